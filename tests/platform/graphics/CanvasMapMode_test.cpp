@@ -80,3 +80,60 @@ TEST(CanvasMapMode, TextIsUprightAndSizedInLogicalUnits) {
     // The text starts below the logical point it was put at.
     EXPECT_GE(top, c->LPtoDP(TPoint(50, -20)).Y);
 }
+
+TEST(CanvasMapMode, AnUprightSpaceDrawsPixelCodeScaledAndDownwards) {
+    auto b = WhiteBitmap(300, 300);
+    TCanvas* c = b->Canvas();
+    c->SetMapMode(MM_LOMETRIC);
+    const int inch = Inch(c);
+    // Origin one inch right and down; ten space units per inch.
+    c->BeginUprightSpace(TPoint(254, -254), 25.4);
+    EXPECT_TRUE(c->InUprightSpace());
+    EXPECT_EQ(c->LPtoDP(TPoint(0, 0)), TPoint(inch, inch));
+    EXPECT_EQ(c->LPtoDP(TPoint(10, 5)), TPoint(2 * inch, inch + inch / 2));
+    EXPECT_EQ(c->DPtoLP(TPoint(2 * inch, 2 * inch)), TPoint(10, 10));
+    // A pixel-style rectangle (top above bottom in its own terms) lands
+    // below and right of the origin.
+    c->Brush().SetColor(clRed);
+    c->FillRect(TRect(0, 0, 5, 5));
+    EXPECT_EQ(At(*b, inch + 3, inch + 3), clRed);
+    EXPECT_EQ(At(*b, inch + inch / 2 - 3, inch + inch / 2 - 3), clRed);
+    EXPECT_EQ(At(*b, inch - 3, inch + 3), clWhite);
+    EXPECT_EQ(At(*b, inch + inch / 2 + 3, inch + 3), clWhite);
+    // Clipping takes the space's coordinates too.
+    c->IntersectClipRect(0, 0, 10, 2);
+    c->Brush().SetColor(clBlue);
+    c->FillRect(TRect(0, 0, 10, 10));
+    EXPECT_EQ(At(*b, inch + inch / 2 + 3, inch + 3), clBlue);
+    EXPECT_EQ(At(*b, inch + inch / 2 + 3, inch + inch / 2 + 3), clWhite);
+    const TRect clip = c->ClipRect();
+    EXPECT_EQ(clip.Top, 0);
+    EXPECT_EQ(clip.Bottom, 2);
+    c->SelectClipRgn(nullptr);
+    // Text keeps its heights in space units, scaled with the space: 3
+    // units = 0.3 inch, drawn upright below its point.
+    c->Font().SetName("DejaVu Sans");
+    c->Font().SetHeight(-3);
+    c->Font().SetColor(clBlack);
+    c->SetBkMode(TRANSPARENT);
+    EXPECT_LE(c->TextHeight("L"), 5);
+    c->TextOut(0, 10, "L");
+    int top = -1, bottom = -1;
+    for (int y = 0; y < 300; ++y)
+        for (int x = inch; x < inch + inch / 2; ++x)
+            if (At(*b, x, y) == clBlack) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    ASSERT_GE(top, 0);
+    EXPECT_GE(top, 2 * inch);
+    EXPECT_GE(bottom - top, inch / 6);
+    c->EndUprightSpace();
+    EXPECT_FALSE(c->InUprightSpace());
+    EXPECT_EQ(c->LPtoDP(TPoint(254, -254)), TPoint(inch, inch));
+    // Unmapped canvases ignore it.
+    c->SetMapMode(MM_TEXT);
+    c->BeginUprightSpace(TPoint(10, 10), 2.0);
+    EXPECT_FALSE(c->InUprightSpace());
+    EXPECT_EQ(c->LPtoDP(TPoint(10, 20)), TPoint(10, 20));
+}
