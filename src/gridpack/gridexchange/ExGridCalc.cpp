@@ -1,6 +1,7 @@
 // Column and row calculations: sums, averages, extremes, standard
 // deviation, distinct values and the custom hooks.
 #include "gridpack/stringgrid/ExGrid.h"
+#include "gridpack/stringgrid/PlainNumber.h"
 
 #include <QSet>
 
@@ -103,8 +104,19 @@ double TExStringGrid::ColumnSum(int ACol, int FromRow, int ToRow)
 {
     const TCalcRows R = CalcRows(this, FromRow, ToRow);
     ExportNotification(esExportStart, R.From);
+    // Most cells of a summed column hold plain numbers: in a column that
+    // shows its stored texts of an ungrouped grid such a cell (one without
+    // properties, so never part of a merge) counts and is read in place.
+    const bool quick = !R.Real && GroupColumn() < 0 && ShowsStoredText(ACol);
+    const TPlainNumberReader reader;
     double sum = 0;
     for (int r = R.From; r <= R.To; ++r) {
+        double v = 0;
+        if (quick && ReadStoredPlainFloat(ACol, r, reader, v)) {
+            ExportNotification(esExportNextRow, r);
+            sum += v;
+            continue;
+        }
         if (!RowCounts(this, ACol, r, R.Real))
             continue;
         ExportNotification(esExportNextRow, r);

@@ -36,6 +36,7 @@
 #include <vector>
 
 class TExInplaceEdit;
+class TPlainNumberReader;
 class TGridSpin;
 class TStream;
 class TCustomForm;
@@ -1126,6 +1127,14 @@ public:
     double GetFloats(int ACol, int ARow);
     void SetFloats(int ACol, int ARow, double Value);
     double GetAllFloats(int ACol, int ARow);
+    // Whether a data cell of the column shows its stored text: no display
+    // hook, no linked addresses, no group count.
+    bool ShowsStoredText(int ACol) const;
+    // GetFloats without copying the text, for a cell of a column that shows
+    // its stored text, without properties, holding a plain ASCII number;
+    // false when the cell needs the full read (which may give a value or
+    // raise).
+    bool ReadStoredPlainFloat(int ACol, int ARow, const TPlainNumberReader& Reader, double& Value) const;
     void SetAllFloats(int ACol, int ARow, double Value);
     virtual void GetFloatFormat(int ACol, int ARow, QString& Fmt);
     TDateTime GetDates(int ACol, int ARow);
@@ -1504,7 +1513,9 @@ public:
     virtual TPoint GetCellGraphicSize(int ACol, int ARow) { return CalcCellGraphicSize(ACol, ARow, 0); }
     // The displayed text: the base hook, then the first address found
     // linked (URLShowInText), then a group header's count (ShowGroupCount).
-    void GetDisplayText(int ACol, int ARow, QString& Value) override;
+    // Final: a grid changes what it shows through OnGetDisplText, so the
+    // calculations can tell when the shown text is the stored one.
+    void GetDisplayText(int ACol, int ARow, QString& Value) final;
     // The printing variant of CalcCellGraphicSize: the graphic fitted into
     // W x H at Scale.
     virtual TPoint CalcCellGraphicFit(int ACol, int ARow, int W, int H, double Scale);

@@ -7,6 +7,7 @@
 
 #include "gridpack/basegrid/RorIdad.h"
 #include "gridpack/basegrid/SgHTMLE.h"
+#include "gridpack/stringgrid/PlainNumber.h"
 #include "platform/core/Format.h"
 #include "platform/core/IntConv.h"
 #include "platform/core/StrUtils.h"
@@ -30,47 +31,10 @@ int ReadInteger(const QString& text)
     return v;
 }
 
-// Reads an ASCII text of fewer than 64 characters as one number on the
-// stack, correctly rounded as toDouble reads it; false when a character is
-// not ASCII or `accept` refuses it, or the whole text is not one number.
-template <class Accept>
-bool ReadAsciiNumber(const QString& text, double& v, Accept accept)
-{
-    const qsizetype n = text.size();
-    if (n == 0 || n >= 64)
-        return false;
-    char buf[64];
-    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
-    for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] >= 0x80 || !accept(p[i]))
-            return false;
-        buf[i] = char(p[i]);
-    }
-    const std::from_chars_result r = std::from_chars(buf, buf + n, v);
-    return r.ec == std::errc() && r.ptr == buf + n;
-}
-
-// A cell that is already a plain number ("-12.5", "3e4"), with "." as the
-// decimal separator and no thousand separator, reads the same with or
-// without normalising: it is read in place, without the copies the
-// normalising makes (a column sum reads every cell this way).
-bool ReadPlainFloat(const QString& text, double& v)
-{
-    if (LocaleDecimalSeparator() != QLatin1Char('.'))
-        return false;
-    const char16_t thousand = LocaleThousandSeparator().unicode();
-    // Only digits, sign, point and exponent: "inf" and "nan" take the
-    // normalising path, which does not read them as numbers.
-    return ReadAsciiNumber(text, v, [thousand](char16_t c) {
-        return c != thousand &&
-               ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'e' || c == u'E');
-    });
-}
-
 double ReadFloat(const QString& text)
 {
     double plain = 0;
-    if (ReadPlainFloat(text, plain))
+    if (TPlainNumberReader().Read(text, plain))
         return plain;
     const QString s = NormalizeFloatText(text);
     if (s.isEmpty() || s == QLatin1String("-"))
@@ -78,7 +42,7 @@ double ReadFloat(const QString& text)
     // Anything the stack read does not take (a leading "+", an incomplete
     // exponent, a value out of range) takes toDouble's path.
     double quick = 0;
-    if (ReadAsciiNumber(s, quick, [](char16_t) { return true; }))
+    if (ReadAsciiNumber(s, quick))
         return quick;
     bool ok = false;
     const double v = s.toDouble(&ok);
@@ -122,6 +86,20 @@ void TExStringGrid::SetFloats(int ACol, int ARow, double Value)
     QString fmt;
     GetFloatFormat(ACol, ARow, fmt);
     SetCellEx(ACol, ARow, Format(fmt, {Value}));
+}
+
+bool TExStringGrid::ShowsStoredText(int ACol) const
+{
+    return !OnGetDisplText && !OnGetDisplWideText && !URLShowInText && !(FGrouping->ShowGroupCount && ACol == 1);
+}
+
+bool TExStringGrid::ReadStoredPlainFloat(int ACol, int ARow, const TPlainNumberReader& Reader, double& Value) const
+{
+    // A cell with properties may read another cell (a merge's base cell).
+    // A text with mark-up is never a plain number, so stripping it would
+    // change nothing.
+    const TCellData* cell = StoredCell(ACol, ARow);
+    return cell && !cell->Object && Reader.Read(cell->Text, Value);
 }
 
 double TExStringGrid::GetAllFloats(int ACol, int ARow) { return ReadFloat(GetCellsEx(ACol, ARow)); }

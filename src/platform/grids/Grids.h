@@ -608,6 +608,9 @@ protected:
     // counts untouched. A row leaves and comes back this way without its
     // texts being copied.
     std::unique_ptr<TRowData> TakeRowData(int ARow);
+    // The stored cell itself, read in place (no copy of its text); nullptr
+    // when nothing was ever written there.
+    const TCellData* StoredCell(int ACol, int ARow) const { return FindCell(ACol, ARow); }
     // Puts a record back as the stored cells of row ARow, replacing what
     // the row held (objects let go, not freed); without repainting.
     void PutRowData(int ARow, std::unique_ptr<TRowData> Data);

@@ -96,8 +96,12 @@ TEST_F(GridTest, OnlyTheCellsMeetingTheDamagedPiecesArePainted) {
             const TRect cr = Grid->CellRect(c, r);
             if (cr.IsEmpty()) continue;
             const QRect q(cr.Left, cr.Top, cr.Width(), cr.Height());
-            if (pieces.intersects(q)) EXPECT_TRUE(drawn.count({c, r})) << "not painted: " << c << "," << r;
-            if (!pieces.intersects(q.adjusted(-4, -4, 4, 4))) EXPECT_FALSE(drawn.count({c, r})) << "painted: " << c << "," << r;
+            if (pieces.intersects(q)) {
+                EXPECT_TRUE(drawn.count({c, r})) << "not painted: " << c << "," << r;
+            }
+            if (!pieces.intersects(q.adjusted(-4, -4, 4, 4))) {
+                EXPECT_FALSE(drawn.count({c, r})) << "painted: " << c << "," << r;
+            }
         }
     // The picture is the full paint's.
     const QImage partial = Form->Surface()->copy();

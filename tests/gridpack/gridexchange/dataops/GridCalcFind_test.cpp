@@ -1,6 +1,10 @@
 // Column and row calculations; find, replace and the type-ahead search.
 #include "GridData1Fixture.h"
 
+#include "platform/core/FormatSettings.h"
+
+#include <functional>
+
 namespace {
 
 class GridCalcTest : public GridData1Test {};
@@ -72,6 +76,67 @@ TEST_F(GridCalcTest, ExportNotificationsOfASum)
     EXPECT_EQ(g->Seen, (std::vector<std::pair<int, int>>{
                            {esExportStart, 1}, {esExportNextRow, 1}, {esExportNextRow, 2}, {esExportDone, -1}}));
     g->Free();
+}
+
+// A sum reads each counting cell as GetFloats reads it, whatever makes the
+// shown text differ from the stored one (plain numbers are read in place,
+// everything else the full way), and skips what GetFloats refuses.
+TEST_F(GridCalcTest, ASumReadsWhatTheCellsShow)
+{
+    TFormatSettings comma = FormatSettings;
+    comma.DecimalSeparator = QLatin1Char(',');
+    comma.ThousandSeparator = QLatin1Char('.');
+    struct Case {
+        const char* Name;
+        Texts Cells;
+        std::function<void(TExStringGrid*)> Setup;
+        std::vector<int> Counting; // the rows that take part
+        double Expected;
+    };
+    const Case cases[] = {
+        {"plain numbers", {"1.5", "-2", "1e2", ".25"}, nullptr, {1, 2, 3, 4}, 99.75},
+        {"every other form",
+         {"+5", "1,234.5", "<b>7.25</b>", "inf", "1e", "$ 42", "1E+2"},
+         nullptr,
+         {1, 2, 3, 4, 5, 6, 7},
+         5 + 1234.5 + 7.25 + 0 + 42 + 100},
+        {"a display hook",
+         {"1", "2", "3"},
+         [](TExStringGrid* g) {
+             g->OnGetDisplText = [](TObject*, int, int r, QString& v) {
+                 if (r == 2)
+                     v += QLatin1Char('0');
+             };
+         },
+         {1, 2, 3},
+         24},
+        {"a merge", {"5", "7", "3"},
+         [](TExStringGrid* g) {
+             g->MergeCells(1, 1, 1, 2);
+             g->SetGridCell(1, 2, "7"); // the covered cell still holds a text
+         },
+         {1, 3}, 8},
+        {"a decimal comma", {"1,5", "1.5", "2", "1.000,25"}, nullptr, {1, 2, 3, 4}, -1},
+    };
+    for (const Case& k : cases) {
+        auto* g = NewGrid(2, 1);
+        PutColumn(g, 1, 1, k.Cells);
+        if (k.Setup)
+            k.Setup(g);
+        std::optional<TFormatSettingsScope> scope;
+        if (k.Expected < 0)
+            scope.emplace(comma);
+        double expected = 0;
+        for (int r : k.Counting) {
+            try {
+                expected += g->GetFloats(1, r);
+            } catch (const Exception&) {
+            }
+        }
+        if (k.Expected >= 0)
+            EXPECT_DOUBLE_EQ(expected, k.Expected) << k.Name;
+        EXPECT_DOUBLE_EQ(g->ColumnSum(1), expected) << k.Name;
+    }
 }
 
 class GridFindTest : public GridData1Test {
