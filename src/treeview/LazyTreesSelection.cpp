@@ -99,12 +99,20 @@ bool TBaseLazyTree::MergeIntoSelection(TNodeArray& NewItems, int NewLength, bool
     if (added.isEmpty()) return false;
     if (added.size() > 1) SortNodePointers(added, 0, int(added.size()) - 1);
     // Merge from the back: both sequences are in ascending address order.
-    int i = int(FSelection.size()) - 1;
-    int j = int(added.size()) - 1;
+    // Each new handle finds its place by halving, and the handles above it
+    // move up as one block (nodes read in batches often land below or
+    // above the whole selection, where a step per handle would walk it).
+    std::ptrdiff_t end = FSelection.size();
     FSelection.resize(FSelection.size() + added.size());
-    for (int k = int(FSelection.size()) - 1; j >= 0; --k) {
-        if (i >= 0 && Key(FSelection[i]) > reinterpret_cast<uintptr_t>(added[j])) FSelection[k] = FSelection[i--];
-        else FSelection[k] = added[j--];
+    const auto first = FSelection.begin();
+    for (std::ptrdiff_t j = std::ptrdiff_t(added.size()) - 1; j >= 0; --j) {
+        const uintptr_t key = reinterpret_cast<uintptr_t>(added[j]);
+        const auto above = std::upper_bound(first, first + end, key,
+                                            [](uintptr_t k, PLazyNode n) { return k < Key(n); });
+        const std::ptrdiff_t pos = above - first;
+        std::move_backward(above, first + end, first + end + j + 1);
+        FSelection[pos + j] = added[j];
+        end = pos;
     }
     LTAssert(FSelectionCount == oldCount + int(added.size()), QStringLiteral("Fatal problem while merging the selection."));
     return true;

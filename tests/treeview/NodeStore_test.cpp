@@ -1,7 +1,9 @@
 #include "TreeKit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <vector>
 
 TEST_F(TreeTest, ANewTopLevelNodeHasTheDefaultsOfAFreshNode) {
     auto* t = NewTree();
@@ -313,6 +315,43 @@ TEST_F(TreeTest, FreeingANodeClearsEveryReferenceToIt) {
     t->DeleteNode(B);
     EXPECT_NE(t->NextNodeToSelect(), B);
     EXPECT_EQ(t->SelectedCount(), t->SelectionArray().size());
+}
+
+// The selection stays one array sorted by address whichever addresses a
+// batch brings: all below the selection, all above, between, or in turns.
+TEST_F(TreeTest, MergingIntoTheSelectionKeepsItSortedWhereverTheNewNodesLie) {
+    struct Case {
+        const char* Name;
+        std::vector<int> Before, Batch; // ranks of the nodes' addresses
+    };
+    const Case cases[] = {
+        {"into an empty selection", {}, {3, 1, 2}},
+        {"all below", {20, 21, 22, 23}, {0, 5, 1, 9}},
+        {"all above", {0, 1, 2}, {29, 25, 27}},
+        {"between", {0, 1, 28, 29}, {10, 12, 11}},
+        {"in turns", {0, 2, 4, 6, 8, 10}, {1, 3, 5, 7, 9, 11}},
+        {"one below and one above", {10, 11}, {29, 0}},
+    };
+    for (const Case& k : cases) {
+        auto* t = NewTree();
+        t->TreeOptions()->SetSelectionOptions({toMultiSelect});
+        std::vector<PLazyNode> byAddress;
+        for (int i = 0; i < 30; ++i) byAddress.push_back(t->AddChild(nullptr));
+        std::sort(byAddress.begin(), byAddress.end());
+        for (int r : k.Before) t->SetSelected(byAddress[size_t(r)], true);
+        TNodeArray batch;
+        for (int r : k.Batch) batch.append(byAddress[size_t(r)]);
+        t->IncludeNodesInSelection(batch, int(batch.size()), false);
+
+        std::vector<PLazyNode> expected;
+        for (int r : k.Before) expected.push_back(byAddress[size_t(r)]);
+        for (int r : k.Batch) expected.push_back(byAddress[size_t(r)]);
+        std::sort(expected.begin(), expected.end());
+        const TNodeArray& got = t->SelectionArray();
+        EXPECT_EQ(std::vector<PLazyNode>(got.begin(), got.end()), expected) << k.Name;
+        EXPECT_EQ(t->SelectedCount(), int(expected.size())) << k.Name;
+        for (PLazyNode n : expected) EXPECT_TRUE(t->GetSelected(n)) << k.Name;
+    }
 }
 
 TEST_F(TreeTest, DeleteSelectedNodesRemovesTopmostSelectionsWithTheirSubtrees) {

@@ -16,6 +16,7 @@ class TTestTree : public TLazyStringTree {
 public:
     using TLazyStringTree::TLazyStringTree;
     using TBaseLazyTree::DeselectRange;
+    using TBaseLazyTree::IncludeNodesInSelection;
     using TBaseLazyTree::SelectVisibleRange;
     using TBaseLazyTree::ToggleRange;
 };
