@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 #include <cstdint>
 #include <vector>
 
@@ -2823,15 +2824,17 @@ private:
     // The steps of a RowCount write after the library's count changed.
     void RowCountWritten(int OldCount, int NewCount);
     // Copies a display row's raw texts and objects (all real columns) into a
-    // store item, and back.
+    // store item, and back (Repaint false: the caller repaints the rows it
+    // fills, as one block).
     void RowToItem(int DisplRow, TGridItem* Item);
-    void ItemToRow(TGridItem* Item, int DisplRow);
+    void ItemToRow(TGridItem* Item, int DisplRow, bool Repaint = true);
     // Sorted Idx values of the hidden-row store.
     std::vector<int> HiddenIdx() const;
     // Removes rows by the row shift; the heart of RemoveRowsEx.
     void RemoveRowsCore(int RowIndex, int RCount, bool ShiftHidden, bool FreeProps);
-    // Shows the hidden rows of one run of consecutive indexes.
-    void RestoreHiddenRun(std::vector<TGridItem*>& Run);
+    // Shows the hidden rows of one run of consecutive indexes, the first at
+    // display row DisplRow (at most after the last row).
+    void RestoreHiddenRun(std::span<TGridItem* const> Run, int DisplRow);
     void FontChanged(TObject*);
     std::vector<uint8_t>& RowSelectFlags() { return FRowSelect; }
 

@@ -10,6 +10,13 @@ TGridItem::TGridItem(TCollection* Collection) : TCollectionItem(Collection) {}
 
 TGridItem::~TGridItem() = default;
 
+TStringList& TGridItem::List() const
+{
+    if (!FItems)
+        FItems = std::make_unique<TStringList>();
+    return *FItems;
+}
+
 TStringList* TGridItem::Items() const
 {
     if (FRowCols >= 0) {
@@ -18,26 +25,28 @@ TStringList* TGridItem::Items() const
         const std::unique_ptr<TStringGrid::TRowData> row = std::move(FRow);
         const int cols = FRowCols;
         FRowCols = -1;
-        FItems.Clear();
+        TStringList& list = List();
+        list.Clear();
         const int n = row ? std::min(cols, int(row->size())) : 0;
         for (int c = 0; c < n; ++c)
-            FItems.AddObject((*row)[std::size_t(c)].Text, (*row)[std::size_t(c)].Object);
+            list.AddObject((*row)[std::size_t(c)].Text, (*row)[std::size_t(c)].Object);
         for (int c = n; c < cols; ++c)
-            FItems.AddObject(QString(), nullptr);
+            list.AddObject(QString(), nullptr);
     }
-    return &FItems;
+    return &List();
 }
 
 void TGridItem::SetItems(const TStrings* Value)
 {
     FRow.reset();
     FRowCols = -1;
-    FItems.Assign(Value);
+    List().Assign(Value);
 }
 
 void TGridItem::HoldRow(std::unique_ptr<TStringGrid::TRowData> Row, int Cols)
 {
-    FItems.Clear();
+    if (FItems)
+        FItems->Clear();
     if (Row && int(Row->size()) > Cols)
         Row->resize(std::size_t(std::max(Cols, 0)));
     FRow = std::move(Row);

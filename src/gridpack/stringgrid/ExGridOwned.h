@@ -65,8 +65,10 @@ public:
     std::unique_ptr<TStringGrid::TRowData> TakeRow();
 
 private:
-    // Held in the item: hiding many rows costs one allocation per row less.
-    mutable TStringList FItems;
+    // Made when first asked for: a held row's item stays small (hiding
+    // many rows allocates a few dozen bytes per row, not a whole list).
+    mutable std::unique_ptr<TStringList> FItems;
+    TStringList& List() const;
     mutable std::unique_ptr<TStringGrid::TRowData> FRow;
     // The real columns of the held record; -1 when the list holds the row.
     mutable int FRowCols = -1;

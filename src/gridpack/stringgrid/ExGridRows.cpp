@@ -6,6 +6,7 @@
 #include "gridpack/basegrid/CellPropertiesFree.h"
 
 #include <algorithm>
+#include <span>
 
 // ---------------------------------------------------------------------------
 // Index mapping
@@ -80,13 +81,15 @@ void TExStringGrid::RowToItem(int DisplRow, TGridItem* Item)
     Item->HoldRow(TakeRowData(DisplRow), AllColCount());
 }
 
-void TExStringGrid::ItemToRow(TGridItem* Item, int DisplRow)
+void TExStringGrid::ItemToRow(TGridItem* Item, int DisplRow, bool Repaint)
 {
     // The row was just opened: its cells are empty, and empty texts and
     // missing objects need no write.
     if (Item->HoldsRow()) {
         std::unique_ptr<TRowData> row = Item->TakeRow();
-        if (row) {
+        // The record left this grid's store: without an object ever stored
+        // it has none, and its cells are not read at all.
+        if (row && EverHeldObjects()) {
             int c = 0;
             for (TCellData& cell : *row) {
                 // The slot holds only properties: a user object comes back
@@ -100,7 +103,8 @@ void TExStringGrid::ItemToRow(TGridItem* Item, int DisplRow)
             }
         }
         PutRowData(DisplRow, std::move(row));
-        InvalidateRow(DisplRow);
+        if (Repaint)
+            InvalidateRow(DisplRow);
     } else {
         TStringList* items = Item->Items();
         for (int c = 0; c < items->Count(); ++c) {
@@ -207,20 +211,22 @@ void TExStringGrid::HideRowList(TIntList* RowList)
     CellControlsUpdate();
 }
 
-void TExStringGrid::RestoreHiddenRun(std::vector<TGridItem*>& Run)
+void TExStringGrid::RestoreHiddenRun(std::span<TGridItem* const> Run, int DisplRow)
 {
     if (Run.empty())
         return;
-    const int pos = std::min(RemapRowToDispl(Run.front()->Idx), RowCount());
+    const int pos = std::min(DisplRow, RowCount());
     const int oldCount = RowCount();
     ShiftRows(pos, int(Run.size()));
     RowCountWritten(oldCount, RowCount());
-    for (std::size_t i = 0; i < Run.size(); ++i)
-        ItemToRow(Run[i], pos + int(i));
-    // From the last: a run at the store's end leaves without a search.
-    for (std::size_t i = Run.size(); i-- > 0;)
+    // From the last, each item freed as soon as its row is back: a run at
+    // the store's end leaves without a search, and each item is visited
+    // once.
+    for (std::size_t i = Run.size(); i-- > 0;) {
+        ItemToRow(Run[i], pos + int(i), false);
         Run[i]->Free();
-    Run.clear();
+    }
+    InvalidateGridRect(TGridRect{0, pos, ColCount() - 1, pos + int(Run.size()) - 1});
 }
 
 void TExStringGrid::UnHideRows(int FromRow, int ToRow)
@@ -229,21 +235,34 @@ void TExStringGrid::UnHideRows(int FromRow, int ToRow)
         return;
     const bool marking = FShowModified->Enabled;
     FShowModified->Enabled = false;
+    // The range's items by index (the store keeps the order they were
+    // hidden in, usually already the index order). Rows hidden below the
+    // range stay hidden: each run lands that many rows above its index
+    // (the runs before it are back by then).
     std::vector<TGridItem*> items;
+    items.reserve(std::size_t(FGridItems->Count()));
+    int below = 0;
+    bool sorted = true;
     for (int i = 0; i < FGridItems->Count(); ++i) {
         TGridItem* it = FGridItems->Item(i);
-        if (it->Idx >= FromRow && it->Idx <= ToRow)
+        if (it->Idx >= FromRow && it->Idx <= ToRow) {
+            sorted = sorted && (items.empty() || items.back()->Idx <= it->Idx);
             items.push_back(it);
+        } else {
+            below += it->Idx < FromRow;
+        }
     }
-    std::sort(items.begin(), items.end(), [](TGridItem* a, TGridItem* b) { return a->Idx < b->Idx; });
+    if (!sorted)
+        std::sort(items.begin(), items.end(), [](TGridItem* a, TGridItem* b) { return a->Idx < b->Idx; });
     // Each run of adjacent hidden rows comes back with one insertion.
-    std::vector<TGridItem*> run;
-    for (TGridItem* it : items) {
-        if (!run.empty() && it->Idx != run.back()->Idx + 1)
-            RestoreHiddenRun(run);
-        run.push_back(it);
+    std::size_t first = 0;
+    for (std::size_t i = 1; i <= items.size(); ++i) {
+        if (i < items.size() && items[i]->Idx == items[i - 1]->Idx + 1)
+            continue;
+        const int front = items[first]->Idx;
+        RestoreHiddenRun(std::span<TGridItem* const>(items).subspan(first, i - first), front - below);
+        first = i;
     }
-    RestoreHiddenRun(run);
     const int d = RemapRowToDispl(FromRow);
     if (TControl* c = GetCellControls(1, d)) {
         TRect r = CellRect(1, d);
@@ -262,8 +281,8 @@ void TExStringGrid::UnHideRow(int ARow)
         return;
     const bool marking = FShowModified->Enabled;
     FShowModified->Enabled = false;
-    std::vector<TGridItem*> run{it};
-    RestoreHiddenRun(run);
+    TGridItem* const run[] = {it};
+    RestoreHiddenRun(run, RemapRowToDispl(ARow));
     FShowModified->Enabled = marking;
     for (int i = 0; i < FControlList->Count(); ++i)
         if (TControlItem* ci = FControlList->GetControl(i); ci->Y == ARow && ci->Control)

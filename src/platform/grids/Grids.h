@@ -611,6 +611,9 @@ protected:
     // The stored cell itself, read in place (no copy of its text); nullptr
     // when nothing was ever written there.
     const TCellData* StoredCell(int ACol, int ARow) const { return FindCell(ACol, ARow); }
+    // Whether an object was ever written into a cell of this grid: while
+    // not, every stored cell (and every row record taken out) has none.
+    bool EverHeldObjects() const { return FEverHeldObjects; }
     // Puts a record back as the stored cells of row ARow, replacing what
     // the row held (objects let go, not freed); without repainting.
     void PutRowData(int ARow, std::unique_ptr<TRowData> Data);
@@ -625,6 +628,7 @@ private:
     // written; an empty entry is a row without cells. Rows move by moving
     // their entries, never their cells.
     std::vector<std::unique_ptr<TRowData>> FData;
+    bool FEverHeldObjects = false;
     int FEditUpdate = 0;
     std::unordered_map<int, std::unique_ptr<TStringGridStrings>> FRowLists, FColLists;
 };

@@ -125,6 +125,7 @@ TObject* TStringGrid::Objects(int ACol, int ARow) const {
 
 void TStringGrid::SetObjects(int ACol, int ARow, TObject* Value) {
     EnsureCell(ACol, ARow).Object = Value;
+    if (Value) FEverHeldObjects = true;
     CellChanged(ACol, ARow);
 }
 

@@ -133,8 +133,9 @@ TEST_F(GridCalcTest, ASumReadsWhatTheCellsShow)
             } catch (const Exception&) {
             }
         }
-        if (k.Expected >= 0)
+        if (k.Expected >= 0) {
             EXPECT_DOUBLE_EQ(expected, k.Expected) << k.Name;
+        }
         EXPECT_DOUBLE_EQ(g->ColumnSum(1), expected) << k.Name;
     }
 }
