@@ -121,6 +121,38 @@ TEST_F(ExGridRowsTest, UnHideRowsAllRestoresEveryRunInPlace)
     EXPECT_EQ(Column1(), Rows({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
+// A range with several runs comes back in place while rows hidden below it
+// stay hidden, whatever order the rows were hidden in.
+TEST_F(ExGridRowsTest, UnHidingARangeOfRunsLeavesTheRowsBelowItHidden)
+{
+    struct Case {
+        const char* Name;
+        std::vector<std::pair<int, int>> Hide; // real ranges, in this order
+        int From, To;
+        std::vector<int> Shown;
+    };
+    const Case cases[] = {
+        {"hidden from the bottom up", {{8, 8}, {4, 5}, {1, 1}}, 4, 8, {0, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"hidden from the top down", {{1, 1}, {4, 5}, {8, 8}}, 4, 9, {0, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"two runs below", {{2, 3}, {5, 5}, {7, 8}}, 5, 8, {0, 1, 4, 5, 6, 7, 8, 9}},
+    };
+    for (const Case& k : cases) {
+        Fill();
+        for (auto [from, to] : k.Hide)
+            Grid->HideRows(from, to);
+        Grid->UnHideRows(k.From, k.To);
+        std::vector<QString> shown;
+        for (int real : k.Shown)
+            shown.push_back(QString("r%1").arg(real));
+        EXPECT_EQ(Column1(), shown) << k.Name;
+        int r = 0;
+        for (int real : k.Shown)
+            EXPECT_EQ(Grid->RowHeights(r++), 20 + real) << k.Name << " row " << real;
+        Grid->UnHideRowsAll();
+        EXPECT_EQ(Column1(), Rows({0, 1, 2, 3, 4, 5, 6, 7, 8, 9})) << k.Name;
+    }
+}
+
 TEST_F(ExGridRowsTest, HideRowsExAndAFilterLevelComeBackInPlace)
 {
     Fill();
