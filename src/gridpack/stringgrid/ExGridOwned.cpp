@@ -1,10 +1,77 @@
 #include "gridpack/stringgrid/ExGridOwned.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Hidden-row store
 // ---------------------------------------------------------------------------
+
+namespace {
+// Fixed-size blocks for the hidden-row items, carved from slabs that are
+// kept: a freed block goes on a list and is the next one handed out.
+class TItemPool {
+public:
+    void* Take()
+    {
+        if (!FFree)
+            Grow();
+        TBlock* b = FFree;
+        FFree = b->Next;
+        return b;
+    }
+    void Give(void* P) noexcept
+    {
+        auto* b = static_cast<TBlock*>(P);
+        b->Next = FFree;
+        FFree = b;
+    }
+
+private:
+    union TBlock {
+        TBlock* Next;
+        alignas(TGridItem) std::byte Room[sizeof(TGridItem)];
+    };
+    void Grow()
+    {
+        // Slabs grow with use, so a grid that hides a few rows keeps a few.
+        const std::size_t n = std::min<std::size_t>(std::size_t(256) << FSlabs.size(), 16384);
+        FSlabs.push_back(std::make_unique<TBlock[]>(n));
+        TBlock* slab = FSlabs.back().get();
+        for (std::size_t i = n; i-- > 0;) {
+            slab[i].Next = FFree;
+            FFree = &slab[i];
+        }
+    }
+    std::vector<std::unique_ptr<TBlock[]>> FSlabs;
+    TBlock* FFree = nullptr;
+};
+
+// Never destroyed: an item may be freed after static destruction began.
+TItemPool& ItemPool()
+{
+    static TItemPool* pool = new TItemPool;
+    return *pool;
+}
+} // namespace
+
+void* TGridItem::operator new(std::size_t Size)
+{
+    // A class derived from the item has its own size.
+    return Size == sizeof(TGridItem) ? ItemPool().Take() : ::operator new(Size);
+}
+
+void TGridItem::operator delete(void* P, std::size_t Size) noexcept
+{
+    if (!P)
+        return;
+    if (Size == sizeof(TGridItem))
+        ItemPool().Give(P);
+    else
+        ::operator delete(P);
+}
 
 TGridItem::TGridItem(TCollection* Collection) : TCollectionItem(Collection) {}
 

@@ -4,6 +4,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Threads.h"
 #include "platform/graphics/ProgramFonts.h"
+#include "platform/core/Allocator.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -1407,6 +1408,7 @@ void InitializeToolkit(int& argc, char** argv)
 {
     if (QCoreApplication::instance())
         return;
+    FixAllocatorThresholds();
     // Never destroyed: tearing it down among the static destructors would
     // close toolkit windows after the toolkit's own thread storage is gone.
     new QApplication(argc, argv);
