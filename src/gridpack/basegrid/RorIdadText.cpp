@@ -24,14 +24,18 @@ QString UpperSameLength(const QString& s)
 
 QString ReplaceChar(const QString& s, QChar from, const QString& to)
 {
+    qsizetype at = s.indexOf(from);
+    if (at < 0)
+        return s; // shared, not copied
     QString r;
-    r.reserve(s.size());
-    for (QChar c : s) {
-        if (c == from)
-            r += to;
-        else
-            r += c;
+    r.reserve(s.size() + to.size());
+    qsizetype done = 0;
+    for (; at >= 0; at = s.indexOf(from, done)) {
+        r += QStringView(s).mid(done, at - done);
+        r += to;
+        done = at + 1;
     }
+    r += QStringView(s).mid(done);
     return r;
 }
 } // namespace
@@ -40,22 +44,30 @@ QString ReplaceChar(const QString& s, QChar from, const QString& to)
 
 int DetectTextKind(const QString& Text, bool HTMLEnabled)
 {
-    if (Text.isEmpty())
+    const qsizetype n = Text.size();
+    if (n == 0)
         return 0;
-    const QString t = Text + QLatin1Char(' ');
-    if (t[0] == QLatin1Char('='))
+    // The text is read as if a blank followed it, without copying it (every
+    // cell a file save writes passes here).
+    const auto at = [&](qsizetype i) { return i < n ? Text[i] : QChar(QLatin1Char(' ')); };
+    if (at(0) == QLatin1Char('='))
         return 3;
-    if (t[0] == QLatin1Char('|') && t[1] == QLatin1Char('\\')) {
-        if (t.size() >= 5 && t[3] == QLatin1Char('=') && t[4].unicode() == 0)
+    if (at(0) == QLatin1Char('|') && at(1) == QLatin1Char('\\')) {
+        if (n + 1 >= 5 && at(3) == QLatin1Char('=') && at(4).unicode() == 0)
             return 3;
         return 5;
     }
-    if (t[0] == QLatin1Char('{') && t[1] == QLatin1Char('\\'))
+    if (at(0) == QLatin1Char('{') && at(1) == QLatin1Char('\\'))
         return 2;
-    if (HTMLEnabled &&
-        (t.contains(QLatin1String("</")) || t.contains(QLatin1String("<B")) || t.contains(QLatin1String("<I")) ||
-         t.contains(QLatin1String("<C"))))
-        return 1;
+    if (HTMLEnabled) {
+        // "</", "<B", "<I" or "<C" anywhere (the blank after cannot end one).
+        for (qsizetype i = Text.indexOf(QLatin1Char('<')); i >= 0 && i + 1 < n;
+             i = Text.indexOf(QLatin1Char('<'), i + 1)) {
+            const char16_t c = Text[i + 1].unicode();
+            if (c == u'/' || c == u'B' || c == u'I' || c == u'C')
+                return 1;
+        }
+    }
     return 0;
 }
 

@@ -54,13 +54,20 @@ struct TUpdateGuard {
 
 void TExStringGrid::SaveCell(int ACol, int ARow, QString& Value)
 {
-    Value = SaveVirtCells ? GetFormattedCell(ACol, ARow) : GetCellEx(ACol, ARow);
+    // A cell without properties in a column that shows its stored texts
+    // (and no float format hook) is saved as stored: read in place.
+    const TCellData* cell = nullptr;
+    if ((!SaveVirtCells || !OnGetFloatFormat) && ShowsStoredText(ACol) &&
+        (!(cell = StoredCell(ACol, ARow)) || !cell->Object))
+        Value = cell ? cell->Text : QString();
+    else
+        Value = SaveVirtCells ? GetFormattedCell(ACol, ARow) : GetCellEx(ACol, ARow);
     if (Value.isEmpty() && HasCheckBox(ACol, ARow) && !HasDataCheckBox(ACol, ARow)) {
         bool state = false;
         GetCheckBoxState(ACol, RemapRowToReal(ARow), state);
         Value = state ? CheckTrue : CheckFalse;
     }
-    if (Value.startsWith(QLatin1String("{\\"))) {
+    if (Value.size() >= 2 && Value.at(0) == QLatin1Char('{') && Value.at(1) == QLatin1Char('\\')) {
         // Rich text: kept with its line breaks taken out, or its plain text.
         if (SaveWithRTF) {
             Value.remove(QLatin1Char('\r'));

@@ -1,5 +1,7 @@
 #include "platform/core/CodePages.h"
 
+#include <algorithm>
+
 #include <QHash>
 
 namespace {
@@ -66,8 +68,22 @@ struct CodePage {
     void appendTo(QByteArray& r, QStringView text) const
     {
         const qsizetype at = r.size();
-        r.resize(at + text.size());
+        const qsizetype n = text.size();
+        // Room grows by doubling: a file is built from many short pieces.
+        if (r.capacity() < at + n)
+            r.reserve(std::max<qsizetype>(2 * r.capacity(), at + n));
+        r.resize(at + n);
         char* p = r.data() + at;
+        // Mostly ASCII: narrowed in one pass when no unit is above 0x7F.
+        const char16_t* u = text.utf16();
+        char16_t high = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            high |= u[i];
+        if (high < 0x80) {
+            for (qsizetype i = 0; i < n; ++i)
+                p[i] = char(u[i]);
+            return;
+        }
         for (QChar c : text) {
             uchar b;
             if (!lookup(c.unicode(), b)) {

@@ -30,6 +30,12 @@ TEST(TextKind, DetectsEachKind)
         {EncodeWideText("A"), true, 5},
         {EncodeWideText("=x"), true, 3}, // encoded text starting "=" then a character below 256
         {EncodeWideText("="), true, 5},
+        // the text's end reads as a blank
+        {"{", true, 0},
+        {"|", true, 0},
+        {"a<", true, 0},
+        {"x<Cy", true, 1},
+        {"a < b <I", true, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DetectTextKind(c.text, c.html), c.kind) << c.text.toStdString();
@@ -72,7 +78,10 @@ TEST(CellBreaks, EncodeDecodeAndFirstLine)
 
 TEST(CsvText, QuotesAndLineEnds)
 {
-    EXPECT_EQ(DoubleQuoteChars("a\"b"), "a\"\"b");
+    for (auto [in, out] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"a\"b", "a\"\"b"}, {"", ""}, {"plain", "plain"}, {"\"", "\"\""},
+             {"\"a\"\"b\"", "\"\"a\"\"\"\"b\"\""}})
+        EXPECT_EQ(DoubleQuoteChars(in), out) << in;
     QString t = "a\r\nb";
     QuoteMultiLineText(t);
     EXPECT_EQ(t, Chars({'"', 'a', 11, 'b', '"'}));
