@@ -231,8 +231,9 @@ void WriteCSV(TExStringGrid* g, const QString& FileName, bool Unicode, bool Appe
     QString text;
     for (int r = g->SaveStartRow(); r <= g->SaveEndRow(); ++r) {
         g->ExportNotification(5, r);
-        for (int c = g->SaveStartCol(); c <= g->SaveEndCol() + h; ++c) {
-            if (c > g->SaveStartCol())
+        const int first = g->SaveStartCol(), last = g->SaveEndCol() + h;
+        for (int c = first; c <= last; ++c) {
+            if (c > first)
                 out.Put(d);
             g->SaveCell(SourceCol(g, c), r, text);
             if (PlainCSVField(g, text, d))
