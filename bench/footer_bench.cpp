@@ -72,31 +72,37 @@ void BM_CalcFooter_Sum(benchmark::State& state)
 }
 BENCHMARK(BM_CalcFooter_Sum)->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
+// The plain loop: each text narrowed into a buffer and read by from_chars
+// (not through QString::toDouble), summed per column. TextAt(r, c) gives
+// the text of data row r (0-based) in column c.
+template <class TextAt>
+double PlainSums(TextAt textAt)
+{
+    double total = 0;
+    for (int c = 0; c < kCols; ++c) {
+        double sum = 0;
+        for (int r = 0; r < kRows; ++r) {
+            const QString& t = textAt(r, c);
+            char buf[64];
+            const qsizetype n = std::min<qsizetype>(t.size(), sizeof buf);
+            for (qsizetype i = 0; i < n; ++i)
+                buf[i] = char(t[i].unicode());
+            double v = 0;
+            if (std::from_chars(buf, buf + n, v).ec == std::errc())
+                sum += v;
+        }
+        total += sum;
+    }
+    return total;
+}
+
 // The texts read straight from where the model keeps them, not through the
-// grid: the plain loop pays for nothing but parsing and adding, and parses
-// the fast way (each text narrowed into a buffer and read by from_chars,
-// not through QString::toDouble).
+// grid: the plain loop pays for nothing but parsing and adding.
 void BM_CalcFooter_Plain(benchmark::State& state)
 {
     const TSimpleTableModel& texts = *Shared().Model;
-    for (auto _ : state) {
-        double total = 0;
-        for (int c = 0; c < kCols; ++c) {
-            double sum = 0;
-            for (int r = 0; r < kRows; ++r) {
-                const QString& t = texts.Cell(r, c);
-                char buf[64];
-                const qsizetype n = std::min<qsizetype>(t.size(), sizeof buf);
-                for (qsizetype i = 0; i < n; ++i)
-                    buf[i] = char(t[i].unicode());
-                double v = 0;
-                if (std::from_chars(buf, buf + n, v).ec == std::errc())
-                    sum += v;
-            }
-            total += sum;
-        }
-        benchmark::DoNotOptimize(total);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlainSums([&](int r, int c) -> const QString& { return texts.Cell(r, c); }));
 }
 BENCHMARK(BM_CalcFooter_Plain)->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
@@ -105,24 +111,8 @@ BENCHMARK(BM_CalcFooter_Plain)->Iterations(3)->Repetitions(5)->Unit(benchmark::k
 void BM_CalcFooter_PlainOverGridStore(benchmark::State& state)
 {
     TExStringGrid* g = Shared().Grid;
-    for (auto _ : state) {
-        double total = 0;
-        for (int c = 0; c < kCols; ++c) {
-            double sum = 0;
-            for (int r = 1; r <= kRows; ++r) {
-                const QString t = g->Cells(c, r);
-                char buf[64];
-                const qsizetype n = std::min<qsizetype>(t.size(), sizeof buf);
-                for (qsizetype i = 0; i < n; ++i)
-                    buf[i] = char(t[i].unicode());
-                double v = 0;
-                if (std::from_chars(buf, buf + n, v).ec == std::errc())
-                    sum += v;
-            }
-            total += sum;
-        }
-        benchmark::DoNotOptimize(total);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlainSums([g](int r, int c) { return g->Cells(c, r + 1); }));
 }
 BENCHMARK(BM_CalcFooter_PlainOverGridStore)->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
