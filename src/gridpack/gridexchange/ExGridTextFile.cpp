@@ -56,18 +56,16 @@ void TExStringGrid::SaveCell(int ACol, int ARow, QString& Value)
 {
     // A cell without properties in a column that shows its stored texts
     // (and no float format hook) is saved as stored: read in place.
-    const TCellData* cell = nullptr;
-    if ((!SaveVirtCells || !OnGetFloatFormat) && ShowsStoredText(ACol) &&
-        (!(cell = StoredCell(ACol, ARow)) || !cell->Object))
-        Value = cell ? cell->Text : QString();
-    else
-        Value = SaveVirtCells ? GetFormattedCell(ACol, ARow) : GetCellEx(ACol, ARow);
+    const QString* stored =
+        (!SaveVirtCells || !OnGetFloatFormat) && ShowsStoredText(ACol) ? PlainStoredText(ACol, ARow) : nullptr;
+    Value = stored ? *stored : SaveVirtCells ? GetFormattedCell(ACol, ARow) : GetCellEx(ACol, ARow);
     if (Value.isEmpty() && HasCheckBox(ACol, ARow) && !HasDataCheckBox(ACol, ARow)) {
         bool state = false;
         GetCheckBoxState(ACol, RemapRowToReal(ARow), state);
         Value = state ? CheckTrue : CheckFalse;
     }
-    if (Value.size() >= 2 && Value.at(0) == QLatin1Char('{') && Value.at(1) == QLatin1Char('\\')) {
+    const int kind = DetectTextKind(Value, true);
+    if (kind == 2) {
         // Rich text: kept with its line breaks taken out, or its plain text.
         if (SaveWithRTF) {
             Value.remove(QLatin1Char('\r'));
@@ -77,7 +75,7 @@ void TExStringGrid::SaveCell(int ACol, int ARow, QString& Value)
             Value.replace(QLatin1String("\r\n"), QLatin1String("\n"));
             Value.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
         }
-    } else if (!SaveWithHTML && DetectTextKind(Value, true) == 1) {
+    } else if (!SaveWithHTML && kind == 1) {
         Value = StripMarkup(Value);
     }
     if (OnSaveCell)

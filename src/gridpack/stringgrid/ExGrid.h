@@ -1131,6 +1131,11 @@ public:
     // Whether a data cell of the column shows its stored text: no display
     // hook, no linked addresses, no group count.
     bool ShowsStoredText(int ACol) const;
+    // The stored text of a cell without properties, read in place (an empty
+    // text for a cell never written); nullptr for a cell with properties,
+    // which may show another cell's text. In a column that shows its stored
+    // texts this is the cell's shown text.
+    const QString* PlainStoredText(int ACol, int ARow) const;
     // GetFloats without copying the text, for a cell of a column that shows
     // its stored text, without properties, holding a plain ASCII number;
     // false when the cell needs the full read (which may give a value or
