@@ -36,6 +36,28 @@ QString AlignPiece(QString s, int w, TAlignment a)
     return s;
 }
 
+// A fixed-width record is one line: each line break of a cell (CR LF, a
+// lone CR or a lone LF) takes one blank of its field, so the cell's lines
+// stand side by side and no reader splits the record.
+QString FixedFieldText(const QString& Text)
+{
+    if (!Text.contains(u'\r') && !Text.contains(u'\n'))
+        return Text;
+    QString out;
+    out.reserve(Text.size());
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text[i];
+        if (c == u'\r' || c == u'\n') {
+            out += QLatin1Char(' ');
+            if (c == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString PadTo(QString s, qsizetype w)
 {
     if (s.size() < w)
@@ -118,15 +140,15 @@ void TExStringGrid::SaveToFixed(const QString& FileName, TIntList* positions)
     const int c0 = SaveStartCol();
     const int c1 = SaveEndCol() + h;
     QString text;
-    // Missing widths: each column's longest text line + 1.
+    // Missing widths: each column's longest field text + 1, a multi-line
+    // cell measured as the one line its field holds.
     for (int c = c0; c <= c1; ++c) {
         if (c - c0 < positions->Count())
             continue;
         int w = 0;
         for (int r = SaveStartRow(); r <= SaveEndRow(); ++r) {
             SaveCell(SourceCol(this, c), r, text);
-            for (const QString& part : CellLines(text))
-                w = std::max(w, int(part.size()));
+            w = std::max(w, int(FixedFieldText(text).size()));
         }
         positions->Add(w + 1);
     }
@@ -138,6 +160,7 @@ void TExStringGrid::SaveToFixed(const QString& FileName, TIntList* positions)
         for (int c = c0; c <= c1; ++c) {
             const int w = std::max(0, positions->GetInteger(c - c0));
             SaveCell(SourceCol(this, c), r, text);
+            text = FixedFieldText(text);
             line += text.size() > w ? text.left(w) : PadTo(text, w);
         }
         lines.append(line);

@@ -55,27 +55,68 @@ QString EscapeXmlText(const QString& Text)
     return out;
 }
 
-enum class TXmlCharset { Utf8, Latin1, Ansi, Ascii };
+enum class TXmlCharset { Utf8, Latin1, Ascii, Utf16LE, Utf16BE };
 
-TXmlCharset CharsetOf(const QString& Encoding)
+// An encoding name as the XML declaration allows it: a letter, then
+// letters, digits, ".", "_" and "-".
+bool IsEncodingName(const QString& Name)
 {
-    const QString e = Encoding.trimmed().toUpper();
+    if (Name.isEmpty() || !((Name[0] >= u'A' && Name[0] <= u'Z') || (Name[0] >= u'a' && Name[0] <= u'z')))
+        return false;
+    return std::all_of(Name.begin(), Name.end(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'.' ||
+               c == u'_' || c == u'-';
+    });
+}
+
+// The charset the file is written in for the grid's encoding name, and the
+// name its declaration carries. The name stays as the grid has it wherever
+// the bytes can honour it: UTF-8, UTF-16, Latin-1, and any other name
+// through ASCII with character references, which every ASCII-based charset
+// reads alike (the ANSI code page among them: the document object reads
+// 8-bit text as UTF-8 or Latin-1 only, and references reach every reader).
+// Charsets that are not ASCII-based and that common XML readers do not take
+// or this writer has no encoder for (UTF-32, UTF-7, UCS-2 and UCS-4, the
+// EBCDIC pages), and text that is no encoding name at all, are written as
+// UTF-8 and declared so.
+TXmlCharset CharsetOf(const QString& Encoding, QString& Declared)
+{
+    Declared = Encoding.trimmed();
+    const QString e = Declared.toUpper();
     if (e == QLatin1String("UTF-8") || e == QLatin1String("UTF8"))
         return TXmlCharset::Utf8;
+    if (e == QLatin1String("UTF-16") || e == QLatin1String("UTF16") || e == QLatin1String("UTF-16LE"))
+        return TXmlCharset::Utf16LE;
+    if (e == QLatin1String("UTF-16BE"))
+        return TXmlCharset::Utf16BE;
     if (e == QLatin1String("ISO-8859-1") || e == QLatin1String("LATIN1") || e == QLatin1String("ISO8859-1"))
         return TXmlCharset::Latin1;
-    if (e == QLatin1String("WINDOWS-1252") || e == QLatin1String("CP1252"))
-        return TXmlCharset::Ansi;
+    static const char* const notAsciiBased[] = {
+        "UTF-32", "UTF32",  "UTF-32LE", "UTF-32BE", "UTF-7",  "UTF7",    "UCS-2",    "UCS2",
+        "UCS-4",  "UCS4",   "IBM037",   "CP037",    "IBM500", "CP500",   "IBM1047",  "CP1047",
+        "IBM273", "CP273",  "IBM01140", "ISO-10646-UCS-2", "ISO-10646-UCS-4"};
+    const bool foreign = e.startsWith(QLatin1String("EBCDIC")) ||
+                         std::any_of(std::begin(notAsciiBased), std::end(notAsciiBased),
+                                     [&e](const char* n) { return e == QLatin1String(n); });
+    if (foreign || !IsEncodingName(Declared)) {
+        Declared = QStringLiteral("UTF-8");
+        return TXmlCharset::Utf8;
+    }
     return TXmlCharset::Ascii;
 }
 
-// The text's bytes in the charset; what it cannot hold becomes a numeric
-// character reference (the text is already escaped, so only character data
-// reaches this point with such characters).
+// The text's bytes in the charset, UTF-16 behind its byte-order mark; what
+// an 8-bit charset cannot hold becomes a numeric character reference (the
+// text is already escaped, so only character data reaches this point with
+// such characters).
 QByteArray EncodeXml(const QString& Text, TXmlCharset Set)
 {
-    if (Set == TXmlCharset::Utf8)
-        return Text.toUtf8();
+    switch (Set) {
+    case TXmlCharset::Utf8: return Text.toUtf8();
+    case TXmlCharset::Utf16LE: return EncodeText(Text, teUTF16LE);
+    case TXmlCharset::Utf16BE: return EncodeText(Text, teUTF16BE);
+    default: break;
+    }
     QByteArray out;
     out.reserve(Text.size());
     for (qsizetype i = 0; i < Text.size(); ++i) {
@@ -86,10 +127,6 @@ QByteArray EncodeXml(const QString& Text, TXmlCharset Set)
         }
         if (cp < 0x80 || (Set == TXmlCharset::Latin1 && cp < 0x100)) {
             out.append(char(cp));
-            continue;
-        }
-        if (Set == TXmlCharset::Ansi && cp < 0x10000 && IsAnsiRepresentable(QString(QChar(char16_t(cp))))) {
-            out.append(EncodeAnsi(QString(QChar(char16_t(cp)))));
             continue;
         }
         out.append("&#" + QByteArray::number(uint(cp)) + ';');
@@ -196,8 +233,10 @@ void TExStringGrid::SaveToXML(const QString& FileName, const QString& ListDescr,
                               TStrings* FieldDescr, bool ExportEmptyCells)
 {
     const int h = SaveHiddenCells ? NumHiddenColumns() : 0;
+    QString declared;
+    const TXmlCharset charset = CharsetOf(XMLEncoding, declared);
     QString out;
-    out += QStringLiteral("<?xml version=\"1.0\" encoding=\"") + XMLEncoding + QStringLiteral("\" ?>\r\n");
+    out += QStringLiteral("<?xml version=\"1.0\" encoding=\"") + declared + QStringLiteral("\" ?>\r\n");
     out += QLatin1Char('<') + ListDescr + QStringLiteral(">\r\n");
     TProgress progress(this, OnFileProgress);
     ExportNotification(0, SaveStartRow());
@@ -227,7 +266,7 @@ void TExStringGrid::SaveToXML(const QString& FileName, const QString& ListDescr,
     out += QStringLiteral("</") + ListDescr + QStringLiteral(">\r\n");
     ExportNotification(2, -1);
     try {
-        WriteFileWhole(FileName, EncodeXml(out, CharsetOf(XMLEncoding)));
+        WriteFileWhole(FileName, EncodeXml(out, charset));
     } catch (const EFileStreamError&) {
         throw DOriVireZuvez(QStringLiteral("Cannot Create file ") + FileName);
     } catch (const EWriteError&) {

@@ -3,6 +3,8 @@
 
 #include "platform/core/Streams.h"
 
+#include <cstring>
+
 namespace {
 
 class GridCSVTest : public GridData2Test {
@@ -341,6 +343,84 @@ TEST_F(GridCSVTest, FixedWidthWriteAndRead)
         ADD_FAILURE();
     } catch (const DOriVireZuvez& e) {
         EXPECT_EQ(e.Message(), "File " + Path("none.txt") + " not found");
+    }
+}
+
+// Records as any line-oriented reader splits them: at CR LF, at a lone CR and
+// at a lone LF.
+QList<QByteArray> Records(const QByteArray& bytes)
+{
+    QList<QByteArray> out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        out.append(bytes.mid(start, i - start));
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        out.append(bytes.mid(start));
+    return out;
+}
+
+TEST_F(GridCSVTest, FixedWidthCellLineBreaksStayInTheirRecord)
+{
+    // The middle row's first cell holds the text under test; every line break
+    // in it takes one blank of the field, and the file keeps one record per
+    // row. Width 0 lets the writer measure the column.
+    struct Case {
+        const char* name;
+        const char* text;
+        int width;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"lf", "ab\ncd", 0, "ab cd "},
+        {"cr", "ab\rcd", 0, "ab cd "},
+        {"crlf", "ab\r\ncd", 0, "ab cd "},
+        {"two breaks", "a\r\n\r\nb", 0, "a  b "},
+        {"trailing break", "abc\r\n", 0, "abc  "},
+        {"break just past the edge", "abc\r\nd", 3, "abc"},
+        {"break on the edge", "abc\r\nd", 4, "abc "},
+        {"lf on the edge", "abc\nd", 4, "abc "},
+        {"cut inside the second line", "ab\ncdef", 4, "ab c"},
+        {"only a break", "\r\n", 0, "  "},
+        {"empty", "", 0, "  "},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto* g = NewGrid(2, 3, 0, 0);
+        g->SetCellEx(0, 0, "x");
+        g->SetCellEx(0, 1, k.text);
+        g->SetCellEx(1, 1, "next");
+        g->SetCellEx(0, 2, "y");
+        TIntList pos(0, 0);
+        if (k.width > 0)
+            pos.Add(k.width);
+        g->SaveToFixed(Path("m.txt"), &pos);
+        const int w0 = pos.GetInteger(0);
+        EXPECT_EQ(w0, int(strlen(k.field)));
+        EXPECT_EQ(pos.GetInteger(1), 5);
+
+        const QList<QByteArray> recs = Records(Bytes("m.txt"));
+        EXPECT_EQ(recs.size(), 3);
+        if (recs.size() != 3)
+            continue;
+        EXPECT_EQ(recs[0], QByteArray("x").leftJustified(w0, ' ') + "     ");
+        EXPECT_EQ(recs[1], QByteArray(k.field) + "next ");
+        EXPECT_EQ(recs[2], QByteArray("y").leftJustified(w0, ' ') + "     ");
+
+        // The program's own reader takes the same three records.
+        auto* h = NewGrid(2, 1, 0, 0);
+        TIntList at(0, 0);
+        at.SetStrValue(QString("1,%1,%2").arg(1 + w0).arg(6 + w0));
+        h->LoadFromFixed(Path("m.txt"), &at, false, -1);
+        EXPECT_EQ(h->RowCount(), 3);
+        EXPECT_EQ(h->GetCellEx(0, 1), k.field);
+        EXPECT_EQ(h->GetCellEx(1, 1), "next ");
+        EXPECT_EQ(h->GetCellEx(0, 2), QString("y").leftJustified(w0, ' '));
     }
 }
 

@@ -6,6 +6,8 @@
 #include "platform/sys/LinkOpener.h"
 
 #include <QCryptographicHash>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -207,6 +209,113 @@ TEST_F(GridHTMLXMLTest, XmlLevelsToRows)
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(h->GetCellEx(c, r), expected[r][c]) << c << "," << r;
+}
+
+// The records of an XML record list as a reader of another make reads them:
+// each record element's child texts, or the reader's complaint.
+struct TOutsideRead {
+    QString Error;
+    QString Encoding;
+    QList<QStringList> Records;
+};
+
+TOutsideRead ReadOutside(const QByteArray& bytes)
+{
+    TOutsideRead out;
+    QXmlStreamReader x(bytes);
+    int depth = 0;
+    while (!x.atEnd()) {
+        switch (x.readNext()) {
+        case QXmlStreamReader::StartDocument: out.Encoding = x.documentEncoding().toString(); break;
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (depth == 2)
+                out.Records.append(QStringList());
+            else if (depth == 3) {
+                out.Records.last().append(x.readElementText());
+                --depth;
+            }
+            break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        default: break;
+        }
+    }
+    if (x.hasError())
+        out.Error = x.errorString() + QStringLiteral(" at line ") + QString::number(x.lineNumber());
+    return out;
+}
+
+TEST_F(GridHTMLXMLTest, XmlBytesAreInTheDeclaredEncoding)
+{
+    // Characters of the ANSI code page, beyond it (Hebrew, an emoji outside
+    // the 16-bit range) and the markup characters.
+    const QStringList cells = {QStringLiteral("a&b <x>"), QString::fromUtf8("\xC3\xA9 \xE2\x82\xAC \xC3\xBC"),
+                               QString::fromUtf8("\xD7\x90\xD7\x91 \xF0\x9F\x98\x80")};
+    // A name the bytes cannot honour is declared as the encoding written.
+    struct Case {
+        const char* encoding;
+        const char* declared;
+        QByteArray start; // the file's first bytes: a byte-order mark, or the declaration itself
+    };
+    const QByteArray utf16le("\xFF\xFE<\0?\0x\0", 8);
+    const Case cases[] = {
+        {"UTF-16", "UTF-16", utf16le},
+        {"utf-16", "utf-16", utf16le},
+        {"UTF-16LE", "UTF-16LE", utf16le},
+        {"UTF-16BE", "UTF-16BE", QByteArray("\xFE\xFF\0<\0?\0x", 8)},
+        {"UTF-32", "UTF-8", "<?xml"},
+        {"UTF-8", "UTF-8", "<?xml"},
+        {"ISO-8859-1", "ISO-8859-1", "<?xml"},
+        {"windows-1252", "windows-1252", "<?xml"},
+        {"US-ASCII", "US-ASCII", "<?xml"},
+        {"ISO-8859-15", "ISO-8859-15", "<?xml"},
+        {"EBCDIC-US", "UTF-8", "<?xml"},
+        {"UTF-7", "UTF-8", "<?xml"},
+        {"", "UTF-8", "<?xml"},
+        {"no name", "UTF-8", "<?xml"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.encoding);
+        auto* g = NewGrid(3, 3, 0, 1);
+        g->SaveFixedCells = false;
+        g->XMLEncoding = k.encoding;
+        for (int c = 0; c < 3; ++c)
+            g->SetCellEx(c, 1, cells[c]);
+        g->SetCellEx(0, 2, "z");
+        g->SaveToXML(Path("u.xml"), "LIST", "REC", nullptr, false);
+        const QByteArray bytes = Bytes("u.xml");
+        EXPECT_TRUE(bytes.startsWith(k.start)) << bytes.left(16).toHex().toStdString();
+
+        // The declaration names the encoding the bytes are in.
+        QStringDecoder decode(k.declared);
+        ASSERT_TRUE(decode.isValid());
+        const QString text = decode.decode(bytes);
+        EXPECT_FALSE(decode.hasError());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"") + k.declared +
+                                    QStringLiteral("\" ?>\r\n")));
+
+        const TOutsideRead read = ReadOutside(bytes);
+        EXPECT_TRUE(read.Error.isEmpty()) << read.Error.toStdString();
+        EXPECT_EQ(read.Encoding, k.declared);
+        EXPECT_EQ(read.Records.size(), 2);
+        if (read.Records.size() == 2) {
+            EXPECT_EQ(read.Records[0], cells);
+            EXPECT_EQ(read.Records[1], QStringList{"z"});
+        }
+
+        auto* h = NewGrid(1, 2, 0, 1);
+        h->SaveFixedCells = false;
+        try {
+            h->LoadFromXML(Path("u.xml"));
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+            continue;
+        }
+        EXPECT_EQ(h->RowCount(), 3);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(h->GetCellEx(c, 1), cells[c]);
+        EXPECT_EQ(h->GetCellEx(0, 2), "z");
+    }
 }
 
 TEST_F(GridHTMLXMLTest, XmlDeepNestingIsNotWalkedToTheEnd)
