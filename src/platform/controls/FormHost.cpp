@@ -39,6 +39,17 @@ public:
         // toolkit neither clears the area first nor keeps it from moving the
         // pixels already shown when a control scrolls.
         setAttribute(Qt::WA_OpaquePaintEvent, true);
+        // Text of an input method (dead keys, compose sequences, other
+        // scripts) reaches the form as committed text, typed as characters.
+        setAttribute(Qt::WA_InputMethodEnabled, true);
+    }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+        switch (query) {
+        case Qt::ImEnabled: return true;
+        case Qt::ImHints: return int(Qt::ImhNone);
+        default: return QWidget::inputMethodQuery(query);
+        }
     }
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "platform/controls/Forms.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -374,31 +375,89 @@ TControl* HitTest(TCustomForm* form, const QPointF& pos, TPoint& local) {
 }
 }  // namespace
 
+namespace {
+// Messages posted before an input arrived are handled before it, as the
+// platform's queue hands out posted messages ahead of input: a character
+// that a grid posts to the editor it opens reaches the editor before the
+// keys typed after it. A handler that posts again is served too, a few
+// rounds at most, so a message that re-posts itself cannot hold the input.
+void DeliverPostedBeforeInput() {
+    for (int round = 0; round < 8 && PostedMessageCount() > 0; ++round) DrainPostedMessages();
+}
+
+// Text a key event types: printable characters, not the control characters
+// the toolkit attaches to Enter, Tab, Backspace, Escape or Delete.
+bool TypesText(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (QChar c : text)
+        if (c.unicode() < 32 || c.unicode() == 127) return false;
+    return true;
+}
+
+// Each UTF-16 unit of `text` as one character, in order.
+void CharsOf(const QString& text, bool alt, unsigned vk) {
+    for (QChar c : text) Char(c, alt, vk);
+}
+
+void TranslateKeyPress(QKeyEvent* k) {
+    const bool keypad = k->modifiers() & Qt::KeypadModifier;
+    const unsigned mapped = VkFromQtKey(k->key(), keypad);
+    const unsigned vk = mapped ? mapped : unsigned(VK_PACKET);
+    const TShiftState shift = ShiftOf(k->modifiers());
+    if (KeyDown(vk, shift, keypad)) return;
+    const QString text = k->text();
+    const bool ctrl = (shift & ssCtrl) != 0, alt = (shift & ssAlt) != 0;
+    // Typed text follows the keyboard layout, whatever key made it (AltGr
+    // combinations included); control characters and Ctrl or Alt
+    // combinations of mapped keys come from the key itself.
+    if (!ctrl && !alt && TypesText(text)) {
+        CharsOf(text, false, vk);
+        return;
+    }
+    if (mapped) {
+        const QChar ch = CharForKey(mapped, shift);
+        if (!ch.isNull()) Char(ch, alt, vk);
+        return;
+    }
+    // Alt with a key that has no virtual key of its own: the system
+    // character of its text, as an accelerator would read it.
+    if (alt && !ctrl && TypesText(text)) Char(text[0], true, vk);
+}
+}  // namespace
+
 bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
     switch (e->type()) {
-    case QEvent::KeyPress: {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const bool keypad = k->modifiers() & Qt::KeypadModifier;
-        const unsigned vk = VkFromQtKey(k->key(), keypad);
-        if (!vk) return false;
-        const TShiftState shift = ShiftOf(k->modifiers());
-        const bool taken = KeyDown(vk, shift, keypad);
-        if (taken) return true;
-        QChar ch = CharForKey(vk, shift);
-        // Typed text follows the keyboard layout; control characters and Alt
-        // combinations come from the key itself.
-        if (!(shift & (ssCtrl | ssAlt)) && !k->text().isEmpty() && k->text()[0].unicode() >= 32)
-            ch = k->text()[0];
-        if (!ch.isNull()) Char(ch, (shift & ssAlt) != 0, vk);
-        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        DeliverPostedBeforeInput();
+        break;
+    default: break;
     }
+    switch (e->type()) {
+    case QEvent::KeyPress:
+        TranslateKeyPress(static_cast<QKeyEvent*>(e));
+        return true;
     case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->isAutoRepeat()) return true;
         const bool keypad = k->modifiers() & Qt::KeypadModifier;
-        const unsigned vk = VkFromQtKey(k->key(), keypad);
-        if (!vk) return false;
-        KeyUp(vk, ShiftOf(k->modifiers()), keypad);
+        const unsigned mapped = VkFromQtKey(k->key(), keypad);
+        KeyUp(mapped ? mapped : unsigned(VK_PACKET), ShiftOf(k->modifiers()), keypad);
+        return true;
+    }
+    case QEvent::InputMethod: {
+        // What an input method commits (a dead key's letter, a compose
+        // sequence, a word of another script) comes as typed characters;
+        // text still being composed is not the control's yet.
+        auto* im = static_cast<QInputMethodEvent*>(e);
+        const QString text = im->commitString();
+        if (TypesText(text)) CharsOf(text, false, VK_PACKET);
         return true;
     }
     case QEvent::MouseButtonPress:

@@ -105,6 +105,11 @@ enum : unsigned {
     VK_F5 = 0x74, VK_F10 = 0x79, VK_F12 = 0x7B, VK_NUMLOCK = 0x90, VK_SCROLL = 0x91,
     VK_LSHIFT = 0xA0, VK_RSHIFT = 0xA1, VK_LCONTROL = 0xA2, VK_RCONTROL = 0xA3, VK_LMENU = 0xA4,
     VK_RMENU = 0xA5,
+    // A key that types text but has no virtual key of its own (a symbol, a
+    // letter of another layout, text of an input method): its key messages
+    // carry this code, which controls ignore, and its text comes as
+    // characters.
+    VK_PACKET = 0xE7,
 };
 
 // Answers to WM_GETDLGCODE.

@@ -1,4 +1,5 @@
 #include "TestKit.h"
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 // A form with an edit-like probe A (wants characters and arrows), a plain
@@ -225,4 +226,75 @@ TEST_F(KeyboardTest, ToolkitKeyEventsTakeTheSamePath) {
     QKeyEvent typed(QEvent::KeyPress, Qt::Key_Z, Qt::ShiftModifier, "Z");
     Input::TranslateQtEvent(Form, &typed);
     EXPECT_TRUE(Log.contains("A:CHAR(90)"));
+}
+
+// Keys of symbols and of other layouts have no virtual key of their own: the
+// key messages carry a code controls ignore and the text still arrives, one
+// character per UTF-16 unit, whatever the layout put on the key.
+TEST_F(KeyboardTest, ToolkitKeysWithoutAVirtualKeyTypeTheirText) {
+    struct Case { int key; Qt::KeyboardModifiers mods; const char16_t* text; QList<int> chars; };
+    const Case cases[] = {
+        {Qt::Key_Underscore, Qt::ShiftModifier, u"_", {'_'}},
+        {Qt::Key_Dollar, Qt::ShiftModifier, u"$", {'$'}},
+        {Qt::Key_ParenLeft, Qt::ShiftModifier, u"(", {'('}},
+        {Qt::Key_BraceRight, Qt::ShiftModifier, u"}", {'}'}},
+        {Qt::Key_At, Qt::NoModifier, u"@", {'@'}},  // AltGr+Q of a German keyboard
+        {Qt::Key_Udiaeresis, Qt::NoModifier, u"\u00FC", {0xFC}},
+        {Qt::Key_ssharp, Qt::NoModifier, u"\u00DF", {0xDF}},
+        {Qt::Key_unknown, Qt::NoModifier, u"\u03A9", {0x3A9}},
+        {Qt::Key_unknown, Qt::NoModifier, u"\U0001F600", {0xD83D, 0xDE00}},
+        {Qt::Key_A, Qt::NoModifier, u"\u0444", {0x444}},  // the A key of a Russian layout
+        {Qt::Key_Minus, Qt::NoModifier, u"-", {'-'}},
+    };
+    for (const Case& c : cases) {
+        Log.clear();
+        const QString text = QString::fromUtf16(c.text);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.mods, text);
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.mods, text);
+        EXPECT_TRUE(Input::TranslateQtEvent(Form, &press));
+        EXPECT_TRUE(Input::TranslateQtEvent(Form, &release));
+        QStringList chars;
+        for (int ch : c.chars) chars << QString("A:CHAR(%1)").arg(ch);
+        EXPECT_EQ(Log.filter("A:CHAR"), chars) << text.toStdString() << ": " << Log.join(' ').toStdString();
+        EXPECT_EQ(Log.filter("A:KEYDOWN").size(), 1) << text.toStdString();
+        EXPECT_EQ(Log.filter("A:KEYUP").size(), 1) << text.toStdString();
+        EXPECT_EQ(GetKeyState(VK_PACKET) < 0, false) << "released";
+    }
+    // A key without text and without a virtual key makes no character.
+    Log.clear();
+    QKeyEvent altGr(QEvent::KeyPress, Qt::Key_AltGr, Qt::NoModifier);
+    Input::TranslateQtEvent(Form, &altGr);
+    EXPECT_EQ(Log.filter("CHAR").size(), 0);
+    EXPECT_TRUE(Log.contains(QString("A:KeyDown(%1)").arg(VK_PACKET)));
+}
+
+TEST_F(KeyboardTest, InputMethodTextArrivesAsCharacters) {
+    QInputMethodEvent composing(QStringLiteral("e"), {});
+    Input::TranslateQtEvent(Form, &composing);
+    EXPECT_EQ(Log.filter("CHAR").size(), 0) << "text still being composed is not typed";
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u00E9\u4E2D"));
+    Input::TranslateQtEvent(Form, &commit);
+    EXPECT_EQ(Log.filter("A:CHAR"), QStringList({"A:CHAR(233)", "A:CHAR(20013)"}));
+}
+
+// A control that hands the first typed character on by posting it (as a
+// grid does to the cell editor it opens) gets it before the keys typed
+// after it, however many keys the toolkit delivers before the loop turns.
+TEST_F(KeyboardTest, APostedCharacterComesBeforeTheKeysTypedAfterIt) {
+    B->DlgCode |= DLGC_WANTCHARS;
+    A->OnKeyPress = [&](TObject*, QChar& key) {
+        B->SetFocus();
+        PostMessage(B->Handle(), WM_CHAR, key.unicode(), 0);
+        key = QChar();
+    };
+    for (const char* k : {"1", ".", "2", "0"}) {
+        const int qtKey = k[0] == '.' ? int(Qt::Key_Period) : int(Qt::Key_0) + (k[0] - '0');
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, QString::fromLatin1(k));
+        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, QString::fromLatin1(k));
+        Input::TranslateQtEvent(Form, &press);
+        Input::TranslateQtEvent(Form, &release);
+    }
+    Application()->ProcessMessages();
+    EXPECT_EQ(Log.filter("B:CHAR"), QStringList({"B:CHAR(49)", "B:CHAR(46)", "B:CHAR(50)", "B:CHAR(48)"}));
 }

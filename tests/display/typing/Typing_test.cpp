@@ -1,0 +1,328 @@
+// Text typed through the X server's keyboard (XTest), fast and slow, into the
+// program's edits: the new project's name, cells of the KNX editor's grid
+// (the first character opens the cell editor), a General parameters edit and
+// a drop-down edit. Every character arrives, in order, and reaches the file
+// the dialog writes; a German layout's letters and its AltGr level arrive
+// too, and the Ctrl shortcuts keep working.
+#include "display/ScreenReadBack.h"
+#include "display/typing/XTyper.h"
+
+#include "app/UComon.h"
+#include "app/UKalmetoreFirmWare.h"
+#include "app/ULanguage.h"
+#include "app/UNew_Project.h"
+#include "app/UParGen.h"
+#include "editors/UKNXAccess.h"
+#include "gridpack/dropdown/ExDropDown.h"
+#include "gridpack/stringgrid/ExCGrid.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/core/Files.h"
+#include "support/ToolkitApp.h"
+#include "support/ToolkitTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <X11/keysym.h>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace ScreenReadBack;
+
+namespace {
+
+// Symbols, letters of other scripts and layouts, runs of blanks.
+const char16_t* const Typed_Texts[] = {
+    u"Ty_$#%()@!;=&+~[x]{y}^",
+    u"Tz \u00E4\u00F6\u00FC \u00DF \u00E9-\u00F1,\u00E7",
+    u"\u0391\u03BB\u03C6\u03B1 \u0416\u0443\u043A \u00C4",
+    u"a  b   c",
+};
+// One key event every millisecond (a barcode reader, a password manager)
+// and at a brisk typist's pace.
+const int Delays[] = {1, 30};
+
+class TypingOnScreen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { KalTest::EnsureToolkitApp(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Tmp.isValid());
+        ASSERT_TRUE(Typer.Opened()) << Typer.Error().toStdString();
+        Model_Code = 9;
+        Language = QStringLiteral("English");
+        Set_Program_Folders(Tmp.path());
+        Force_Program_Folders();
+        Set_Program_Start_Folder(Tmp.path());
+        Load_Default_Texts();
+        InstallDialogScript(&Script);
+        Main = Make<TFKalmetoreFirmWare>();
+        Dir_Project = PathJoin(Dir_Projects, QStringLiteral("p"));
+        ASSERT_TRUE(ForceDirectories(Dir_Project));
+        Set_Files();
+    }
+    void TearDown() override
+    {
+        Typer.Restore();
+        for (TCustomForm* f : Made) {
+            f->Hide();
+            delete f;
+        }
+        FKalmetoreFirmWare = nullptr;
+        FNew_Project = nullptr;
+        FParGen = nullptr;
+        FKNXAccess = nullptr;
+        InstallDialogScript(nullptr);
+        SetFocusedWindowQuietly(nullptr);
+        Set_Program_Start_Folder(QString());
+        Dir_Project.clear();
+    }
+    template <class T> T* Make()
+    {
+        T* f = new T(nullptr);
+        f->AfterConstruction();
+        Made.prepend(f);
+        return f;
+    }
+
+    // Runs the program's loop for a while: input, posted messages, timers.
+    static void Pump(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            Application()->ProcessMessages();
+            QThread::msleep(2);
+        }
+    }
+    // Types `text` from another thread while the program's loop runs, then
+    // lets the program handle what is left.
+    void Type(const QString& text, int delayMs)
+    {
+        ASSERT_TRUE(Typer.Prepare(text)) << Typer.Error().toStdString();
+        Pump(50);
+        std::atomic<bool> done{false};
+        std::thread typist([&] {
+            Typer.Type(text, delayMs);
+            done = true;
+        });
+        while (!done) {
+            Application()->ProcessMessages();
+            QThread::msleep(1);
+        }
+        typist.join();
+        Pump(400);
+    }
+    void Tap(unsigned long keysym)
+    {
+        Typer.TapKeysym(keysym, 20);
+        Pump(200);
+    }
+    // A click through the server at a client point of `c`.
+    void ClickOn(TControl* c, int x, int y)
+    {
+        const TPoint p = c->ClientToScreen(Point(x, y));
+        Typer.Click(p.X, p.Y);
+        Pump(250);
+    }
+    void ClickIn(TControl* c) { ClickOn(c, c->Width() / 2, c->Height() / 2); }
+    void ShowForm(TCustomForm* f)
+    {
+        f->Show();
+        QWidget* w = Shown(f);
+        ASSERT_TRUE(w);
+        w->activateWindow();
+        Pump(200);
+    }
+    static QString Text_Of_File(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir Tmp;
+    TDialogScript Script;
+    QList<TCustomForm*> Made;
+    TFKalmetoreFirmWare* Main = nullptr;
+    TXTyper Typer;
+};
+
+QString Escaped(const QString& s) { return s.toHtmlEscaped(); }
+
+} // namespace
+
+TEST_F(TypingOnScreen, ANewProjectIsNamedAsTyped)
+{
+    auto* dialog = Make<TFNew_Project>();
+    int n = 0;
+    for (int delay : Delays) {
+        for (const char16_t* t : Typed_Texts) {
+            const QString name = QString::fromUtf16(t) + QString::number(++n);
+            SCOPED_TRACE(name.toStdString() + " at " + std::to_string(delay) + " ms");
+            ShowForm(dialog);
+            ClickIn(dialog->E_New_Proj);
+            Type(name, delay);
+            EXPECT_EQ(dialog->E_New_Proj->Text(), name);
+            // Enter in the name is OK: the project's folder bears the name.
+            Tap(XK_Return);
+            EXPECT_EQ(dialog->ModalResult(), mrOk) << MessageBoxTexts(Script).join('|').toStdString();
+            EXPECT_EQ(Name_Project, name);
+            EXPECT_TRUE(QDir(Dir_Projects).exists(name));
+            dialog->SetModalResult(mrNone);
+            dialog->Hide();
+        }
+    }
+}
+
+TEST_F(TypingOnScreen, KnxCellsTakeTheTypedAddressesAndMnemonics)
+{
+    auto* knx = Make<TFKNXAccess>();
+    TExColumnGrid* grid = knx->sga;
+    ShowForm(knx);
+    const QString fixed[] = {"Y", "", "", "Write", "Normal", "None", "N", "N", "N", "Y", "N", "1000", "0", "No", "2", ""};
+    struct Row {
+        QString Source, Dest, Mnemonic;
+    };
+    QList<Row> rows;
+    int r = 0;
+    for (int delay : Delays) {
+        for (const char16_t* t : Typed_Texts) {
+            ++r;
+            const Row row{QStringLiteral("1.1.%1").arg(r + 19), QStringLiteral("31/7/%1").arg(250 - r),
+                          QString::fromUtf16(t) + QStringLiteral("_%1").arg(r)};
+            SCOPED_TRACE(row.Mnemonic.toStdString() + " at " + std::to_string(delay) + " ms");
+            for (int c = 1; c < KA_Count; ++c)
+                knx->Set_Cell(c, r, fixed[c - 1]);
+            // Each empty cell is typed into: its first key opens the editor,
+            // Return closes it.
+            const struct {
+                int Col;
+                QString Text;
+            } cells[] = {{KA_Source, row.Source}, {KA_Dest, row.Dest}, {KA_Mnemonic, row.Mnemonic}};
+            for (const auto& cell : cells) {
+                grid->SetRow(r);
+                grid->SetCol(cell.Col);
+                // A cell the screen shows is clicked; one beyond the screen's
+                // edge (the editor is wider than the screen) is reached by
+                // the grid's own selection, the grid keeping the focus.
+                const TRect at = grid->CellRect(cell.Col, r);
+                const TPoint mid((at.Left + at.Right) / 2, (at.Top + at.Bottom) / 2);
+                if (grid->ClientToScreen(mid).X < QGuiApplication::primaryScreen()->geometry().width() - 10)
+                    ClickOn(grid, mid.X, mid.Y);
+                grid->SetRow(r);
+                grid->SetCol(cell.Col);
+                Pump(50);
+                Type(cell.Text, delay);
+                Tap(XK_Return);
+                EXPECT_EQ(knx->Cell(cell.Col, r), cell.Text);
+            }
+            rows << row;
+        }
+    }
+    // OK writes the table: every typed text stands in the file as typed.
+    knx->SetModalResult(mrNone);
+    knx->Btn_OKClick(nullptr);
+    EXPECT_EQ(knx->ModalResult(), mrOk) << MessageBoxTexts(Script).join('|').toStdString();
+    const QString file = Text_Of_File(File_KNX_SetAccess);
+    for (const Row& row : rows) {
+        for (const QString& v : {row.Source, row.Dest, row.Mnemonic})
+            EXPECT_TRUE(file.contains(QLatin1Char('"') + Escaped(v) + QLatin1Char('"')))
+                << v.toStdString();
+    }
+}
+
+TEST_F(TypingOnScreen, AGeneralParameterEditAndADropDownEditTakeEveryCharacter)
+{
+    auto* parGen = Make<TFParGen>();
+    ShowForm(parGen);
+    auto* edit = parGen->Control_As<TEdit>("E_ID_DEV_KNX");
+    ASSERT_TRUE(edit);
+    for (int delay : Delays) {
+        for (const char16_t* t : Typed_Texts) {
+            const QString text = QString::fromUtf16(t);
+            SCOPED_TRACE(text.toStdString() + " at " + std::to_string(delay) + " ms");
+            edit->SetText(QString());
+            ClickIn(edit);
+            Type(text, delay);
+            EXPECT_EQ(edit->Text(), text);
+        }
+    }
+    // A valid address typed fast reaches the file.
+    edit->SetText(QString());
+    ClickIn(edit);
+    Type(QStringLiteral("15.15.250"), 1);
+    EXPECT_EQ(edit->Text(), QStringLiteral("15.15.250"));
+    parGen->SetModalResult(mrNone);
+    parGen->Btn_OKClick(nullptr);
+    EXPECT_EQ(parGen->ModalResult(), mrOk) << MessageBoxTexts(Script).join('|').toStdString();
+    EXPECT_TRUE(Text_Of_File(File_ParGen).contains(QStringLiteral(">15.15.250<")));
+    parGen->Hide();
+
+    auto* form = Make<TForm>();
+    form->SetBounds(100, 100, 360, 120);
+    auto* drop = new TExCustomDropDown(form);
+    drop->AfterConstruction();
+    drop->SetParent(form);
+    drop->SetBounds(20, 30, 260, 21);
+    ShowForm(form);
+    for (int delay : Delays) {
+        for (const char16_t* t : Typed_Texts) {
+            const QString text = QString::fromUtf16(t);
+            SCOPED_TRACE("drop-down: " + text.toStdString() + " at " + std::to_string(delay) + " ms");
+            drop->SetText(QString());
+            ClickOn(drop, 30, drop->Height() / 2);
+            Type(text, delay);
+            EXPECT_EQ(drop->Text(), text);
+        }
+    }
+    // Shortcuts: the whole text selected, copied with Ctrl+C and pasted
+    // after itself with Ctrl+V.
+    drop->SetText(QString());
+    ClickOn(drop, 30, drop->Height() / 2);
+    const QString text = QStringLiteral("k_$\u00FC(");
+    Type(text, 1);
+    Typer.TapKeysym(XK_Home, 10);
+    Typer.Chord({XK_Shift_L}, XK_End, 10);
+    Typer.Chord({XK_Control_L}, XK_c, 10);
+    Typer.TapKeysym(XK_End, 10);
+    Typer.Chord({XK_Control_L}, XK_v, 10);
+    Pump(400);
+    EXPECT_EQ(drop->Text(), text + text);
+}
+
+// A German keyboard: its own letters and the AltGr level.
+TEST_F(TypingOnScreen, AGermanLayoutTypesItsLettersAndAltGrCharacters)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("de")}), 0);
+    struct Back {
+        ~Back() { QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}); }
+    } back;
+    Pump(500);
+    TXTyper german;  // reads the German keys
+    auto* dialog = Make<TFNew_Project>();
+    int n = 0;
+    for (int delay : Delays) {
+        const QString name = QStringLiteral("\u00FC\u00DF@\u00C4q@Z") + QString::number(++n);
+        SCOPED_TRACE(std::to_string(delay) + " ms");
+        ShowForm(dialog);
+        ClickIn(dialog->E_New_Proj);
+        ASSERT_TRUE(german.Prepare(name)) << german.Error().toStdString();
+        Pump(50);
+        std::atomic<bool> done{false};
+        std::thread typist([&] {
+            german.Type(name, delay);
+            done = true;
+        });
+        while (!done) {
+            Application()->ProcessMessages();
+            QThread::msleep(1);
+        }
+        typist.join();
+        Pump(400);
+        EXPECT_EQ(dialog->E_New_Proj->Text(), name);
+        dialog->Hide();
+    }
+}
