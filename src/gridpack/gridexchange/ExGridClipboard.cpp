@@ -1,13 +1,14 @@
 // Clipboard copy, cut and paste of the string grid. A copy puts the cells as
-// tab and line text, adds the top-left cell's rich text (AllowRTFClipboard)
-// and the binary cell stream of the rectangle under "TExStringGrid Cells"
-// (AllowFmtClipboard); when a value holds a tab or a line break, which the
-// text changes, the values as the cells hold them go along under "TExStringGrid
-// Text". A paste takes the richest form there is: grid cells, then rich
-// text, then text (the program's own block when it belongs to the text);
-// text goes cell by cell through the paste events and the undo list, and
-// with AllowSmartClipboard a single value fills the selection or two values
-// continue as a series.
+// tab and line text (a value holding a tab, a line break or a quote in
+// quotes, its quotes doubled, as readers of tab-separated text expect), adds
+// the top-left cell's rich text (AllowRTFClipboard) and the binary cell
+// stream of the rectangle under "TExStringGrid Cells" (AllowFmtClipboard);
+// when a value is quoted, the values as the cells hold them go along under
+// "TExStringGrid Text". A paste takes the richest form there is: grid cells,
+// then rich text, then text (the program's own block when it belongs to the
+// text); text goes cell by cell through the paste events and the undo list,
+// and with AllowSmartClipboard a single value fills the selection or two
+// values continue as a series.
 //
 // Clipboard blocks may come from other programs: the cell stream's first
 // record is checked before the grid grows or rows are inserted, and rich
