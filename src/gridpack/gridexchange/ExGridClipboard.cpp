@@ -1,13 +1,14 @@
 // Clipboard copy, cut and paste of the string grid. A copy puts the cells as
-// tab and line text, adds the top-left cell's rich text (AllowRTFClipboard)
-// and the binary cell stream of the rectangle under "TExStringGrid Cells"
-// (AllowFmtClipboard); when a value holds a tab or a line break, which the
-// text changes, the values as the cells hold them go along under "TExStringGrid
-// Text". A paste takes the richest form there is: grid cells, then rich
-// text, then text (the program's own block when it belongs to the text);
-// text goes cell by cell through the paste events and the undo list, and
-// with AllowSmartClipboard a single value fills the selection or two values
-// continue as a series.
+// tab and line text (a value holding a tab, a line break or a quote in
+// quotes, its quotes doubled, as readers of tab-separated text expect), adds
+// the top-left cell's rich text (AllowRTFClipboard) and the binary cell
+// stream of the rectangle under "TExStringGrid Cells" (AllowFmtClipboard);
+// when a value is quoted, the values as the cells hold them go along under
+// "TExStringGrid Text". A paste takes the richest form there is: grid cells,
+// then rich text, then text (the program's own block when it belongs to the
+// text); text goes cell by cell through the paste events and the undo list,
+// and with AllowSmartClipboard a single value fills the selection or two
+// values continue as a series.
 //
 // Clipboard blocks may come from other programs: the cell stream's first
 // record is checked before the grid grows or rows are inserted, and rich
@@ -93,6 +94,61 @@ void AppendEscaped(QString& Out, const QString& Value)
         }
     }
     Out += Value;
+}
+
+// A value of the plain text that holds a line break, a tab or a quote goes
+// in quotes: a reader of tab-separated text would otherwise split it or take
+// its quotes for its own.
+bool NeedsTextQuotes(const QString& v)
+{
+    for (QChar c : v) {
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n' || u == u'\t' || u == u'"')
+            return true;
+    }
+    return false;
+}
+
+// The value in quotes, its own quotes doubled and its line breaks as they
+// are.
+void AppendQuotedValue(QString& Out, const QString& v)
+{
+    Out += QLatin1Char('"');
+    for (QChar c : v) {
+        if (c == QLatin1Char('"'))
+            Out += QLatin1Char('"');
+        Out += c;
+    }
+    Out += QLatin1Char('"');
+}
+
+// Mark-up in the ANSI code page; a character the code page cannot hold
+// becomes a numeric character reference rather than a stand-in letter.
+QByteArray AnsiWithReferences(const QString& Html)
+{
+    if (IsAnsiRepresentable(Html))
+        return EncodeAnsi(Html);
+    QByteArray out;
+    out.reserve(Html.size());
+    qsizetype run = 0; // start of the representable run not yet written
+    for (qsizetype i = 0; i < Html.size(); ++i) {
+        qsizetype n = 1;
+        char32_t cp = Html[i].unicode();
+        if (Html[i].isHighSurrogate() && i + 1 < Html.size() && Html[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(Html[i], Html[i + 1]);
+            n = 2;
+        }
+        if (cp >= 0x80 && (n == 2 || !IsAnsiRepresentable(QString(Html[i])))) {
+            if (QChar::isSurrogate(cp))
+                cp = 0xFFFD; // half a pair stands for no character
+            AppendAnsi(out, QStringView(Html).mid(run, i - run));
+            out += "&#" + QByteArray::number(uint(cp)) + ';';
+            run = i + n;
+        }
+        i += n - 1;
+    }
+    AppendAnsi(out, QStringView(Html).mid(run));
+    return out;
 }
 
 // Zero-terminated UTF-16 of the text.
@@ -208,15 +264,13 @@ QString TExStringGrid::ClipboardTextOf(const TGridRect& R, bool Disjunct, QStrin
             const int rc = RemapColToReal(c);
             SaveCell(rc, r, v);
             // One pass finds what the value needs.
-            bool hasCR = false, rich = false, tags = false, breakOrTab = false;
+            bool rich = false, tags = false, quoted = false;
             const QChar* p = v.constData();
             const qsizetype len = v.size();
             for (qsizetype i = 0; i < len; ++i) {
                 const char16_t ch = p[i].unicode();
-                if (ch == u'\r')
-                    hasCR = breakOrTab = true;
-                else if (ch == u'\n' || ch == u'\t')
-                    breakOrTab = true;
+                if (ch == u'\r' || ch == u'\n' || ch == u'\t' || ch == u'"')
+                    quoted = true;
                 else if (ch == u'{' && i + 1 < len && p[i + 1] == QLatin1Char('\\'))
                     rich = true;
                 else if (ch == u'<' && i + 1 < len && p[i + 1] == QLatin1Char('/'))
@@ -234,23 +288,20 @@ QString TExStringGrid::ClipboardTextOf(const TGridRect& R, bool Disjunct, QStrin
             } else {
                 if (len >= 2 && p[0] == QLatin1Char('|') && p[1] == QLatin1Char('\\')) {
                     v = DecodeWideText(v);
-                    hasCR = v.contains(QLatin1Char('\r'));
                     replaced = true;
                 }
                 if (tags && !nav->CopyHTMLTagsToClipboard) {
                     v = GetStrippedCell(rc, r);
-                    hasCR = false;
                     replaced = true;
                 }
             }
             if (replaced)
-                breakOrTab = v.contains(QLatin1Char('\r')) || v.contains(QLatin1Char('\n')) ||
-                             v.contains(QLatin1Char('\t'));
+                quoted = NeedsTextQuotes(v);
             if (Exact) {
                 // The value as the cell holds it, before the text's steps. The
                 // block starts with the first value the text changes: up to
                 // there the text holds every value as it is.
-                if (!exactNeeded && breakOrTab) {
+                if (!exactNeeded && quoted) {
                     *Exact = EscapedBlockSoFar(out);
                     exactNeeded = true;
                 }
@@ -260,16 +311,18 @@ QString TExStringGrid::ClipboardTextOf(const TGridRect& R, bool Disjunct, QStrin
                     AppendEscaped(*Exact, v);
                 }
             }
-            if (hasCR) {
-                v.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-                v = QLatin1Char('"') + v + QLatin1Char('"');
-            }
-            if (ExcelClipboardFormat && CountTextLines(v, Multilinecells) > 1)
-                QuoteMultiLineText(v);
             if (!first)
                 out += QLatin1Char('\t');
             first = false;
-            out += v;
+            if (ExcelClipboardFormat && CountTextLines(v, Multilinecells) > 1) {
+                // The spreadsheet's own form: line breaks as vertical tabs.
+                v.replace(QLatin1String("\r\n"), QString(QChar(0x0B)));
+                AppendQuotedValue(out, v);
+            } else if (quoted) {
+                AppendQuotedValue(out, v);
+            } else {
+                out += v;
+            }
         }
         if (R.Top < R.Bottom) {
             out += QLatin1String("\r\n");
@@ -435,7 +488,7 @@ void TExStringGrid::CutSelectionToClipboard()
 
 void TExStringGrid::CopyToClipBoardAsHTML()
 {
-    QByteArray block = EncodeAnsi(SaveToHTMLString(QString()));
+    QByteArray block = AnsiWithReferences(SaveToHTMLString(QString()));
     WrapClipboardHTML(block);
     const QString asText = DecodeAnsi(block);
     TClipboardOpen open;
@@ -480,28 +533,62 @@ bool TExStringGrid::UseFmtClipboard() { return Navigation()->AllowFmtClipboard; 
 
 namespace {
 
-// A multi-line value of a text block: one leading and one closing quote are
-// dropped and vertical tabs become CR LF. Other values stay as they are.
-void UnquoteBlockValue(QString& v)
+bool IsLineBreak(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+
+// The value of a text block that starts at Pos; Next receives where it ends
+// (at a tab, a line break or the text's end). A value that starts with a
+// quote and whose closing quote (a quote not doubled) stands right before a
+// tab, a line break or the end is a quoted one when what it encloses holds a
+// line break, a tab, a quote or a vertical tab, as the copy writes such
+// values: the quotes go, doubled quotes are read as one and vertical tabs
+// (the spreadsheet's line breaks) become CR LF; its line breaks and tabs
+// belong to the value. Any other value is read as it stands, quotes
+// included. With Exact the value is unescaped (EscapeControls) instead.
+QString ReadBlockValue(const QString& Text, qsizetype Pos, qsizetype& Next, bool Exact)
 {
-    if (!v.contains(QLatin1Char('\n')))
-        return;
-    if (v.startsWith(QLatin1Char('"')))
-        v.remove(0, 1);
-    const qsizetype q = v.indexOf(QLatin1Char('"'));
-    if (q >= 0 && q == v.size() - 1)
-        v.chop(1);
-    v.replace(QLatin1Char('\x0B'), QLatin1String("\r\n"));
+    const qsizetype n = Text.size();
+    if (!Exact && Pos < n && Text[Pos] == QLatin1Char('"')) {
+        QString inner;
+        bool special = false;
+        qsizetype i = Pos + 1;
+        for (; i < n; ++i) {
+            const QChar c = Text[i];
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < n && Text[i + 1] == QLatin1Char('"')) {
+                    inner += c;
+                    special = true;
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            if (IsLineBreak(c) || c == QLatin1Char('\t') || c == QChar(0x0B))
+                special = true;
+            inner += c;
+        }
+        const qsizetype after = i + 1;
+        if (i < n && special && (after == n || Text[after] == QLatin1Char('\t') || IsLineBreak(Text[after]))) {
+            inner.replace(QChar(0x0B), QLatin1String("\r\n"));
+            Next = after;
+            return inner;
+        }
+    }
+    qsizetype e = Pos;
+    while (e < n && Text[e] != QLatin1Char('\t') && !IsLineBreak(Text[e]))
+        ++e;
+    Next = e;
+    const QStringView v = QStringView(Text).mid(Pos, e - Pos);
+    return Exact ? GridExchange::UnescapeControls(v) : v.toString();
 }
 
-// Walks a text block whose lines end in CR or CR LF and whose values are
-// split by tabs, starting at ACol, ARow. For each line onLine(row, notEmpty)
-// runs first, then onValue(col, row, value) for each unquoted value, then
-// onLineEnd(values) with the count of values of the line. The empty rest
-// after a final line break is a line of one value of its own on the same
-// row: counted, never passed to onValue. onNextRow(row) runs when a further
-// line moves to the next row.
-// With Exact the values are unescaped (EscapeControls) instead.
+// Walks a text block whose lines end in CR LF, CR or LF and whose values are
+// split by tabs (quoted values, see ReadBlockValue, may hold both), starting
+// at ACol, ARow. For each line onLine(row, notEmpty) runs first, then
+// onValue(col, row, value) for each value, then onLineEnd(values) with the
+// count of values of the line. The empty rest after a final line break is a
+// line of one value of its own on the same row: counted, never passed to
+// onValue. onNextRow(row) runs when a further line moves to the next row.
+// With Exact the values are unescaped (EscapeControls) and never quoted.
 template <class LineFn, class ValueFn, class LineEndFn, class NextRowFn>
 void WalkTextBlock(const QString& Text, int ACol, int ARow, LineFn onLine, ValueFn onValue, LineEndFn onLineEnd,
                    NextRowFn onNextRow, bool Exact = false)
@@ -510,38 +597,29 @@ void WalkTextBlock(const QString& Text, int ACol, int ARow, LineFn onLine, Value
     qsizetype pos = 0;
     int row = ARow;
     for (;;) {
-        const qsizetype cr = Text.indexOf(QLatin1Char('\r'), pos);
-        const qsizetype end = cr < 0 ? n : cr;
-        onLine(row, end > pos);
+        onLine(row, pos < n && !IsLineBreak(Text[pos]));
         int col = ACol;
         int values = 0;
-        qsizetype vstart = pos;
         for (;;) {
-            qsizetype tab = Text.indexOf(QLatin1Char('\t'), vstart);
-            if (tab < 0 || tab > end)
-                tab = end;
             ++values;
-            if (!(tab == end && vstart == n)) {
-                QString v;
-                if (Exact) {
-                    v = GridExchange::UnescapeControls(QStringView(Text).mid(vstart, tab - vstart));
-                } else {
-                    v = Text.mid(vstart, tab - vstart);
-                    UnquoteBlockValue(v);
-                }
-                onValue(col, row, v);
-            }
+            qsizetype next = pos;
+            const bool emptyRest = pos == n;
+            QString v = ReadBlockValue(Text, pos, next, Exact);
+            if (!emptyRest)
+                onValue(col, row, std::move(v));
             ++col;
-            if (tab >= end)
-                break;
-            vstart = tab + 1;
+            pos = next;
+            if (pos < n && Text[pos] == QLatin1Char('\t')) {
+                ++pos;
+                continue;
+            }
+            break;
         }
         onLineEnd(values);
-        if (cr < 0)
+        if (pos >= n)
             break;
-        pos = cr + 1;
-        if (pos < n && Text[pos] == QLatin1Char('\n'))
-            ++pos;
+        // A line break: CR LF counts once.
+        pos += (Text[pos] == QLatin1Char('\r') && pos + 1 < n && Text[pos + 1] == QLatin1Char('\n')) ? 2 : 1;
         if (pos < n) {
             ++row;
             onNextRow(row);
@@ -553,25 +631,17 @@ void WalkTextBlock(const QString& Text, int ACol, int ARow, LineFn onLine, Value
 
 void TExStringGrid::MeasureTextBlock(const QString& Text, int& Cols, int& Rows)
 {
+    // One up per line ended by a line break, one down per empty line.
+    int lines = 0, empty = 0;
     Cols = 0;
-    Rows = 0;
-    qsizetype pos = 0;
-    const qsizetype n = Text.size();
-    while (pos <= n) {
-        const qsizetype cr = Text.indexOf(QLatin1Char('\r'), pos);
-        const qsizetype end = cr < 0 ? n : cr;
-        const QStringView line = QStringView(Text).mid(pos, end - pos);
-        Cols = std::max(Cols, int(line.count(QLatin1Char('\t'))) + 1);
-        if (cr >= 0)
-            ++Rows;
-        if (line.isEmpty())
-            --Rows;
-        if (cr < 0)
-            break;
-        pos = cr + 1;
-        if (pos < n && Text[pos] == QLatin1Char('\n'))
-            ++pos;
-    }
+    WalkTextBlock(
+        Text, 0, 0,
+        [&](int, bool notEmpty) {
+            ++lines;
+            empty += notEmpty ? 0 : 1;
+        },
+        [](int, int, const QString&) {}, [&](int values) { Cols = std::max(Cols, values); }, [](int) {});
+    Rows = lines - 1 - empty;
 }
 
 int TExStringGrid::PasteTextBlock(int ACol, int ARow, const QString& Text, int& Lines, int& LastLineValues,

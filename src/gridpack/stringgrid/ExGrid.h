@@ -1922,22 +1922,24 @@ public:
     // The clipboard text of a rectangle; Disjunct takes only the selected
     // rows or columns of a disjunct selection. When Exact is given it
     // receives the same block with each value as it was before the text's
-    // line-break and quoting steps, escaped by EscapeControls, so that a paste
-    // within the program gives the cells back equal; it is left empty when
-    // no value holds a tab or a line break (the text then carries them all).
+    // quoting step, escaped by EscapeControls, so that a paste within the
+    // program gives the cells back equal; it is left empty when no value
+    // holds a tab, a line break or a quote (the text then carries them all).
     QString ClipboardTextOf(const TGridRect& R, bool Disjunct, QString* Exact = nullptr);
     // Pastes the clipboard at a cell: the number of values pasted; PRows and
     // PCols receive the pasted block's size.
     int PasteClipboardData(int ACol, int ARow, int& PRows, int& PCols);
     // Tab and line text into editable cells with the paste events and undo:
     // the number of values read; Lines and LastLineValues receive the line
-    // count and the values of the last line.
+    // count and the values of the last line. Lines end at CR LF, CR or LF;
+    // a quoted value may hold tabs and line breaks.
     // With Exact the values are escaped by EscapeControls and taken as they
     // stand once unescaped (the block a copy of this program made).
     int PasteTextBlock(int ACol, int ARow, const QString& Text, int& Lines, int& LastLineValues,
                        bool Exact = false);
-    // The most values of a line, and +1 per line ended by CR, -1 per empty
-    // line (the caller adds one).
+    // The most values of a line, and +1 per line ended by a line break, -1
+    // per empty line (the caller adds one); lines split as PasteTextBlock
+    // splits them.
     static void MeasureTextBlock(const QString& Text, int& Cols, int& Rows);
     // Hooks of a paste.
     virtual void PasteCell(int ACol, int ARow, const QString& Value);

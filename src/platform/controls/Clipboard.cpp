@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QMimeData>
 #include <QUrl>
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 namespace {
@@ -58,15 +60,73 @@ QByteArray HtmlOfBlock(const QByteArray& b) {
     return b.mid(start, end - start);
 }
 
+// Where the value of the document's "charset=" declaration stands (its start
+// and length); -1 when the head declares none.
+qsizetype DeclaredCharset(const QByteArray& doc, qsizetype& length) {
+    qsizetype headEnd = doc.indexOf("</head>");
+    if (headEnd < 0) headEnd = doc.indexOf("</HEAD>");
+    if (headEnd < 0) headEnd = std::min<qsizetype>(doc.size(), 1024);
+    const QByteArray head = doc.left(headEnd).toLower();
+    const qsizetype at = head.indexOf("charset=");
+    if (at < 0) return -1;
+    qsizetype start = at + 8;
+    if (start < head.size() && (head[start] == '"' || head[start] == '\'')) ++start;
+    qsizetype end = start;
+    while (end < head.size() && (std::isalnum(uchar(head[end])) || head[end] == '-' || head[end] == '_' ||
+                                 head[end] == ':' || head[end] == '.'))
+        ++end;
+    length = end - start;
+    return length > 0 ? start : -1;
+}
+
+// Mark-up for other programs, which read it as UTF-8: the document is read
+// in the character set its head declares (the ANSI code page for the Latin
+// ones, UTF-8 for any other or none) and the declaration is made to say
+// UTF-8.
+QByteArray HtmlForOtherPrograms(const QByteArray& doc) {
+    qsizetype length = 0;
+    const qsizetype at = DeclaredCharset(doc, length);
+    if (at < 0) return doc;
+    const QByteArray cs = doc.mid(at, length).toLower();
+    static const char* const latin[] = {"iso-8859-1", "iso8859-1", "latin1", "l1", "windows-1252", "cp1252",
+                                        "us-ascii", "ascii", "x-cp1252", "iso_8859-1"};
+    bool ansi = false;
+    for (const char* l : latin) ansi = ansi || cs == l;
+    if (!ansi) return doc;
+    // One character per byte: the declaration stands at the same place.
+    QString text = DecodeAnsi(doc);
+    text.replace(at, length, QStringLiteral("utf-8"));
+    return text.toUtf8();
+}
+
+// Rich text for other programs: 8-bit RTF. A block may hold the RTF as
+// UTF-16 characters, each up to U+00FF standing for one byte of the RTF (the
+// grids copy a cell's rich text so); such a block has a zero second byte,
+// where 8-bit RTF starts "{\". It is read up to its zero character and a
+// character beyond U+00FF is written as its \u control word. Other blocks
+// are 8-bit already and go up to their first zero.
+QByteArray RtfForOtherPrograms(const QByteArray& bytes) {
+    if (bytes.size() < 2 || bytes[0] == 0 || bytes[1] != 0) return UntilZero(bytes, 1);
+    const QByteArray units = UntilZero(bytes, 2);
+    const QString text(reinterpret_cast<const QChar*>(units.constData()), units.size() / 2);
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() <= 0xFF) out += char(c.unicode());
+        else out += "\\u" + QByteArray::number(int(qint16(c.unicode()))) + '?';
+    }
+    return out;
+}
+
 // Mark-up and rich text are also offered under the names other programs
 // read them by.
 void OfferToOtherPrograms(QMimeData* m, TClipFormat format, const QByteArray& bytes) {
     const QString name = GetClipboardFormatName(format);
     if (name.compare(QLatin1String("HTML Format"), Qt::CaseInsensitive) == 0) {
         const QByteArray html = HtmlOfBlock(UntilZero(bytes, 1));
-        if (!html.isEmpty()) m->setHtml(QString::fromUtf8(html));
+        if (!html.isEmpty()) m->setData(QStringLiteral("text/html"), HtmlForOtherPrograms(html));
     } else if (name.compare(QLatin1String("Rich Text Format"), Qt::CaseInsensitive) == 0) {
-        m->setData(QStringLiteral("text/rtf"), UntilZero(bytes, 1));
+        m->setData(QStringLiteral("text/rtf"), RtfForOtherPrograms(bytes));
     }
 }
 }  // namespace
@@ -167,10 +227,10 @@ void AddFormatToDragMimeData(QMimeData* mime, TClipFormat format, const QByteArr
     }
     const QString name = GetClipboardFormatName(format);
     if (IsRtfName(name)) {
-        if (!mime->hasFormat(kRtfMime)) mime->setData(kRtfMime, UntilZero(bytes, 1));
+        if (!mime->hasFormat(kRtfMime)) mime->setData(kRtfMime, RtfForOtherPrograms(bytes));
     } else if (NameIs(name, "HTML Format")) {
         const QByteArray html = HtmlOfBlock(UntilZero(bytes, 1));
-        if (!html.isEmpty()) mime->setData(kHtmlMime, html);
+        if (!html.isEmpty()) mime->setData(kHtmlMime, HtmlForOtherPrograms(html));
     } else if (NameIs(name, "CSV")) {
         mime->setData(kCsvMime, ClipboardBytesToText(CF_TEXT, bytes).toUtf8());
     } else if (const QString own = OwnFormatMimeType(format); !own.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "platform/core/Streams.h"
 
 #include <QDir>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 namespace {
@@ -48,54 +49,83 @@ TEST_F(GridData3Test, CopiedTextJoinsValuesByTabAndRowsByLineBreaks)
     EXPECT_EQ(g->GetSelectionAsText(), QStringLiteral("d"));
 }
 
-TEST_F(GridData3Test, LineBreakInACellIsQuotedWithTwoLineFeeds)
+// The plain text is what readers of tab-separated text take apart: a value
+// holding a line break, a tab or a quote goes in quotes with its quotes
+// doubled and each line break written once, as the cell holds it. With
+// ExcelClipboardFormat a value of several lines takes the spreadsheet's form,
+// its CR LF pairs as vertical tabs.
+TEST_F(GridData3Test, PlainTextQuotesValuesThatHoldBreaksTabsOrQuotes)
 {
-    for (bool excel : {false, true}) {
-        auto* g = NewGrid(3, 3);
-        g->ExcelClipboardFormat = excel;
-        g->Multilinecells = true;
-        g->SetCells(1, 1, QStringLiteral("l1\r\nl2"));
-        Select(g, 1, 1, 1, 1);
-        g->CopySelectionToClipboard();
-        EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("\"l1\n\nl2\"")) << excel;
-    }
-}
-
-// A cell copied and pasted within the program comes back as it was, while
-// the text other programs receive keeps its quoting and its line feeds.
-TEST_F(GridData3Test, CellCopiedWithinTheProgramPastesBackEqual)
-{
+    const QString rich = QStringLiteral("{\\rtf1\\ansi l1\\par l2}");
     struct Case {
         QString Cell;
-        QString Text; // what other programs get
+        QString Text;
+        QString Excel;
     };
     const Case cases[] = {
-        {"two\r\nlines", "\"two\n\nlines\""},
-        {"x\r\n", "\"x\n\n\""},
-        {"cr\ronly", "\"cr\nonly\""},
-        {"\"q\"\nx", "\"q\"\nx"},
-        {"tab\there", "tab\there"},
-        {"back\\slash\\n", "back\\slash\\n"},
+        {"plain", "plain", "plain"},
+        {"", "", ""},
+        {"lf\nonly", "\"lf\nonly\"", "\"lf\nonly\""},
+        {"two\r\nlines", "\"two\r\nlines\"", "\"two\x0Blines\""},
+        {"x\r\n", "\"x\r\n\"", "\"x\x0B\""},
+        {"cr\r\"q\"", "\"cr\r\"\"q\"\"\"", "\"cr\r\"\"q\"\"\""},
+        {"tab\there", "\"tab\there\"", "\"tab\there\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\"", "\"say \"\"hi\"\"\""},
+        {"\"", "\"\"\"\"", "\"\"\"\""},
+        {EncodeWideText(QString::fromUtf8("w\r\n\xD7\x90")), QString::fromUtf8("\"w\r\n\xD7\x90\""),
+         QString::fromUtf8("\"w\x0B\xD7\x90\"")},
+        {rich, "\"l1\r\nl2\"", "\"l1\x0Bl2\""},
     };
-    for (bool excel : {false, true})
-        for (const Case& k : cases) {
-            auto* g = NewGrid(4, 3);
+    for (const Case& k : cases) {
+        for (bool excel : {false, true}) {
+            auto* g = NewGrid(3, 3);
             g->ExcelClipboardFormat = excel;
             g->Multilinecells = true;
             g->SetCells(1, 1, k.Cell);
-            g->SetCells(2, 1, "next");
-            Select(g, 1, 1, 2, 1);
+            Select(g, 1, 1, 1, 1);
             g->CopySelectionToClipboard();
-            EXPECT_EQ(Clipboard()->AsText(), k.Text + "\tnext");
-            Select(g, 1, 2, 1, 2);
-            g->PasteSelectionFromClipboard();
-            EXPECT_EQ(g->Cells(1, 2), k.Cell) << k.Text.toStdString() << excel;
-            EXPECT_EQ(g->Cells(2, 2), "next");
+            EXPECT_EQ(Clipboard()->AsText(), excel ? k.Excel : k.Text)
+                << k.Cell.toStdString() << (excel ? " excel" : "");
         }
+    }
+    // A 2 x 2 block keeps two rows for any reader.
+    auto* g = NewGrid(3, 3);
+    Fill(g, 1, 1, {"left\tlf\nonly", "a\tb"});
+    Select(g, 1, 1, 2, 2);
+    g->CopySelectionToClipboard();
+    EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("left\t\"lf\nonly\"\r\na\tb\r\n"));
+}
+
+// A cell copied and pasted within the program comes back as it was, and so
+// does the text other programs receive when it comes back alone.
+TEST_F(GridData3Test, CellCopiedWithinTheProgramPastesBackEqual)
+{
+    const QString cells[] = {"two\r\nlines", "x\r\n", "cr\ronly", "\"q\"\nx", "tab\there", "back\\slash\\n",
+                             "\"quoted\"",   "a\"b",  "\"",        "\x0B"};
+    for (bool alone : {false, true})
+        for (bool excel : {false, true})
+            for (const QString& cell : cells) {
+                auto* g = NewGrid(4, 3);
+                g->ExcelClipboardFormat = excel;
+                g->Multilinecells = true;
+                g->SetCells(1, 1, cell);
+                g->SetCells(2, 1, "next");
+                Select(g, 1, 1, 2, 1);
+                g->CopySelectionToClipboard();
+                if (alone) {
+                    const QString text = Clipboard()->AsText();
+                    Clipboard()->Clear();
+                    Clipboard()->SetAsText(text);
+                }
+                Select(g, 1, 2, 1, 2);
+                g->PasteSelectionFromClipboard();
+                EXPECT_EQ(g->Cells(1, 2), cell) << cell.toStdString() << excel << alone;
+                EXPECT_EQ(g->Cells(2, 2), "next");
+            }
 }
 
 // Text alone on the clipboard, as another program puts it, is read by the
-// text rules: a tab separates values and the quoted line feeds stay.
+// text rules: a tab separates values, quoted values keep theirs.
 TEST_F(GridData3Test, TextOfAnotherProgramIsReadByTheTextRules)
 {
     auto* g = NewGrid(4, 3);
@@ -108,9 +138,9 @@ TEST_F(GridData3Test, TextOfAnotherProgramIsReadByTheTextRules)
     Clipboard()->SetAsText(text);
     Select(g, 1, 2, 1, 2);
     g->PasteSelectionFromClipboard();
-    EXPECT_EQ(g->Cells(1, 2), "two\n\nlines");
-    EXPECT_EQ(g->Cells(2, 2), "tab");
-    EXPECT_EQ(g->Cells(3, 2), "here");
+    EXPECT_EQ(g->Cells(1, 2), "two\r\nlines");
+    EXPECT_EQ(g->Cells(2, 2), "tab\there");
+    EXPECT_EQ(g->Cells(3, 2), "");
 
     // The program's own block goes with its own text only.
     g->CopySelectionToClipboard();
@@ -205,6 +235,51 @@ TEST_F(GridData3Test, CopyOffersTextThenRichTextThenGridCells)
     EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("hello"));
 }
 
+// Other programs read the clipboard's rich text as 8-bit RTF under
+// text/rtf: they get the cell's whole rich text, its characters beyond the
+// code page as \u control words.
+TEST_F(GridData3Test, RichTextReachesOtherProgramsWhole)
+{
+    auto* g = NewGrid(3, 3);
+    g->Navigation()->AllowRTFClipboard = true;
+    const QString rtf = QString::fromUtf8("{\\rtf1\\ansi caf\\'e9 \xC3\xA9\\par \xE2\x82\xAC two}");
+    g->SetCells(1, 1, rtf);
+    Select(g, 1, 1, 1, 1);
+    g->CopySelectionToClipboard();
+    const QMimeData* m = ClipboardMimeData();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->data("text/rtf"), QByteArray("{\\rtf1\\ansi caf\\'e9 \xE9\\par \\u8364? two}"));
+}
+
+// Mark-up reaches other programs as UTF-8 that says so, every character
+// there; the program's own block stays in the ANSI code page, characters it
+// lacks as character references.
+TEST_F(GridData3Test, MarkupReachesOtherProgramsWithEveryCharacter)
+{
+    auto* g = NewGrid(3, 2);
+    const QString cells[] = {QString::fromUtf8("\xC3\xA9 \xC3\xBC \xC3\x9F \xE2\x82\xAC"),
+                             QString::fromUtf8("\xF0\x9F\x98\x80 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D")};
+    g->SetCells(1, 1, cells[0]);
+    g->SetCells(2, 1, cells[1]);
+    g->CopyToClipBoardAsHTML();
+
+    const QByteArray block = Clipboard()->GetAsBytes(RegisterClipboardFormat(QStringLiteral("HTML Format")));
+    EXPECT_TRUE(block.contains("\xE9 \xFC \xDF \x80")) << block.constData();
+    EXPECT_TRUE(block.contains("&#128512; &#1513;&#1500;&#1493;&#1501;")) << block.constData();
+    EXPECT_FALSE(block.contains('?'));
+
+    const QMimeData* m = ClipboardMimeData();
+    ASSERT_NE(m, nullptr);
+    const QByteArray html = m->data("text/html");
+    const QString text = QString::fromUtf8(html);
+    EXPECT_FALSE(text.contains(QChar(0xFFFD))) << html.constData();
+    EXPECT_EQ(text.toUtf8(), html) << "not UTF-8";
+    EXPECT_TRUE(text.contains(cells[0])) << html.constData();
+    EXPECT_TRUE(text.contains("&#128512; &#1513;&#1500;&#1493;&#1501;")) << html.constData();
+    EXPECT_TRUE(html.contains("charset=utf-8")) << html.constData();
+    EXPECT_FALSE(html.contains("iso-8859-1"));
+}
+
 TEST_F(GridData3Test, SmartPasteOfOneValueFillsTheSelection)
 {
     for (bool smart : {true, false}) {
@@ -297,13 +372,43 @@ TEST_F(GridData3Test, TextBlockCountsAndGrowth)
     EXPECT_EQ(g->Cells(1, 1), QStringLiteral("x"));
 }
 
-TEST_F(GridData3Test, QuotedMultiLineValueIsUnquotedOnPaste)
+// Lines end in CR LF, CR or LF alone (as most programs here write them);
+// a quoted value keeps the tabs and line breaks it encloses; the measure of
+// a dropped text splits the same way.
+TEST_F(GridData3Test, TextBlockSplitsLinesAtEveryLineBreak)
 {
-    auto* g = NewGrid(3, 3);
-    int lines = 0, last = 0;
-    g->PasteTextBlock(1, 1, QStringLiteral("\"l1\nl2\x0Bl3\"\t\"plain\""), lines, last);
-    EXPECT_EQ(g->Cells(1, 1), QStringLiteral("l1\nl2\r\nl3"));
-    EXPECT_EQ(g->Cells(2, 1), QStringLiteral("\"plain\""));
+    struct Case {
+        QString Text;
+        QList<QStringList> Rows; // from (1, 1)
+        int Count, Lines;
+        int MeasuredCols, MeasuredRows;
+    };
+    const Case cases[] = {
+        {"a\tb\nc\td\n", {{"a", "b"}, {"c", "d"}}, 5, 3, 2, 1},
+        {"a\tb\r\nc\td\r\n", {{"a", "b"}, {"c", "d"}}, 5, 3, 2, 1},
+        {"a\tb\rc\td", {{"a", "b"}, {"c", "d"}}, 4, 2, 2, 1},
+        {"a\r\nb\nc\rd", {{"a"}, {"b"}, {"c"}, {"d"}}, 4, 4, 1, 3},
+        {"a\n\nb", {{"a"}, {""}, {"b"}}, 3, 3, 1, 1},
+        {"\"x\ny\"\tz\nw", {{"x\ny", "z"}, {"w"}}, 3, 2, 2, 1},
+        {"\"l1\nl2\x0Bl3\"\t\"plain\"", {{"l1\nl2\r\nl3", "\"plain\""}}, 2, 1, 2, 0},
+        {"\"say \"\"hi\"\"\"\t\"t\tab\"\r\n", {{"say \"hi\"", "t\tab"}}, 3, 2, 2, 0},
+        {"\"open\nrest\"x", {{"\"open"}, {"rest\"x"}}, 2, 2, 1, 1},
+        {"5\" pipe\t\"\"", {{"5\" pipe", "\"\""}}, 2, 1, 2, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Text.toStdString());
+        auto* g = NewGrid(4, 6);
+        int lines = 0, last = 0;
+        EXPECT_EQ(g->PasteTextBlock(1, 1, k.Text, lines, last), k.Count);
+        EXPECT_EQ(lines, k.Lines);
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 2; ++c)
+                EXPECT_EQ(g->Cells(1 + c, 1 + r), k.Rows.value(r).value(c)) << c << "," << r;
+        int cols = 0, rows = 0;
+        TExStringGrid::MeasureTextBlock(k.Text, cols, rows);
+        EXPECT_EQ(cols, k.MeasuredCols);
+        EXPECT_EQ(rows, k.MeasuredRows);
+    }
 }
 
 TEST_F(GridData3Test, PasteInsertModeInsertsARowPerLine)

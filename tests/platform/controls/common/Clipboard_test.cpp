@@ -296,8 +296,27 @@ TEST_F(ClipboardTest, MarkupAndRichTextAreAlsoOfferedUnderTheirCommonNames) {
         QByteArray Offered; // empty: nothing offered
     };
     const QByteArray rtf = "{\\rtf1 a}";
+    auto wrapped = [](const QByteArray& d) {
+        return "Version:1.0\r\nStartHTML:00000097\r\nEndHTML:" +
+               QByteArray::number(97 + d.size()).rightJustified(8, '0') +
+               "\r\nStartFragment:00000000\r\nEndFragment:00000000\r\n" + d;
+    };
+    // Mark-up in the ANSI code page that says so reaches others as UTF-8 that
+    // says so; UTF-8 mark-up goes as it is.
+    const QByteArray latin = "<html><head><META http-equiv=Content-Type content=\"text/html; charset=iso-8859-1\">"
+                             "</head><body>caf\xE9 \x80</body></html>";
+    const QByteArray latinAsUtf8 = "<html><head><META http-equiv=Content-Type content=\"text/html; charset=utf-8\">"
+                                   "</head><body>caf\xC3\xA9 \xE2\x82\xAC</body></html>";
+    const QByteArray utf8 = "<html><head><meta charset=\"UTF-8\"></head><body>caf\xC3\xA9</body></html>";
+    // Rich text held as UTF-16 characters reaches others whole as 8-bit RTF.
+    const QString wideRtf = QString::fromUtf8("{\\rtf1 caf\\'e9 \xC3\xA9 \xCE\xA9}");
+    const QByteArray wideBlock = QByteArray(reinterpret_cast<const char*>(wideRtf.utf16()), wideRtf.size() * 2) +
+                                 QByteArray(2, '\0') + QByteArray("j\0u\0n\0k\0", 8);
     const Case cases[] = {
         {"HTML Format", head + doc + QByteArray(1, '\0'), "text/html", doc},
+        {"HTML Format", wrapped(latin), "text/html", latinAsUtf8},
+        {"HTML Format", wrapped(utf8), "text/html", utf8},
+        {"Rich Text Format", wideBlock, "text/rtf", "{\\rtf1 caf\\'e9 \xE9 \\u937?}"},
         {"HTML Format", "Version:1.0\r\nStartHTML:00000500\r\nEndHTML:00000400\r\n", "text/html", {}},
         {"HTML Format", "no header at all", "text/html", {}},
         {"Rich Text Format", rtf + QByteArray(1, '\0') + "junk", "text/rtf", rtf},
