@@ -25,6 +25,9 @@ TFCANInfo::TFCANInfo(TComponent* AOwner, const TCANInfoTexts& texts) : TForm(AOw
 {
     SetName(QString::fromLatin1(texts.Name));
     Apply_Dialog_Look(this);
+    // A fixed client size: no sizing border and no maximise or minimise box,
+    // so a window manager neither stretches the table nor offers to.
+    SetBorderIcons(biSystemMenu);
     P_Title = Make_Title_Band(this, L_SW_Code, L_SW_Desc);
     P_Button = Make_Button_Band(this);
     Btn_OK = Make_Button(this, P_Button, 16, 6, 110, 28);

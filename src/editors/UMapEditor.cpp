@@ -19,6 +19,9 @@ TFMapEditor::TFMapEditor(TComponent* AOwner, const TMapEditorInfo& info) : TForm
 {
     SetName(QString::fromLatin1(info.Name));
     Apply_Dialog_Look(this);
+    // A fixed client size: no sizing border and no maximise or minimise box,
+    // so a window manager neither stretches the table nor offers to.
+    SetBorderIcons(biSystemMenu);
     Create_Controls();
     OnShow = [this](TObject* Sender) { FormShow(Sender); };
 }

@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -145,13 +146,34 @@ protected:
         }
         return true;
     }
-    void resizeEvent(QResizeEvent*) override {
-        const TRect cr = FForm->WindowAreaRect();
-        if (cr.Width() != width() || cr.Height() != height())
-            Application()->Guard([this] { FForm->SetClientSize(width(), height()); });
-    }
+    void moveEvent(QMoveEvent*) override { Follow(); }
+    void resizeEvent(QResizeEvent*) override { Follow(); }
+
+public:
+    // Set while the form takes its place from the window: the form must not
+    // hand a place back to the window then (it would undo what the window
+    // manager or a person just did).
+    bool Following = false;
 
 private:
+    // The window was placed or sized (by the window manager, by a person, or
+    // by the form itself): the form takes the window's place and size as the
+    // toolkit reports them now.
+    void Follow() {
+        if (Following) return;
+        const QRect g = geometry();
+        Following = true;
+        Application()->Guard([&] {
+            const TPoint o = FForm->ClientOrigin();
+            if (isWindow() && (g.x() != o.X || g.y() != o.Y))
+                FForm->SetBounds(FForm->Left() + g.x() - o.X, FForm->Top() + g.y() - o.Y, FForm->Width(),
+                                 FForm->Height());
+            const TRect cr = FForm->WindowAreaRect();
+            if (cr.Width() != g.width() || cr.Height() != g.height()) FForm->SetClientSize(g.width(), g.height());
+        });
+        Following = false;
+    }
+
     TCustomForm* FForm;
 };
 }  // namespace
@@ -203,7 +225,9 @@ void TFormHost::SyncGeometry() {
     const TPoint o = f->ClientOrigin();
     const TRect cr = f->WindowAreaRect();
     const QSize size(std::max(1, cr.Width()), std::max(1, cr.Height()));
-    QWidget* w = FImpl->Widget.data();
+    HostWidget* w = FImpl->Widget.data();
+    // The form is taking its place from the window: nothing to hand back.
+    if (!w || w->Following) return;
     // A window without a sizing border tells the window manager that its
     // smallest and largest sizes are its size: nobody can drag it larger or
     // smaller, and only the program changes it.

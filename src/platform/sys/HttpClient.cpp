@@ -10,8 +10,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <arpa/inet.h>
@@ -177,57 +179,145 @@ void SendAll(int fd, const QByteArray& data, const QString& url, const Deadline&
     }
 }
 
-// Reads until the server closes the connection (HTTP/1.0), or until a
-// Content-Length body is complete.
-QByteArray ReceiveAll(int fd, const QString& url, const Deadline& d)
+[[noreturn]] void Malformed(const QString& url, const char* what)
 {
-    QByteArray data;
-    char buf[16384];
-    qsizetype wanted = -1;
-    for (;;) {
-        if (!WaitFor(fd, POLLIN, d))
-            TimedOut(url);
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n == 0)
-            return data;
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EINTR)
-                continue;
-            RaiseErrno(QStringLiteral("Cannot receive the HTTP reply"), errno);
-        }
-        data.append(buf, n);
-        if (data.size() > RealHttpClient::MaxResponseBytes)
-            throw ESysError(QStringLiteral("HTTP reply from %1 is too large").arg(url));
-        if (wanted < 0) {
-            const qsizetype end = data.indexOf("\r\n\r\n");
-            if (end >= 0) {
-                const QByteArray head = data.left(end).toLower();
-                const qsizetype at = head.indexOf("\r\ncontent-length:");
-                if (at >= 0) {
-                    const qsizetype eol = head.indexOf("\r\n", at + 2);
-                    bool ok = false;
-                    const qlonglong len = head.mid(at + 17, eol < 0 ? -1 : eol - at - 17).trimmed().toLongLong(&ok);
-                    if (ok && len >= 0)
-                        wanted = end + 4 + qsizetype(len);
-                }
-            }
-        }
-        if (wanted >= 0 && data.size() >= wanted)
-            return data.left(wanted);
-    }
+    throw ESysError(QStringLiteral("Malformed HTTP reply from %1: %2").arg(url, QLatin1String(what)));
 }
 
-HttpResponse ParseResponse(const QByteArray& data, const QString& url)
+// Where the reply's head ends: the offset of the blank line and of the body
+// after it (some servers end lines with LF alone). False while incomplete.
+bool FindHeadEnd(const QByteArray& data, qsizetype& headEnd, qsizetype& bodyAt)
 {
-    qsizetype headEnd = data.indexOf("\r\n\r\n");
-    qsizetype bodyAt = headEnd + 4;
-    if (headEnd < 0) {
-        // Some servers end lines with LF alone.
-        headEnd = data.indexOf("\n\n");
-        bodyAt = headEnd + 2;
+    const qsizetype crlf = data.indexOf("\r\n\r\n");
+    const qsizetype lf = data.indexOf("\n\n");
+    if (crlf < 0 && lf < 0)
+        return false;
+    if (crlf >= 0 && (lf < 0 || crlf < lf)) {
+        headEnd = crlf;
+        bodyAt = crlf + 4;
+    } else {
+        headEnd = lf;
+        bodyAt = lf + 2;
     }
-    if (headEnd < 0)
-        throw ESysError(QStringLiteral("Malformed HTTP reply from %1").arg(url));
+    return true;
+}
+
+// How the body's end is known.
+struct TFraming {
+    bool Chunked = false;
+    qsizetype Length = -1; // -1: the body runs to the close
+};
+
+// The head's lines after the status line, split into name and value.
+HttpHeaders HeaderLines(const QList<QByteArray>& lines)
+{
+    HttpHeaders headers;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return headers;
+}
+
+TFraming FramingOf(const HttpHeaders& headers, const QString& url)
+{
+    TFraming f;
+    for (const auto& h : headers) {
+        if (h.first.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+            // The last coding applied is the one that frames the body.
+            const QByteArray last = h.second.split(',').last().trimmed();
+            f.Chunked = last.compare("chunked", Qt::CaseInsensitive) == 0;
+        } else if (h.first.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const qlonglong n = h.second.toLongLong(&ok);
+            if (!ok || n < 0 || h.second.startsWith('+') || (f.Length >= 0 && f.Length != n))
+                Malformed(url, "bad Content-Length");
+            if (n > RealHttpClient::MaxResponseBytes)
+                throw ESysError(QStringLiteral("HTTP reply from %1 is too large").arg(url));
+            f.Length = qsizetype(n);
+        }
+    }
+    if (f.Chunked)
+        f.Length = -1; // a chunked body's length is its chunks'
+    return f;
+}
+
+enum class TChunks { Complete, Incomplete, Broken };
+
+// Decodes a chunked body as it arrives: size lines in hexadecimal (extensions
+// after ';' ignored), each chunk followed by a line end, a chunk of size 0,
+// then trailer lines up to a blank line. Each call goes on from the last
+// whole chunk (or trailer line) it took.
+class TChunkReader {
+public:
+    explicit TChunkReader(qsizetype from) : FAt(from) {}
+    const QByteArray& Body() const { return FBody; }
+
+    TChunks Feed(const QByteArray& data)
+    {
+        while (!FInTrailers) {
+            qsizetype at = FAt;
+            QByteArray sizeLine;
+            if (!Line(data, at, sizeLine))
+                return TChunks::Incomplete;
+            const qsizetype semi = sizeLine.indexOf(';');
+            const QByteArray hex = (semi < 0 ? sizeLine : sizeLine.left(semi)).trimmed();
+            bool ok = !hex.isEmpty() && hex.size() <= 8;
+            for (char c : hex)
+                ok = ok && std::isxdigit(static_cast<unsigned char>(c));
+            const qlonglong size = ok ? hex.toLongLong(&ok, 16) : 0;
+            if (!ok)
+                return TChunks::Broken;
+            if (size == 0) {
+                FAt = at;
+                FInTrailers = true;
+                break;
+            }
+            if (data.size() - at < size)
+                return TChunks::Incomplete;
+            const qsizetype chunkAt = at;
+            at += qsizetype(size);
+            QByteArray rest;
+            if (!Line(data, at, rest))
+                return TChunks::Incomplete;
+            if (!rest.isEmpty())
+                return TChunks::Broken;
+            FBody.append(data.constData() + chunkAt, qsizetype(size));
+            FAt = at;
+        }
+        for (;;) {
+            QByteArray trailer;
+            if (!Line(data, FAt, trailer))
+                return TChunks::Incomplete;
+            if (trailer.isEmpty())
+                return TChunks::Complete;
+        }
+    }
+
+private:
+    // The line from `at` without its line end, `at` moved past it; false
+    // (and `at` kept) while the line has not fully arrived.
+    static bool Line(const QByteArray& data, qsizetype& at, QByteArray& text)
+    {
+        const qsizetype eol = data.indexOf('\n', at);
+        if (eol < 0)
+            return false;
+        text = data.mid(at, eol - at);
+        if (text.endsWith('\r'))
+            text.chop(1);
+        at = eol + 1;
+        return true;
+    }
+
+    qsizetype FAt;
+    bool FInTrailers = false;
+    QByteArray FBody;
+};
+
+HttpResponse ParseHead(const QByteArray& data, qsizetype headEnd, const QString& url)
+{
     const QList<QByteArray> lines = data.left(headEnd).split('\n');
     const QByteArray status = lines.first().trimmed();
     // "HTTP/1.x NNN reason"
@@ -241,14 +331,81 @@ HttpResponse ParseResponse(const QByteArray& data, const QString& url)
     const qsizetype reasonAt = status.indexOf(' ', status.indexOf(' ') + 1);
     if (reasonAt > 0)
         r.Reason = status.mid(reasonAt + 1);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0)
-            r.Headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-    }
-    r.Body = data.mid(bodyAt);
+    r.Headers = HeaderLines(lines);
     return r;
+}
+
+// Reads the reply: its head, then its body as the head frames it (a length,
+// chunks, or up to the server's close, as HTTP/1.0 allows). A connection
+// that closes before the framed body is complete is a failure, not a reply.
+HttpResponse Receive(int fd, const QString& url, const Deadline& d)
+{
+    QByteArray data;
+    char buf[16384];
+    bool haveHead = false;
+    qsizetype headEnd = 0, bodyAt = 0;
+    HttpResponse r;
+    TFraming framing;
+    std::optional<TChunkReader> chunks;
+    for (;;) {
+        if (!WaitFor(fd, POLLIN, d))
+            TimedOut(url);
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                continue;
+            RaiseErrno(QStringLiteral("Cannot receive the HTTP reply"), errno);
+        }
+        const bool closed = n == 0;
+        if (!closed) {
+            data.append(buf, n);
+            if (data.size() > RealHttpClient::MaxResponseBytes)
+                throw ESysError(QStringLiteral("HTTP reply from %1 is too large").arg(url));
+        }
+        if (!haveHead) {
+            if (FindHeadEnd(data, headEnd, bodyAt)) {
+                haveHead = true;
+                r = ParseHead(data, headEnd, url);
+                framing = FramingOf(r.Headers, url);
+                if (framing.Chunked)
+                    chunks.emplace(bodyAt);
+            } else if (closed) {
+                if (data.isEmpty())
+                    throw ESysError(QStringLiteral("The connection to %1 closed without a reply").arg(url));
+                throw ESysError(QStringLiteral("The connection to %1 closed inside the reply's header").arg(url));
+            } else if (data.size() > 65536) {
+                Malformed(url, "header too long");
+            }
+        }
+        if (haveHead) {
+            if (framing.Chunked) {
+                switch (chunks->Feed(data)) {
+                case TChunks::Complete:
+                    r.Body = chunks->Body();
+                    return r;
+                case TChunks::Broken:
+                    Malformed(url, "bad chunk");
+                case TChunks::Incomplete:
+                    if (closed)
+                        throw ESysError(QStringLiteral("The connection to %1 closed before the last chunk").arg(url));
+                    break;
+                }
+            } else if (framing.Length >= 0) {
+                if (data.size() - bodyAt >= framing.Length) {
+                    r.Body = data.mid(bodyAt, framing.Length);
+                    return r;
+                }
+                if (closed)
+                    throw ESysError(QStringLiteral("The connection to %1 closed after %2 of %3 bytes")
+                                        .arg(url)
+                                        .arg(data.size() - bodyAt)
+                                        .arg(framing.Length));
+            } else if (closed) {
+                r.Body = data.mid(bodyAt);
+                return r;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -295,7 +452,7 @@ HttpResponse RealHttpClient::Get(const QString& url, const HttpHeaders& headers,
         req += h.first + ": " + h.second + "\r\n";
     req += "\r\n";
     SendAll(fd.V, req, url, d);
-    return ParseResponse(ReceiveAll(fd.V, url, d), url);
+    return Receive(fd.V, url, d);
 }
 
 HttpResponse FakeHttpClient::Get(const QString& url, const HttpHeaders& headers, int timeoutMs)

@@ -32,7 +32,8 @@ public:
     // GET of an "http://" URL with the extra request headers, finished within
     // timeoutMs. Any status is returned as it came; a URL that is not http, a
     // header that would split the request, a name that does not resolve, a
-    // refused connection or a malformed reply raise ESysError, and a server
+    // refused connection, a malformed reply or one the server broke off (closed
+    // before the announced length or the last chunk) raise ESysError, and a server
     // that does not answer in time raises ESysTimeout.
     virtual HttpResponse Get(const QString& url, const HttpHeaders& headers = {}, int timeoutMs = 10000) = 0;
 };

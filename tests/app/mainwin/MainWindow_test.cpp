@@ -509,17 +509,32 @@ TEST_F(Program, OptionsWithoutLanguageFilesAndTheSwitches)
 
 TEST_F(Program, ManualCheckShowsTheOutcome)
 {
-    LoopbackHttp server("HTTP/1.0 200 OK\r\n\r\nVER. 1.100");
-    Update_Server().Host = QStringLiteral("127.0.0.1");
-    Update_Server().Port = server.Port();
+    const struct {
+        QByteArray Raw;
+        bool Newer;
+    } cases[] = {
+        {"HTTP/1.0 200 OK\r\n\r\nVER. 1.100", false},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nVER. 1.101", true},
+        // The server announced 200 bytes and closed after 10.
+        {"HTTP/1.0 200 OK\r\nContent-Length: 200\r\n\r\nVER. 1.101", false},
+    };
     Start();
-    Script.AnswerModal([](TCustomForm*) {
-        FSoftOptions->Btn_Check_UpdateClick(nullptr);
-        EXPECT_TRUE(FSoftOptions->LL_Check_Update->Visible());
-        EXPECT_EQ(FSoftOptions->LL_Check_Update->Caption(), QStringLiteral("No Update Available"));
-        FSoftOptions->Btn_Cancel->Click();
-    });
-    Click(B::Opz);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Raw.toStdString());
+        LoopbackHttp server(c.Raw);
+        Update_Server().Host = QStringLiteral("127.0.0.1");
+        Update_Server().Port = server.Port();
+        Script.AnswerModal([&](TCustomForm*) {
+            FSoftOptions->Btn_Check_UpdateClick(nullptr);
+            EXPECT_TRUE(FSoftOptions->LL_Check_Update->Visible());
+            EXPECT_EQ(FSoftOptions->LL_Check_Update->Caption().toStdString(),
+                      (c.Newer ? Download_Link(9, QStringLiteral("New Version Available. Click Here for more Details"))
+                               : QStringLiteral("No Update Available"))
+                          .toStdString());
+            FSoftOptions->Btn_Cancel->Click();
+        });
+        Click(B::Opz);
+    }
 }
 
 TEST_F(Program, AboutBoxOfModelNine)

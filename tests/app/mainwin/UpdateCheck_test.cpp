@@ -90,6 +90,12 @@ TEST_F(UpdateCheck, RepliesThatOfferNothingNewer)
         {Reply("VER. 1.101", "404 Not Found"), false},
         {Reply("VER. 1.101", "500 Internal Server Error"), false},
         {"garbage", false},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nVER. 1.101", true},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\nVER. 1.101\r\n0\r\n\r\n", true},
+        // Transfers the server broke off: what arrived is no reply.
+        {"HTTP/1.0 200 OK\r\nContent-Length: 200\r\n\r\nVER. 1.101", false},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\nVER. 1.101\r\n", false},
+        {"HTTP/1.0 200 OK\r\nContent-Type: te", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Raw.toStdString());

@@ -12,6 +12,23 @@
 #include "app/UOpenConf.h"
 #include "app/UParGen.h"
 #include "app/USoftOptions.h"
+#include "editors/UCAN_Rec_Frames.h"
+#include "editors/UCAN_Send_Frame.h"
+#include "editors/UDMXDefVal.h"
+#include "editors/UDNet.h"
+#include "editors/UDefOffset.h"
+#include "editors/UKNXAccess.h"
+#include "editors/UModbus_TCP_Master_Set_Access.h"
+#include "editors/UReceiveCAN.h"
+#include "editors/UReceiveJ1939.h"
+#include "editors/USetAccess.h"
+#include "editors/USet_PDO_Access.h"
+#include "editors/USet_SDO_Client_Access.h"
+#include "editors/USet_SDO_Server_Access.h"
+#include "editors/UTransmitCAN.h"
+#include "editors/UTransmitJ1939.h"
+#include "editors/U_Rec_Info.h"
+#include "editors/U_Sen_Info.h"
 #include "image/dialogs/UProfinetFileName.h"
 #include "mbus/UMeter_Bus.h"
 #include "mbus/UNewIDNode.h"
@@ -19,11 +36,19 @@
 #include "platform/controls/StdCtrls.h"
 #include "support/ToolkitApp.h"
 
+#include <QProcess>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace ScreenReadBack;
+
+// Places and sizes read as such in a failure.
+void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.width() << "x" << r.height() << " at (" << r.x() << ", " << r.y() << ")";
+}
 
 namespace {
 
@@ -67,6 +92,58 @@ TWmHints Read_Hints(QWidget* w)
     h.Maximise = Motif_Offers(motif, 1, 0x10) && Motif_Offers(motif, 2, 0x40);
     h.Minimise = Motif_Offers(motif, 1, 0x08) && Motif_Offers(motif, 2, 0x20);
     return h;
+}
+
+// The window's place and size as the X server has them: the client area's
+// top-left corner on the root window and its size.
+QRect Server_Geometry(QWidget* w)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                        QString::number(w->winId())});
+    if (!p.waitForFinished(10000))
+        return QRect();
+    QRect r;
+    for (const QString& line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const int v = line.section(QLatin1Char('='), 1).toInt();
+        if (line.startsWith(QLatin1String("X=")))
+            r.moveLeft(v);
+        else if (line.startsWith(QLatin1String("Y=")))
+            r.moveTop(v);
+        else if (line.startsWith(QLatin1String("WIDTH=")))
+            r.setWidth(v);
+        else if (line.startsWith(QLatin1String("HEIGHT=")))
+            r.setHeight(v);
+    }
+    return r;
+}
+
+// Moves and sizes the window from outside the program, as a window manager
+// does when a person drags it or maximises it.
+void Configure_From_Outside(QWidget* w, const QRect& r)
+{
+    const QString id = QString::number(w->winId());
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), id, QString::number(r.x()),
+                                                 QString::number(r.y())});
+    if (!r.size().isEmpty())
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), id, QString::number(r.width()),
+                                                     QString::number(r.height())});
+}
+
+// Runs the loop until the server shows the window at `r`, for at most ms;
+// answers the place it ends at.
+QRect Settle_At(QWidget* w, const QRect& r, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    QRect now = Server_Geometry(w);
+    while (now != r && t.elapsed() < ms) {
+        Settle(50);
+        now = Server_Geometry(w);
+    }
+    // Long enough for a move back, had the program asked for one.
+    Settle(300);
+    return Server_Geometry(w);
 }
 
 class Borders : public ::testing::Test {
@@ -185,4 +262,86 @@ TEST_F(Borders, OpenProjectKeepsItsSizingBorder)
     EXPECT_EQ(open->ClientWidth(), 377 + 100);
     EXPECT_EQ(open->ListBox1->Width(), listWidth + 100) << "the list follows the window's right edge";
     open->Hide();
+}
+
+TEST_F(Borders, TheMappingEditorsKeepTheirSizeAndOfferNoMaximiseOrMinimiseBox)
+{
+    const struct {
+        const char* Name;
+        TCustomForm* Form;
+        QSize Client;
+    } forms[] = {
+        {"knx_access", Make<TFKNXAccess>(), {1141, 337}},
+        {"modbus_set_access", Make<TFSetAccess>(), {956, 337}},
+        {"modbus_tcp_master", Make<TFModbus_TCP_Master_Set_Access>(), {1007, 337}},
+        {"receive_can", Make<TFReceiveCAN>(), {1010, 337}},
+        {"transmit_can", Make<TFTransmitCAN>(), {1100, 337}},
+        {"sdo_server", Make<TFSet_SDO_Server_Access>(), {749, 337}},
+        {"sdo_client", Make<TFSet_SDO_Client_Access>(), {798, 337}},
+        {"pdo", Make<TFSet_PDO_Access>(), {798, 337}},
+        {"devicenet", Make<TFDNet>(), {609, 337}},
+        {"devicenet_offsets", Make<TFDefOffset>(), {482, 610}},
+        {"receive_j1939", Make<TFReceiveJ1939>(), {876, 337}},
+        {"transmit_j1939", Make<TFTransmitJ1939>(), {800, 337}},
+        {"dmx_default_values", Make<TFDMXDefVal>(), {475, 337}},
+        {"can_receive_frames", Make<TFCAN_Rec_Frames>(), {759, 337}},
+        {"can_send_frames", Make<TFCAN_Send_Frame>(), {759, 337}},
+        {"can_receive_info", Make<TF_Rec_Info>(), {654, 508}},
+        {"can_send_info", Make<TF_Sen_Info>(), {654, 508}},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.Name);
+        f.Form->Show();
+        QWidget* w = Shown(f.Form);
+        ASSERT_TRUE(w);
+        const TWmHints h = Read_Hints(w);
+        EXPECT_EQ(QSize(f.Form->ClientWidth(), f.Form->ClientHeight()), f.Client);
+        EXPECT_EQ(h.Min, f.Client);
+        EXPECT_EQ(h.Max, f.Client) << "the window manager may make it larger";
+        EXPECT_FALSE(h.Maximise);
+        EXPECT_FALSE(h.Minimise);
+        EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint) << "the close box stays";
+        f.Form->Hide();
+    }
+}
+
+TEST_F(Borders, AWindowPlacedOrSizedFromOutsideStaysThere)
+{
+    // A sizeable window moved and sized in one go, as a maximise does: the
+    // program takes the new place and size and keeps the window there.
+    TFOpenConf* open = Make<TFOpenConf>();
+    open->Show();
+    QWidget* w = Shown(open);
+    ASSERT_TRUE(w);
+    const int listWidth = open->ListBox1->Width();
+    const QRect wide(0, 0, 1280, 700);
+    ASSERT_NE(Server_Geometry(w), wide);
+    Configure_From_Outside(w, wide);
+    EXPECT_EQ(Settle_At(w, wide), wide) << "the window went back to where the program had put it";
+    EXPECT_EQ(open->ClientOrigin().X, 0);
+    EXPECT_EQ(open->ClientOrigin().Y, 0);
+    EXPECT_EQ(open->ClientWidth(), 1280);
+    EXPECT_EQ(open->ClientHeight(), 700);
+    EXPECT_EQ(open->ListBox1->Width(), listWidth + 1280 - 377);
+    open->Hide();
+
+    // A fixed editor moved by a person stays where it was put, also when it
+    // is shown again.
+    TFKNXAccess* knx = Make<TFKNXAccess>();
+    knx->Show();
+    w = Shown(knx);
+    ASSERT_TRUE(w);
+    const QRect moved(QPoint(37, 61), QSize(1141, 337));
+    ASSERT_NE(Server_Geometry(w), moved);
+    Configure_From_Outside(w, QRect(moved.topLeft(), QSize()));
+    EXPECT_EQ(Settle_At(w, moved), moved);
+    EXPECT_EQ(knx->ClientOrigin().X, 37);
+    EXPECT_EQ(knx->ClientOrigin().Y, 61);
+    knx->Hide();
+    Settle();
+    knx->Show();
+    w = Shown(knx);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(Settle_At(w, moved), moved) << "shown again at the program's old place";
+    knx->Hide();
 }

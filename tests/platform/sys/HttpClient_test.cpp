@@ -129,6 +129,70 @@ TEST(HttpClient, ABodyWithContentLengthEndsWithoutWaitingForTheClose)
     EXPECT_LT(t.elapsed(), 2000);
 }
 
+TEST(HttpClient, ARepliesEndIsCheckedAgainstItsFraming)
+{
+    // The server sends the bytes and then closes, or (held) keeps the
+    // connection open until the client gives up.
+    enum TOutcome { Body, Fails, TimesOut };
+    const struct {
+        const char* Name;
+        QByteArray Raw;
+        bool Held;
+        TOutcome Outcome;
+        QByteArray Expected;
+    } cases[] = {
+        {"length given", "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nVER. 1.101", false, Body, "VER. 1.101"},
+        {"length given, more bytes sent", "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nVER. 1.101", false, Body, "VER."},
+        {"no length: the body ends at the close", "HTTP/1.0 200 OK\r\n\r\nVER. 1.101", false, Body, "VER. 1.101"},
+        {"empty body of length 0", "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", true, Body, ""},
+        {"lines ended by LF alone", "HTTP/1.0 200 OK\nContent-Length: 5\n\nVER. 1.101", true, Body, "VER. "},
+        {"chunked, complete", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                              "5\r\nVER. \r\n5;x=y\r\n1.101\r\n0\r\nX-Trailer: 1\r\n\r\n",
+         true, Body, "VER. 1.101"},
+        {"non-200 status is a reply", "HTTP/1.0 503 Busy\r\nContent-Length: 4\r\n\r\nbusy", false, Body, "busy"},
+        {"body shorter than its length", "HTTP/1.0 200 OK\r\nContent-Length: 200\r\n\r\nVER. 1.101", false, Fails, ""},
+        {"closed before the header ended", "HTTP/1.0 200 OK\r\nContent-Len", false, Fails, ""},
+        {"closed before any byte", "", false, Fails, ""},
+        {"length that is no number", "HTTP/1.0 200 OK\r\nContent-Length: ten\r\n\r\nVER. 1.101", false, Fails, ""},
+        {"chunked without its last chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                           "a\r\nVER. 1.101\r\n", false, Fails, ""},
+        {"chunked, cut inside a chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                        "a\r\nVER. ", false, Fails, ""},
+        {"chunked, size not hexadecimal", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                          "zz\r\nVER. 1.101\r\n0\r\n\r\n", false, Fails, ""},
+        {"body shorter than its length, held open", "HTTP/1.0 200 OK\r\nContent-Length: 200\r\n\r\nVER. 1.101", true,
+         TimesOut, ""},
+        {"chunked without its last chunk, held open", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                                      "a\r\nVER. 1.101\r\n", true, TimesOut, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoopbackServer server(c.Raw, !c.Held);
+        RealHttpClient http;
+        switch (c.Outcome) {
+        case Body:
+            try {
+                EXPECT_EQ(http.Get(Url(server.Port, "/"), {}, 1000).Body, c.Expected);
+            } catch (const ESysError& e) {
+                ADD_FAILURE() << e.Message().toStdString();
+            }
+            break;
+        case Fails:
+            try {
+                const HttpResponse r = http.Get(Url(server.Port, "/"), {}, 1000);
+                ADD_FAILURE() << "taken as a reply: " << r.Body.toStdString();
+            } catch (const ESysTimeout&) {
+                ADD_FAILURE() << "a closed connection is no time-out";
+            } catch (const ESysError&) {
+            }
+            break;
+        case TimesOut:
+            EXPECT_THROW(http.Get(Url(server.Port, "/"), {}, 300), ESysTimeout);
+            break;
+        }
+    }
+}
+
 TEST(HttpClient, AServerThatNeverAnswersTimesOut)
 {
     LoopbackServer server(QByteArray(), true, true);
