@@ -113,7 +113,9 @@ TEST_F(MoreTyping, EachGridEditorKindOpenedByItsFirstKeyTakesEveryKey)
             else
                 Tap(XK_Return);
             EXPECT_FALSE(grid->EditorMode());
-            EXPECT_EQ(grid->Cells(c.Col, row), QString::fromUtf16(t.Text));
+            // The memo stores each line followed by a line break.
+            const QString end = c.EnterBreaksLine ? QStringLiteral("\r\n") : QString();
+            EXPECT_EQ(grid->Cells(c.Col, row), QString::fromUtf16(t.Text) + end);
         }
     }
     int row = 3;
