@@ -87,7 +87,9 @@ void TExStringGrid::WMChar(TMessage& M)
         TBaseGrid::WMChar(M);
         return;
     }
-    if ((Options() & goEditing) && u != 9 && (u == 8 || (u >= 32 && u <= 255))) {
+    // Any printable character opens the editor with it, whatever its script
+    // (a letter beyond Latin-1 would otherwise reach only the text editor).
+    if ((Options() & goEditing) && u != 9 && (u == 8 || u >= 32)) {
         if (OnKeyPress)
             OnKeyPress(this, ch);
         FStartEditChar = ch;

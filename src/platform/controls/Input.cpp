@@ -394,9 +394,14 @@ bool TypesText(const QString& text) {
     return true;
 }
 
-// Each UTF-16 unit of `text` as one character, in order.
+// Each UTF-16 unit of `text` as one character, in order. What the handling
+// of one unit posts (the first character a grid hands to the editor it
+// opens) is delivered before the next unit, as it is before the next key.
 void CharsOf(const QString& text, bool alt, unsigned vk) {
-    for (QChar c : text) Char(c, alt, vk);
+    for (int i = 0; i < text.size(); ++i) {
+        if (i > 0) DeliverPostedBeforeInput();
+        Char(text[i], alt, vk);
+    }
 }
 
 void TranslateKeyPress(QKeyEvent* k) {

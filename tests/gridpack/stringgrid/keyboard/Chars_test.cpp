@@ -49,16 +49,32 @@ TEST_F(CharsTest, AKeyPressHandlerReplacesTheTypedCharacter)
     EXPECT_EQ(Ed()->Text(), "b");
 }
 
-TEST_F(CharsTest, ACharacterAbove255IsLeftToTheLibrary)
+// A letter beyond Latin-1 opens the editor the way any other does: the key
+// press handler sees it and the editor of the cell's kind holds it.
+TEST_F(CharsTest, ALetterOfAnyScriptOpensTheCellsEditorHoldingIt)
 {
     NewGrid(true);
     LogKeyPresses();
-    Grid->SetRow(2);
-    Grid->SetCol(2);
-    Type(QString(QChar(0x0101)));
-    // The grid's own opening (which fires OnKeyPress and records the start
-    // character) did not run for it.
-    EXPECT_TRUE(Grid->FStartEditChar.isNull());
+    Grid->OnGetEditorType = [](TObject*, int ACol, int, TEditorType& E) { E = ACol == 3 ? edComboEdit : edNormal; };
+    const QChar letters[] = {QChar(0x0101), QChar(0x03A9), QChar(0x0416)};
+    for (QChar ch : letters) {
+        SCOPED_TRACE(int(ch.unicode()));
+        PressLog.clear();
+        Grid->SetRow(2);
+        Grid->SetCol(2);
+        Type(QString(ch));
+        ASSERT_TRUE(EditorUp());
+        EXPECT_EQ(Ed()->Text(), QString(ch));
+        ASSERT_FALSE(PressLog.isEmpty());
+        EXPECT_EQ(PressLog.front(), ch);
+        Key(VK_ESCAPE);
+        Grid->SetCol(3);
+        Type(QString(ch));
+        ASSERT_TRUE(Grid->Combobox());
+        EXPECT_TRUE(Grid->Combobox()->Visible());
+        EXPECT_EQ(Grid->Combobox()->Text(), QString(ch));
+        Key(VK_ESCAPE);
+    }
 }
 
 TEST_F(CharsTest, EscapeWithoutAnEditOnlyReportsTheKey)
