@@ -53,14 +53,6 @@ QString Unescape(QString s)
 
 } // namespace
 
-bool PdfToolsPresent()
-{
-    for (const char* t : {"pdftotext", "pdfimages", "pdftoppm"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(t)).isEmpty())
-            return false;
-    return true;
-}
-
 QVector<TPdfPage> ReadPdfWords(const QString& Path)
 {
     const QString out = QString::fromUtf8(Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Path,

@@ -26,8 +26,6 @@ struct TPdfImage {
     double XPpi = 0, YPpi = 0; // its pixels per inch on the page
 };
 
-// True when the poppler tools are there to run.
-bool PdfToolsPresent();
 // The pages of the file with their words (pdftotext -bbox); empty when the
 // file cannot be read (the reason is added as a test failure).
 QVector<TPdfPage> ReadPdfWords(const QString& Path);

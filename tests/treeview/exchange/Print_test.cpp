@@ -133,7 +133,6 @@ TEST_F(PrintTest, PdfPrinterWritesTheFileWhole) {
 // the pages lie at about 96 pixels per inch, as read by an outside reader,
 // and a tree two and a half screen pages wide takes three pages.
 TEST_F(PrintTest, ThePdfPageShowsTheTreeAtItsScreenSize) {
-    if (!KalTest::PdfToolsPresent()) GTEST_SKIP() << "poppler-utils is not installed";
     const QString dir = QDir::tempPath() + QStringLiteral("/lt_print_size_%1").arg(QCoreApplication::applicationPid());
     QDir().mkpath(dir);
     const QString path = dir + QStringLiteral("/tree.pdf");

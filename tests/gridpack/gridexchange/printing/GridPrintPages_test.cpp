@@ -18,8 +18,6 @@ protected:
     void SetUp() override
     {
         GridData4Test::SetUp();
-        if (!PdfToolsPresent())
-            GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps brings it)";
     }
     // Prints the grid into the named PDF and reads its pages back.
     QVector<TPdfPage> PrintAndRead(TExStringGrid* g, const QString& name)
