@@ -209,7 +209,11 @@ int TGridPrinter::SetFont(const TFont& Source)
         FLastFont = std::make_unique<TFont>();
     FLastFont->Assign(Source);
     FLastFactor = G->Fontscalefactor;
+    // The mapped height is in the page's units already: it is set at the
+    // canvas font's resolution, so that nothing sizes it for the printer a
+    // second time.
     TFont f(Source);
+    f.SetPixelsPerInch(C->Font().PixelsPerInch());
     f.SetHeight(G->MapFontHeight(Source.Size()));
     if (!C->Font().SameAs(f))
         C->Font().Assign(f);
