@@ -40,11 +40,13 @@ void JoinSlot(std::array<QString, 6>& frame, TPrintPosition p, const QString& it
 }
 
 // The text a printed cell shows, by its kind; Kind: 1 for mark-up (Markup
-// then holds it), 2 for rich text, 0 otherwise.
+// then holds it), 2 for rich text, 0 otherwise. ACol is the shown column;
+// the cell store is read at its real index.
 QString PrintedText(TExStringGrid* g, int ACol, int ARow, int* Kind = nullptr, QString* Markup = nullptr)
 {
     if (Kind)
         *Kind = 0;
+    ACol = g->RemapColToReal(ACol);
     switch (g->GetCellType(ACol, ARow)) {
     case ctDataCheckBox:
     case ctDataImage:
@@ -207,7 +209,11 @@ int TGridPrinter::SetFont(const TFont& Source)
         FLastFont = std::make_unique<TFont>();
     FLastFont->Assign(Source);
     FLastFactor = G->Fontscalefactor;
+    // The mapped height is in the page's units already: it is set at the
+    // canvas font's resolution, so that nothing sizes it for the printer a
+    // second time.
     TFont f(Source);
+    f.SetPixelsPerInch(C->Font().PixelsPerInch());
     f.SetHeight(G->MapFontHeight(Source.Size()));
     if (!C->Font().SameAs(f))
         C->Font().Assign(f);
@@ -350,7 +356,7 @@ void TGridPrinter::CellSize(int ACol, int ARow, int& W, int& H)
         H = lh * lineCount;
     }
     int angle = 0;
-    if (G->IsRotated(ACol, ARow, angle) && angle % 360 != 0) {
+    if (G->IsRotated(G->RemapColToReal(ACol), ARow, angle) && angle % 360 != 0) {
         const double a = angle * M_PI / 180.0;
         const double w = std::abs(W * std::cos(a)) + std::abs(H * std::sin(a));
         const double h = std::abs(W * std::sin(a)) + std::abs(H * std::cos(a));
@@ -553,7 +559,7 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
         SetFont(look.Font);
         C->SetBkMode(TRANSPARENT);
         int angle = 0;
-        if (G->IsRotated(ACol, ARow, angle) && angle % 360 != 0) {
+        if (G->IsRotated(G->RemapColToReal(ACol), ARow, angle) && angle % 360 != 0) {
             // Placed in the upright (y down) form of the cell.
             const TRect up(Left, -Top, Right, -Bottom);
             const TPoint o = G->PlaceRotatedText(C, up, text, angle, look.HA, look.VA);
@@ -613,11 +619,14 @@ void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vecto
             int right = pos[size_t(c)] + FWidths[size_t(c)] + FSpacing;
             for (int k = 1; k <= span.X && c + k < int(FWidths.size()); ++k)
                 right += FWidths[size_t(c + k)] + FSpacing;
+            // A cell merged over several rows reaches down over the printed
+            // heights of the rows it covers, so its rules meet theirs.
             int bottom = Y - h;
-            for (int k = 1; k <= span.Y && ARow + k < G->RowCount(); ++k) {
-                const int sh = int(std::lround(G->RowHeights(ARow + k) * 254.0 / FScreenDpi));
-                bottom -= sh + sh / 8 + 2 * FGap + FRowSpacing;
-            }
+            for (int k = 1; k <= span.Y && ARow + k < G->RowCount(); ++k)
+                if (RowPrinted(ARow + k))
+                    bottom -= PrintedRowHeight(ARow + k);
+            // Measuring a row leaves the font scale at 1.
+            G->Fontscalefactor = FFit;
             bool cut = false;
             if (bottom < FPageBottom + FFooterZone) {
                 bottom = FPageBottom + FFooterZone;
@@ -830,9 +839,12 @@ int TGridPrinter::Run()
                                : 0;
             int used = b.FixedWidth;
             int c = col;
+            // A band starts at the left margin unless it is centred, and
+            // ends at the right margin.
+            const int room = FPageW - ps->RightSize - (ps->Centered ? 0 : ps->LeftSize);
             while (c <= pr.Right) {
                 const int add = ColPrinted(c) ? FWidths[size_t(c)] + FSpacing : 0;
-                if (c > col && used + add > FPageW - ps->RightSize)
+                if (c > col && used + add > room)
                     break;
                 used += add;
                 ++c;

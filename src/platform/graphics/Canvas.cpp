@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
@@ -80,6 +81,13 @@ QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height(
 
 constexpr TColor kInvalidColor = -1;
 
+// The resolution point fonts are sized at on a device: a printer's or a PDF
+// writer's own, the screen's for everything else (bitmaps and windows).
+int FontResolutionOf(const QPaintDevice* device) {
+    if (dynamic_cast<const QPagedPaintDevice*>(device)) return device->logicalDpiY();
+    return ScreenPixelsPerInch;
+}
+
 } // namespace
 
 // --- life cycle ------------------------------------------------------------
@@ -104,7 +112,20 @@ void TCanvas::Attach(QPaintDevice* device) {
     }
     FPainter = p;
     FOwnsPainter = true;
+    // A printer's page sizes point fonts at the printer's resolution, so
+    // that text has on paper the size it has on screen.
+    SetFontResolution(FontResolutionOf(device));
     SetUpPainter();
+}
+
+void TCanvas::SetFontResolution(int ppi) {
+    if (ppi <= 0) ppi = ScreenPixelsPerInch;
+    FDeviceFontPpi = ppi;
+    if (FFont.PixelsPerInch() == ppi) return;
+    // The font keeps its size in points.
+    const int points = FFont.Size();
+    FFont.SetPixelsPerInch(ppi);
+    FFont.SetSize(points);
 }
 
 void TCanvas::Attach(QPainter* painter) {
@@ -119,6 +140,7 @@ void TCanvas::Attach(QPainter* painter) {
     if (FHasBaseClip) FBaseClip = painter->clipRegion();
     delete FBaseTransform;
     FBaseTransform = new QTransform(painter->transform());
+    SetFontResolution(FontResolutionOf(painter->device()));
     SetUpPainter();
 }
 
@@ -142,6 +164,8 @@ void TCanvas::AttachWindow(QImage* surface, TPoint origin, TSize size, const QRe
 }
 
 void TCanvas::Detach() {
+    if (FUpright) FFont.SetPixelsPerInch(FDeviceFontPpi);
+    SetFontResolution(ScreenPixelsPerInch);
     FMapMode = MM_TEXT;
     FUpright = false;
     FMapScale = 1.0;
@@ -256,6 +280,9 @@ int TCanvas::SetMapMode(int mode) {
 
 void TCanvas::BeginUprightSpace(TPoint Origin, double Scale) {
     if (FMapMode != MM_LOMETRIC || !(Scale > 0)) return;
+    // The space is one of screen pixels: fonts are measured at the screen's
+    // resolution there (their heights stay as they are).
+    FFont.SetPixelsPerInch(ScreenPixelsPerInch);
     FUpright = true;
     FUpOrigin = Origin;
     FUpScale = Scale;
@@ -266,6 +293,7 @@ void TCanvas::BeginUprightSpace(TPoint Origin, double Scale) {
 void TCanvas::EndUprightSpace() {
     if (!FUpright) return;
     FUpright = false;
+    FFont.SetPixelsPerInch(FDeviceFontPpi);
     FPainterFontVersion = 0;
     ApplyTransform();
 }
@@ -401,6 +429,8 @@ int TCanvas::SetPolyFillMode(int mode) {
 int TCanvas::SaveState() {
     SyncBkFromBrush();
     auto s = std::make_unique<SavedState>();
+    // Kept exactly: height and resolution alike.
+    s->Font.SetPixelsPerInch(FFont.PixelsPerInch());
     s->Font.Assign(FFont);
     s->Pen.Assign(FPen);
     s->Brush.Assign(FBrush);
@@ -424,6 +454,7 @@ bool TCanvas::RestoreState(int saved) {
     if (saved < 1 || saved > int(FSaved.size())) return false;
     std::unique_ptr<SavedState> s = std::move(FSaved[saved - 1]);
     FSaved.resize(saved - 1);
+    FFont.SetPixelsPerInch(s->Font.PixelsPerInch());
     FFont.Assign(s->Font);
     FPen.Assign(s->Pen);
     FBrush.Assign(s->Brush);

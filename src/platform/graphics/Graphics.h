@@ -167,9 +167,15 @@ public:
     void SetCharset(int v);
     TFontQuality Quality() const { return FQuality; }
     void SetQuality(TFontQuality v);
-    int PixelsPerInch() const { return 96; }
+    // The resolution Size is counted at: 96 for a screen font, the device's
+    // for the font of a printer's page canvas. Setting it keeps Height (and
+    // so changes what Size answers).
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int v);
 
-    // Copies every attribute and notifies once.
+    // Copies every attribute and notifies once. From a font of another
+    // resolution the size in points is copied, not the height in pixels, so
+    // a screen font on a printer's page keeps its size on paper.
     void Assign(const TFont& src);
     bool SameAs(const TFont& other) const;
     // The toolkit font that draws this one (size, family fallback, style).
@@ -184,6 +190,7 @@ private:
     TFontPitch FPitch = fpDefault;
     int FCharset = DEFAULT_CHARSET;
     TFontQuality FQuality = fqDefault;
+    int FPixelsPerInch = 96;
     mutable QFont FQFont;
     mutable uint64_t FQFontVersion = 0;
 };
@@ -567,6 +574,10 @@ private:
     int FMapMode = MM_TEXT;
     double FMapScale = 1.0;
     bool FInTextSpace = false;
+    // The font resolution of the device painted on (its own for a printer,
+    // else the screen's); an upright space measures fonts at the screen's.
+    int FDeviceFontPpi = 96;
+    void SetFontResolution(int ppi);
     bool FUpright = false;
     TPoint FUpOrigin;
     double FUpScale = 1.0;

@@ -86,16 +86,26 @@ void TFont::SetQuality(TFontQuality v) {
     Changed();
 }
 
+void TFont::SetPixelsPerInch(int v) {
+    if (v > 0) FPixelsPerInch = v;
+}
+
 bool TFont::SameAs(const TFont& o) const {
     return FName == o.FName && FHeight == o.FHeight && FStyle == o.FStyle && FColor == o.FColor &&
            FOrientation == o.FOrientation && FPitch == o.FPitch && FCharset == o.FCharset &&
-           FQuality == o.FQuality;
+           FQuality == o.FQuality && FPixelsPerInch == o.FPixelsPerInch;
 }
 
 void TFont::Assign(const TFont& src) {
-    if (&src == this || SameAs(src)) return;
+    if (&src == this) return;
+    const int height =
+        src.FPixelsPerInch == FPixelsPerInch ? src.FHeight : -RoundedMulDiv(src.Size(), FPixelsPerInch, 72);
+    if (FName == src.FName && FHeight == height && FStyle == src.FStyle && FColor == src.FColor &&
+        FOrientation == src.FOrientation && FPitch == src.FPitch && FCharset == src.FCharset &&
+        FQuality == src.FQuality)
+        return;
     FName = src.FName;
-    FHeight = src.FHeight;
+    FHeight = height;
     FStyle = src.FStyle;
     FColor = src.FColor;
     FOrientation = src.FOrientation;

@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "treeview/LazyTrees.h"
 #include "treeview/LazyTreesPrint.h"
+#include "support/PdfReader.h"
 
 #include <gtest/gtest.h>
 
@@ -125,5 +126,39 @@ TEST_F(PrintTest, PdfPrinterWritesTheFileWhole) {
     TLTPdfPrinter bad(dir + QStringLiteral("/missing/tree.pdf"));
     EXPECT_THROW(T->Print(&bad, false), Exception);
     EXPECT_EQ(T->Color(), clYellow);
+    QDir(dir).removeRecursively();
+}
+
+// On a 300 dpi PDF page the tree prints at its screen size: the pictures of
+// the pages lie at about 96 pixels per inch, as read by an outside reader,
+// and a tree two and a half screen pages wide takes three pages.
+TEST_F(PrintTest, ThePdfPageShowsTheTreeAtItsScreenSize) {
+    const QString dir = QDir::tempPath() + QStringLiteral("/lt_print_size_%1").arg(QCoreApplication::applicationPid());
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/tree.pdf");
+    T->OnGetText = [](TBaseLazyTree*, PLazyNode, TColumnIndex, TVSTTextType, QString& text) { text = "Node"; };
+    // A4 is 210 mm: 794 pixels at 96 per inch.
+    struct Case {
+        int Width;
+        int Pages;
+    };
+    for (const Case k : {Case{300, 1}, Case{2000, 3}}) {
+        SCOPED_TRACE(k.Width);
+        T->Header()->Columns()->Clear();
+        T->Header()->Columns()->Add()->SetWidth(k.Width);
+        {
+            TLTPdfPrinter pdf(path);
+            T->Print(&pdf, false);
+        }
+        const auto pages = KalTest::ReadPdfWords(path);
+        EXPECT_EQ(pages.size(), k.Pages);
+        const auto images = KalTest::ReadPdfImages(path);
+        ASSERT_EQ(images.size(), k.Pages);
+        for (const KalTest::TPdfImage& im : images) {
+            EXPECT_NEAR(im.XPpi, 96.0, 8.0) << "page " << im.Page;
+            EXPECT_NEAR(im.YPpi, 96.0, 8.0) << "page " << im.Page;
+        }
+    }
+    T->OnGetText = nullptr;
     QDir(dir).removeRecursively();
 }

@@ -39,6 +39,7 @@ private:
     void Use(TExStringGrid* g, const TFont& f)
     {
         TFont m(f);
+        m.SetPixelsPerInch(FPdf.Canvas()->Font().PixelsPerInch());
         m.SetHeight(g->MapFontHeight(f.Size()));
         FPdf.Canvas()->Font().Assign(m);
     }
