@@ -6,10 +6,10 @@
 #include "gridpack/stringgrid/ExGrid.h"
 #include "platform/core/Files.h"
 #include "platform/core/Streams.h"
+#include "MemoryFolder.h"
 
 #include <QApplication>
 #include <QByteArray>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -51,7 +51,8 @@ void Run(const std::function<void(TExStringGrid*)>& step)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     EnsureApp();
-    static QTemporaryDir dir;
+    static const auto folder = NewMemoryFolder("fuzz_grid_exchange");
+    const QTemporaryDir& dir = *folder;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString file = dir.filePath(QStringLiteral("input"));
     WriteFileWhole(file, bytes);

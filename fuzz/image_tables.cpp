@@ -6,8 +6,9 @@
 #include "image/USaveBincc.h"
 #include "platform/core/Files.h"
 
+#include "MemoryFolder.h"
+
 #include <QByteArray>
-#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 
@@ -41,7 +42,8 @@ void build(const QString& dir, int model)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    QTemporaryDir dir;
+    const auto folder = NewMemoryFolder("fuzz_image_tables");
+    const QTemporaryDir& dir = *folder;
     if (!dir.isValid())
         return 0;
     const QString tables[] = {ProjectFiles::M_Bus, ProjectFiles::ModbusM_SetAccess,
