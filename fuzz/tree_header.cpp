@@ -58,6 +58,10 @@ void Check(TLTHeader* h, size_t size, bool loaded) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TLTHeader* h = Tree()->Header();
+    // A load that fails before the column count keeps the columns the header
+    // had: start every input from a header without columns, so those of the
+    // previous input are not counted against this one's bytes.
+    h->Columns()->ClearColumns();
     TMemoryStream s;
     s.WriteBuffer(data, int64_t(size));
     s.SetPosition(0);
