@@ -2,14 +2,18 @@
 // the binary cell stream, the grid text file and stream, CSV, fixed width,
 // XML, the column state text and the visual-properties file. A reader may
 // refuse the input with an exception; it must not crash, hang or give the
-// grid more columns than it can hold.
+// grid more columns than it can hold. The readers run one after another on
+// one grid per input, as a user loads one file after another into a grid, so
+// each later reader also meets what the earlier ones left; building a fresh
+// grid (with its editors and canvas) for every reader cost more than all the
+// reading.
 #include "gridpack/stringgrid/ExGrid.h"
 #include "platform/core/Files.h"
 #include "platform/core/Streams.h"
+#include "MemoryFolder.h"
 
 #include <QApplication>
 #include <QByteArray>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,15 +39,13 @@ void Check(TExStringGrid* g)
         std::abort();
 }
 
-void Run(const std::function<void(TExStringGrid*)>& step)
+void Run(TExStringGrid* g, const std::function<void(TExStringGrid*)>& step)
 {
-    auto* g = NewObject<TExStringGrid>(nullptr);
     try {
         step(g);
     } catch (const Exception&) {
     }
     Check(g);
-    g->Free();
 }
 
 } // namespace
@@ -51,25 +53,27 @@ void Run(const std::function<void(TExStringGrid*)>& step)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     EnsureApp();
-    static QTemporaryDir dir;
+    static const auto folder = NewMemoryFolder("fuzz_grid_exchange");
+    const QTemporaryDir& dir = *folder;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString file = dir.filePath(QStringLiteral("input"));
     WriteFileWhole(file, bytes);
+    auto* g = NewObject<TExStringGrid>(nullptr);
 
-    Run([&](TExStringGrid* g) {
+    Run(g, [&](TExStringGrid* g) {
         TMemoryStream s;
         s.WriteBuffer(bytes);
         s.SetPosition(0);
         g->LoadFromBinStream(&s);
     });
-    Run([&](TExStringGrid* g) {
+    Run(g, [&](TExStringGrid* g) {
         TMemoryStream s;
         s.WriteBuffer(bytes);
         s.SetPosition(0);
         g->LoadAtPointFromBinStream(TPoint{2, 3}, &s);
     });
-    Run([&](TExStringGrid* g) { g->LoadFromFile(file); });
-    Run([&](TExStringGrid* g) {
+    Run(g, [&](TExStringGrid* g) { g->LoadFromFile(file); });
+    Run(g, [&](TExStringGrid* g) {
         TMemoryStream s;
         s.WriteBuffer(bytes);
         s.SetPosition(0);
@@ -77,19 +81,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (s.Position() > s.Size())
             std::abort();
     });
-    Run([&](TExStringGrid* g) { g->LoadFromCSV(file); });
-    Run([&](TExStringGrid* g) {
+    Run(g, [&](TExStringGrid* g) { g->LoadFromCSV(file); });
+    Run(g, [&](TExStringGrid* g) {
         g->JavaCSV = true;
         g->LoadFirstRow = false;
         g->InsertFromCSV(file, 5);
     });
-    Run([&](TExStringGrid* g) {
+    Run(g, [&](TExStringGrid* g) {
         TIntList pos(0, 0);
         pos.SetStrValue(QStringLiteral("1,3,-2,9"));
         g->LoadFromFixed(file, &pos, true, -1);
     });
-    Run([&](TExStringGrid* g) { g->LoadFromXML(file, size % 2 == 0, size % 3 == 0); });
-    Run([&](TExStringGrid* g) { g->StringToColumnStates(QString::fromUtf8(bytes)); });
-    Run([&](TExStringGrid* g) { g->LoadVisualProps(file); });
+    Run(g, [&](TExStringGrid* g) { g->LoadFromXML(file, size % 2 == 0, size % 3 == 0); });
+    Run(g, [&](TExStringGrid* g) { g->StringToColumnStates(QString::fromUtf8(bytes)); });
+    Run(g, [&](TExStringGrid* g) { g->LoadVisualProps(file); });
+    g->Free();
     return 0;
 }

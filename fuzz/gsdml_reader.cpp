@@ -6,15 +6,17 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Files.h"
 
+#include "MemoryFolder.h"
+
 #include <QByteArray>
-#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    QTemporaryDir dir;
+    const auto folder = NewMemoryFolder("fuzz_gsdml_reader");
+    const QTemporaryDir& dir = *folder;
     if (!dir.isValid())
         return 0;
     Dir_Project = dir.path();

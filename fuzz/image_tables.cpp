@@ -3,13 +3,16 @@
 // J1939 frame files of model 9) and as ParGen.xml. A build may refuse the
 // input with an error; it must never crash or write past a table.
 #include "project/ProjectFiles.h"
+#include "image/BinBuffer.h"
 #include "image/USaveBincc.h"
 #include "platform/core/Files.h"
 
+#include "MemoryFolder.h"
+
 #include <QByteArray>
-#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -29,8 +32,12 @@ const QByteArray MBus_ParGen =
 
 void build(const QString& dir, int model)
 {
+    // One image buffer for every build, as the program keeps one: a fresh
+    // zeroed 128 KiB buffer for each of the twenty builds of an input cost
+    // more than the builds.
+    static const auto buffer = std::make_unique<TBinBuffer>();
     try {
-        (void)Build_Image(dir, model);
+        (void)Build_Image(dir, model, *buffer);
     } catch (const Exception&) {
         // A file the builder cannot use is refused with a message.
     }
@@ -41,7 +48,8 @@ void build(const QString& dir, int model)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    QTemporaryDir dir;
+    const auto folder = NewMemoryFolder("fuzz_image_tables");
+    const QTemporaryDir& dir = *folder;
     if (!dir.isValid())
         return 0;
     const QString tables[] = {ProjectFiles::M_Bus, ProjectFiles::ModbusM_SetAccess,

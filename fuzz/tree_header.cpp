@@ -1,7 +1,8 @@
 // Arbitrary bytes as a header stream, through TLTHeader::LoadFromStream: no
 // crash, no leak, the header never stays in its loading state, no more
 // columns than the bytes can describe, and the display order is always a
-// permutation of the columns.
+// permutation of the columns. A load that fails keeps the columns read so
+// far, the last of them possibly cut short.
 #include "platform/controls/Forms.h"
 #include "platform/core/Streams.h"
 #include "treeview/LazyTrees.h"
@@ -32,12 +33,19 @@ TLazyStringTree* Tree() {
     return tree;
 }
 
-void Check(TLTHeader* h, size_t size) {
+// The smallest column record (the oldest layout) and the column count before it.
+constexpr size_t kMinRecord = 48;
+constexpr size_t kCountField = 4;
+
+void Check(TLTHeader* h, size_t size, bool loaded) {
     if (h->States().Contains(hsLoading)) std::abort();
     TLazyTreeColumns* cols = h->Columns();
     const int n = cols->Count();
-    // A column record takes at least 48 bytes (the oldest layout).
-    if (size_t(n) * 48 > size) std::abort();
+    // After a successful load every column had its whole record in the bytes;
+    // after a failed one every column but the last did (the last was added
+    // before its record ran out), and the count came before them all.
+    const size_t whole = loaded ? size_t(n) : size_t(n > 0 ? n - 1 : 0);
+    if (whole * kMinRecord + (n > 0 ? kCountField : 0) > size) std::abort();
     const TIndexArray& order = cols->PositionToIndex();
     if (order.size() != n) std::abort();
     std::vector<bool> seen(size_t(n), false);
@@ -50,6 +58,10 @@ void Check(TLTHeader* h, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TLTHeader* h = Tree()->Header();
+    // A load that fails before the column count keeps the columns the header
+    // had: start every input from a header without columns, so those of the
+    // previous input are not counted against this one's bytes.
+    h->Columns()->ClearColumns();
     TMemoryStream s;
     s.WriteBuffer(data, int64_t(size));
     s.SetPosition(0);
@@ -59,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Exception&) {
         loaded = false;
     }
-    Check(h, size);
+    Check(h, size, loaded);
     if (loaded) {
         // What was read writes again and reads back without a failure.
         TMemoryStream again;
@@ -71,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
         if (again.Position() != again.Size()) std::abort();
-        Check(h, size_t(again.Size()));
+        Check(h, size_t(again.Size()), true);
     }
     return 0;
 }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 // ---------------------------------------------------------------------------
 // TLazyTreeColumn
@@ -1057,7 +1059,10 @@ void TLTHeader::HeaderFontChanged() {
         for (int i = 0; i < FColumns->Count(); ++i) S = std::max(S, FColumns->Items(i)->Spacing());
         TBitmap b;
         b.Canvas()->Font().Assign(FFont);
-        const int H = b.Canvas()->TextHeight(QStringLiteral("Q")) + S + S / 2;
+        // A column's spacing may be any int (a stream can carry the largest):
+        // the sum stops at the largest int, and the height limits do the rest.
+        const int64_t sum = int64_t(b.Canvas()->TextHeight(QStringLiteral("Q"))) + S + S / 2;
+        const int H = int(std::min<int64_t>(sum, std::numeric_limits<int>::max()));
         if (H > FHeight) SetHeight(H);
     }
     Invalidate(nullptr);

@@ -2,7 +2,10 @@
 #include "platform/graphics/Graphics.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -133,15 +136,18 @@ QFont TFont::ToQFont() const {
     if (FQuality != fqAntialiased && FQuality != fqClearType)
         strategy = QFont::StyleStrategy(strategy | QFont::NoAntialias);
     f.setStyleStrategy(strategy);
+    // A height may be any int (a stored font can carry the extremes): the
+    // pixel size stops at the largest int instead of negating or wrapping.
+    constexpr int64_t kMaxPixels = std::numeric_limits<int>::max();
     if (FHeight < 0) {
-        f.setPixelSize(-FHeight);
+        f.setPixelSize(int(std::min(-int64_t(FHeight), kMaxPixels)));
     } else if (FHeight > 0) {
         // A positive height is the whole cell: scale the em size so that
         // ascent + descent comes to it.
         f.setPixelSize(100);
         const QFontMetrics m(f);
         const int cell = std::max(1, m.ascent() + m.descent());
-        f.setPixelSize(std::max(1, int(std::lround(FHeight * 100.0 / cell))));
+        f.setPixelSize(int(std::clamp<int64_t>(std::llround(FHeight * 100.0 / cell), 1, kMaxPixels)));
     } else {
         f.setPixelSize(11); // the platform's default height
     }

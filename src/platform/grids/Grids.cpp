@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace {
 const QString kIndexOutOfRange = QStringLiteral("Grid index out of range");
@@ -24,6 +26,14 @@ constexpr unsigned kScrollInterval = 60;
 constexpr int kSizingRange = 7;
 
 [[noreturn]] void InvalidOp(const QString& msg) { throw EInvalidGridOperation(msg); }
+
+// Pixel sums of cell extents: a width or height may be any int (a file can
+// set one to the largest), so a sum stops at the largest int instead of
+// wrapping round.
+int AddPixels(int a, int b) {
+    const int64_t sum = int64_t(a) + int64_t(b);
+    return int(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 // Stores a property's new value; true when it differs from the old one.
 template <class T> bool Change(T& field, T v) {
@@ -227,9 +237,11 @@ void TCustomGrid::ExtentsChanged() {
 int TCustomGrid::GridWidth() const {
     if (!FExtentsValid) {
         FGridWidthCache = 0;
-        for (int w : FColWidths) FGridWidthCache += w < 0 ? 0 : w + FGridLineWidth;
+        for (int w : FColWidths)
+            if (w >= 0) FGridWidthCache = AddPixels(FGridWidthCache, AddPixels(w, FGridLineWidth));
         FGridHeightCache = 0;
-        for (int h : FRowHeights) FGridHeightCache += h < 0 ? 0 : h + FGridLineWidth;
+        for (int h : FRowHeights)
+            if (h >= 0) FGridHeightCache = AddPixels(FGridHeightCache, AddPixels(h, FGridLineWidth));
         FExtentsValid = true;
     }
     return FGridWidthCache;
@@ -435,7 +447,7 @@ void TCustomGrid::CalcAxis(TGridAxisDrawInfo& A, int fixedCount, int firstCell, 
     int pos = 0;
     for (int i = 0; i < fixedCount && i < cellCount; ++i) {
         const int e = Extent(horz, i);
-        if (e >= 0) pos += e + FGridLineWidth;
+        if (e >= 0) pos = AddPixels(pos, AddPixels(e, FGridLineWidth));
     }
     A.FixedBoundary = std::min(pos, extent);
     A.FullVisBoundary = A.FixedBoundary;
@@ -450,11 +462,11 @@ void TCustomGrid::CalcAxis(TGridAxisDrawInfo& A, int fixedCount, int firstCell, 
             if (A.LastFullVisibleCell == i - 1) A.LastFullVisibleCell = i;
             continue;
         }
-        if (pos + e <= extent && A.LastFullVisibleCell == i - 1) {
+        if (AddPixels(pos, e) <= extent && A.LastFullVisibleCell == i - 1) {
             A.LastFullVisibleCell = i;
-            A.FullVisBoundary = std::min(pos + e + FGridLineWidth, extent);
+            A.FullVisBoundary = std::min(AddPixels(pos, AddPixels(e, FGridLineWidth)), extent);
         }
-        pos += e + FGridLineWidth;
+        pos = AddPixels(pos, AddPixels(e, FGridLineWidth));
         A.GridBoundary = std::min(pos, extent);
     }
 }
@@ -501,7 +513,7 @@ int TCustomGrid::LinePos(const TGridAxisDrawInfo& A, bool horz, int line) const 
     if (line < A.FixedCellCount) {
         for (int i = 0; i < line; ++i) {
             const int e = Extent(horz, i);
-            if (e >= 0) pos += e + A.EffectiveLineWidth;
+            if (e >= 0) pos = AddPixels(pos, AddPixels(e, A.EffectiveLineWidth));
         }
         return pos < A.GridExtent ? pos : -1;
     }
@@ -509,7 +521,7 @@ int TCustomGrid::LinePos(const TGridAxisDrawInfo& A, bool horz, int line) const 
     pos = A.FixedBoundary;
     for (int i = A.FirstGridCell; i < line; ++i) {
         const int e = Extent(horz, i);
-        if (e >= 0) pos += e + A.EffectiveLineWidth;
+        if (e >= 0) pos = AddPixels(pos, AddPixels(e, A.EffectiveLineWidth));
     }
     return pos < A.GridExtent ? pos : -1;
 }
@@ -520,7 +532,7 @@ TRect TCustomGrid::CellRect(int ACol, int ARow) const {
     const int x = LinePos(D.Horz, true, ACol);
     const int y = LinePos(D.Vert, false, ARow);
     if (x < 0 || y < 0) return TRect();
-    return Rect(x, y, x + std::max(0, ColWidths(ACol)), y + std::max(0, RowHeights(ARow)));
+    return Rect(x, y, AddPixels(x, std::max(0, ColWidths(ACol))), AddPixels(y, std::max(0, RowHeights(ARow))));
 }
 
 int TCustomGrid::CoordFromPoint(const TGridAxisDrawInfo& A, bool horz, int pos) const {
@@ -530,8 +542,9 @@ int TCustomGrid::CoordFromPoint(const TGridAxisDrawInfo& A, bool horz, int pos) 
         for (int i = 0; i < A.FixedCellCount; ++i) {
             const int e = Extent(horz, i);
             if (e < 0) continue;
-            if (pos < start + e + A.EffectiveLineWidth) return i;
-            start += e + A.EffectiveLineWidth;
+            const int next = AddPixels(start, AddPixels(e, A.EffectiveLineWidth));
+            if (pos < next) return i;
+            start = next;
         }
         return -1;
     }
@@ -539,8 +552,9 @@ int TCustomGrid::CoordFromPoint(const TGridAxisDrawInfo& A, bool horz, int pos) 
     for (int i = A.FirstGridCell; i < A.GridCellCount; ++i) {
         const int e = Extent(horz, i);
         if (e < 0) continue;
-        if (pos < start + e + A.EffectiveLineWidth) return i;
-        start += e + A.EffectiveLineWidth;
+        const int next = AddPixels(start, AddPixels(e, A.EffectiveLineWidth));
+        if (pos < next) return i;
+        start = next;
         if (start >= A.GridExtent) break;
     }
     return -1;
@@ -685,7 +699,7 @@ bool TCustomGrid::ScrollDistance(bool horz, int From, int To, int Limit, int& Pi
     for (int i = lo; i < hi; ++i) {
         const int e = Extent(horz, i);
         if (e < 0) continue;  // a hidden cell takes no room, nor its line
-        sum += e + FGridLineWidth;
+        sum = AddPixels(sum, AddPixels(e, FGridLineWidth));
         if (sum >= Limit) return false;
     }
     Pixels = To > From ? -sum : sum;
@@ -1263,7 +1277,7 @@ void TCustomGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, i
         for (int i = A.FirstGridCell; i < A.GridCellCount; ++i) {
             const int e = Extent(horz, i);
             if (e < 0) continue;
-            line += e;
+            line = AddPixels(line, e);
             if (line > A.GridBoundary) break;
             if (pos >= line - back && pos <= line - back + range) {
                 State = newState;
@@ -1272,7 +1286,7 @@ void TCustomGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, i
                 Index = i;
                 return;
             }
-            line += A.EffectiveLineWidth;
+            line = AddPixels(line, A.EffectiveLineWidth);
         }
     };
     if (X > FixedInfo.Horz.FixedBoundary && (FOptions & goColSizing)) {
@@ -1446,7 +1460,7 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) 
         int start = A.FixedBoundary;
         for (int i = A.FirstGridCell; i < FSizingIndex; ++i) {
             const int e = Extent(cols, i);
-            if (e >= 0) start += e + A.EffectiveLineWidth;
+            if (e >= 0) start = AddPixels(start, AddPixels(e, A.EffectiveLineWidth));
         }
         const int newSize = FSizingPos - start;
         if (newSize > 1) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 constexpr int kW = 160, kH = 80;
@@ -444,5 +446,17 @@ TEST(DrawText, MeasuringAMillionCharacterTextCountsEveryLine) {
         const int h = m.C->DrawText(text, r, tc.flags | DT_CALCRECT);
         EXPECT_EQ(h, kUnits * m.Height()) << tc.what;
         EXPECT_EQ(r.Width(), one.Width()) << tc.what;
+    }
+}
+
+// A font height read from a file may be any int: the font still gets a pixel
+// size (the largest there is) instead of a negated or wrapped one that the
+// toolkit refuses.
+TEST(FontHeight, ExtremeHeightsGiveAPositivePixelSize) {
+    for (int height : {std::numeric_limits<int>::min(), std::numeric_limits<int>::min() + 1,
+                       std::numeric_limits<int>::max()}) {
+        TFont f;
+        f.SetHeight(height);
+        EXPECT_GT(f.ToQFont().pixelSize(), 0) << height;
     }
 }

@@ -225,6 +225,31 @@ TEST_F(HeaderStream, ARepeatedPositionFailsWithTheIndexError) {
     EXPECT_EQ(Cols(u)->PositionToIndex(), (TIndexArray{0, 1}));
 }
 
+// The header's font, read after the columns, grows the header to the text
+// height plus one and a half times the widest column spacing; a spacing near
+// the largest int grows the header (the sum stops at the largest int)
+// instead of wrapping round to a negative height that leaves it as it was.
+TEST_F(HeaderStream, AHugeColumnSpacingGrowsTheHeaderToItsLimit) {
+    for (int spacing : {1694526733, 0x7FFFFFFF}) {
+        TViewTree* t = Tree();
+        Cols(t)->Add()->SetSpacing(spacing);
+        const QByteArray b = Save(t);
+        TViewTree* u = Tree();
+        // A header whose font differs from the stream's, so loading changes it.
+        TFont other;
+        other.Assign(*u->Header()->Font());
+        other.SetHeight(other.Height() - 3);
+        u->Header()->SetFont(other);
+        const int before = u->Header()->Height();
+        Load(u, b);
+        EXPECT_EQ(Cols(u)->Items(0)->Spacing(), spacing);
+        EXPECT_GT(u->Header()->Height(), before) << spacing;
+        EXPECT_GE(u->Header()->Height(), spacing) << spacing;
+        FreeTree(t);
+        FreeTree(u);
+    }
+}
+
 // Every shortened stream fails with the read error and leaves the header
 // out of its loading state.
 TEST_F(HeaderStream, EveryTruncationFailsCleanly) {

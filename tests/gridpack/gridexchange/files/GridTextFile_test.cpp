@@ -4,6 +4,8 @@
 #include "platform/controls/Messages.h"
 #include "platform/core/Streams.h"
 
+#include <limits>
+
 namespace {
 
 class GridTextFileTest : public GridData2Test {
@@ -180,6 +182,30 @@ TEST_F(GridTextFileTest, LinesOutsideTheGridAreSkipped)
             if (c != 2 || r != 2) {
                 EXPECT_EQ(g->GetCellEx(c, r), "") << c << "," << r;
             }
+}
+
+TEST_F(GridTextFileTest, HugeWidthsKeepTheGridExtentsInRange)
+{
+    // Widths up to the largest number: the grid's total width (which sets
+    // the scroll range) stops at the largest pixel value instead of wrapping
+    // round to a negative width.
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        const char* text;
+        int width1;
+    } cases[] = {
+        {"3,2\r\ncw 1,2147483647\r\n", kMax},
+        {"3,2\r\ncw 1,99999999999999999999\r\n", kMax},
+        {"3,2\r\ncw 1,1500000000\r\ncw 2,1500000000\r\n", 1500000000},
+    };
+    for (const Case& c : cases) {
+        Put("w.txt", c.text);
+        auto* g = NewGrid(2, 2);
+        g->SaveFixedCells = true;
+        g->LoadFromFile(Path("w.txt"));
+        ASSERT_EQ(g->ColWidths(1), c.width1) << c.text;
+        EXPECT_EQ(g->GridWidth(), kMax) << c.text;
+    }
 }
 
 TEST_F(GridTextFileTest, MissingFileRaisesTheFileError)
