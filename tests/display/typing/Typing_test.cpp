@@ -4,31 +4,20 @@
 // a drop-down edit. Every character arrives, in order, and reaches the file
 // the dialog writes; a German layout's letters and its AltGr level arrive
 // too, and the Ctrl shortcuts keep working.
-#include "display/ScreenReadBack.h"
-#include "display/typing/XTyper.h"
+#include "display/typing/TypingKit.h"
 
-#include "app/UComon.h"
 #include "app/UKalmetoreFirmWare.h"
-#include "app/ULanguage.h"
 #include "app/UNew_Project.h"
 #include "app/UParGen.h"
 #include "editors/UKNXAccess.h"
 #include "gridpack/dropdown/ExDropDown.h"
 #include "gridpack/stringgrid/ExCGrid.h"
-#include "platform/controls/Dialogs.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/core/Files.h"
-#include "support/ToolkitApp.h"
-#include "support/ToolkitTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <X11/keysym.h>
-#include <atomic>
-#include <gtest/gtest.h>
-#include <thread>
 
 using namespace ScreenReadBack;
 
@@ -45,20 +34,16 @@ const char16_t* const Typed_Texts[] = {
 // and at a brisk typist's pace.
 const int Delays[] = {1, 30};
 
-class TypingOnScreen : public ::testing::Test {
+// The program's folders and an open project "p" in a folder of the test's.
+class TypingOnScreen : public TypingTest {
 protected:
-    static void SetUpTestSuite() { KalTest::EnsureToolkitApp(); }
     void SetUp() override
     {
-        ASSERT_TRUE(Tmp.isValid());
-        ASSERT_TRUE(Typer.Opened()) << Typer.Error().toStdString();
+        TypingTest::SetUp();
         Model_Code = 9;
-        Language = QStringLiteral("English");
         Set_Program_Folders(Tmp.path());
         Force_Program_Folders();
         Set_Program_Start_Folder(Tmp.path());
-        Load_Default_Texts();
-        InstallDialogScript(&Script);
         Main = Make<TFKalmetoreFirmWare>();
         Dir_Project = PathJoin(Dir_Projects, QStringLiteral("p"));
         ASSERT_TRUE(ForceDirectories(Dir_Project));
@@ -66,76 +51,13 @@ protected:
     }
     void TearDown() override
     {
-        Typer.Restore();
-        for (TCustomForm* f : Made) {
-            f->Hide();
-            delete f;
-        }
+        TypingTest::TearDown();
         FKalmetoreFirmWare = nullptr;
         FNew_Project = nullptr;
         FParGen = nullptr;
         FKNXAccess = nullptr;
-        InstallDialogScript(nullptr);
-        SetFocusedWindowQuietly(nullptr);
         Set_Program_Start_Folder(QString());
         Dir_Project.clear();
-    }
-    template <class T> T* Make()
-    {
-        T* f = new T(nullptr);
-        f->AfterConstruction();
-        Made.prepend(f);
-        return f;
-    }
-
-    // Runs the program's loop for a while: input, posted messages, timers.
-    static void Pump(int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            Application()->ProcessMessages();
-            QThread::msleep(2);
-        }
-    }
-    // Types `text` from another thread while the program's loop runs, then
-    // lets the program handle what is left.
-    void Type(const QString& text, int delayMs)
-    {
-        ASSERT_TRUE(Typer.Prepare(text)) << Typer.Error().toStdString();
-        Pump(50);
-        std::atomic<bool> done{false};
-        std::thread typist([&] {
-            Typer.Type(text, delayMs);
-            done = true;
-        });
-        while (!done) {
-            Application()->ProcessMessages();
-            QThread::msleep(1);
-        }
-        typist.join();
-        Pump(400);
-    }
-    void Tap(unsigned long keysym)
-    {
-        Typer.TapKeysym(keysym, 20);
-        Pump(200);
-    }
-    // A click through the server at a client point of `c`.
-    void ClickOn(TControl* c, int x, int y)
-    {
-        const TPoint p = c->ClientToScreen(Point(x, y));
-        Typer.Click(p.X, p.Y);
-        Pump(250);
-    }
-    void ClickIn(TControl* c) { ClickOn(c, c->Width() / 2, c->Height() / 2); }
-    void ShowForm(TCustomForm* f)
-    {
-        f->Show();
-        QWidget* w = Shown(f);
-        ASSERT_TRUE(w);
-        w->activateWindow();
-        Pump(200);
     }
     static QString Text_Of_File(const QString& path)
     {
@@ -143,11 +65,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
-    QTemporaryDir Tmp;
-    TDialogScript Script;
-    QList<TCustomForm*> Made;
     TFKalmetoreFirmWare* Main = nullptr;
-    TXTyper Typer;
 };
 
 QString Escaped(const QString& s) { return s.toHtmlEscaped(); }
@@ -310,18 +228,7 @@ TEST_F(TypingOnScreen, AGermanLayoutTypesItsLettersAndAltGrCharacters)
         ShowForm(dialog);
         ClickIn(dialog->E_New_Proj);
         ASSERT_TRUE(german.Prepare(name)) << german.Error().toStdString();
-        Pump(50);
-        std::atomic<bool> done{false};
-        std::thread typist([&] {
-            german.Type(name, delay);
-            done = true;
-        });
-        while (!done) {
-            Application()->ProcessMessages();
-            QThread::msleep(1);
-        }
-        typist.join();
-        Pump(400);
+        Typist([&] { german.Type(name, delay); });
         EXPECT_EQ(dialog->E_New_Proj->Text(), name);
         dialog->Hide();
     }
