@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -31,6 +33,17 @@ inline void Settle(int ms = 150)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
+}
+
+// Runs the toolkit's loop for `ms` milliseconds (serving what other
+// programs ask of the clipboard or a drag meanwhile), then what the program
+// has posted and queued.
+inline void RunLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    Application()->ProcessMessages();
 }
 
 // The form's window once the server shows it, or nullptr after a while.

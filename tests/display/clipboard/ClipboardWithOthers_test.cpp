@@ -2,6 +2,7 @@
 // process of its own, reads what a grid copy offers (text/plain, text/html,
 // text/rtf) and offers text, its lines ended by LF alone, that the grid
 // pastes. The program's loop runs all the while: it answers xclip's requests.
+#include "display/ScreenReadBack.h"
 #include "gridpack/stringgrid/ExGrid.h"
 #include "platform/controls/Clipboard.h"
 #include "platform/controls/Forms.h"
@@ -36,13 +37,7 @@ protected:
         DrainPostedMessages();
     }
 
-    static void Pump(int ms)
-    {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-        Application()->ProcessMessages();
-    }
+    static void Pump(int ms) { ScreenReadBack::RunLoopFor(ms); }
 
     // What xclip reads from the clipboard under `target`.
     static QByteArray ReadAs(const char* target)

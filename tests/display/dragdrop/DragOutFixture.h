@@ -3,6 +3,7 @@
 // mouse (xdotool) presses on a grid's selection or a tree's nodes, moves out
 // of the program's window in steps and lets go over a window of another
 // process (this binary started again as a receiver, see Receiver.h).
+#include "display/ScreenReadBack.h"
 #include "Receiver.h"
 
 #include "platform/controls/DragDrop.h"
@@ -28,13 +29,7 @@ protected:
     }
 
     // Runs the loop for `ms` milliseconds.
-    static void Pump(int ms)
-    {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-        Application()->ProcessMessages();
-    }
+    static void Pump(int ms) { ScreenReadBack::RunLoopFor(ms); }
 
     // Starts the receiving program and waits until its window is up.
     void StartReceiver(const QString& mode)
