@@ -70,6 +70,7 @@ TEST(LeakReportChild, RunsTheEventLoopWithATimerHandler)
     EXPECT_EQ(ticks, 4);
 }
 
+#ifdef KAL_LEAK_CHECKER
 namespace {
 
 struct ChildRun {
@@ -103,6 +104,7 @@ ChildRun RunChild(const char* mode)
 }
 
 } // namespace
+#endif
 
 TEST(LeakReport, ALeakInATimerHandlerIsReportedWithItsAllocatingFunction)
 {
