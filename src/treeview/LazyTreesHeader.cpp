@@ -178,7 +178,7 @@ void TLazyTreeColumn::GetRect(TRect& R) const {
     TBaseLazyTree* tree = Tree();
     R = tree ? tree->HeaderRect() : TRect();
     R.Left += FLeft;
-    R.Right = R.Left + FWidth;
+    R.Right = AddPixels(R.Left, FWidth);
 }
 
 void TLazyTreeColumn::SetWidth(int V) {
@@ -193,8 +193,8 @@ void TLazyTreeColumn::SetWidth(int V) {
             for (int i = 0; i < cols->Count(); ++i) {
                 TLazyTreeColumn* c = cols->Items(i);
                 if (!c->FOptions.ContainsAll({coVisible, coFixed})) continue;
-                sumMin += c->FMinWidth;
-                sumMax += c->FMaxWidth;
+                sumMin = AddPixels(sumMin, c->FMinWidth);
+                sumMax = AddPixels(sumMax, c->FMaxWidth);
             }
             const int others = cols->GetVisibleFixedWidth() - FWidth;
             int lowTotal = sumMin;
@@ -418,7 +418,7 @@ void TLazyTreeColumns::RecalcColumnLefts(bool Force) {
         TLazyTreeColumn* c = Items(i);
         c->FPosition = TColumnPosition(p);
         c->FLeft = sum;
-        if (c->FOptions.Contains(coVisible)) sum += c->FWidth;
+        if (c->FOptions.Contains(coVisible)) sum = AddPixels(sum, c->FWidth);
     }
     if (tree) tree->UpdateHorizontalScrollBar(false);
 }
@@ -500,7 +500,7 @@ TColumnIndex TLazyTreeColumns::ColumnFromPosition(TPoint P, bool Relative) const
         if (!IsValidColumn(i)) continue;
         TLazyTreeColumn* c = Items(i);
         if (!c->FOptions.Contains(coVisible)) continue;
-        start += c->FWidth;
+        start = AddPixels(start, c->FWidth);
         if (P.X < start) return i;
     }
     return InvalidColumn;
@@ -515,7 +515,7 @@ TColumnIndex TLazyTreeColumns::ColumnBoundsAt(TPoint P, int& ALeft, bool Relativ
         if (!IsValidColumn(i)) continue;
         TLazyTreeColumn* c = Items(i);
         if (!c->FOptions.Contains(coVisible)) continue;
-        ARight = ALeft + c->FWidth;
+        ARight = AddPixels(ALeft, c->FWidth);
         if (P.X < ARight) return i;
         ALeft = ARight;
     }
@@ -530,7 +530,7 @@ void TLazyTreeColumns::GetColumnBounds(TColumnIndex Column, int& ALeft, int& ARi
         return;
     }
     ALeft = Items(Column)->Left();
-    ARight = ALeft + Items(Column)->FWidth;
+    ARight = AddPixels(ALeft, Items(Column)->FWidth);
     if (tree && tree->UseRightToLeftAlignment()) {
         const int s = tree->RightToLeftColumnShift(true);
         ALeft += s;
@@ -598,7 +598,7 @@ TColumnsArray TLazyTreeColumns::GetVisibleColumns() const {
 int TLazyTreeColumns::GetVisibleFixedWidth() const {
     int sum = 0;
     for (int i = 0; i < Count(); ++i)
-        if (Items(i)->FOptions.ContainsAll({coVisible, coFixed})) sum += Items(i)->FWidth;
+        if (Items(i)->FOptions.ContainsAll({coVisible, coFixed})) sum = AddPixels(sum, Items(i)->FWidth);
     return sum;
 }
 
@@ -624,7 +624,7 @@ int TLazyTreeColumns::TotalWidth() const {
         const TColumnIndex i = FPositionToIndex[p];
         if (!IsValidColumn(i)) continue;
         const TLazyTreeColumn* c = Items(i);
-        if (c->FOptions.Contains(coVisible)) return c->FLeft + c->FWidth;
+        if (c->FOptions.Contains(coVisible)) return AddPixels(c->FLeft, c->FWidth);
     }
     return 0;
 }

@@ -27,14 +27,6 @@ constexpr int kSizingRange = 7;
 
 [[noreturn]] void InvalidOp(const QString& msg) { throw EInvalidGridOperation(msg); }
 
-// Pixel sums of cell extents: a width or height may be any int (a file can
-// set one to the largest), so a sum stops at the largest int instead of
-// wrapping round.
-int AddPixels(int a, int b) {
-    const int64_t sum = int64_t(a) + int64_t(b);
-    return int(std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 // Stores a property's new value; true when it differs from the old one.
 template <class T> bool Change(T& field, T v) {
     if (field == v) return false;

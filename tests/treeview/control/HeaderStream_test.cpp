@@ -250,6 +250,26 @@ TEST_F(HeaderStream, AHugeColumnSpacingGrowsTheHeaderToItsLimit) {
     }
 }
 
+// Columns whose widths add up past the largest int (a width may be any int
+// the column's largest width allows): their lefts and the total width stop
+// at the largest int instead of wrapping round to negative places.
+TEST_F(HeaderStream, HugeColumnWidthsKeepTheirLeftsInRange) {
+    TViewTree* t = Tree();
+    for (int i = 0; i < 3; ++i) {
+        TLazyTreeColumn* c = Cols(t)->Add();
+        c->SetMaxWidth(0x7FFFFFFF);
+        c->SetWidth(0x7FFFFFF0);
+    }
+    int left = 0;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(Cols(t)->Items(i)->Left(), left) << i;
+        left = Cols(t)->Items(i)->Left();
+    }
+    EXPECT_EQ(Cols(t)->Items(2)->Left(), 0x7FFFFFFF);
+    EXPECT_EQ(Cols(t)->TotalWidth(), 0x7FFFFFFF);
+    FreeTree(t);
+}
+
 // Every shortened stream fails with the read error and leaves the header
 // out of its loading state.
 TEST_F(HeaderStream, EveryTruncationFailsCleanly) {
