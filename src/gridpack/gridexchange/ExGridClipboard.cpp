@@ -122,35 +122,6 @@ void AppendQuotedValue(QString& Out, const QString& v)
     Out += QLatin1Char('"');
 }
 
-// Mark-up in the ANSI code page; a character the code page cannot hold
-// becomes a numeric character reference rather than a stand-in letter.
-QByteArray AnsiWithReferences(const QString& Html)
-{
-    if (IsAnsiRepresentable(Html))
-        return EncodeAnsi(Html);
-    QByteArray out;
-    out.reserve(Html.size());
-    qsizetype run = 0; // start of the representable run not yet written
-    for (qsizetype i = 0; i < Html.size(); ++i) {
-        qsizetype n = 1;
-        char32_t cp = Html[i].unicode();
-        if (Html[i].isHighSurrogate() && i + 1 < Html.size() && Html[i + 1].isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(Html[i], Html[i + 1]);
-            n = 2;
-        }
-        if (cp >= 0x80 && (n == 2 || !IsAnsiRepresentable(QString(Html[i])))) {
-            if (QChar::isSurrogate(cp))
-                cp = 0xFFFD; // half a pair stands for no character
-            AppendAnsi(out, QStringView(Html).mid(run, i - run));
-            out += "&#" + QByteArray::number(uint(cp)) + ';';
-            run = i + n;
-        }
-        i += n - 1;
-    }
-    AppendAnsi(out, QStringView(Html).mid(run));
-    return out;
-}
-
 // Zero-terminated UTF-16 of the text.
 QByteArray Utf16Block(const QString& Text)
 {
@@ -488,7 +459,7 @@ void TExStringGrid::CutSelectionToClipboard()
 
 void TExStringGrid::CopyToClipBoardAsHTML()
 {
-    QByteArray block = AnsiWithReferences(SaveToHTMLString(QString()));
+    QByteArray block = GridExchange::EncodeWithReferences(SaveToHTMLString(QString()), GridExchange::TRefCharset::Ansi);
     WrapClipboardHTML(block);
     const QString asText = DecodeAnsi(block);
     TClipboardOpen open;

@@ -344,25 +344,6 @@ QString THtmlBuilder::Build()
     return out;
 }
 
-// 7-bit text: characters beyond ASCII become numeric character references.
-QByteArray AsciiWithReferences(const QString& Text)
-{
-    QByteArray out;
-    out.reserve(Text.size());
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        char32_t cp = Text[i].unicode();
-        if (Text[i].isHighSurrogate() && i + 1 < Text.size() && Text[i + 1].isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(Text[i], Text[i + 1]);
-            ++i;
-        }
-        if (cp < 0x80)
-            out.append(char(cp));
-        else
-            out.append("&#" + QByteArray::number(uint(cp)) + ';');
-    }
-    return out;
-}
-
 void WriteHTML(TExStringGrid* g, const QString& FileName, bool Show, bool Unicode, bool Append)
 {
     QStringList lines;
@@ -384,7 +365,7 @@ void WriteHTML(TExStringGrid* g, const QString& FileName, bool Show, bool Unicod
     if (!s->FooterFile.isEmpty())
         lines.append(SplitLines(DecodeText(ReadFileWhole(s->FooterFile))));
     const QString text = JoinLines(lines);
-    WriteFileWhole(FileName, Unicode ? EncodeText(text, teUTF16LE) : AsciiWithReferences(text));
+    WriteFileWhole(FileName, Unicode ? EncodeText(text, teUTF16LE) : EncodeWithReferences(text, TRefCharset::Ascii));
     if (Show || s->AutoPreview) {
         Sys::Links().RegisterOwnFile(FileName);
         Sys::Links().OpenLink(FileName);

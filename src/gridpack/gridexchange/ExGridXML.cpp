@@ -117,21 +117,7 @@ QByteArray EncodeXml(const QString& Text, TXmlCharset Set)
     case TXmlCharset::Utf16BE: return EncodeText(Text, teUTF16BE);
     default: break;
     }
-    QByteArray out;
-    out.reserve(Text.size());
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        char32_t cp = Text[i].unicode();
-        if (Text[i].isHighSurrogate() && i + 1 < Text.size() && Text[i + 1].isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(Text[i], Text[i + 1]);
-            ++i;
-        }
-        if (cp < 0x80 || (Set == TXmlCharset::Latin1 && cp < 0x100)) {
-            out.append(char(cp));
-            continue;
-        }
-        out.append("&#" + QByteArray::number(uint(cp)) + ';');
-    }
-    return out;
+    return EncodeWithReferences(Text, Set == TXmlCharset::Latin1 ? TRefCharset::Latin1 : TRefCharset::Ascii);
 }
 
 QString UnescapeXmlText(QString Text)

@@ -169,4 +169,43 @@ int Percent(double Value, double Range)
     return int(std::nearbyint(Value / Range * 100.0));
 }
 
+QByteArray EncodeWithReferences(const QString& Text, TRefCharset Set)
+{
+    if (Set == TRefCharset::Ansi && IsAnsiRepresentable(Text))
+        return EncodeAnsi(Text);
+    QByteArray out;
+    out.reserve(Text.size());
+    qsizetype run = 0; // start of the characters kept but not yet written
+    const auto flush = [&](qsizetype to) {
+        const QStringView part = QStringView(Text).mid(run, to - run);
+        if (Set == TRefCharset::Ansi)
+            AppendAnsi(out, part);
+        else
+            for (QChar c : part)
+                out.append(char(c.unicode()));
+    };
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        qsizetype n = 1;
+        char32_t cp = Text[i].unicode();
+        if (Text[i].isHighSurrogate() && i + 1 < Text.size() && Text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(Text[i], Text[i + 1]);
+            n = 2;
+        }
+        const bool kept = cp < 0x80 || (n == 1 && !QChar::isSurrogate(cp) &&
+                                        (Set == TRefCharset::Latin1 ? cp < 0x100
+                                         : Set == TRefCharset::Ansi ? IsAnsiRepresentable(QString(Text[i]))
+                                                                    : false));
+        if (!kept) {
+            flush(i);
+            if (QChar::isSurrogate(cp))
+                cp = 0xFFFD; // half a pair stands for no character
+            out.append("&#" + QByteArray::number(uint(cp)) + ';');
+            run = i + n;
+        }
+        i += n - 1;
+    }
+    flush(Text.size());
+    return out;
+}
+
 } // namespace GridExchange

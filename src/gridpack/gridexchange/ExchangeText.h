@@ -55,6 +55,12 @@ QString DecodeCellLineText(const QString& Text, bool Escaped, bool MultiLine);
 // The mark behind the row number of an escaped cell line.
 constexpr char16_t EscapedCellMark = u'e';
 
+// 8-bit mark-up text (HTML, XML) in a character set; a character the set
+// cannot hold (a pair of surrogates counting as one character) becomes a
+// numeric character reference, a lone surrogate the reference of U+FFFD.
+enum class TRefCharset { Ascii, Latin1, Ansi };
+QByteArray EncodeWithReferences(const QString& Text, TRefCharset Set);
+
 // round(Value / Range * 100) with halves to even; Range below 1 counts as 1.
 int Percent(double Value, double Range);
 

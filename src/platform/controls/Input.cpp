@@ -404,10 +404,17 @@ void CharsOf(const QString& text, bool alt, unsigned vk) {
     }
 }
 
+// The virtual key of a key event; a key without one of its own is
+// VK_PACKET, which controls ignore.
+unsigned VkOf(const QKeyEvent* k) {
+    const unsigned mapped = VkFromQtKey(k->key(), k->modifiers() & Qt::KeypadModifier);
+    return mapped ? mapped : unsigned(VK_PACKET);
+}
+
 void TranslateKeyPress(QKeyEvent* k) {
     const bool keypad = k->modifiers() & Qt::KeypadModifier;
-    const unsigned mapped = VkFromQtKey(k->key(), keypad);
-    const unsigned vk = mapped ? mapped : unsigned(VK_PACKET);
+    const unsigned vk = VkOf(k);
+    const bool mapped = vk != VK_PACKET;
     const TShiftState shift = ShiftOf(k->modifiers());
     if (KeyDown(vk, shift, keypad)) return;
     const QString text = k->text();
@@ -420,7 +427,7 @@ void TranslateKeyPress(QKeyEvent* k) {
         return;
     }
     if (mapped) {
-        const QChar ch = CharForKey(mapped, shift);
+        const QChar ch = CharForKey(vk, shift);
         if (!ch.isNull()) Char(ch, alt, vk);
         return;
     }
@@ -451,9 +458,7 @@ bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
     case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->isAutoRepeat()) return true;
-        const bool keypad = k->modifiers() & Qt::KeypadModifier;
-        const unsigned mapped = VkFromQtKey(k->key(), keypad);
-        KeyUp(mapped ? mapped : unsigned(VK_PACKET), ShiftOf(k->modifiers()), keypad);
+        KeyUp(VkOf(k), ShiftOf(k->modifiers()), k->modifiers() & Qt::KeypadModifier);
         return true;
     }
     case QEvent::InputMethod: {

@@ -191,6 +191,8 @@ private:
     int FCharset = DEFAULT_CHARSET;
     TFontQuality FQuality = fqDefault;
     int FPixelsPerInch = 96;
+    // Every attribute but the resolution equal, the height being `height`.
+    bool SameLook(const TFont& o, int height) const;
     mutable QFont FQFont;
     mutable uint64_t FQFontVersion = 0;
 };

@@ -93,20 +93,19 @@ void TFont::SetPixelsPerInch(int v) {
     if (v > 0) FPixelsPerInch = v;
 }
 
-bool TFont::SameAs(const TFont& o) const {
-    return FName == o.FName && FHeight == o.FHeight && FStyle == o.FStyle && FColor == o.FColor &&
+bool TFont::SameLook(const TFont& o, int height) const {
+    return FName == o.FName && FHeight == height && FStyle == o.FStyle && FColor == o.FColor &&
            FOrientation == o.FOrientation && FPitch == o.FPitch && FCharset == o.FCharset &&
-           FQuality == o.FQuality && FPixelsPerInch == o.FPixelsPerInch;
+           FQuality == o.FQuality;
 }
+
+bool TFont::SameAs(const TFont& o) const { return SameLook(o, o.FHeight) && FPixelsPerInch == o.FPixelsPerInch; }
 
 void TFont::Assign(const TFont& src) {
     if (&src == this) return;
     const int height =
         src.FPixelsPerInch == FPixelsPerInch ? src.FHeight : -RoundedMulDiv(src.Size(), FPixelsPerInch, 72);
-    if (FName == src.FName && FHeight == height && FStyle == src.FStyle && FColor == src.FColor &&
-        FOrientation == src.FOrientation && FPitch == src.FPitch && FCharset == src.FCharset &&
-        FQuality == src.FQuality)
-        return;
+    if (SameLook(src, height)) return;
     FName = src.FName;
     FHeight = height;
     FStyle = src.FStyle;
