@@ -111,12 +111,15 @@ private:
             } catch (...) {
                 complete = false;
             }
+            // The result is queued before the tree is let go: whoever sees
+            // the tree no longer pending finds its result already waiting
+            // among the queued calls.
+            Post(job, complete ? 2 : 0, 1 | 4, &cache, complete);
             {
                 std::lock_guard<std::mutex> l(FLock);
                 FCurrent = nullptr;
             }
             FReleased.notify_all();
-            Post(job, complete ? 2 : 0, 1 | 4, &cache, complete);
         }
     }
 

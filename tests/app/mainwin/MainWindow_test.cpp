@@ -20,6 +20,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/TabControls.h"
 #include "platform/controls/Timers.h"
+#include "support/FixedClock.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -352,6 +353,9 @@ TEST_F(Program, TheCloseBoxWritesTheSettings)
 
 TEST_F(Program, TheTimerChecksForANewerVersionAndShowsTheLink)
 {
+    // The update timer counts on the test clock alone, however long the
+    // start takes.
+    TFixedClock clock;
     LoopbackHttp server("HTTP/1.0 200 OK\r\n\r\nVER. 1.101");
     ASSERT_NE(server.Port(), 0);
     Update_Server().Host = QStringLiteral("127.0.0.1");

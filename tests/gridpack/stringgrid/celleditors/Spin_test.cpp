@@ -4,6 +4,7 @@
 #include "gridpack/stringgrid/inplace/EditTestKit.h"
 #include "gridpack/stringgrid/sgspin.h"
 #include "platform/core/FormatSettings.h"
+#include "support/FixedClock.h"
 
 namespace {
 class SpinTest : public EditingTest {
@@ -230,6 +231,8 @@ TEST_F(SpinTest, ButtonPairLayoutAndKeys)
 
 TEST_F(SpinTest, HoldingAButtonRepeatsAfter400ThenEvery100Ms)
 {
+    // The press's timer counts on the test clock alone.
+    TFixedClock clock;
     Spin->MaxValue = 1000;
     Spin->SetValue(0);
     TExTimerSpeedButton* up = Spin->Button()->UpButton();
