@@ -118,6 +118,18 @@ bool Is_No_Slave(const QByteArray& answer)
     return answer == QByteArray("NO_SLAVE\n\r");
 }
 
+uint16_t Wireless_Crc(QByteArrayView bytes)
+{
+    constexpr uint16_t Polynomial = 0x3D65;
+    uint16_t crc = 0;
+    for (const char b : bytes) {
+        crc ^= uint16_t(uint8_t(b) << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? uint16_t(crc << 1 ^ Polynomial) : uint16_t(crc << 1);
+    }
+    return uint16_t(~crc);
+}
+
 } // namespace MBusFrame
 
 namespace {

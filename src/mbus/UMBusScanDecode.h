@@ -33,6 +33,7 @@
 #include "platform/core/Threads.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -120,6 +121,10 @@ bool Is_Valid_Long_Frame(const QByteArray& answer);
 bool Is_Framed_Text(const QByteArray& answer, const char* text);
 // "NO_SLAVE" LF CR
 bool Is_No_Slave(const QByteArray& answer);
+// The CRC of wireless M-Bus (the radio blocks and the extended link layer's
+// payload): polynomial 3D65h, from 0, most significant bit first, the result
+// complemented.
+uint16_t Wireless_Crc(QByteArrayView bytes);
 } // namespace MBusFrame
 
 // One unicast IPv4 address (four decimal octets, not 0.0.0.0, not broadcast,

@@ -21,7 +21,11 @@ constexpr int Closing = 500;
 constexpr uint8_t CI_Short = 0x7A;
 constexpr uint8_t CI_Long = 0x72;
 constexpr uint8_t CI_Ell = 0x8D;
+constexpr uint8_t CI_Records = 0x78; // records follow with no transport header
 constexpr uint8_t Idle_Filler = 0x2F;
+constexpr uint8_t Mode_Plain = 0;
+constexpr uint8_t Mode_Aes = 5;
+constexpr uint8_t Ell_Encrypted = 0x20; // bit 29 of the session number, in its top byte
 
 bool isOk(const QByteArray& a)
 {
@@ -83,8 +87,33 @@ int lastHeaderByte(uint8_t ci)
     case CI_Long:
         return 24;
     default:
-        return 18; // the application identity of the long header
+        return 10; // the identity is the link layer's
     }
+}
+
+// The data behind a short or long transport header can be read when the
+// security mode (bits 8..12 of the configuration word, whose high byte is at
+// `configHigh`) says plain, or says AES and the module has decrypted the
+// data, which then begin with two idle fillers. Any other mode is encrypted.
+bool transportReadable(const QByteArray& t, int configHigh, int dataFrom)
+{
+    const uint8_t mode = byteAt(t, configHigh) & 0x1F;
+    return mode == Mode_Plain ||
+           (mode == Mode_Aes && byteAt(t, dataFrom) == Idle_Filler && byteAt(t, dataFrom + 1) == Idle_Filler);
+}
+
+// An extended link layer whose records follow it directly (byte 19 is 78h)
+// can be read when its session number does not say encrypted, or when the
+// module has decrypted it: then the payload CRC (bytes 17..18, low byte
+// first) checks over the payload, from byte 19 to `last`. Bytes the module
+// could not decrypt start with 78h one time in 256, but check only by chance.
+bool ellReadable(const QByteArray& t, int last)
+{
+    if (byteAt(t, 19) != CI_Records)
+        return false;
+    if ((byteAt(t, 16) & Ell_Encrypted) == 0)
+        return true;
+    return le16(t, 17) == MBusFrame::Wireless_Crc(QByteArrayView(t).sliced(19, last - 19 + 1));
 }
 
 TWirelessSlaveRow rowOf(const TSlave_wMBus& d)
@@ -247,7 +276,7 @@ bool TMBusScanDecode::Process_Wireless_Frame(const QByteArray& t)
     int32_t alaAddr = llaAddr;
     uint8_t alaVer = llaVer;
     uint8_t alaType = llaType;
-    if (ci != CI_Short && ci != CI_Ell) {
+    if (ci == CI_Long) {
         alaAddr = le32s(t, 11);
         alaMan = le16(t, 15);
         alaVer = byteAt(t, 17);
@@ -257,6 +286,8 @@ bool TMBusScanDecode::Process_Wireless_Frame(const QByteArray& t)
     const uint8_t b = byteAt(t, n - 1);
     const int rssi = telit ? -int(b) - 2 : int(int8_t(b)) / 2 + 1;
     const int8_t rssi8 = int8_t(std::clamp(rssi, -128, 127));
+    // The telegram ends before the bytes the module adds.
+    const int last = n - 3;
 
     int index = -1;
     TWirelessSlaveRow row;
@@ -284,35 +315,36 @@ bool TMBusScanDecode::Process_Wireless_Frame(const QByteArray& t)
             index = int(list->size() - 1);
         } else {
             device = (*list)[index];
-            decode = !(ci == CI_Ell && byteAt(t, 19) != 0x78);
+            // A known meter's extended link layer that cannot be read leaves
+            // the device as it was.
+            decode = ci != CI_Ell || ellReadable(t, last);
         }
         if (decode) {
             device->Cancel_Var();
             device->DateTime = now;
-            const uint8_t mode = ci == CI_Short ? byteAt(t, 14) & 0x0F : 0;
             bool readable = false;
             int from = -1;
             switch (ci) {
             case CI_Short:
-                readable = mode == 0 || (mode == 5 && byteAt(t, 15) == Idle_Filler && byteAt(t, 16) == Idle_Filler);
+                readable = transportReadable(t, 14, 15);
                 from = 15;
                 break;
             case CI_Long:
-                readable = byteAt(t, 23) == Idle_Filler && byteAt(t, 24) == Idle_Filler;
+                readable = transportReadable(t, 22, 23);
                 from = 23;
                 break;
             case CI_Ell:
-                readable = (byteAt(t, 16) & 0x20) == 0;
-                from = byteAt(t, 19) == 0x78 ? 20 : -1;
+                if (byteAt(t, 19) == CI_Records) {
+                    readable = ellReadable(t, last);
+                    from = 20;
+                } else {
+                    readable = (byteAt(t, 16) & Ell_Encrypted) == 0;
+                }
                 break;
             default:
                 break;
             }
-            // The decrypted link layer is read whatever its session says.
-            if (!readable && ci == CI_Ell && from > 0)
-                readable = true;
             device->Cripted = !readable;
-            const int last = n - 3;
             if (readable && from > 0 && last >= from)
                 Decode_Data_Records(QByteArrayView(t).sliced(from, last - from + 1), mtWireless, device->List_Var);
         }

@@ -199,6 +199,13 @@ TEST(MBusFrames, AnswerChecks)
     EXPECT_FALSE(MBusFrame::Is_Framed_Text(QByteArray("Analyzer_Mode Enabled!"), "Analyzer_Mode Enabled!"));
 }
 
+TEST(MBusFrames, TheWirelessCrc)
+{
+    EXPECT_EQ(MBusFrame::Wireless_Crc(QByteArrayView("123456789")), 0xC2B7);
+    EXPECT_EQ(MBusFrame::Wireless_Crc(QByteArrayView()), 0xFFFF);
+    EXPECT_EQ(MBusFrame::Wireless_Crc(Hex("78 04 13 10 27 00 00 02 5A B6 02")), 0xCAC5);
+}
+
 TEST(MBusFrames, TimeOutsFollowTheBaudRate)
 {
     struct Case {
@@ -1118,6 +1125,134 @@ TEST_F(WirelessStepTest, TheSecondKindsLengthAndRssi)
     auto list = List_Slaves_wMBus.Lock();
     ASSERT_EQ(list->size(), 1);
     EXPECT_EQ((*list)[0]->RSSI, -47);
+}
+
+// What the radio module passes on for a telegram (from its L field, without
+// block CRCs): the first kind adds a byte and the RSSI (L + 3 bytes); the
+// second kind's L field counts the added byte, and the RSSI follows (L + 1).
+QByteArray Module_Datagram(TFakeRadio kind, const QByteArray& telegram)
+{
+    QByteArray d = telegram + Hex("00");
+    if (kind == TFakeRadio::Telit)
+        return d + Hex("50");
+    d[0] = char(d.size());
+    return d + Hex("A0");
+}
+
+// Telegrams of an extended link layer (CI 8Dh) with a session number that
+// says encrypted: decrypted by the module (its payload CRC, CAC5h low byte
+// first, checks), not decrypted but starting 78h by chance (the CRC does not
+// check), and not decrypted.
+const char* const Ell_Decrypted = "1D 44 2D 2C 78 56 34 12 1B 16 8D 20 6A 31 FB 7C 20 C5 CA "
+                                  "78 04 13 10 27 00 00 02 5A B6 02";
+const char* const Ell_Garbage_78 = "1D 44 2D 2C 78 56 34 12 1B 16 8D 20 6A 31 FB 7C 20 A4 19 "
+                                   "78 05 2B 5C 8F 12 F9 3A C7 0E 61";
+const char* const Ell_Encrypted = "1D 44 2D 2C 78 56 34 12 1B 16 8D 20 6A 31 FB 7C 20 A4 19 "
+                                  "5E 05 2B 5C 8F 12 F9 3A C7 0E 61";
+
+// Telegrams heard in one scan, through the intake in receive mode, with what
+// the device list then holds: how many devices, and for the device of the
+// last telegram whether it is encrypted and some of its records.
+TEST_F(WirelessStepTest, TelegramsAreReadAsTheirHeadersSay)
+{
+    using Value = QPair<QString, QString>;
+    struct Case {
+        const char* Name;
+        QList<const char*> Telegrams;
+        int Devices;
+        std::optional<bool> Cripted;
+        int Records; // -1: not counted
+        QList<Value> Values;
+    };
+    const QString volume = QStringLiteral("Volume m3");
+    const QString flow = QStringLiteral("Flow Temperature °C");
+    const QString ret = QStringLiteral("Return Temperature °C");
+    const Case cases[] = {
+        {"short header, mode 0",
+         {"14 44 42 04 78 56 34 12 01 07 7A 2A 00 00 00 04 13 10 27 00 00"},
+         1, false, 1, {{volume, "10"}}},
+        {"short header, mode 5 decrypted",
+         {"16 44 42 04 78 56 34 12 01 07 7A 2A 00 00 05 2F 2F 04 13 10 27 00 00"},
+         1, false, 3, {{volume, "10"}}},
+        {"short header, mode 5 not decrypted",
+         {"14 44 42 04 78 56 34 12 01 07 7A 2A 00 00 05 04 13 10 27 00 00"},
+         1, true, 0, {}},
+        {"short header, mode 16 (configuration word 1006h)",
+         {"4644B4097172737405077AA50006101115F78184AB0F1D1E200000005904103103208047004A4800E73C00193E00453F003E40"
+          "00E64000E74100F442000144001545005B460000"},
+         1, true, 0, {}},
+        {"short header, mode 21 with the marker",
+         {"16 44 42 04 78 56 34 12 01 07 7A 2A 00 00 15 2F 2F 04 13 10 27 00 00"},
+         1, true, 0, {}},
+        {"long header, mode 0 without the marker",
+         {"51440186010905001837721956880101064004DA000020026CA9220E017799241103000C13641320000A2D00000A5A90060A5E"
+          "800544050E77000001FD0C010A6564370AFD4731030A274907047F00000002"},
+         1, false, -1, {{volume, "201.364"}, {flow, "69"}, {ret, "58"}}},
+        {"long header, mode 5 decrypted",
+         {"1E 44 42 04 11 11 11 11 01 07 72 78 56 34 12 42 04 01 07 2A 00 00 05 2F 2F 04 13 10 27 00 00"},
+         1, false, 3, {{volume, "10"}}},
+        {"long header, mode 5 not decrypted",
+         {"1C 44 42 04 11 11 11 11 01 07 72 78 56 34 12 42 04 01 07 2A 00 00 05 04 13 10 27 00 00"},
+         1, true, 0, {}},
+        {"long header, mode 16 with the marker",
+         {"1E 44 42 04 11 11 11 11 01 07 72 78 56 34 12 42 04 01 07 2A 00 00 10 2F 2F 04 13 10 27 00 00"},
+         1, true, 0, {}},
+        {"extended link layer decrypted", {Ell_Decrypted}, 1, false, 2, {{volume, "10"}, {flow, "69.4"}}},
+        {"extended link layer in plain",
+         {"1D 44 2D 2C 78 56 34 12 1B 16 8D 20 6A 31 FB 7C 00 C5 CA 78 04 13 10 27 00 00 02 5A B6 02"},
+         1, false, 2, {{volume, "10"}}},
+        {"extended link layer not decrypted", {Ell_Encrypted}, 1, true, 0, {}},
+        {"extended link layer not decrypted, 78h by chance", {Ell_Garbage_78}, 1, true, 0, {}},
+        {"a known encrypted meter, then 78h by chance", {Ell_Encrypted, Ell_Garbage_78}, 1, true, 0, {}},
+        {"a known decrypted meter, then 78h by chance: the last values stay",
+         {Ell_Decrypted, Ell_Garbage_78}, 1, false, 2, {{volume, "10"}, {flow, "69.4"}}},
+        {"one meter, CI 8Ch: the identity is the link layer's",
+         {"3B44B409381317051A0D8C00497A7E000000046D2DAA153A0C03000000000C13000000008C4013999900008C804013888800000F"
+          "6403000000000000",
+          "3E44B409381317051A0D8C00497A7C000000046D2BAA153A0C03000000000C13000000000B3B0000000B280000000A5930230A5D"
+          "08250F6402000000000000",
+          "3A44B409381317051A0D8C00497A7A000000046D29AA153A0C03000000000C13000000008C1003050000008C1013040000000F64"
+          "01000000000000",
+          "2C44B409381317051A0D8C00497A76000000046D25AA153A0C03000000000C13000000000F6400000000000000"},
+         1, std::nullopt, -1, {}},
+        {"two meters behind one repeater",
+         {"1E 44 42 04 11 11 11 11 01 07 72 78 56 34 12 42 04 01 07 2A 00 00 00 2F 2F 04 13 10 27 00 00",
+          "1E 44 42 04 11 11 11 11 01 07 72 79 56 34 12 42 04 01 07 2A 00 00 00 2F 2F 04 13 10 27 00 00"},
+         2, false, 3, {{volume, "10"}}},
+    };
+    for (const TFakeRadio kind : {TFakeRadio::Telit, TFakeRadio::RadioCrafts}) {
+        SCOPED_TRACE(kind == TFakeRadio::Telit ? "first kind" : "second kind");
+        Gateway_Script.Radio = TFakeRadioModule();
+        ASSERT_TRUE(Start_Wireless(kind, 5));
+        Run_To_Receiving();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.Name);
+            List_Slaves_wMBus.Free_All();
+            Rows.clear();
+            for (const char* t : c.Telegrams)
+                Telegram(Module_Datagram(kind, Hex(t)));
+            ASSERT_EQ(Rows.size(), c.Telegrams.size());
+            auto list = List_Slaves_wMBus.Lock();
+            ASSERT_EQ(list->size(), c.Devices);
+            const TSlave_wMBus* d = (*list)[Rows.last().first];
+            if (c.Devices == 1 && c.Telegrams.size() > 1) {
+                EXPECT_EQ(d->ALA_Address, d->LLA_Address);
+            }
+            if (c.Cripted) {
+                EXPECT_EQ(d->Cripted, *c.Cripted);
+            }
+            if (c.Records >= 0) {
+                EXPECT_EQ(d->List_Var.size(), c.Records);
+            }
+            QList<Value> held;
+            for (const TVariable_MBus* v : d->List_Var)
+                held.append({v->Desc_Type_Data, v->ValueStr});
+            for (const Value& v : c.Values)
+                EXPECT_TRUE(held.contains(v)) << v.first.toStdString() << " " << v.second.toStdString();
+        }
+        Engine->Abort_Scan();
+        Run_To_End();
+    }
 }
 
 TEST(WirelessRssi, IsHeldToItsField)
