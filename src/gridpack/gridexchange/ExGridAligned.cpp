@@ -69,7 +69,7 @@ void WriteASCII(TExStringGrid* g, const QString& FileName, bool Unicode, bool Ap
 {
     QStringList lines;
     if (Append && FileExists(FileName))
-        lines = SplitLines(DecodeText(ReadFileWhole(FileName)));
+        lines = LinesToAppendTo(FileName, Unicode);
     const int h = g->SaveHiddenCells ? g->NumHiddenColumns() : 0;
     const int startCol = g->SaveFixedCells || g->SaveFixedCols ? 0 : g->FixedCols();
     const int startRow = g->SaveFixedCells || g->SaveFixedRows ? 0 : g->FixedRows();
@@ -188,7 +188,7 @@ void TExStringGrid::LoadFromFixed(const QString& FileName, TIntList* positions, 
         return;
     if (FixedCols() + fields > MaxRealCols)
         throw DOriVireZuvez(QStringLiteral("Too many columns"));
-    const QStringList lines = SplitLines(DecodeText(bytes, nullptr));
+    const QStringList lines = SplitLines(DecodeTextOrUtf8(bytes));
     TUpdateGuard update(this);
     SetColCount(FixedCols() + fields);
     std::vector<int> pos;

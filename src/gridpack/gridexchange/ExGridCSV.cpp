@@ -225,7 +225,7 @@ void WriteCSV(TExStringGrid* g, const QString& FileName, bool Unicode, bool Appe
     const QChar d = g->Delimiter.isNull() ? QChar(QLatin1Char(',')) : g->Delimiter;
     TCSVSink out(Unicode);
     if (Append)
-        out.Put(JoinLines(SplitLines(DecodeText(ReadFileWhole(FileName)))));
+        out.Put(JoinLines(LinesToAppendTo(FileName, Unicode)));
     GridExchange::TProgress progress(g, g->OnFileProgress);
     g->ExportNotification(0, g->SaveStartRow());
     QString text;
@@ -390,12 +390,21 @@ void ReadCSVLines(TExStringGrid* g, const std::vector<QStringView>& Lines, int M
         throw DOriVireZuvez(QStringLiteral("Too many columns"));
 }
 
+// The text of the input's bytes: without a byte-order mark UTF-8 when they
+// are UTF-8, as other programs write it, else the ANSI code page; with
+// OemConvert the bytes are the 8-bit OEM text the reader was told of and
+// stay in the code page for the conversion.
+QString CSVText(const TExStringGrid* g, const QByteArray& Bytes)
+{
+    return g->OemConvert ? DecodeText(Bytes) : DecodeTextOrUtf8(Bytes);
+}
+
 void ReadCSVFile(TExStringGrid* g, const QString& FileName, int MaxRows, bool Insert)
 {
     const QByteArray bytes = ReadFileWhole(FileName);
     if (bytes.isEmpty())
         return;
-    const QString text = DecodeText(bytes);
+    const QString text = CSVText(g, bytes);
     ReadCSVLines(g, SplitLineViews(text), MaxRows, Insert);
 }
 
@@ -416,7 +425,7 @@ void TExStringGrid::LoadFromCSVStream(TStream* AStream, int MaxRows)
         bytes.resize(left);
         bytes.resize(AStream->Read(bytes.data(), left));
     }
-    const QString text = DecodeText(bytes);
+    const QString text = CSVText(this, bytes);
     ReadCSVLines(this, SplitLineViews(text), MaxRows, false);
 }
 

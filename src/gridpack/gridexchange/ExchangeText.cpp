@@ -50,6 +50,12 @@ QString JoinLines(const QStringList& Lines)
     return out;
 }
 
+QStringList LinesToAppendTo(const QString& FileName, bool Unicode)
+{
+    const QByteArray bytes = ReadFileWhole(FileName);
+    return SplitLines(Unicode ? DecodeTextOrUtf8(bytes) : DecodeText(bytes));
+}
+
 QString EscapeControls(const QString& Text)
 {
     QString out;

@@ -28,6 +28,11 @@ QStringList SplitLines(const QString& Text);
 std::vector<QStringView> SplitLineViews(const QString& Text);
 // Every line followed by CR LF.
 QString JoinLines(const QStringList& Lines);
+// The lines of a file a writer appends to, which another program may have
+// written. For a Unicode file, UTF-8 without a byte-order mark keeps its
+// characters; for an ANSI file the bytes are read in the code page, so that
+// they are written back as they were.
+QStringList LinesToAppendTo(const QString& FileName, bool Unicode);
 // Leading blanks skipped, an optional sign, the leading digits; reading stops
 // at any other character; no digits give 0. Saturates instead of overflowing.
 int LenientInt(QStringView Text);

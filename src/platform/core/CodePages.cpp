@@ -1,6 +1,8 @@
 #include "platform/core/CodePages.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include <QHash>
 
@@ -212,4 +214,72 @@ QString DecodeText(const QByteArray& bytes, TTextEncoding* found)
     if (found)
         *found = kind;
     return text;
+}
+
+qsizetype FirstBadUtf8(const QByteArray& bytes)
+{
+    const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // Plain ASCII runs are stepped over eight bytes at a time.
+        if (i + 8 <= n) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if ((w & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const uchar c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // The lead byte gives the length and the range the second byte may
+        // take: narrower ranges shut out overlong forms, surrogates and
+        // values beyond U+10FFFF.
+        int len;
+        uchar lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+            len = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else
+            return i;
+        if (i + len > n || p[i + 1] < lo || p[i + 1] > hi)
+            return i;
+        for (int k = 2; k < len; ++k)
+            if ((p[i + k] & 0xC0) != 0x80)
+                return i;
+        i += len;
+    }
+    return -1;
+}
+
+bool IsMultiByteUtf8(const QByteArray& bytes)
+{
+    // Without a byte above 0x7F there is no multi-byte sequence; with one,
+    // every byte must stand in a well-formed sequence.
+    const bool high = std::any_of(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) >= 0x80; });
+    return high && FirstBadUtf8(bytes) < 0;
+}
+
+QString DecodeTextOrUtf8(const QByteArray& bytes)
+{
+    // A UTF-16 byte-order mark is never valid UTF-8; a UTF-8 one is left to
+    // DecodeText, which drops it.
+    if (!bytes.startsWith("\xEF\xBB\xBF") && IsMultiByteUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return DecodeText(bytes);
 }

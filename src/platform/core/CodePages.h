@@ -34,3 +34,17 @@ QByteArray EncodeText(const QString& text, TTextEncoding encoding);
 // in that encoding (the mark dropped), and anything else as Windows-1252.
 // `found` tells which it was (teAnsi for no mark).
 QString DecodeText(const QByteArray& bytes, TTextEncoding* found = nullptr);
+
+// The offset of the first byte that does not begin a well-formed UTF-8
+// sequence (overlong forms, surrogates and values above U+10FFFF included),
+// or -1 when every byte does.
+qsizetype FirstBadUtf8(const QByteArray& bytes);
+// True when the bytes are well-formed UTF-8 (no overlong form, surrogate,
+// code point above U+10FFFF or cut sequence) and hold at least one multi-byte
+// sequence. Text in an 8-bit code page almost never passes: its letters
+// above 0x7F seldom stand in the lead and continuation pattern UTF-8 needs.
+bool IsMultiByteUtf8(const QByteArray& bytes);
+// Text that other programs may have written: a byte-order mark decides as in
+// DecodeText; without one the bytes are read as UTF-8 when IsMultiByteUtf8
+// holds (as programs on Linux write it), else as Windows-1252.
+QString DecodeTextOrUtf8(const QByteArray& bytes);

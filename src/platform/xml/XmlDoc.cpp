@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/core/CodePages.h"
 #include "platform/core/Files.h"
 
 #include <charconv>
@@ -92,64 +93,13 @@ bool readAsUtf8(const QByteArray& b)
     return name != "iso-8859-1" && name != "latin1";
 }
 
-// The offset of the first byte that does not begin a well-formed UTF-8
-// sequence (overlong forms, surrogates and values above U+10FFFF included),
-// or -1 when every byte does.
-qsizetype firstBadUtf8(const QByteArray& bytes)
-{
-    const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        // Plain ASCII runs are stepped over eight bytes at a time.
-        if (i + 8 <= n) {
-            uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            if ((w & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        const uchar c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int len;
-        uchar lo = 0x80, hi = 0xBF; // the range of the second byte
-        if (c >= 0xC2 && c <= 0xDF)
-            len = 2;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0)
-                lo = 0xA0;
-            else if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0)
-                lo = 0x90;
-            else if (c == 0xF4)
-                hi = 0x8F;
-        } else
-            return i;
-        if (i + len > n || p[i + 1] < lo || p[i + 1] > hi)
-            return i;
-        for (int k = 2; k < len; ++k)
-            if ((p[i + k] & 0xC0) != 0x80)
-                return i;
-        i += len;
-    }
-    return -1;
-}
-
 // Refuses bytes that would reach the program as U+FFFD and be written back
 // so: the message names the line, the column (in characters) and the byte.
 void checkUtf8(const QByteArray& bytes, const QString& sourceName)
 {
     if (!readAsUtf8(bytes))
         return;
-    const qsizetype bad = firstBadUtf8(bytes);
+    const qsizetype bad = FirstBadUtf8(bytes);
     if (bad < 0)
         return;
     const int line = lineOfOffset(bytes, bad);

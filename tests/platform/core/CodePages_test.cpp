@@ -45,3 +45,46 @@ TEST(CodePages, OemTextTravelsInAnsiText)
     EXPECT_EQ(TextToOEM(QStringLiteral("\u00E4x")), QStringLiteral("\u201Ex"));
     EXPECT_EQ(OEMToText(QStringLiteral("\u201Ex")), QStringLiteral("\u00E4x"));
 }
+
+TEST(CodePages, UnmarkedUtf8IsToldFromEightBitText)
+{
+    // Valid UTF-8 holding a multi-byte sequence, or not.
+    const struct { QByteArray bytes; bool utf8; } cases[] = {
+        {"", false},
+        {"plain ascii", false},
+        {"Gr\xC3\xBC\xC3\x9F" "e", true},
+        {"\xE2\x82\xAC", true},                   // three bytes
+        {"\xF0\x9F\x98\x80", true},               // four bytes
+        {"\xED\x9F\xBF", true},                   // U+D7FF, below the surrogates
+        {"\xF4\x8F\xBF\xBF", true},               // U+10FFFF
+        {QByteArray("\0\xC3\xBC", 3), true},      // a NUL is a character
+        {"Gr\xFC\xDF" "e", false},                // Windows-1252
+        {"\xC3", false},                          // cut at the end
+        {"\xE2\x82", false},
+        {"\xF0\x9F\x98", false},
+        {"\xC3" "e", false},                      // cut inside
+        {"\x80", false},                          // a lone continuation byte
+        {"\xC3\xBC\xBC", false},
+        {"\xC0\xAF", false},                      // overlong forms
+        {"\xC1\xBF", false},
+        {"\xE0\x80\xAF", false},
+        {"\xE0\x9F\xBF", false},
+        {"\xF0\x80\x80\xAF", false},
+        {"\xF0\x8F\xBF\xBF", false},
+        {"\xED\xA0\x80", false},                  // a surrogate
+        {"\xED\xBF\xBF", false},
+        {"\xF4\x90\x80\x80", false},              // beyond U+10FFFF
+        {"\xF5\x80\x80\x80", false},
+        {"\xFF", false},
+        {"\xC3\xBC ok, then \xFC", false},        // valid first, 8-bit later
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsMultiByteUtf8(c.bytes), c.utf8) << c.bytes.toHex().constData();
+        const QString expected = c.utf8 ? QString::fromUtf8(c.bytes) : DecodeAnsi(c.bytes);
+        EXPECT_EQ(DecodeTextOrUtf8(c.bytes), expected) << c.bytes.toHex().constData();
+    }
+    // A byte-order mark decides as before.
+    EXPECT_EQ(DecodeTextOrUtf8("\xEF\xBB\xBF" "a\xC3\xBC"), QStringLiteral("a\u00FC"));
+    EXPECT_EQ(DecodeTextOrUtf8(QByteArray("\xFF\xFE\xFC\x00", 4)), QStringLiteral("\u00FC"));
+    EXPECT_EQ(DecodeTextOrUtf8(QByteArray("\xFE\xFF\x00\xFC", 4)), QStringLiteral("\u00FC"));
+}
