@@ -1,9 +1,11 @@
 // Clipboard copy, cut and paste of the string grid. A copy puts the cells as
 // tab and line text (a value holding a tab, a line break or a quote in
-// quotes, its quotes doubled, as readers of tab-separated text expect), adds
+// quotes, its quotes doubled, as readers of tab-separated text expect; a
+// single cell as its text alone, as whoever pastes one cell expects), adds
 // the top-left cell's rich text (AllowRTFClipboard) and the binary cell
 // stream of the rectangle under "TExStringGrid Cells" (AllowFmtClipboard);
-// when a value is quoted, the values as the cells hold them go along under
+// when a value is quoted (or a single cell's text would not read back as
+// itself), the values as the cells hold them go along under
 // "TExStringGrid Text". A paste takes the richest form there is: grid cells,
 // then rich text, then text (the program's own block when it belongs to the
 // text); text goes cell by cell through the paste events and the undo list,
@@ -212,6 +214,9 @@ QString TExStringGrid::ClipboardTextOf(const TGridRect& R, bool Disjunct, QStrin
     ExportNotification(0, -1);
     const bool rowFilter = ma->DisjunctRowSelect() && Disjunct && !ma->DisjunctColSelect();
     const bool colFilter = ma->DisjunctColSelect() && Disjunct;
+    // One cell goes as its text alone: an editor, a terminal or a spreadsheet
+    // pasting it wants the text, not a block's quoting.
+    const bool single = R.Left == R.Right && R.Top == R.Bottom;
     std::vector<int> cols;
     for (int c = R.Left; c <= R.Right; ++c)
         if (!colFilter || GetColSelect(c))
@@ -270,8 +275,10 @@ QString TExStringGrid::ClipboardTextOf(const TGridRect& R, bool Disjunct, QStrin
                 quoted = NeedsTextQuotes(v);
             if (Exact) {
                 // The value as the cell holds it, before the text's steps. The
-                // block starts with the first value the text changes: up to
-                // there the text holds every value as it is.
+                // block starts with the first value the text changes (or, for
+                // a single cell, would not read back as itself: a tab or a line
+                // break splits it, a quote may look like quoting): up to there
+                // the text holds every value as it is.
                 if (!exactNeeded && quoted) {
                     *Exact = EscapedBlockSoFar(out);
                     exactNeeded = true;
@@ -285,7 +292,9 @@ QString TExStringGrid::ClipboardTextOf(const TGridRect& R, bool Disjunct, QStrin
             if (!first)
                 out += QLatin1Char('\t');
             first = false;
-            if (ExcelClipboardFormat && CountTextLines(v, Multilinecells) > 1) {
+            if (single) {
+                out += v;
+            } else if (ExcelClipboardFormat && CountTextLines(v, Multilinecells) > 1) {
                 // The spreadsheet's own form: line breaks as vertical tabs.
                 v.replace(QLatin1String("\r\n"), QString(QChar(0x0B)));
                 AppendQuotedValue(out, v);

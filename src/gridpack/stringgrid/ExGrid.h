@@ -1919,12 +1919,13 @@ public:
     // Raw cells from the selection's top-left, growing the grid as needed;
     // no events, no editability test, no undo.
     void SetSelectionAsText(const QString& Value);
-    // The clipboard text of a rectangle; Disjunct takes only the selected
-    // rows or columns of a disjunct selection. When Exact is given it
-    // receives the same block with each value as it was before the text's
-    // quoting step, escaped by EscapeControls, so that a paste within the
-    // program gives the cells back equal; it is left empty when no value
-    // holds a tab, a line break or a quote (the text then carries them all).
+    // The clipboard text of a rectangle (a single cell's text alone, never
+    // quoted); Disjunct takes only the selected rows or columns of a
+    // disjunct selection. When Exact is given it receives the same block
+    // with each value as it was before the text's quoting step, escaped by
+    // EscapeControls, so that a paste within the program gives the cells
+    // back equal; it is left empty when no value holds a tab, a line break
+    // or a quote (the text then carries them all).
     QString ClipboardTextOf(const TGridRect& R, bool Disjunct, QString* Exact = nullptr);
     // Pastes the clipboard at a cell: the number of values pasted; PRows and
     // PCols receive the pasted block's size.

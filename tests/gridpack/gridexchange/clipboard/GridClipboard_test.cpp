@@ -49,11 +49,11 @@ TEST_F(GridData3Test, CopiedTextJoinsValuesByTabAndRowsByLineBreaks)
     EXPECT_EQ(g->GetSelectionAsText(), QStringLiteral("d"));
 }
 
-// The plain text is what readers of tab-separated text take apart: a value
-// holding a line break, a tab or a quote goes in quotes with its quotes
-// doubled and each line break written once, as the cell holds it. With
-// ExcelClipboardFormat a value of several lines takes the spreadsheet's form,
-// its CR LF pairs as vertical tabs.
+// The plain text of a block is what readers of tab-separated text take
+// apart: a value holding a line break, a tab or a quote goes in quotes with
+// its quotes doubled and each line break written once, as the cell holds it.
+// With ExcelClipboardFormat a value of several lines takes the spreadsheet's
+// form, its CR LF pairs as vertical tabs.
 TEST_F(GridData3Test, PlainTextQuotesValuesThatHoldBreaksTabsOrQuotes)
 {
     const QString rich = QStringLiteral("{\\rtf1\\ansi l1\\par l2}");
@@ -78,13 +78,14 @@ TEST_F(GridData3Test, PlainTextQuotesValuesThatHoldBreaksTabsOrQuotes)
     };
     for (const Case& k : cases) {
         for (bool excel : {false, true}) {
-            auto* g = NewGrid(3, 3);
+            auto* g = NewGrid(4, 3);
             g->ExcelClipboardFormat = excel;
             g->Multilinecells = true;
             g->SetCells(1, 1, k.Cell);
-            Select(g, 1, 1, 1, 1);
+            g->SetCells(2, 1, "next");
+            Select(g, 1, 1, 2, 1);
             g->CopySelectionToClipboard();
-            EXPECT_EQ(Clipboard()->AsText(), excel ? k.Excel : k.Text)
+            EXPECT_EQ(Clipboard()->AsText(), (excel ? k.Excel : k.Text) + "\tnext")
                 << k.Cell.toStdString() << (excel ? " excel" : "");
         }
     }
@@ -94,6 +95,57 @@ TEST_F(GridData3Test, PlainTextQuotesValuesThatHoldBreaksTabsOrQuotes)
     Select(g, 1, 1, 2, 2);
     g->CopySelectionToClipboard();
     EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("left\t\"lf\nonly\"\r\na\tb\r\n"));
+}
+
+// A single cell goes to other programs as its text alone, whatever it holds
+// (an editor, a terminal or a spreadsheet pasting it gets the text, not the
+// quoting of a block): a wide text decoded, a rich text as its plain text,
+// with or without ExcelClipboardFormat. Pasted back within the program,
+// copied or cut, it gives that text whole in one cell.
+TEST_F(GridData3Test, SingleCellGoesAsItsTextAlone)
+{
+    const QString rich = QStringLiteral("{\\rtf1\\ansi l1\\par l2}");
+    const QString wide = QString::fromUtf8("w\r\n\xD7\x90");
+    struct Case {
+        QString Cell;
+        QString Text;
+    };
+    const Case cases[] = {
+        {"Room \"A\"", "Room \"A\""},
+        {"\"quoted\"", "\"quoted\""},
+        {"\"", "\""},
+        {"\"a\tb\"", "\"a\tb\""},
+        {"tab\there", "tab\there"},
+        {"two\r\nlines", "two\r\nlines"},
+        {"x\r\n", "x\r\n"},
+        {"lf\nonly", "lf\nonly"},
+        {"cr\r\"q\"", "cr\r\"q\""},
+        {"back\\slash\\n", "back\\slash\\n"},
+        {"\x0B", "\x0B"},
+        {EncodeWideText(wide), wide},
+        {rich, "l1\r\nl2"},
+    };
+    for (const Case& k : cases)
+        for (bool excel : {false, true})
+            for (bool cut : {false, true}) {
+                auto* g = NewGrid(4, 3);
+                g->ExcelClipboardFormat = excel;
+                g->Multilinecells = true;
+                g->SetCells(1, 1, k.Cell);
+                Select(g, 1, 1, 1, 1);
+                if (cut)
+                    g->CutSelectionToClipboard();
+                else
+                    g->CopySelectionToClipboard();
+                const std::string what = k.Cell.toStdString() + (excel ? " excel" : "") + (cut ? " cut" : "");
+                EXPECT_EQ(Clipboard()->AsText(), k.Text) << what;
+                EXPECT_EQ(g->GetSelectionAsText(), cut ? QString() : k.Text) << what;
+                Select(g, 2, 2, 2, 2);
+                g->PasteSelectionFromClipboard();
+                EXPECT_EQ(g->Cells(2, 2), k.Text) << what;
+                EXPECT_EQ(g->Cells(3, 2), "") << what;
+                EXPECT_EQ(g->Cells(2, 3), "") << what;
+            }
 }
 
 // A cell copied and pasted within the program comes back as it was, and so
