@@ -124,6 +124,37 @@ void AppendQuotedValue(QString& Out, const QString& v)
     Out += QLatin1Char('"');
 }
 
+// Appends a stored value that the copy takes as it stands, after a tab when
+// Tab is set, and answers true: a value that SaveCell's steps and the
+// text's alike leave unchanged. Any other value leaves Out as it was
+// (false): an empty one (an empty check-box cell gives its state), the
+// wide-text encoding, and one that holds something to quote (line break,
+// tab, quote), mark-up or rich text ('<' and '{' send a value the long way).
+// The value is looked at while it is copied, and copied into Out's own room.
+bool AppendPlainValue(QString& Out, const QString& Value, bool Tab)
+{
+    const qsizetype n = Value.size();
+    const char16_t* src = reinterpret_cast<const char16_t*>(Value.constData());
+    if (n == 0 || src[0] == u'|')
+        return false;
+    const qsizetype at = Out.size();
+    Out.resize(at + n + (Tab ? 1 : 0));
+    char16_t* dst = reinterpret_cast<char16_t*>(Out.data()) + at;
+    if (Tab)
+        *dst++ = u'\t';
+    // Tab, LF, CR, quote and '<' as a set of the characters below 64.
+    constexpr quint64 special = (1ull << 9) | (1ull << 10) | (1ull << 13) | (1ull << 34) | (1ull << 60);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = src[i];
+        if (u < 64 ? ((special >> u) & 1) != 0 : u == u'{') {
+            Out.truncate(at);
+            return false;
+        }
+        dst[i] = u;
+    }
+    return true;
+}
+
 // Zero-terminated UTF-16 of the text.
 QByteArray Utf16Block(const QString& Text)
 {
@@ -217,10 +248,20 @@ QString TExStringGrid::ClipboardTextOf(const TGridRect& R, bool Disjunct, QStrin
     // One cell goes as its text alone: an editor, a terminal or a spreadsheet
     // pasting it wants the text, not a block's quoting.
     const bool single = R.Left == R.Right && R.Top == R.Bottom;
-    std::vector<int> cols;
+    // Each column's real index, and whether its plain stored texts are read
+    // in place: where SaveCell (the grid's own, no OnSaveCell) would give
+    // them back unchanged.
+    struct TCopyCol {
+        int Real;
+        bool InPlace;
+    };
+    const bool ownSave = !OnSaveCell && KeepsOwnSaveCell();
+    std::vector<TCopyCol> cols;
     for (int c = R.Left; c <= R.Right; ++c)
-        if (!colFilter || GetColSelect(c))
-            cols.push_back(c);
+        if (!colFilter || GetColSelect(c)) {
+            const int rc = RemapColToReal(c);
+            cols.push_back({rc, ownSave && SavesStoredText(rc)});
+        }
     // Rich text is wanted as the cell holds it, not as the export hook
     // would flatten it for a file.
     struct TKeepRTF {
@@ -236,8 +277,19 @@ QString TExStringGrid::ClipboardTextOf(const TGridRect& R, bool Disjunct, QStrin
         if (rowFilter && !GetRowSelect(ma->RowSelectPersistent ? RealRowIndex(r) : r))
             continue;
         bool first = true;
-        for (int c : cols) {
-            const int rc = RemapColToReal(c);
+        for (const TCopyCol& col : cols) {
+            const int rc = col.Real;
+            // Most cells hold a plain text that goes as it is.
+            const QString* stored = col.InPlace ? PlainStoredText(rc, r) : nullptr;
+            if (stored && AppendPlainValue(out, *stored, !first)) {
+                if (exactNeeded) {
+                    if (!first)
+                        *Exact += QLatin1Char('\t');
+                    AppendEscaped(*Exact, *stored);
+                }
+                first = false;
+                continue;
+            }
             SaveCell(rc, r, v);
             // One pass finds what the value needs.
             bool rich = false, tags = false, quoted = false;

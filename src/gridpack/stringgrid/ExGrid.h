@@ -1865,6 +1865,14 @@ public:
     // The export text of a cell (formatting, check-box states, mark-up), then
     // OnSaveCell.
     virtual void SaveCell(int ACol, int ARow, QString& Value);
+    // Whether SaveCell starts from the stored text of a cell without
+    // properties in the column (PlainStoredText) rather than from a formatted
+    // or shown text.
+    bool SavesStoredText(int ACol) const;
+    // Whether the object's class keeps this class's SaveCell (overrides
+    // none of it): only then may a writer take a plain stored text that
+    // SaveCell would give back unchanged straight from the cell.
+    bool KeepsOwnSaveCell() const;
     // OnLoadCell, then the raw cell text is stored.
     virtual void LoadCell(int ACol, int ARow, const QString& Value);
     // Empty here: 0 and the first row before an export, 5 and the row before

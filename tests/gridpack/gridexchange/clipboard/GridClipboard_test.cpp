@@ -2,6 +2,7 @@
 #include "GridData3Fixture.h"
 
 #include "gridpack/basegrid/RorIdad.h"
+#include "gridpack/stringgrid/ExCGrid.h"
 #include "platform/controls/Input.h"
 #include "platform/core/BinComponentStream.h"
 #include "platform/core/CodePages.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QMimeData>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -32,6 +35,68 @@ public:
         TExStringGrid::PastedRange(Source, Range, Op);
     }
 };
+
+// Gives every exported text in capitals.
+class UpperSaveGrid : public TExStringGrid {
+    KAL_CLASS(UpperSaveGrid, TExStringGrid)
+public:
+    using TExStringGrid::TExStringGrid;
+    void SaveCell(int ACol, int ARow, QString& Value) override
+    {
+        TExStringGrid::SaveCell(ACol, ARow, Value);
+        Value = Value.toUpper();
+    }
+};
+
+// Every copied value is the cell's export text, plain texts included: the
+// export event, a descendant's SaveCell, number formatting and an empty
+// check-box cell's state all reach the clipboard.
+TEST_F(GridData3Test, CopiedValuesAreTheCellsExportTexts)
+{
+    struct Case {
+        const char* Name;
+        std::function<TExStringGrid*()> Make;
+        QString Text;
+    };
+    const Case cases[] = {
+        {"plain", [&] { return NewGrid(4, 3); }, "a\t1.5\tY"},
+        {"OnSaveCell",
+         [&] {
+             auto* g = NewGrid(4, 3);
+             g->OnSaveCell = [](TObject*, int, int, QString& v) { v += QLatin1Char('!'); };
+             return g;
+         },
+         "a!\t1.5!\tY!"},
+        {"SaveCell override", [&] { return NewGrid<UpperSaveGrid>(4, 3); }, "A\t1.5\tY"},
+        {"column grid", [&] { return NewGrid<TExColumnGrid>(4, 3); }, "a\t1.5\tY"},
+        {"column grid, OnSaveCell",
+         [&] {
+             auto* g = NewGrid<TExColumnGrid>(4, 3);
+             g->OnSaveCell = [](TObject*, int, int, QString& v) { v += QLatin1Char('!'); };
+             return g;
+         },
+         "a!\t1.5!\tY!"},
+        {"OnGetFloatFormat",
+         [&] {
+             auto* g = NewGrid(4, 3);
+             g->OnGetFloatFormat = [](TObject*, int, int, bool& isFloat, QString& fmt) {
+                 isFloat = true;
+                 fmt = QStringLiteral("%.3f");
+             };
+             return g;
+         },
+         "a\t1.500\tY"},
+    };
+    for (const Case& k : cases) {
+        TExStringGrid* g = k.Make();
+        g->SetCells(1, 1, "a");
+        g->SetCells(2, 1, "1.5");
+        g->AddCheckBox(3, 1, true, false);
+        Select(g, 1, 1, 3, 1);
+        g->CopySelectionToClipboard();
+        EXPECT_EQ(Clipboard()->AsText(), k.Text) << k.Name;
+    }
+}
 
 TEST_F(GridData3Test, CopiedTextJoinsValuesByTabAndRowsByLineBreaks)
 {
@@ -161,7 +226,7 @@ TEST_F(GridData3Test, CellCopiedWithinTheProgramPastesBackEqual)
                 g->ExcelClipboardFormat = excel;
                 g->Multilinecells = true;
                 g->SetCells(1, 1, cell);
-                g->SetCells(2, 1, "next");
+                g->SetCells(2, 1, "next\\n");
                 Select(g, 1, 1, 2, 1);
                 g->CopySelectionToClipboard();
                 if (alone) {
@@ -172,7 +237,7 @@ TEST_F(GridData3Test, CellCopiedWithinTheProgramPastesBackEqual)
                 Select(g, 1, 2, 1, 2);
                 g->PasteSelectionFromClipboard();
                 EXPECT_EQ(g->Cells(1, 2), cell) << cell.toStdString() << excel << alone;
-                EXPECT_EQ(g->Cells(2, 2), "next");
+                EXPECT_EQ(g->Cells(2, 2), "next\\n") << cell.toStdString() << excel << alone;
             }
 }
 
