@@ -1,9 +1,11 @@
 // Clipboard copy, cut and paste of the string grid. A copy puts the cells as
 // tab and line text (a value holding a tab, a line break or a quote in
-// quotes, its quotes doubled, as readers of tab-separated text expect), adds
+// quotes, its quotes doubled, as readers of tab-separated text expect; a
+// single cell as its text alone, as whoever pastes one cell expects), adds
 // the top-left cell's rich text (AllowRTFClipboard) and the binary cell
 // stream of the rectangle under "TExStringGrid Cells" (AllowFmtClipboard);
-// when a value is quoted, the values as the cells hold them go along under
+// when a value is quoted (or a single cell's text would not read back as
+// itself), the values as the cells hold them go along under
 // "TExStringGrid Text". A paste takes the richest form there is: grid cells,
 // then rich text, then text (the program's own block when it belongs to the
 // text); text goes cell by cell through the paste events and the undo list,
@@ -122,6 +124,37 @@ void AppendQuotedValue(QString& Out, const QString& v)
     Out += QLatin1Char('"');
 }
 
+// Appends a stored value that the copy takes as it stands, after a tab when
+// Tab is set, and answers true: a value that SaveCell's steps and the
+// text's alike leave unchanged. Any other value leaves Out as it was
+// (false): an empty one (an empty check-box cell gives its state), the
+// wide-text encoding, and one that holds something to quote (line break,
+// tab, quote), mark-up or rich text ('<' and '{' send a value the long way).
+// The value is looked at while it is copied, and copied into Out's own room.
+bool AppendPlainValue(QString& Out, const QString& Value, bool Tab)
+{
+    const qsizetype n = Value.size();
+    const char16_t* src = reinterpret_cast<const char16_t*>(Value.constData());
+    if (n == 0 || src[0] == u'|')
+        return false;
+    const qsizetype at = Out.size();
+    Out.resize(at + n + (Tab ? 1 : 0));
+    char16_t* dst = reinterpret_cast<char16_t*>(Out.data()) + at;
+    if (Tab)
+        *dst++ = u'\t';
+    // Tab, LF, CR, quote and '<' as a set of the characters below 64.
+    constexpr quint64 special = (1ull << 9) | (1ull << 10) | (1ull << 13) | (1ull << 34) | (1ull << 60);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = src[i];
+        if (u < 64 ? ((special >> u) & 1) != 0 : u == u'{') {
+            Out.truncate(at);
+            return false;
+        }
+        dst[i] = u;
+    }
+    return true;
+}
+
 // Zero-terminated UTF-16 of the text.
 QByteArray Utf16Block(const QString& Text)
 {
@@ -212,10 +245,23 @@ QString TExStringGrid::ClipboardTextOf(const TGridRect& R, bool Disjunct, QStrin
     ExportNotification(0, -1);
     const bool rowFilter = ma->DisjunctRowSelect() && Disjunct && !ma->DisjunctColSelect();
     const bool colFilter = ma->DisjunctColSelect() && Disjunct;
-    std::vector<int> cols;
+    // One cell goes as its text alone: an editor, a terminal or a spreadsheet
+    // pasting it wants the text, not a block's quoting.
+    const bool single = R.Left == R.Right && R.Top == R.Bottom;
+    // Each column's real index, and whether its plain stored texts are read
+    // in place: where SaveCell (the grid's own, no OnSaveCell) would give
+    // them back unchanged.
+    struct TCopyCol {
+        int Real;
+        bool InPlace;
+    };
+    const bool ownSave = !OnSaveCell && KeepsOwnSaveCell();
+    std::vector<TCopyCol> cols;
     for (int c = R.Left; c <= R.Right; ++c)
-        if (!colFilter || GetColSelect(c))
-            cols.push_back(c);
+        if (!colFilter || GetColSelect(c)) {
+            const int rc = RemapColToReal(c);
+            cols.push_back({rc, ownSave && SavesStoredText(rc)});
+        }
     // Rich text is wanted as the cell holds it, not as the export hook
     // would flatten it for a file.
     struct TKeepRTF {
@@ -231,8 +277,19 @@ QString TExStringGrid::ClipboardTextOf(const TGridRect& R, bool Disjunct, QStrin
         if (rowFilter && !GetRowSelect(ma->RowSelectPersistent ? RealRowIndex(r) : r))
             continue;
         bool first = true;
-        for (int c : cols) {
-            const int rc = RemapColToReal(c);
+        for (const TCopyCol& col : cols) {
+            const int rc = col.Real;
+            // Most cells hold a plain text that goes as it is.
+            const QString* stored = col.InPlace ? PlainStoredText(rc, r) : nullptr;
+            if (stored && AppendPlainValue(out, *stored, !first)) {
+                if (exactNeeded) {
+                    if (!first)
+                        *Exact += QLatin1Char('\t');
+                    AppendEscaped(*Exact, *stored);
+                }
+                first = false;
+                continue;
+            }
             SaveCell(rc, r, v);
             // One pass finds what the value needs.
             bool rich = false, tags = false, quoted = false;
@@ -270,8 +327,10 @@ QString TExStringGrid::ClipboardTextOf(const TGridRect& R, bool Disjunct, QStrin
                 quoted = NeedsTextQuotes(v);
             if (Exact) {
                 // The value as the cell holds it, before the text's steps. The
-                // block starts with the first value the text changes: up to
-                // there the text holds every value as it is.
+                // block starts with the first value the text changes (or, for
+                // a single cell, would not read back as itself: a tab or a line
+                // break splits it, a quote may look like quoting): up to there
+                // the text holds every value as it is.
                 if (!exactNeeded && quoted) {
                     *Exact = EscapedBlockSoFar(out);
                     exactNeeded = true;
@@ -285,7 +344,9 @@ QString TExStringGrid::ClipboardTextOf(const TGridRect& R, bool Disjunct, QStrin
             if (!first)
                 out += QLatin1Char('\t');
             first = false;
-            if (ExcelClipboardFormat && CountTextLines(v, Multilinecells) > 1) {
+            if (single) {
+                out += v;
+            } else if (ExcelClipboardFormat && CountTextLines(v, Multilinecells) > 1) {
                 // The spreadsheet's own form: line breaks as vertical tabs.
                 v.replace(QLatin1String("\r\n"), QString(QChar(0x0B)));
                 AppendQuotedValue(out, v);

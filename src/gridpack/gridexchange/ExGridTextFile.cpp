@@ -9,6 +9,7 @@
 #include "gridpack/gridexchange/ExchangeText.h"
 #include "gridpack/basegrid/RorIdad.h"
 #include "gridpack/basegrid/SgHTMLE.h"
+#include "gridpack/stringgrid/ExCGrid.h"
 #include "gridpack/stringgrid/ExGrid.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Messages.h"
@@ -17,6 +18,9 @@
 #include "platform/core/Files.h"
 #include "platform/core/IntConv.h"
 #include "platform/core/Streams.h"
+
+#include <type_traits>
+#include <typeinfo>
 
 using namespace GridExchange;
 
@@ -52,12 +56,26 @@ struct TUpdateGuard {
 // Hooks
 // ---------------------------------------------------------------------------
 
+bool TExStringGrid::SavesStoredText(int ACol) const
+{
+    return (!SaveVirtCells || !OnGetFloatFormat) && ShowsStoredText(ACol);
+}
+
+bool TExStringGrid::KeepsOwnSaveCell() const
+{
+    // A class is named here only while it keeps the grid's SaveCell; any
+    // other (a descendant may override it) is read through SaveCell.
+    static_assert(std::is_same_v<decltype(&TExColumnGrid::SaveCell), decltype(&TExStringGrid::SaveCell)>,
+                  "a column grid that overrides SaveCell must leave this list");
+    const std::type_info& t = typeid(*this);
+    return t == typeid(TExStringGrid) || t == typeid(TExColumnGrid);
+}
+
 void TExStringGrid::SaveCell(int ACol, int ARow, QString& Value)
 {
     // A cell without properties in a column that shows its stored texts
     // (and no float format hook) is saved as stored: read in place.
-    const QString* stored =
-        (!SaveVirtCells || !OnGetFloatFormat) && ShowsStoredText(ACol) ? PlainStoredText(ACol, ARow) : nullptr;
+    const QString* stored = SavesStoredText(ACol) ? PlainStoredText(ACol, ARow) : nullptr;
     Value = stored ? *stored : SaveVirtCells ? GetFormattedCell(ACol, ARow) : GetCellEx(ACol, ARow);
     if (Value.isEmpty() && HasCheckBox(ACol, ARow) && !HasDataCheckBox(ACol, ARow)) {
         bool state = false;

@@ -1865,6 +1865,14 @@ public:
     // The export text of a cell (formatting, check-box states, mark-up), then
     // OnSaveCell.
     virtual void SaveCell(int ACol, int ARow, QString& Value);
+    // Whether SaveCell starts from the stored text of a cell without
+    // properties in the column (PlainStoredText) rather than from a formatted
+    // or shown text.
+    bool SavesStoredText(int ACol) const;
+    // Whether the object's class keeps this class's SaveCell (overrides
+    // none of it): only then may a writer take a plain stored text that
+    // SaveCell would give back unchanged straight from the cell.
+    bool KeepsOwnSaveCell() const;
     // OnLoadCell, then the raw cell text is stored.
     virtual void LoadCell(int ACol, int ARow, const QString& Value);
     // Empty here: 0 and the first row before an export, 5 and the row before
@@ -1919,12 +1927,13 @@ public:
     // Raw cells from the selection's top-left, growing the grid as needed;
     // no events, no editability test, no undo.
     void SetSelectionAsText(const QString& Value);
-    // The clipboard text of a rectangle; Disjunct takes only the selected
-    // rows or columns of a disjunct selection. When Exact is given it
-    // receives the same block with each value as it was before the text's
-    // quoting step, escaped by EscapeControls, so that a paste within the
-    // program gives the cells back equal; it is left empty when no value
-    // holds a tab, a line break or a quote (the text then carries them all).
+    // The clipboard text of a rectangle (a single cell's text alone, never
+    // quoted); Disjunct takes only the selected rows or columns of a
+    // disjunct selection. When Exact is given it receives the same block
+    // with each value as it was before the text's quoting step, escaped by
+    // EscapeControls, so that a paste within the program gives the cells
+    // back equal; it is left empty when no value holds a tab, a line break
+    // or a quote (the text then carries them all).
     QString ClipboardTextOf(const TGridRect& R, bool Disjunct, QString* Exact = nullptr);
     // Pastes the clipboard at a cell: the number of values pasted; PRows and
     // PCols receive the pasted block's size.

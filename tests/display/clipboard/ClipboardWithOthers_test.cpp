@@ -183,7 +183,23 @@ TEST_F(ClipboardWithOthersTest, AnotherProgramReadsTheWholeRichTextOfACell)
     g->CopySelectionToClipboard();
     Pump(100);
     EXPECT_EQ(ReadAs("text/rtf"), rtf.toLatin1());
-    EXPECT_EQ(QString::fromUtf8(ReadAs("UTF8_STRING")), QStringLiteral("\"caf\u00e9\r\ntwo lines\""));
+    // One cell: its plain text alone.
+    EXPECT_EQ(QString::fromUtf8(ReadAs("UTF8_STRING")), QStringLiteral("caf\u00e9\r\ntwo lines"));
+}
+
+// A single copied cell reaches another program as its text alone, quotes,
+// tabs and line breaks as the cell holds them.
+TEST_F(ClipboardWithOthersTest, AnotherProgramReadsOneCopiedCellAsItsTextAlone)
+{
+    auto* g = NewGrid(3, 3);
+    for (const QString& cell : {QStringLiteral("Room \"A\""), QStringLiteral("\"two\"\r\nlines\tand a tab")}) {
+        g->SetCells(1, 1, cell);
+        g->SetSelection(TGridRect{1, 1, 1, 1});
+        g->CopySelectionToClipboard();
+        Pump(100);
+        for (const char* t : {"UTF8_STRING", "text/plain"})
+            EXPECT_EQ(QString::fromUtf8(ReadAs(t)), cell) << t;
+    }
 }
 
 TEST_F(ClipboardWithOthersTest, AnotherProgramReadsEveryCharacterOfTheMarkup)

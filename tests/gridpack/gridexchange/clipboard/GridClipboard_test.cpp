@@ -2,6 +2,7 @@
 #include "GridData3Fixture.h"
 
 #include "gridpack/basegrid/RorIdad.h"
+#include "gridpack/stringgrid/ExCGrid.h"
 #include "platform/controls/Input.h"
 #include "platform/core/BinComponentStream.h"
 #include "platform/core/CodePages.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QMimeData>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -33,6 +36,68 @@ public:
     }
 };
 
+// Gives every exported text in capitals.
+class UpperSaveGrid : public TExStringGrid {
+    KAL_CLASS(UpperSaveGrid, TExStringGrid)
+public:
+    using TExStringGrid::TExStringGrid;
+    void SaveCell(int ACol, int ARow, QString& Value) override
+    {
+        TExStringGrid::SaveCell(ACol, ARow, Value);
+        Value = Value.toUpper();
+    }
+};
+
+// Every copied value is the cell's export text, plain texts included: the
+// export event, a descendant's SaveCell, number formatting and an empty
+// check-box cell's state all reach the clipboard.
+TEST_F(GridData3Test, CopiedValuesAreTheCellsExportTexts)
+{
+    struct Case {
+        const char* Name;
+        std::function<TExStringGrid*()> Make;
+        QString Text;
+    };
+    const Case cases[] = {
+        {"plain", [&] { return NewGrid(4, 3); }, "a\t1.5\tY"},
+        {"OnSaveCell",
+         [&] {
+             auto* g = NewGrid(4, 3);
+             g->OnSaveCell = [](TObject*, int, int, QString& v) { v += QLatin1Char('!'); };
+             return g;
+         },
+         "a!\t1.5!\tY!"},
+        {"SaveCell override", [&] { return NewGrid<UpperSaveGrid>(4, 3); }, "A\t1.5\tY"},
+        {"column grid", [&] { return NewGrid<TExColumnGrid>(4, 3); }, "a\t1.5\tY"},
+        {"column grid, OnSaveCell",
+         [&] {
+             auto* g = NewGrid<TExColumnGrid>(4, 3);
+             g->OnSaveCell = [](TObject*, int, int, QString& v) { v += QLatin1Char('!'); };
+             return g;
+         },
+         "a!\t1.5!\tY!"},
+        {"OnGetFloatFormat",
+         [&] {
+             auto* g = NewGrid(4, 3);
+             g->OnGetFloatFormat = [](TObject*, int, int, bool& isFloat, QString& fmt) {
+                 isFloat = true;
+                 fmt = QStringLiteral("%.3f");
+             };
+             return g;
+         },
+         "a\t1.500\tY"},
+    };
+    for (const Case& k : cases) {
+        TExStringGrid* g = k.Make();
+        g->SetCells(1, 1, "a");
+        g->SetCells(2, 1, "1.5");
+        g->AddCheckBox(3, 1, true, false);
+        Select(g, 1, 1, 3, 1);
+        g->CopySelectionToClipboard();
+        EXPECT_EQ(Clipboard()->AsText(), k.Text) << k.Name;
+    }
+}
+
 TEST_F(GridData3Test, CopiedTextJoinsValuesByTabAndRowsByLineBreaks)
 {
     auto* g = NewGrid(4, 4);
@@ -49,11 +114,11 @@ TEST_F(GridData3Test, CopiedTextJoinsValuesByTabAndRowsByLineBreaks)
     EXPECT_EQ(g->GetSelectionAsText(), QStringLiteral("d"));
 }
 
-// The plain text is what readers of tab-separated text take apart: a value
-// holding a line break, a tab or a quote goes in quotes with its quotes
-// doubled and each line break written once, as the cell holds it. With
-// ExcelClipboardFormat a value of several lines takes the spreadsheet's form,
-// its CR LF pairs as vertical tabs.
+// The plain text of a block is what readers of tab-separated text take
+// apart: a value holding a line break, a tab or a quote goes in quotes with
+// its quotes doubled and each line break written once, as the cell holds it.
+// With ExcelClipboardFormat a value of several lines takes the spreadsheet's
+// form, its CR LF pairs as vertical tabs.
 TEST_F(GridData3Test, PlainTextQuotesValuesThatHoldBreaksTabsOrQuotes)
 {
     const QString rich = QStringLiteral("{\\rtf1\\ansi l1\\par l2}");
@@ -78,13 +143,14 @@ TEST_F(GridData3Test, PlainTextQuotesValuesThatHoldBreaksTabsOrQuotes)
     };
     for (const Case& k : cases) {
         for (bool excel : {false, true}) {
-            auto* g = NewGrid(3, 3);
+            auto* g = NewGrid(4, 3);
             g->ExcelClipboardFormat = excel;
             g->Multilinecells = true;
             g->SetCells(1, 1, k.Cell);
-            Select(g, 1, 1, 1, 1);
+            g->SetCells(2, 1, "next");
+            Select(g, 1, 1, 2, 1);
             g->CopySelectionToClipboard();
-            EXPECT_EQ(Clipboard()->AsText(), excel ? k.Excel : k.Text)
+            EXPECT_EQ(Clipboard()->AsText(), (excel ? k.Excel : k.Text) + "\tnext")
                 << k.Cell.toStdString() << (excel ? " excel" : "");
         }
     }
@@ -94,6 +160,57 @@ TEST_F(GridData3Test, PlainTextQuotesValuesThatHoldBreaksTabsOrQuotes)
     Select(g, 1, 1, 2, 2);
     g->CopySelectionToClipboard();
     EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("left\t\"lf\nonly\"\r\na\tb\r\n"));
+}
+
+// A single cell goes to other programs as its text alone, whatever it holds
+// (an editor, a terminal or a spreadsheet pasting it gets the text, not the
+// quoting of a block): a wide text decoded, a rich text as its plain text,
+// with or without ExcelClipboardFormat. Pasted back within the program,
+// copied or cut, it gives that text whole in one cell.
+TEST_F(GridData3Test, SingleCellGoesAsItsTextAlone)
+{
+    const QString rich = QStringLiteral("{\\rtf1\\ansi l1\\par l2}");
+    const QString wide = QString::fromUtf8("w\r\n\xD7\x90");
+    struct Case {
+        QString Cell;
+        QString Text;
+    };
+    const Case cases[] = {
+        {"Room \"A\"", "Room \"A\""},
+        {"\"quoted\"", "\"quoted\""},
+        {"\"", "\""},
+        {"\"a\tb\"", "\"a\tb\""},
+        {"tab\there", "tab\there"},
+        {"two\r\nlines", "two\r\nlines"},
+        {"x\r\n", "x\r\n"},
+        {"lf\nonly", "lf\nonly"},
+        {"cr\r\"q\"", "cr\r\"q\""},
+        {"back\\slash\\n", "back\\slash\\n"},
+        {"\x0B", "\x0B"},
+        {EncodeWideText(wide), wide},
+        {rich, "l1\r\nl2"},
+    };
+    for (const Case& k : cases)
+        for (bool excel : {false, true})
+            for (bool cut : {false, true}) {
+                auto* g = NewGrid(4, 3);
+                g->ExcelClipboardFormat = excel;
+                g->Multilinecells = true;
+                g->SetCells(1, 1, k.Cell);
+                Select(g, 1, 1, 1, 1);
+                if (cut)
+                    g->CutSelectionToClipboard();
+                else
+                    g->CopySelectionToClipboard();
+                const std::string what = k.Cell.toStdString() + (excel ? " excel" : "") + (cut ? " cut" : "");
+                EXPECT_EQ(Clipboard()->AsText(), k.Text) << what;
+                EXPECT_EQ(g->GetSelectionAsText(), cut ? QString() : k.Text) << what;
+                Select(g, 2, 2, 2, 2);
+                g->PasteSelectionFromClipboard();
+                EXPECT_EQ(g->Cells(2, 2), k.Text) << what;
+                EXPECT_EQ(g->Cells(3, 2), "") << what;
+                EXPECT_EQ(g->Cells(2, 3), "") << what;
+            }
 }
 
 // A cell copied and pasted within the program comes back as it was, and so
@@ -109,7 +226,7 @@ TEST_F(GridData3Test, CellCopiedWithinTheProgramPastesBackEqual)
                 g->ExcelClipboardFormat = excel;
                 g->Multilinecells = true;
                 g->SetCells(1, 1, cell);
-                g->SetCells(2, 1, "next");
+                g->SetCells(2, 1, "next\\n");
                 Select(g, 1, 1, 2, 1);
                 g->CopySelectionToClipboard();
                 if (alone) {
@@ -120,7 +237,7 @@ TEST_F(GridData3Test, CellCopiedWithinTheProgramPastesBackEqual)
                 Select(g, 1, 2, 1, 2);
                 g->PasteSelectionFromClipboard();
                 EXPECT_EQ(g->Cells(1, 2), cell) << cell.toStdString() << excel << alone;
-                EXPECT_EQ(g->Cells(2, 2), "next");
+                EXPECT_EQ(g->Cells(2, 2), "next\\n") << cell.toStdString() << excel << alone;
             }
 }
 
