@@ -1,5 +1,6 @@
 // Column and row calculations: sums, averages, extremes, standard
 // deviation, distinct values and the custom hooks.
+#include "gridpack/stringgrid/ExCGrid.h"
 #include "gridpack/stringgrid/ExGrid.h"
 #include "gridpack/stringgrid/PlainNumber.h"
 
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -35,6 +37,10 @@ bool IsGroupRow(TExStringGrid* g, int Row)
     return t == ctNode || t == ctSummary;
 }
 
+// The average of a column over a range that is not empty: every row of the
+// range counts in the divisor.
+double Average(double Sum, const TCalcRows& R) { return Sum / double(R.To - R.From + 1); }
+
 // Whether the row takes part: never a node or summary row of a grouped
 // grid (hidden rows always count), and only a merge's base cell.
 bool RowCounts(TExStringGrid* g, int ACol, int Row, bool Real)
@@ -62,6 +68,47 @@ std::optional<double> SafeValue(TExStringGrid* g, int ACol, int Row, bool Real)
     } catch (const Exception&) {
         return std::nullopt;
     }
+}
+
+// Most cells of a summed column hold plain numbers: in a column that shows
+// its stored texts of an ungrouped grid such a cell (one without
+// properties, so never part of a merge) counts and is read in place.
+bool SumReadsInPlace(TExStringGrid* g, int ACol, const TCalcRows& R)
+{
+    return !R.Real && g->GroupColumn() < 0 && g->ShowsStoredText(ACol);
+}
+
+// One row of a column sum: Plain is the cell's stored text when the sum may
+// read it in place (else nullptr). Counted() is called for a row that
+// counts, before its value is added (and, for a cell read the full way,
+// before it is read).
+template <class TCounted>
+void AddRowToSum(TExStringGrid* g, int ACol, int Row, bool Real, const QString* Plain,
+                 const TPlainNumberReader& Reader, double& Sum, TCounted Counted)
+{
+    // A text with mark-up is never a plain number, so stripping it would
+    // change nothing.
+    double v = 0;
+    if (Plain && Reader.Read(*Plain, v)) {
+        Counted();
+        Sum += v;
+        return;
+    }
+    if (!RowCounts(g, ACol, Row, Real))
+        return;
+    Counted();
+    if (const auto value = SafeValue(g, ACol, Row, Real))
+        Sum += *value;
+}
+
+// Whether the grid's class calls the grid's own ExportNotification, which
+// does nothing: only then may a sum leave out its notifications.
+bool KeepsOwnExportNotification(const TExStringGrid* g)
+{
+    static_assert(std::is_same_v<decltype(&TExColumnGrid::ExportNotification),
+                                 decltype(&TExStringGrid::ExportNotification)>,
+                  "a column grid that overrides ExportNotification must not count as keeping it");
+    return g->IsGridsOwnClass();
 }
 
 // The extreme of a column; the first cell is read unprotected.
@@ -104,27 +151,43 @@ double TExStringGrid::ColumnSum(int ACol, int FromRow, int ToRow)
 {
     const TCalcRows R = CalcRows(this, FromRow, ToRow);
     ExportNotification(esExportStart, R.From);
-    // Most cells of a summed column hold plain numbers: in a column that
-    // shows its stored texts of an ungrouped grid such a cell (one without
-    // properties, so never part of a merge) counts and is read in place.
-    const bool quick = !R.Real && GroupColumn() < 0 && ShowsStoredText(ACol);
+    const bool inPlace = SumReadsInPlace(this, ACol, R);
     const TPlainNumberReader reader;
     double sum = 0;
-    for (int r = R.From; r <= R.To; ++r) {
-        double v = 0;
-        if (quick && ReadStoredPlainFloat(ACol, r, reader, v)) {
-            ExportNotification(esExportNextRow, r);
-            sum += v;
-            continue;
-        }
-        if (!RowCounts(this, ACol, r, R.Real))
-            continue;
-        ExportNotification(esExportNextRow, r);
-        if (const auto v = SafeValue(this, ACol, r, R.Real))
-            sum += *v;
-    }
+    for (int r = R.From; r <= R.To; ++r)
+        AddRowToSum(this, ACol, r, R.Real, inPlace ? PlainStoredText(ACol, r) : nullptr, reader, sum,
+                    [&] { ExportNotification(esExportNextRow, r); });
     ExportNotification(esExportDone, -1);
     return sum;
+}
+
+std::vector<std::optional<double>> TExStringGrid::ColumnSumsInOnePass(const std::vector<int>& Cols, int FromRow,
+                                                                      int ToRow)
+{
+    std::vector<std::optional<double>> sums(Cols.size());
+    if (!KeepsOwnExportNotification(this))
+        return sums;
+    const TCalcRows R = CalcRows(this, FromRow, ToRow);
+    // Each column taken here runs the steps of ColumnSum, row by row in the
+    // same order, so its sum is the same to the last bit.
+    struct TTaken {
+        std::size_t Index;
+        int Col;
+        double Sum;
+    };
+    std::vector<TTaken> taken;
+    for (std::size_t i = 0; i < Cols.size(); ++i)
+        if (SumReadsInPlace(this, Cols[i], R))
+            taken.push_back(TTaken{i, Cols[i], 0.0});
+    const TPlainNumberReader reader;
+    for (int r = R.From; r <= R.To && !taken.empty(); ++r) {
+        const TRowData* row = StoredRow(r);
+        for (TTaken& t : taken)
+            AddRowToSum(this, t.Col, r, R.Real, PlainText(CellOfRow(row, t.Col)), reader, t.Sum, [] {});
+    }
+    for (const TTaken& t : taken)
+        sums[t.Index] = t.Sum;
+    return sums;
 }
 
 double TExStringGrid::ColumnAvg(int ACol, int FromRow, int ToRow)
@@ -132,8 +195,13 @@ double TExStringGrid::ColumnAvg(int ACol, int FromRow, int ToRow)
     const TCalcRows R = CalcRows(this, FromRow, ToRow);
     if (R.To < R.From)
         return 0;
-    // every row of the range counts in the divisor
-    return ColumnSum(ACol, R.From, R.To) / double(R.To - R.From + 1);
+    return Average(ColumnSum(ACol, R.From, R.To), R);
+}
+
+double TExStringGrid::ColumnAvgOfSum(double Sum, int FromRow, int ToRow)
+{
+    const TCalcRows R = CalcRows(this, FromRow, ToRow);
+    return R.To < R.From ? 0 : Average(Sum, R);
 }
 
 double TExStringGrid::ColumnMin(int ACol, int FromRow, int ToRow) { return ColumnExtreme(this, ACol, FromRow, ToRow, false); }

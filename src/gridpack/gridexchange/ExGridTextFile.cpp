@@ -63,10 +63,15 @@ bool TExStringGrid::SavesStoredText(int ACol) const
 
 bool TExStringGrid::KeepsOwnSaveCell() const
 {
-    // A class is named here only while it keeps the grid's SaveCell; any
-    // other (a descendant may override it) is read through SaveCell.
+    // The grid's own classes keep this SaveCell (checked here for the
+    // column grid); a descendant may override it and is read through it.
     static_assert(std::is_same_v<decltype(&TExColumnGrid::SaveCell), decltype(&TExStringGrid::SaveCell)>,
                   "a column grid that overrides SaveCell must leave this list");
+    return IsGridsOwnClass();
+}
+
+bool TExStringGrid::IsGridsOwnClass() const
+{
     const std::type_info& t = typeid(*this);
     return t == typeid(TExStringGrid) || t == typeid(TExColumnGrid);
 }

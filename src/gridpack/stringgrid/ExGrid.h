@@ -32,12 +32,12 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <cstdint>
 #include <vector>
 
 class TExInplaceEdit;
-class TPlainNumberReader;
 class TGridSpin;
 class TStream;
 class TCustomForm;
@@ -1135,12 +1135,13 @@ public:
     // text for a cell never written); nullptr for a cell with properties,
     // which may show another cell's text. In a column that shows its stored
     // texts this is the cell's shown text.
-    const QString* PlainStoredText(int ACol, int ARow) const;
-    // GetFloats without copying the text, for a cell of a column that shows
-    // its stored text, without properties, holding a plain ASCII number;
-    // false when the cell needs the full read (which may give a value or
-    // raise).
-    bool ReadStoredPlainFloat(int ACol, int ARow, const TPlainNumberReader& Reader, double& Value) const;
+    const QString* PlainStoredText(int ACol, int ARow) const { return PlainText(StoredCell(ACol, ARow)); }
+    // The same for a stored cell already found (nullptr: never written).
+    static const QString* PlainText(const TCellData* Cell)
+    {
+        static const QString kEmpty;
+        return !Cell ? &kEmpty : Cell->Object ? nullptr : &Cell->Text;
+    }
     void SetAllFloats(int ACol, int ARow, double Value);
     virtual void GetFloatFormat(int ACol, int ARow, QString& Fmt);
     TDateTime GetDates(int ACol, int ARow);
@@ -1873,6 +1874,10 @@ public:
     // none of it): only then may a writer take a plain stored text that
     // SaveCell would give back unchanged straight from the cell.
     bool KeepsOwnSaveCell() const;
+    // Whether the object is of one of the grid's own classes (this one or
+    // the column grid), not of a descendant that may override any virtual
+    // step with code of its own.
+    bool IsGridsOwnClass() const;
     // OnLoadCell, then the raw cell text is stored.
     virtual void LoadCell(int ACol, int ARow, const QString& Value);
     // Empty here: 0 and the first row before an export, 5 and the row before
@@ -2132,11 +2137,22 @@ public:
     // normal rows
     double ColumnSum(int ACol, int FromRow = -1, int ToRow = -1);
     double ColumnAvg(int ACol, int FromRow = -1, int ToRow = -1);
+    // ColumnAvg of a column whose ColumnSum over the same rows is Sum.
+    double ColumnAvgOfSum(double Sum, int FromRow = -1, int ToRow = -1);
     double ColumnMin(int ACol, int FromRow = -1, int ToRow = -1);
     double ColumnMax(int ACol, int FromRow = -1, int ToRow = -1);
     double ColumnStdDev(int ACol, int FromRow = -1, int ToRow = -1);
     double ColumnDistinct(int ACol, int FromRow = -1, int ToRow = -1);
     double ColumnCustomCalc(int ACol, int FromRow = -1, int ToRow = -1);
+    // ColumnSum of several columns over the same rows, taken together in one
+    // pass down the rows (the store keeps rows: a pass per column reads
+    // every row again). Only a column whose sum runs no handler is taken so
+    // (a column that shows its stored texts, an ungrouped grid, display
+    // rows), and only in a class that keeps the grid's ExportNotification,
+    // which such a pass does not call. Entry i holds the value ColumnSum
+    // gives for Cols[i] now, or nothing for a column left to ColumnSum.
+    std::vector<std::optional<double>> ColumnSumsInOnePass(const std::vector<int>& Cols, int FromRow = -1,
+                                                           int ToRow = -1);
     double RowSum(int ARow, int FromCol, int ToCol);
     double RowAvg(int ARow, int FromCol, int ToCol);
     double RowMin(int ARow, int FromCol, int ToCol);

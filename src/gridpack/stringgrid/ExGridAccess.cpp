@@ -93,22 +93,6 @@ bool TExStringGrid::ShowsStoredText(int ACol) const
     return !OnGetDisplText && !OnGetDisplWideText && !URLShowInText && !(FGrouping->ShowGroupCount && ACol == 1);
 }
 
-const QString* TExStringGrid::PlainStoredText(int ACol, int ARow) const
-{
-    // A cell with properties may read another cell (a merge's base cell).
-    static const QString kEmpty;
-    const TCellData* cell = StoredCell(ACol, ARow);
-    return !cell ? &kEmpty : cell->Object ? nullptr : &cell->Text;
-}
-
-bool TExStringGrid::ReadStoredPlainFloat(int ACol, int ARow, const TPlainNumberReader& Reader, double& Value) const
-{
-    // A text with mark-up is never a plain number, so stripping it would
-    // change nothing.
-    const QString* text = PlainStoredText(ACol, ARow);
-    return text && Reader.Read(*text, Value);
-}
-
 double TExStringGrid::GetAllFloats(int ACol, int ARow) { return ReadFloat(GetCellsEx(ACol, ARow)); }
 
 void TExStringGrid::SetAllFloats(int ACol, int ARow, double Value)

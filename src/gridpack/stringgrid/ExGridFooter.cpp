@@ -10,6 +10,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 // ---------------------------------------------------------------------------
 // TFloatingFooter
 // ---------------------------------------------------------------------------
@@ -150,10 +154,36 @@ void TExStringGrid::DoCalcFooter(int ACol)
     const int from = ACol == -1 ? 0 : ACol;
     const int to = ACol == -1 ? AllColCount() - 1 : ACol;
     const int r1 = FixedRows(), r2 = F - 1 + h;
+    auto typeOf = [&](int c) { return HasCellProperties(c, F) ? GetCellProperties(c, F)->CalcType & 0x7F : acNONE; };
+    // In the grid's own classes the sums of the sum and average columns up
+    // to the next custom calculation are taken together, in one pass down
+    // the rows, when the first of them is reached: until then no step here
+    // runs code that could change a cell they read. A custom calculation's
+    // handler may, so the columns after it are taken after it. A descendant
+    // (its steps may be its own) has each column summed at its turn.
+    const bool takeAhead = IsGridsOwnClass();
+    std::vector<int> aheadCols;
+    std::vector<std::optional<double>> aheadSums;
+    int aheadEnd = 0;
+    auto sumOf = [&](int c) -> std::optional<double> {
+        if (!takeAhead)
+            return std::nullopt;
+        if (c >= aheadEnd) {
+            aheadCols.clear();
+            for (aheadEnd = c; aheadEnd <= to && aheadEnd < AllColCount(); ++aheadEnd) {
+                const int t = typeOf(aheadEnd);
+                if (t == acCUSTOM)
+                    break;
+                if (t == acSUM || t == acAVG)
+                    aheadCols.push_back(aheadEnd);
+            }
+            aheadSums = ColumnSumsInOnePass(aheadCols, r1, r2);
+        }
+        const auto at = std::find(aheadCols.begin(), aheadCols.end(), c);
+        return at != aheadCols.end() ? aheadSums[std::size_t(at - aheadCols.begin())] : std::nullopt;
+    };
     for (int c = std::max(0, from); c <= to && c < AllColCount(); ++c) {
-        if (!HasCellProperties(c, F))
-            continue;
-        const int type = GetCellProperties(c, F)->CalcType & 0x7F;
+        const int type = typeOf(c);
         if (type == acNONE)
             continue;
         auto putFloat = [&](double v) {
@@ -162,12 +192,16 @@ void TExStringGrid::DoCalcFooter(int ACol)
             SetCellEx(c, F, Format(fmt, {v}));
         };
         switch (type) {
-        case acSUM:
-            putFloat(ColumnSum(c, r1, r2));
+        case acSUM: {
+            const std::optional<double> sum = sumOf(c);
+            putFloat(sum ? *sum : ColumnSum(c, r1, r2));
             break;
-        case acAVG:
-            putFloat(ColumnAvg(c, r1, r2));
+        }
+        case acAVG: {
+            const std::optional<double> sum = sumOf(c);
+            putFloat(sum ? ColumnAvgOfSum(*sum, r1, r2) : ColumnAvg(c, r1, r2));
             break;
+        }
         case acCOUNT:
             SetCellEx(c, F, QString::number(F - FixedRows() + h));
             break;

@@ -611,6 +611,17 @@ protected:
     // The stored cell itself, read in place (no copy of its text); nullptr
     // when nothing was ever written there.
     const TCellData* StoredCell(int ACol, int ARow) const { return FindCell(ACol, ARow); }
+    // The stored cells of a row, read in place; nullptr for a row without
+    // cells. A pass along the rows takes each row once this way and its
+    // cells with CellOfRow.
+    const TRowData* StoredRow(int ARow) const
+    {
+        return ARow >= 0 && std::size_t(ARow) < FData.size() ? FData[std::size_t(ARow)].get() : nullptr;
+    }
+    static const TCellData* CellOfRow(const TRowData* Row, int ACol)
+    {
+        return Row && ACol >= 0 && std::size_t(ACol) < Row->size() ? &(*Row)[std::size_t(ACol)] : nullptr;
+    }
     // Whether an object was ever written into a cell of this grid: while
     // not, every stored cell (and every row record taken out) has none.
     bool EverHeldObjects() const { return FEverHeldObjects; }
@@ -619,7 +630,7 @@ protected:
     void PutRowData(int ARow, std::unique_ptr<TRowData> Data);
 
 private:
-    const TCellData* FindCell(int ACol, int ARow) const;
+    const TCellData* FindCell(int ACol, int ARow) const { return CellOfRow(StoredRow(ARow), ACol); }
     TCellData& EnsureCell(int ACol, int ARow);
     // Repaints the cell unless the editor is writing it back.
     void CellChanged(int ACol, int ARow);

@@ -69,12 +69,6 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {}
 
 TStringGrid::~TStringGrid() = default;
 
-const TStringGrid::TCellData* TStringGrid::FindCell(int ACol, int ARow) const {
-    if (ACol < 0 || ARow < 0 || ARow >= int(FData.size())) return nullptr;
-    const TRowData* row = FData[std::size_t(ARow)].get();
-    return row && ACol < int(row->size()) ? &(*row)[std::size_t(ACol)] : nullptr;
-}
-
 TStringGrid::TCellData& TStringGrid::EnsureCell(int ACol, int ARow) {
     if (ACol < 0 || ARow < 0 || (ACol > kMaxStoredCol && ACol >= ColCount()) ||
         (ARow > kMaxStoredRow && ARow >= RowCount()))

@@ -1,6 +1,7 @@
 // Column and row calculations; find, replace and the type-ahead search.
 #include "GridData1Fixture.h"
 
+#include "gridpack/stringgrid/ExCGrid.h"
 #include "platform/core/FormatSettings.h"
 
 #include <functional>
@@ -8,6 +9,13 @@
 namespace {
 
 class GridCalcTest : public GridData1Test {};
+
+// A grid that follows the export notifications.
+struct TRecordingGrid : TExStringGrid {
+    using TExStringGrid::TExStringGrid;
+    std::vector<std::pair<int, int>> Seen;
+    void ExportNotification(int s, int r) override { Seen.emplace_back(s, r); }
+};
 
 TEST_F(GridCalcTest, ColumnCalculations)
 {
@@ -63,11 +71,6 @@ TEST_F(GridCalcTest, RowCalculationsAndMerges)
 
 TEST_F(GridCalcTest, ExportNotificationsOfASum)
 {
-    struct TRecordingGrid : TExStringGrid {
-        using TExStringGrid::TExStringGrid;
-        std::vector<std::pair<int, int>> Seen;
-        void ExportNotification(int s, int r) override { Seen.emplace_back(s, r); }
-    };
     auto* g = NewObject<TRecordingGrid>(nullptr);
     g->SetColCount(2);
     g->SetRowCount(3);
@@ -138,6 +141,111 @@ TEST_F(GridCalcTest, ASumReadsWhatTheCellsShow)
         }
         EXPECT_DOUBLE_EQ(g->ColumnSum(1), expected) << k.Name;
     }
+}
+
+// Sums taken together in one pass down the rows are ColumnSum's, to the
+// last bit (the first column's sum depends on the order of adding), over
+// any range and whatever the cells hold.
+TEST_F(GridCalcTest, SumsInOnePassAreTheColumnSums)
+{
+    auto* g = NewGrid(8, 1);
+    PutColumn(g, 1, 1, {"0.1", "1e16", "0.7", "-1e16", "0.3", "3.3"});
+    PutColumn(g, 2, 1, {"", "2", "<b>7.25</b>", "x", "+5", "1,234.5"});
+    PutColumn(g, 3, 1, {"5", "7", "3", "1", "2", "4"});
+    g->MergeCells(3, 2, 1, 2); // a covered cell never counts
+    PutColumn(g, 4, 1, {"1.5"}); // the rows below were never written
+    PutColumn(g, 5, 1, {"1", "2", "9", "4", "8", "16"});
+    g->GetCellProperties(5, 3)->FontColor = TColor(0xFF); // a cell with properties
+    const std::vector<int> cols{1, 2, 3, 4, 5, 7};
+    const std::pair<int, int> ranges[] = {{-1, -1}, {2, 5}, {5, 2}};
+    for (const auto& [from, to] : ranges) {
+        const std::vector<std::optional<double>> sums = g->ColumnSumsInOnePass(cols, from, to);
+        ASSERT_EQ(sums.size(), cols.size());
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            ASSERT_TRUE(sums[i].has_value()) << cols[i];
+            EXPECT_EQ(*sums[i], g->ColumnSum(cols[i], from, to)) << "column " << cols[i] << " rows " << from;
+        }
+    }
+}
+
+// A column whose sum may run a handler, and every column of a class that
+// follows the notifications, is left to ColumnSum.
+TEST_F(GridCalcTest, SumsInOnePassLeaveWhatRunsCodeToColumnSum)
+{
+    struct Case {
+        const char* Name;
+        std::function<TExStringGrid*()> Make;
+        std::vector<bool> Taken; // for columns 1 and 2, rows -1 .. -1
+    };
+    auto filled = [](TExStringGrid* g) {
+        g->SetColCount(std::max(g->ColCount(), 3));
+        PutColumn(g, 1, 1, {"1", "2", "3"});
+        PutColumn(g, 2, 1, {"4", "5", "6"});
+        return g;
+    };
+    const Case cases[] = {
+        {"the string grid", [&] { return filled(NewGrid(3, 1)); }, {true, true}},
+        {"the column grid", [&] { return filled(NewObject<TExColumnGrid>(Form)); }, {true, true}},
+        {"a descendant following the notifications", [&] { return filled(NewObject<TRecordingGrid>(Form)); },
+         {false, false}},
+        {"a display hook",
+         [&] {
+             auto* g = filled(NewGrid(3, 1));
+             g->OnGetDisplText = [](TObject*, int, int, QString&) {};
+             return g;
+         },
+         {false, false}},
+        {"the group count in column 1",
+         [&] {
+             auto* g = filled(NewGrid(3, 1));
+             g->Grouping()->ShowGroupCount = true;
+             return g;
+         },
+         {false, true}},
+        {"a grouped grid",
+         [&] {
+             auto* g = NewGrid(4, 1);
+             PutColumn(g, 3, 1, {"a", "a", "b"});
+             filled(g)->Group(3);
+             return g;
+         },
+         {false, false}},
+    };
+    for (const Case& k : cases) {
+        TExStringGrid* g = k.Make();
+        const std::vector<std::optional<double>> sums = g->ColumnSumsInOnePass({1, 2});
+        for (std::size_t i = 0; i < 2; ++i)
+            EXPECT_EQ(sums[i].has_value(), k.Taken[i]) << k.Name << ", column " << i + 1;
+    }
+    // rows past the shown ones reach into the hidden rows
+    auto* g = filled(NewGrid(3, 1));
+    g->HideRows(1, 2);
+    ASSERT_EQ(g->RowCount(), 2);
+    EXPECT_FALSE(g->ColumnSumsInOnePass({1}, 1, 3)[0].has_value());
+    EXPECT_TRUE(g->ColumnSumsInOnePass({1}, 1, 1)[0].has_value());
+}
+
+// The footer's sums send a class that follows the notifications what
+// ColumnSum sends, column after column.
+TEST_F(GridCalcTest, FooterSumsNotifyColumnByColumn)
+{
+    auto* g = NewObject<TRecordingGrid>(Form);
+    g->SetParent(Form);
+    g->SetColCount(3);
+    g->SetRowCount(4);
+    PutColumn(g, 1, 1, {"1", "2"});
+    PutColumn(g, 2, 1, {"3", "4"});
+    g->FloatingFooter()->SetVisible(true);
+    g->GetCellProperties(1, 3)->CalcType = acSUM;
+    g->GetCellProperties(2, 3)->CalcType = acAVG;
+    g->CalcFooter(-1);
+    const std::vector<std::pair<int, int>> column{
+        {esExportStart, 1}, {esExportNextRow, 1}, {esExportNextRow, 2}, {esExportDone, -1}};
+    std::vector<std::pair<int, int>> expected = column;
+    expected.insert(expected.end(), column.begin(), column.end());
+    EXPECT_EQ(g->Seen, expected);
+    EXPECT_EQ(g->Cells(1, 3), "3.00");
+    EXPECT_EQ(g->Cells(2, 3), "3.50");
 }
 
 class GridFindTest : public GridData1Test {

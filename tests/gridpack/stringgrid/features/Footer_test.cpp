@@ -94,6 +94,30 @@ TEST_F(FooterTest, CustomCalculationAsksTheGridFirstAndEmptiesWithoutHandler)
     EXPECT_EQ(asked[0], std::make_pair(2, F()));
 }
 
+// A custom calculation's handler may change cells: the sums and averages
+// of the columns after it read what it left, those before it what they
+// held.
+TEST_F(FooterTest, SumsAfterACustomCalculationReadWhatItsHandlerWrote)
+{
+    for (int r = 1; r <= 10; ++r) {
+        Grid->SetCells(3, r, QString::number(r));
+        Grid->SetCells(4, r, QString::number(r));
+    }
+    Footer()->OnCalcFooter = [&](TObject*, int, int, QString& v) {
+        for (int c : {1, 3, 4})
+            Grid->SetCells(c, 1, "101");
+        v = "done";
+    };
+    const std::pair<int, TColumnCalcType> types[] = {{1, acSUM}, {2, acCUSTOM}, {3, acSUM}, {4, acAVG}};
+    for (const auto& [c, type] : types)
+        Grid->GetCellProperties(c, F())->CalcType = type;
+    Grid->CalcFooter(-1);
+    EXPECT_EQ(Grid->Cells(1, F()), "55.00");
+    EXPECT_EQ(Grid->Cells(2, F()), "done");
+    EXPECT_EQ(Grid->Cells(3, F()), "155.00");
+    EXPECT_EQ(Grid->Cells(4, F()), "15.50");
+}
+
 TEST_F(FooterTest, ShowingSetsFixedFootersHidesTheLastRowAndSizesThePanel)
 {
     EXPECT_EQ(Grid->FixedFooters(), 1);
