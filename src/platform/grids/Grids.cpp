@@ -138,10 +138,12 @@ void TCustomGrid::RestartAtFirstScrollableCell() {
 
 void TCustomGrid::ChangeSize(int NewColCount, int NewRowCount) {
     const int oldCols = FColCount, oldRows = FRowCount;
+    const bool colsChange = std::size_t(NewColCount) != FColWidths.size();
+    const bool rowsChange = std::size_t(NewRowCount) != FRowHeights.size();
     FColWidths.resize(NewColCount, FDefaultColWidth);
     FRowHeights.resize(NewRowCount, FDefaultRowHeight);
     FTabStops.resize(NewColCount, true);
-    ExtentsChanged();
+    ExtentsChanged(colsChange, rowsChange);
     FColCount = NewColCount;
     FRowCount = NewRowCount;
     // Keep the current cell, the anchor and the scroll position inside.
@@ -183,7 +185,7 @@ void TCustomGrid::SetColWidths(int i, int v) {
     CheckIndex(i, FColCount);
     if (FColWidths[i] == v) return;
     FColWidths[i] = v;
-    ExtentsChanged();
+    ExtentsChanged(true, false);
     ColWidthsChanged();
 }
 
@@ -191,14 +193,14 @@ void TCustomGrid::SetRowHeights(int i, int v) {
     CheckIndex(i, FRowCount);
     if (FRowHeights[i] == v) return;
     FRowHeights[i] = v;
-    ExtentsChanged();
+    ExtentsChanged(false, true);
     RowHeightsChanged();
 }
 
 void TCustomGrid::SetDefaultColWidth(int v) {
     FDefaultColWidth = v;
     std::fill(FColWidths.begin(), FColWidths.end(), v);
-    ExtentsChanged();
+    ExtentsChanged(true, false);
     ColWidthsChanged();
     InvalidateGrid();
 }
@@ -206,7 +208,7 @@ void TCustomGrid::SetDefaultColWidth(int v) {
 void TCustomGrid::SetDefaultRowHeight(int v) {
     FDefaultRowHeight = v;
     std::fill(FRowHeights.begin(), FRowHeights.end(), v);
-    ExtentsChanged();
+    ExtentsChanged(false, true);
     RowHeightsChanged();
     InvalidateGrid();
 }
@@ -220,27 +222,36 @@ void TCustomGrid::SetGridLineWidth(int v) {
     UpdateEdit();
 }
 
-void TCustomGrid::ExtentsChanged() {
-    FExtentsValid = false;
+void TCustomGrid::ExtentsChanged(bool Cols, bool Rows) {
+    if (Cols) FWidthValid = false;
+    if (Rows) FHeightValid = false;
     FDrawInfoValid = false;
     UpdateScrollRange();
 }
 
+namespace {
+// The sum of the shown sizes (hidden ones are negative), each with its line.
+int AddExtents(const std::vector<int>& sizes, int lineWidth) {
+    int sum = 0;
+    for (int s : sizes)
+        if (s >= 0) sum = AddPixels(sum, AddPixels(s, lineWidth));
+    return sum;
+}
+}  // namespace
+
 int TCustomGrid::GridWidth() const {
-    if (!FExtentsValid) {
-        FGridWidthCache = 0;
-        for (int w : FColWidths)
-            if (w >= 0) FGridWidthCache = AddPixels(FGridWidthCache, AddPixels(w, FGridLineWidth));
-        FGridHeightCache = 0;
-        for (int h : FRowHeights)
-            if (h >= 0) FGridHeightCache = AddPixels(FGridHeightCache, AddPixels(h, FGridLineWidth));
-        FExtentsValid = true;
+    if (!FWidthValid) {
+        FGridWidthCache = AddExtents(FColWidths, FGridLineWidth);
+        FWidthValid = true;
     }
     return FGridWidthCache;
 }
 
 int TCustomGrid::GridHeight() const {
-    GridWidth();
+    if (!FHeightValid) {
+        FGridHeightCache = AddExtents(FRowHeights, FGridLineWidth);
+        FHeightValid = true;
+    }
     return FGridHeightCache;
 }
 
@@ -785,7 +796,7 @@ void TCustomGrid::MoveColumn(int FromIndex, int ToIndex) {
     CheckIndex(ToIndex, FColCount);
     if (FromIndex == ToIndex) return;
     MoveEntry(FColWidths, FromIndex, ToIndex);
-    ExtentsChanged();
+    ExtentsChanged(true, false);
     {
         // std::vector<bool> has no plain element references.
         const bool stop = FTabStops[FromIndex];
@@ -806,7 +817,7 @@ void TCustomGrid::MoveRow(int FromIndex, int ToIndex) {
     CheckIndex(ToIndex, FRowCount);
     if (FromIndex == ToIndex) return;
     MoveEntry(FRowHeights, FromIndex, ToIndex);
-    ExtentsChanged();
+    ExtentsChanged(false, true);
     MoveAdjust(FCurrent.Y, FromIndex, ToIndex);
     MoveAdjust(FAnchor.Y, FromIndex, ToIndex);
     if (FInplaceRow >= 0) MoveAdjust(FInplaceRow, FromIndex, ToIndex);

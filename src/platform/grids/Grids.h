@@ -417,8 +417,10 @@ private:
     // A changed number of fixed columns or rows: the current cell and the
     // scroll position start again at the first scrollable cell.
     void RestartAtFirstScrollableCell();
-    // Widths or heights changed: the cached sums and layout are stale.
-    void ExtentsChanged();
+    // Widths or heights changed: the cached sums and layout are stale. Only
+    // the sum of the axis that changed is taken again (a grid of many rows
+    // does not add up its heights when a column changes).
+    void ExtentsChanged(bool Cols = true, bool Rows = true);
     // The tail of RemoveRowSet and InsertRowSet once heights and cells moved.
     void RowSetDone(int NewCount);
     void CalcDrawInfoNow(TGridDrawInfo& DrawInfo) const;
@@ -464,7 +466,7 @@ private:
     std::vector<TRect> FInvalidated;
     // Cached sums of all widths and heights, and the last layout with what
     // it was computed from; writing a cell asks for the layout each time.
-    mutable bool FExtentsValid = false;
+    mutable bool FWidthValid = false, FHeightValid = false;
     mutable int FGridWidthCache = 0, FGridHeightCache = 0;
     struct TLayoutKey {
         int W, H, LeftCol, TopRow, Cols, Rows, FixedCols, FixedRows, LineWidth, Bars, Border;
