@@ -1605,6 +1605,11 @@ void TCustomGrid::Paint() {
         c->FillRect(Rect(0, D.Vert.GridBoundary, D.Horz.GridExtent, D.Vert.GridExtent));
 }
 
+bool TCustomGrid::PaintsWholeClient() const {
+    const bool editorUp = FInplaceEdit && FInplaceEdit->Visible() && FEditorMode && (FOptions & goEditing);
+    return RedrawEnabled() && FDefaultDrawing && !editorUp && DrawsPlainCells();
+}
+
 namespace {
 // The part of the canvas a paint may touch, in the canvas's coordinates,
 // when the painter knows it and only shifts; empty otherwise.
@@ -1613,6 +1618,69 @@ QRegion DamageInPieces(TCanvas* c) {
     if (!p || !p->hasClipping() || p->transform().type() > QTransform::TxTranslate) return QRegion();
     return p->clipRegion();
 }
+
+// The grid lines of cells that paint only inside themselves, gathered into
+// long strips: the lines below a row's cells into one rectangle, the lines
+// right of a column's cells into one. Where a row's strip crosses the corner
+// below a vertical line, that line, painted after, keeps the corner as the
+// cells' own lines left it (and the other way round when the vertical lines
+// are off, as then the line below a cell covers its corner).
+class TLineStrips {
+public:
+    TLineStrips(bool vertLines, int lineWidth) : FVert(vertLines), FLw(lineWidth) {}
+    // The lines of a cell at `r` (the cell's column counted from the first).
+    void Add(const TRect& r, size_t column) {
+        const TRect across(r.Left, r.Bottom, r.Right + (FVert ? 0 : FLw), r.Bottom + FLw);
+        if (FRowOpen && FRow.Top == across.Top && across.Left == FRow.Right + (FVert ? FLw : 0)) {
+            FRow.Right = across.Right;
+        } else {
+            EndRow();
+            FRow = across;
+            FRowOpen = true;
+        }
+        const TRect down(r.Right, r.Top, r.Right + FLw, r.Bottom + FLw);
+        if (column >= FColumns.size()) FColumns.resize(column + 1, TRect(0, 0, 0, 0));
+        TRect& open = FColumns[column];
+        if (!open.IsEmpty() && open.Left == down.Left && open.Bottom == down.Top) {
+            open.Bottom = down.Bottom;
+        } else {
+            if (!open.IsEmpty()) FDown.push_back(open);
+            open = down;
+        }
+    }
+    void EndRow() {
+        if (FRowOpen) FAcross.push_back(FRow);
+        FRowOpen = false;
+    }
+    void Paint(TCanvas* c, TColor vertColour, TColor horzColour) {
+        EndRow();
+        for (const TRect& r : FColumns)
+            if (!r.IsEmpty()) FDown.push_back(r);
+        if (FAcross.empty() && FDown.empty()) return;
+        c->Brush().SetStyle(bsSolid);
+        const auto paint = [c](const std::vector<TRect>& strips, TColor colour) {
+            c->Brush().SetColor(colour);
+            for (const TRect& r : strips) c->FillRect(r);
+        };
+        if (FVert) {
+            paint(FAcross, horzColour);
+            paint(FDown, vertColour);
+        } else {
+            paint(FDown, vertColour);
+            paint(FAcross, horzColour);
+        }
+        // The brush as the last cell's own lines leave it.
+        c->Brush().SetColor(horzColour);
+    }
+
+private:
+    const bool FVert;
+    const int FLw;
+    bool FRowOpen = false;
+    TRect FRow;
+    std::vector<TRect> FColumns;
+    std::vector<TRect> FAcross, FDown;
+};
 }  // namespace
 
 void TCustomGrid::DrawCells(int ACol, int ARow, int StartX, int StartY, int StopX, int StopY, TColor AColor,
@@ -1635,6 +1703,12 @@ void TCustomGrid::DrawCells(int ACol, int ARow, int StartX, int StartY, int Stop
     // How far a cell's drawing may pass its rectangle: its grid lines, and
     // the frames of the looks drawn a little outside.
     const int reach = lw + 2;
+    // The cell's own drawing fills it first with the same pixels as the fill
+    // here would (the colour as its opaque text background): one fill does.
+    // Such cells paint nothing outside themselves, so their lines are drawn
+    // as long strips once the cells are done.
+    const bool plainCells = FDefaultDrawing && DrawsPlainCells();
+    TLineStrips strips(vertLines, lw);
     TRect where;
     where.Top = StartY;
     for (int row = ARow; where.Top < StopY && row < FRowCount; ++row) {
@@ -1681,7 +1755,7 @@ void TCustomGrid::DrawCells(int ACol, int ARow, int StartX, int StartY, int Stop
                     }
                     if ((state & gdFixed) && FDrawingStyle == gdsGradient)
                         c->GradientFillRect(where, FGradientStartColor, FGradientEndColor, gdVertical);
-                    else
+                    else if (!plainCells || !c->TextRectFillsAsFillRect())
                         c->FillRect(where);
                 }
                 DrawCell(col, row, where, state);
@@ -1707,7 +1781,9 @@ void TCustomGrid::DrawCells(int ACol, int ARow, int StartX, int StartY, int Stop
                     c->DrawFocusRect(where);
             }
             // The line right of and below the cell.
-            if (lw > 0) {
+            if (lw > 0 && plainCells) {
+                strips.Add(where, size_t(col - ACol));
+            } else if (lw > 0) {
                 c->Brush().SetStyle(bsSolid);
                 c->Brush().SetColor(vertLines ? lineColor : AColor);
                 c->FillRect(Rect(where.Right, where.Top, where.Right + lw, where.Bottom + lw));
@@ -1716,6 +1792,8 @@ void TCustomGrid::DrawCells(int ACol, int ARow, int StartX, int StartY, int Stop
             }
             where.Left = where.Right + lw;
         }
+        strips.EndRow();
         where.Top = where.Bottom + lw;
     }
+    strips.Paint(c, vertLines ? lineColor : AColor, horzLines ? lineColor : AColor);
 }
