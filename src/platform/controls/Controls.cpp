@@ -1265,11 +1265,26 @@ void TWinControl::PaintArea(QImage& surface, TPoint at, const QRegion& damage) {
     }
     const QRegion dc = d.intersected(client);
     if (dc.isEmpty()) return;
-    TPaintTarget t{&surface, Point(client.x(), client.y()), TSize(cr.Width(), cr.Height()),
-                   dc.translated(-client.x(), -client.y())};
-    Perform(WM_PAINT, reinterpret_cast<WPARAM>(&t));
+    const QRegion own = OwnPaintArea(dc, Point(client.x(), client.y()));
+    if (!own.isEmpty()) {
+        TPaintTarget t{&surface, Point(client.x(), client.y()), TSize(cr.Width(), cr.Height()),
+                       own.translated(-client.x(), -client.y())};
+        Perform(WM_PAINT, reinterpret_cast<WPARAM>(&t));
+    }
     for (TControl* c : QList<TControl*>(FControls))
         if (c->Visible()) c->PaintArea(surface, Point(client.x() + c->Left(), client.y() + c->Top()), dc);
+}
+
+QRegion TWinControl::OwnPaintArea(const QRegion& damage, TPoint clientAt) const {
+    QRegion own = damage;
+    for (TControl* c : FControls) {
+        if (!c->Visible() || !c->PaintsWholeClient()) continue;
+        TPoint in(0, 0);
+        if (auto* w = dynamic_cast<const TWinControl*>(c)) in = Point(w->NCInsets().Left, w->NCInsets().Top);
+        const TRect cr = c->ClientRect();
+        own -= QRect(clientAt.X + c->Left() + in.X, clientAt.Y + c->Top() + in.Y, cr.Width(), cr.Height());
+    }
+    return own;
 }
 
 bool TWinControl::DialogKeyTaken(unsigned vk, LPARAM keyData) {

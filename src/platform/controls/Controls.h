@@ -286,6 +286,10 @@ public:
     // (surface coordinates); the control's window starts at `origin`. A
     // control that misses the damage is not painted.
     virtual void PaintArea(QImage& surface, TPoint origin, const QRegion& damage);
+    // Whether a paint of the control covers every pixel of its client area:
+    // its parent's own paint then leaves that area out, as whatever it
+    // painted there would be painted over.
+    virtual bool PaintsWholeClient() const { return false; }
     // The control's window rectangle in its form's client coordinates, cut
     // by the client areas of its parents; false when the control is on no
     // form or shows nowhere.
@@ -579,6 +583,12 @@ protected:
 
     QList<TControl*> FControls;
     QList<TWinControl*> FTabList;
+
+    // The part of `damage` (surface coordinates, inside the client area,
+    // which starts at `clientAt`) that the control's own paint has to cover:
+    // the client areas of the children that paint all of theirs are left
+    // out.
+    QRegion OwnPaintArea(const QRegion& damage, TPoint clientAt) const;
 
 private:
     friend class TWinScrollBars;

@@ -924,8 +924,11 @@ void TCustomForm::PaintArea(QImage& surface, TPoint at, const QRegion& damage) {
     }
     const QRegion d = all.intersected(QRect(at.X, at.Y, cr.Width(), cr.Height()));
     if (d.isEmpty()) return;
-    TPaintTarget t{&surface, at, TSize(cr.Width(), cr.Height()), d.translated(-at.X, -at.Y)};
-    Perform(WM_PAINT, reinterpret_cast<WPARAM>(&t));
+    const QRegion own = OwnPaintArea(d, at);
+    if (!own.isEmpty()) {
+        TPaintTarget t{&surface, at, TSize(cr.Width(), cr.Height()), own.translated(-at.X, -at.Y)};
+        Perform(WM_PAINT, reinterpret_cast<WPARAM>(&t));
+    }
     for (TControl* c : QList<TControl*>(FControls))
         if (c->Visible()) c->PaintArea(surface, Point(at.X + c->Left(), at.Y + c->Top()), d);
 }

@@ -384,9 +384,41 @@ QPen TCanvas::ShapePen() const {
     return p;
 }
 
+// A plain colour is filled straight (no brush made), else the brush of a
+// pattern or picture.
+struct TCanvas::TFill {
+    bool Plain = false;
+    QColor Colour;
+    QBrush Brush;
+};
+
+TCanvas::TFill TCanvas::PatternFill() const {
+    const TBitmap* bmp = FBrush.Bitmap();
+    if ((!bmp || bmp->Empty()) && (FBrush.Style() == bsSolid || FBrush.Style() == bsClear))
+        return TFill{true, ColorToQColor(FBrush.Color()), QBrush()};
+    return TFill{false, QColor(), PatternBrush()};
+}
+
+TCanvas::TFill TCanvas::ShapeFill() const {
+    if (FBrush.Style() == bsSolid && !FBrush.Bitmap()) return TFill{true, RopColor(FBrush.Color()), QBrush()};
+    return PatternFill();
+}
+
+void TCanvas::FillWith(const QRect& r, const TFill& f) {
+    if (r.isEmpty()) return;
+    // A plain colour paints the pixels a brush of that colour paints.
+    if (f.Plain) FPainter->fillRect(r, f.Colour);
+    else FPainter->fillRect(r, f.Brush);
+}
+
 void TCanvas::FillWithBrush(const QRect& r, const QBrush& b) {
     if (r.isEmpty()) return;
     FPainter->fillRect(r, b);
+}
+
+bool TCanvas::PixelAligned() const {
+    return FPainter->deviceTransform().type() <= QTransform::TxTranslate &&
+           !FPainter->testRenderHint(QPainter::Antialiasing);
 }
 
 // --- state -----------------------------------------------------------------
@@ -542,7 +574,7 @@ void TCanvas::FillRect(const TRect& r0) {
     Changing();
     SyncBkFromBrush();
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    FillWithBrush(ToQRect(r), PatternBrush());
+    FillWith(ToQRect(r), PatternFill());
     Changed();
 }
 
@@ -552,13 +584,13 @@ void TCanvas::FrameRect(const TRect& r0) {
     Changing();
     SyncBkFromBrush();
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QBrush b = PatternBrush();
+    const TFill b = PatternFill();
     const int w = r.Width(), h = r.Height();
-    FillWithBrush(QRect(r.Left, r.Top, w, 1), b);
-    if (h > 1) FillWithBrush(QRect(r.Left, r.Bottom - 1, w, 1), b);
+    FillWith(QRect(r.Left, r.Top, w, 1), b);
+    if (h > 1) FillWith(QRect(r.Left, r.Bottom - 1, w, 1), b);
     if (h > 2) {
-        FillWithBrush(QRect(r.Left, r.Top + 1, 1, h - 2), b);
-        if (w > 1) FillWithBrush(QRect(r.Right - 1, r.Top + 1, 1, h - 2), b);
+        FillWith(QRect(r.Left, r.Top + 1, 1, h - 2), b);
+        if (w > 1) FillWith(QRect(r.Right - 1, r.Top + 1, 1, h - 2), b);
     }
     Changed();
 }
@@ -572,10 +604,21 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     if (SetRop2()) {
         const bool pen = PenVisible();
         const int w = std::max(1, FPen.Width());
+        const TFill inside = BrushVisible() ? ShapeFill() : TFill();
+        if (pen && w == 1 && inside.Plain && (FPen.Style() == psSolid || FPen.Style() == psInsideFrame) &&
+            inside.Colour == RopColor(FPen.Color()) && PixelAligned()) {
+            // The outline in the colour of the inside (a band of a gradient):
+            // the inside and the four edges make up the rectangle, each pixel
+            // once, so one rectangle paints them.
+            FPainter->fillRect(q, inside.Colour);
+            FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+            Changed();
+            return;
+        }
         if (BrushVisible()) {
             // The interior: inside the outline when there is one.
             const QRect inner = pen ? q.adjusted(1, 1, -1, -1) : q;
-            FillWithBrush(inner, ShapeBrush());
+            FillWith(inner, inside);
         }
         if (pen) {
             FPainter->setBrush(Qt::NoBrush);
@@ -884,8 +927,8 @@ void TCanvas::FloodFill(int x, int y, TColor c, TFillStyle style) {
         }
     }
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QBrush b = PatternBrush();
-    for (const QRect& s : spans) FillWithBrush(s.translated(FWindowOrg.X, FWindowOrg.Y), b);
+    const TFill b = PatternFill();
+    for (const QRect& s : spans) FillWith(s.translated(FWindowOrg.X, FWindowOrg.Y), b);
     Changed();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPen>
 
 #include <cmath>
 #include <cstdlib>
@@ -71,21 +72,43 @@ int MeasuredWidth(const QFont& font, const QFontMetrics& fm, const QString& s) {
 } // namespace
 
 const QFontMetrics& TCanvas::Metrics() {
-    if (!FMetrics || FMetricsVersion != FFont.Version()) {
+    if (!FMetrics || FMetricsVersion != FFont.FaceVersion()) {
         FMetrics = std::make_unique<QFontMetrics>(FFont.ToQFont());
-        FMetricsVersion = FFont.Version();
+        FMetricsVersion = FFont.FaceVersion();
     }
     return *FMetrics;
 }
 
+void TCanvas::UseFontFace() {
+    if (FPainterFontVersion == FFont.FaceVersion()) return;
+    FPainter->setFont(FFont.ToQFont());
+    FPainter->setRenderHint(QPainter::TextAntialiasing,
+                            FFont.Quality() == fqAntialiased || FFont.Quality() == fqClearType);
+    FPainterFontVersion = FFont.FaceVersion();
+}
+
 void TCanvas::UseFont() {
-    if (FPainterFontVersion != FFont.Version()) {
-        FPainter->setFont(FFont.ToQFont());
-        FPainter->setRenderHint(QPainter::TextAntialiasing,
-                                FFont.Quality() == fqAntialiased || FFont.Quality() == fqClearType);
-        FPainterFontVersion = FFont.Version();
+    UseFontFace();
+    // The pen of the text colour is made once per colour: the painter takes
+    // the same pen again without a new one.
+    if (!FTextPen || FTextPenColor != FFont.Color()) {
+        FTextPen = std::make_unique<QPen>(ColorToQColor(FFont.Color()));
+        FTextPenColor = FFont.Color();
     }
-    FPainter->setPen(ColorToQColor(FFont.Color()));
+    FPainter->setPen(*FTextPen);
+}
+
+bool TCanvas::TextInside(const TRect& r, int x, int y, const QString& text) {
+    if (text.isEmpty()) return true;
+    if (FFont.Orientation() != 0 || (FFont.Style() & (fsUnderline | fsStrikeOut)) || !PixelAligned()) return false;
+    QRectF ink;
+    if (!Widths().InkBox(text, ink)) return false;
+    if (ink.isEmpty()) return true;
+    // A pixel of room each way for the rounding of glyph places.
+    constexpr qreal kRoom = 1;
+    const qreal base = y + Metrics().ascent();
+    return x + ink.left() - kRoom >= r.Left && x + ink.right() + kRoom <= r.Right &&
+           base + ink.top() - kRoom >= r.Top && base + ink.bottom() + kRoom <= r.Bottom;
 }
 
 int TCanvas::LineWidth(const QString& s, bool expandTabs) {
@@ -165,6 +188,13 @@ void TCanvas::TextOut(int x, int y, const QString& text) {
     FPenPos = TPoint(x + TextWidth(text), y);
 }
 
+bool TCanvas::TextRectFillsAsFillRect() {
+    if (!FPainter || Mapped() || !PixelAligned()) return false;
+    SyncBkFromBrush();
+    const TBitmap* bmp = FBrush.Bitmap();
+    return FBrush.Style() == bsSolid && (!bmp || bmp->Empty()) && FBkMode == OPAQUE && FBkColor == FBrush.Color();
+}
+
 void TCanvas::TextRect(const TRect& r, int x, int y, const QString& text) {
     if (!FPainter) return;
     if (Mapped()) {
@@ -174,6 +204,19 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const QString& text) {
     }
     Changing();
     SyncBkFromBrush();
+    // The font goes on the painter before its state is saved: restoring the
+    // state keeps it, so the next text in the same font sets nothing.
+    UseFontFace();
+    if (TextInside(r, x, y, text)) {
+        // Nothing falls outside the rectangle: the same pixels without
+        // cutting to it.
+        FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (FBkMode == OPAQUE && !r.IsEmpty())
+            FPainter->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(FBkColor));
+        PaintTextLine(x, y, text, -1, false, false);
+        Changed();
+        return;
+    }
     FPainter->save();
     FPainter->setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()), Qt::IntersectClip);
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -182,7 +225,6 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const QString& text) {
         FPainter->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(FBkColor));
     PaintTextLine(x, y, text, -1, false, false);
     FPainter->restore();
-    FPainterFontVersion = 0;
     Changed();
 }
 
@@ -194,8 +236,7 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const QString& text) {
 class TCanvas::TRunMeasure {
 public:
     TRunMeasure(TCanvas* c, const QString& text, bool tabs)
-        : C(c), Text(text), Tabs(tabs),
-          TabStop(std::max(1, c->Metrics().averageCharWidth() * kTabChars)) {}
+        : C(c), Text(text), Tabs(tabs) {}
 
     // The width of a run as LineWidth measures it, built up left to right
     // from the run's start. At a tab the width so far is measured the
@@ -221,7 +262,7 @@ public:
         }
         ++i;
         if (Tabs)
-            w.Whole = ((w.Whole + qRound(C->Widths().RunAdvance(Text, w.SegStart, i - 1))) / TabStop + 1) * TabStop;
+            w.Whole = ((w.Whole + qRound(C->Widths().RunAdvance(Text, w.SegStart, i - 1))) / TabStop() + 1) * TabStop();
         else
             w.Base = C->Widths().RunAdvance(Text, w.Start, i);
         w.Part = 0;
@@ -261,7 +302,12 @@ public:
     TCanvas* C;
     const QString& Text;
     const bool Tabs;
-    const int TabStop;
+    // Measured when a tab first needs it.
+    int TabStop() {
+        if (FTabStop == 0) FTabStop = std::max(1, C->Metrics().averageCharWidth() * kTabChars);
+        return FTabStop;
+    }
+    int FTabStop = 0;
     // Runs measured whole when short; the exact measure of a close call is
     // made only on runs up to this long.
     static constexpr qsizetype kShortRun = 64;
@@ -269,9 +315,9 @@ public:
 };
 
 TTextWidths& TCanvas::Widths() {
-    if (!FWidths || FWidthsVersion != FFont.Version()) {
+    if (!FWidths || FWidthsVersion != FFont.FaceVersion()) {
         FWidths = std::make_unique<TTextWidths>(FFont);
-        FWidthsVersion = FFont.Version();
+        FWidthsVersion = FFont.FaceVersion();
     }
     return *FWidths;
 }
@@ -532,16 +578,17 @@ int TCanvas::DrawText(const QString& text, TRect& r, unsigned flags) {
 
     Changing();
     SyncBkFromBrush();
-    // Restoring the painter brings back the font it had before, so the
-    // version it stood for still holds afterwards.
-    const uint64_t fontBefore = FPainterFontVersion;
-    FPainter->save();
-    FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (clipped) FPainter->setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()), Qt::IntersectClip);
+    // The font goes on the painter before its state is saved: restoring the
+    // state brings it back, so the version it stands for still holds
+    // afterwards and the next text in the same font sets nothing.
+    UseFontFace();
     const bool opaque = FBkMode == OPAQUE;
+    // Where each line that shows starts.
+    std::vector<int> xs;
+    xs.reserve(lines.size());
     for (TextLineOut& l : lines) {
         // An edit control leaves out a last line it could show only in part.
-        if ((flags & DT_EDITCONTROL) && !single && y + lineH > r.Bottom) break;
+        if ((flags & DT_EDITCONTROL) && !single && y + lineH * int(xs.size()) + lineH > r.Bottom) break;
         int x = r.Left;
         if (clipped && !(flags & DT_CENTER)) {
             // Placed from its end when right-aligned.
@@ -556,6 +603,24 @@ int TCanvas::DrawText(const QString& text, TRect& r, unsigned flags) {
         } else if ((flags & DT_RIGHT) && !clipped) {
             x = r.Right - l.Width;
         }
+        xs.push_back(x);
+    }
+    // Plain lines that paint nothing outside r need no cutting to it.
+    bool cut = clipped;
+    if (cut && !opaque && !(flags & DT_PREFIXONLY)) {
+        cut = false;
+        for (size_t i = 0; i < xs.size() && !cut; ++i)
+            cut = lines[i].Underline >= 0 || !TextInside(r, xs[i], y + lineH * int(i), lines[i].Text);
+    }
+    const uint64_t fontBefore = FPainterFontVersion;
+    if (cut) {
+        FPainter->save();
+        FPainter->setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()), Qt::IntersectClip);
+    }
+    FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (size_t i = 0; i < xs.size(); ++i) {
+        TextLineOut& l = lines[i];
+        const int x = xs[i];
         if (flags & DT_PREFIXONLY) {
             if (l.Underline >= 0) {
                 const int ux = x + LineWidth(l.Text.left(l.Underline), tabs);
@@ -575,8 +640,10 @@ int TCanvas::DrawText(const QString& text, TRect& r, unsigned flags) {
         }
         y += lineH;
     }
-    FPainter->restore();
-    FPainterFontVersion = fontBefore;
+    if (cut) {
+        FPainter->restore();
+        FPainterFontVersion = fontBefore;
+    }
     Changed();
     return result;
 }

@@ -180,6 +180,10 @@ public:
     bool SameAs(const TFont& other) const;
     // The toolkit font that draws this one (size, family fallback, style).
     QFont ToQFont() const;
+    // Bumped on every change but one of the colour: what the glyphs look
+    // like and measure (the toolkit font, metrics) stays while only the
+    // colour changes.
+    uint64_t FaceVersion() const { return FFaceVersion; }
 
 private:
     QString FName = QStringLiteral("Tahoma");
@@ -193,6 +197,11 @@ private:
     int FPixelsPerInch = 96;
     // Every attribute but the resolution equal, the height being `height`.
     bool SameLook(const TFont& o, int height) const;
+    // The same, the colour aside.
+    bool SameFace(const TFont& o, int height) const;
+    // Notifies a change of something other than the colour.
+    void FaceChanged();
+    uint64_t FFaceVersion = 1;
     mutable QFont FQFont;
     mutable uint64_t FQFontVersion = 0;
 };
@@ -449,6 +458,11 @@ public:
         TRect c = r;
         return DrawText(text, c, flags);
     }
+    // Whether TextRect fills its whole rectangle with the pixels FillRect
+    // paints there now (a plain solid brush whose colour is the opaque text
+    // background, on whole pixels): a caller about to do both may leave out
+    // the FillRect.
+    bool TextRectFillsAsFillRect();
     int SetBkMode(int mode); // answers the previous mode
     int BkMode() const { return FBkMode; }
     TColor SetBkColor(TColor c);
@@ -523,7 +537,16 @@ private:
     QColor RopColor(TColor c) const;      // the colour the pen mode paints with
     QBrush ShapeBrush() const;            // the brush under the pen mode
     QBrush PatternBrush() const;          // the brush as FillRect uses it
+    // What a fill paints with: a plain colour, or a pattern's brush.
+    struct TFill;
+    TFill PatternFill() const;            // PatternBrush's pixels
+    TFill ShapeFill() const;              // ShapeBrush's pixels
+    void FillWith(const QRect& r, const TFill& f);
     void FillWithBrush(const QRect& r, const QBrush& b);
+    // Whether the painter puts every rectangle on whole pixels, each edge
+    // where it falls alone: rectangles side by side then paint the pixels of
+    // the one they make up.
+    bool PixelAligned() const;
     void StrokeLine(int x1, int y1, int x2, int y2);
     void StrokePoints(const std::vector<QPoint>& pts, bool closed);
     QPen ShapePen() const;
@@ -531,7 +554,11 @@ private:
     bool BrushVisible() const;
     const QFontMetrics& Metrics();
     TTextWidths& Widths(); // advances in the current font, for long texts
-    void UseFont();
+    void UseFontFace();    // the font (and its smoothing) on the painter, when it changed
+    void UseFont();        // the face, and the pen in the font's colour
+    // Whether a line of text drawn with its top-left at (x, y) paints only
+    // inside r (false when that is not known).
+    bool TextInside(const TRect& r, int x, int y, const QString& text);
 public:
     // One line of DrawText's layout; Underline is the index of the prefixed
     // character inside Text, or -1; Width is measured when first needed.
@@ -612,6 +639,8 @@ private:
     std::unique_ptr<TTextWidths> FWidths;
     uint64_t FWidthsVersion = 0;
     uint64_t FPainterFontVersion = 0;
+    std::unique_ptr<QPen> FTextPen;
+    TColor FTextPenColor = 0;
 };
 
 // Whole-canvas transfers, the platform's free functions.

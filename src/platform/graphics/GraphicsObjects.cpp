@@ -40,7 +40,7 @@ TFont& TFont::operator=(const TFont& other) {
 void TFont::SetName(const QString& v) {
     if (v == FName || v.isEmpty()) return;
     FName = v;
-    Changed();
+    FaceChanged();
 }
 
 int TFont::Size() const { return -RoundedMulDiv(FHeight, 72, PixelsPerInch()); }
@@ -50,13 +50,13 @@ void TFont::SetSize(int points) { SetHeight(-RoundedMulDiv(points, PixelsPerInch
 void TFont::SetHeight(int pixels) {
     if (pixels == FHeight) return;
     FHeight = pixels;
-    Changed();
+    FaceChanged();
 }
 
 void TFont::SetStyle(TFontStyles v) {
     if (v == FStyle) return;
     FStyle = v;
-    Changed();
+    FaceChanged();
 }
 
 void TFont::SetColor(TColor v) {
@@ -68,36 +68,37 @@ void TFont::SetColor(TColor v) {
 void TFont::SetOrientation(int v) {
     if (v == FOrientation) return;
     FOrientation = v;
-    Changed();
+    FaceChanged();
 }
 
 void TFont::SetPitch(TFontPitch v) {
     if (v == FPitch) return;
     FPitch = v;
-    Changed();
+    FaceChanged();
 }
 
 void TFont::SetCharset(int v) {
     if (v == FCharset) return;
     FCharset = v;
-    Changed();
+    FaceChanged();
 }
 
 void TFont::SetQuality(TFontQuality v) {
     if (v == FQuality) return;
     FQuality = v;
-    Changed();
+    FaceChanged();
 }
 
 void TFont::SetPixelsPerInch(int v) {
     if (v > 0) FPixelsPerInch = v;
 }
 
-bool TFont::SameLook(const TFont& o, int height) const {
-    return FName == o.FName && FHeight == height && FStyle == o.FStyle && FColor == o.FColor &&
-           FOrientation == o.FOrientation && FPitch == o.FPitch && FCharset == o.FCharset &&
-           FQuality == o.FQuality;
+bool TFont::SameFace(const TFont& o, int height) const {
+    return FName == o.FName && FHeight == height && FStyle == o.FStyle && FOrientation == o.FOrientation &&
+           FPitch == o.FPitch && FCharset == o.FCharset && FQuality == o.FQuality;
 }
+
+bool TFont::SameLook(const TFont& o, int height) const { return SameFace(o, height) && FColor == o.FColor; }
 
 bool TFont::SameAs(const TFont& o) const { return SameLook(o, o.FHeight) && FPixelsPerInch == o.FPixelsPerInch; }
 
@@ -106,6 +107,7 @@ void TFont::Assign(const TFont& src) {
     const int height =
         src.FPixelsPerInch == FPixelsPerInch ? src.FHeight : -RoundedMulDiv(src.Size(), FPixelsPerInch, 72);
     if (SameLook(src, height)) return;
+    const bool colourOnly = SameFace(src, height);
     FName = src.FName;
     FHeight = height;
     FStyle = src.FStyle;
@@ -114,11 +116,17 @@ void TFont::Assign(const TFont& src) {
     FPitch = src.FPitch;
     FCharset = src.FCharset;
     FQuality = src.FQuality;
+    if (colourOnly) Changed();
+    else FaceChanged();
+}
+
+void TFont::FaceChanged() {
+    ++FFaceVersion;
     Changed();
 }
 
 QFont TFont::ToQFont() const {
-    if (FQFontVersion == Version()) return FQFont;
+    if (FQFontVersion == FFaceVersion) return FQFont;
     QFont f(FName);
     f.setStyleHint(FPitch == fpFixed ? QFont::Monospace : QFont::SansSerif);
     f.setFixedPitch(FPitch == fpFixed);
@@ -151,7 +159,7 @@ QFont TFont::ToQFont() const {
         f.setPixelSize(11); // the platform's default height
     }
     FQFont = f;
-    FQFontVersion = Version();
+    FQFontVersion = FFaceVersion;
     return FQFont;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 
+#include <algorithm>
+
 namespace {
 constexpr int kTable = 0x250;
 }
@@ -44,3 +46,34 @@ qreal TTextWidths::RunAdvance(const QString& Text, qsizetype From, qsizetype To)
     return To > From ? FMetrics->horizontalAdvance(Text.mid(From, To - From)) : 0.0;
 }
 
+bool TTextWidths::InkBox(const QString& Text, QRectF& Box) {
+    qreal pos = 0, left = 0, right = 0, top = 0, bottom = 0;
+    bool any = false;
+    for (QChar c : Text) {
+        const ushort u = c.unicode();
+        // Control characters and the soft hyphen are laid out as nothing,
+        // not as their own advance.
+        if (u >= kTable || u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0xAD) return false;
+        if (FInks.empty()) FInks.assign(kTable, QRectF(0, 0, -1, -1));
+        QRectF& ink = FInks[u];
+        if (ink.width() < 0) ink = FMetrics->boundingRect(c);
+        if (!ink.isEmpty()) {
+            const qreal l = pos + ink.left(), r = pos + ink.right();
+            if (!any) {
+                left = l;
+                right = r;
+                top = ink.top();
+                bottom = ink.bottom();
+                any = true;
+            } else {
+                left = std::min(left, l);
+                right = std::max(right, r);
+                top = std::min(top, ink.top());
+                bottom = std::max(bottom, ink.bottom());
+            }
+        }
+        pos += CharAdvance(c);
+    }
+    Box = any ? QRectF(QPointF(left, top), QPointF(right, bottom)) : QRectF();
+    return true;
+}

@@ -5,6 +5,7 @@
 // measured the full way.
 #include "platform/graphics/Graphics.h"
 
+#include <QRectF>
 #include <QString>
 
 #include <memory>
@@ -25,6 +26,11 @@ public:
     // The fractional advance of Text[From, To) measured whole: the run's own
     // shaping and kerning, not rounded.
     qreal RunAdvance(const QString& Text, qsizetype From, qsizetype To) const;
+    // The box the glyphs of a one-line Text cover when it is drawn from x 0
+    // on the baseline (y 0): each character's ink at the sum of the advances
+    // before it. False when Text holds a character the table does not keep
+    // or a control character: then nothing is known.
+    bool InkBox(const QString& Text, QRectF& Box);
 
 private:
     qreal CharAdvance(QChar c);
@@ -32,4 +38,7 @@ private:
     // Advances of U+0000..U+024F, -1 until first needed; empty until a
     // character is first measured.
     std::vector<float> FAdvances;
+    // The ink of the same characters, drawn at the origin; a negative width
+    // until first needed, empty until a character's ink is first asked for.
+    std::vector<QRectF> FInks;
 };

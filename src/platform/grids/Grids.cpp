@@ -138,10 +138,12 @@ void TCustomGrid::RestartAtFirstScrollableCell() {
 
 void TCustomGrid::ChangeSize(int NewColCount, int NewRowCount) {
     const int oldCols = FColCount, oldRows = FRowCount;
+    const bool colsChange = std::size_t(NewColCount) != FColWidths.size();
+    const bool rowsChange = std::size_t(NewRowCount) != FRowHeights.size();
     FColWidths.resize(NewColCount, FDefaultColWidth);
     FRowHeights.resize(NewRowCount, FDefaultRowHeight);
     FTabStops.resize(NewColCount, true);
-    ExtentsChanged();
+    ExtentsChanged(colsChange, rowsChange);
     FColCount = NewColCount;
     FRowCount = NewRowCount;
     // Keep the current cell, the anchor and the scroll position inside.
@@ -183,7 +185,7 @@ void TCustomGrid::SetColWidths(int i, int v) {
     CheckIndex(i, FColCount);
     if (FColWidths[i] == v) return;
     FColWidths[i] = v;
-    ExtentsChanged();
+    ExtentsChanged(true, false);
     ColWidthsChanged();
 }
 
@@ -191,14 +193,14 @@ void TCustomGrid::SetRowHeights(int i, int v) {
     CheckIndex(i, FRowCount);
     if (FRowHeights[i] == v) return;
     FRowHeights[i] = v;
-    ExtentsChanged();
+    ExtentsChanged(false, true);
     RowHeightsChanged();
 }
 
 void TCustomGrid::SetDefaultColWidth(int v) {
     FDefaultColWidth = v;
     std::fill(FColWidths.begin(), FColWidths.end(), v);
-    ExtentsChanged();
+    ExtentsChanged(true, false);
     ColWidthsChanged();
     InvalidateGrid();
 }
@@ -206,7 +208,7 @@ void TCustomGrid::SetDefaultColWidth(int v) {
 void TCustomGrid::SetDefaultRowHeight(int v) {
     FDefaultRowHeight = v;
     std::fill(FRowHeights.begin(), FRowHeights.end(), v);
-    ExtentsChanged();
+    ExtentsChanged(false, true);
     RowHeightsChanged();
     InvalidateGrid();
 }
@@ -220,27 +222,36 @@ void TCustomGrid::SetGridLineWidth(int v) {
     UpdateEdit();
 }
 
-void TCustomGrid::ExtentsChanged() {
-    FExtentsValid = false;
+void TCustomGrid::ExtentsChanged(bool Cols, bool Rows) {
+    if (Cols) FWidthValid = false;
+    if (Rows) FHeightValid = false;
     FDrawInfoValid = false;
     UpdateScrollRange();
 }
 
+namespace {
+// The sum of the shown sizes (hidden ones are negative), each with its line.
+int AddExtents(const std::vector<int>& sizes, int lineWidth) {
+    int sum = 0;
+    for (int s : sizes)
+        if (s >= 0) sum = AddPixels(sum, AddPixels(s, lineWidth));
+    return sum;
+}
+}  // namespace
+
 int TCustomGrid::GridWidth() const {
-    if (!FExtentsValid) {
-        FGridWidthCache = 0;
-        for (int w : FColWidths)
-            if (w >= 0) FGridWidthCache = AddPixels(FGridWidthCache, AddPixels(w, FGridLineWidth));
-        FGridHeightCache = 0;
-        for (int h : FRowHeights)
-            if (h >= 0) FGridHeightCache = AddPixels(FGridHeightCache, AddPixels(h, FGridLineWidth));
-        FExtentsValid = true;
+    if (!FWidthValid) {
+        FGridWidthCache = AddExtents(FColWidths, FGridLineWidth);
+        FWidthValid = true;
     }
     return FGridWidthCache;
 }
 
 int TCustomGrid::GridHeight() const {
-    GridWidth();
+    if (!FHeightValid) {
+        FGridHeightCache = AddExtents(FRowHeights, FGridLineWidth);
+        FHeightValid = true;
+    }
     return FGridHeightCache;
 }
 
@@ -785,7 +796,7 @@ void TCustomGrid::MoveColumn(int FromIndex, int ToIndex) {
     CheckIndex(ToIndex, FColCount);
     if (FromIndex == ToIndex) return;
     MoveEntry(FColWidths, FromIndex, ToIndex);
-    ExtentsChanged();
+    ExtentsChanged(true, false);
     {
         // std::vector<bool> has no plain element references.
         const bool stop = FTabStops[FromIndex];
@@ -806,7 +817,7 @@ void TCustomGrid::MoveRow(int FromIndex, int ToIndex) {
     CheckIndex(ToIndex, FRowCount);
     if (FromIndex == ToIndex) return;
     MoveEntry(FRowHeights, FromIndex, ToIndex);
-    ExtentsChanged();
+    ExtentsChanged(false, true);
     MoveAdjust(FCurrent.Y, FromIndex, ToIndex);
     MoveAdjust(FAnchor.Y, FromIndex, ToIndex);
     if (FInplaceRow >= 0) MoveAdjust(FInplaceRow, FromIndex, ToIndex);
@@ -1594,6 +1605,11 @@ void TCustomGrid::Paint() {
         c->FillRect(Rect(0, D.Vert.GridBoundary, D.Horz.GridExtent, D.Vert.GridExtent));
 }
 
+bool TCustomGrid::PaintsWholeClient() const {
+    const bool editorUp = FInplaceEdit && FInplaceEdit->Visible() && FEditorMode && (FOptions & goEditing);
+    return RedrawEnabled() && FDefaultDrawing && !editorUp && DrawsPlainCells();
+}
+
 namespace {
 // The part of the canvas a paint may touch, in the canvas's coordinates,
 // when the painter knows it and only shifts; empty otherwise.
@@ -1602,6 +1618,69 @@ QRegion DamageInPieces(TCanvas* c) {
     if (!p || !p->hasClipping() || p->transform().type() > QTransform::TxTranslate) return QRegion();
     return p->clipRegion();
 }
+
+// The grid lines of cells that paint only inside themselves, gathered into
+// long strips: the lines below a row's cells into one rectangle, the lines
+// right of a column's cells into one. Where a row's strip crosses the corner
+// below a vertical line, that line, painted after, keeps the corner as the
+// cells' own lines left it (and the other way round when the vertical lines
+// are off, as then the line below a cell covers its corner).
+class TLineStrips {
+public:
+    TLineStrips(bool vertLines, int lineWidth) : FVert(vertLines), FLw(lineWidth) {}
+    // The lines of a cell at `r` (the cell's column counted from the first).
+    void Add(const TRect& r, size_t column) {
+        const TRect across(r.Left, r.Bottom, r.Right + (FVert ? 0 : FLw), r.Bottom + FLw);
+        if (FRowOpen && FRow.Top == across.Top && across.Left == FRow.Right + (FVert ? FLw : 0)) {
+            FRow.Right = across.Right;
+        } else {
+            EndRow();
+            FRow = across;
+            FRowOpen = true;
+        }
+        const TRect down(r.Right, r.Top, r.Right + FLw, r.Bottom + FLw);
+        if (column >= FColumns.size()) FColumns.resize(column + 1, TRect(0, 0, 0, 0));
+        TRect& open = FColumns[column];
+        if (!open.IsEmpty() && open.Left == down.Left && open.Bottom == down.Top) {
+            open.Bottom = down.Bottom;
+        } else {
+            if (!open.IsEmpty()) FDown.push_back(open);
+            open = down;
+        }
+    }
+    void EndRow() {
+        if (FRowOpen) FAcross.push_back(FRow);
+        FRowOpen = false;
+    }
+    void Paint(TCanvas* c, TColor vertColour, TColor horzColour) {
+        EndRow();
+        for (const TRect& r : FColumns)
+            if (!r.IsEmpty()) FDown.push_back(r);
+        if (FAcross.empty() && FDown.empty()) return;
+        c->Brush().SetStyle(bsSolid);
+        const auto paint = [c](const std::vector<TRect>& strips, TColor colour) {
+            c->Brush().SetColor(colour);
+            for (const TRect& r : strips) c->FillRect(r);
+        };
+        if (FVert) {
+            paint(FAcross, horzColour);
+            paint(FDown, vertColour);
+        } else {
+            paint(FDown, vertColour);
+            paint(FAcross, horzColour);
+        }
+        // The brush as the last cell's own lines leave it.
+        c->Brush().SetColor(horzColour);
+    }
+
+private:
+    const bool FVert;
+    const int FLw;
+    bool FRowOpen = false;
+    TRect FRow;
+    std::vector<TRect> FColumns;
+    std::vector<TRect> FAcross, FDown;
+};
 }  // namespace
 
 void TCustomGrid::DrawCells(int ACol, int ARow, int StartX, int StartY, int StopX, int StopY, TColor AColor,
@@ -1624,6 +1703,12 @@ void TCustomGrid::DrawCells(int ACol, int ARow, int StartX, int StartY, int Stop
     // How far a cell's drawing may pass its rectangle: its grid lines, and
     // the frames of the looks drawn a little outside.
     const int reach = lw + 2;
+    // The cell's own drawing fills it first with the same pixels as the fill
+    // here would (the colour as its opaque text background): one fill does.
+    // Such cells paint nothing outside themselves, so their lines are drawn
+    // as long strips once the cells are done.
+    const bool plainCells = FDefaultDrawing && DrawsPlainCells();
+    TLineStrips strips(vertLines, lw);
     TRect where;
     where.Top = StartY;
     for (int row = ARow; where.Top < StopY && row < FRowCount; ++row) {
@@ -1670,7 +1755,7 @@ void TCustomGrid::DrawCells(int ACol, int ARow, int StartX, int StartY, int Stop
                     }
                     if ((state & gdFixed) && FDrawingStyle == gdsGradient)
                         c->GradientFillRect(where, FGradientStartColor, FGradientEndColor, gdVertical);
-                    else
+                    else if (!plainCells || !c->TextRectFillsAsFillRect())
                         c->FillRect(where);
                 }
                 DrawCell(col, row, where, state);
@@ -1696,7 +1781,9 @@ void TCustomGrid::DrawCells(int ACol, int ARow, int StartX, int StartY, int Stop
                     c->DrawFocusRect(where);
             }
             // The line right of and below the cell.
-            if (lw > 0) {
+            if (lw > 0 && plainCells) {
+                strips.Add(where, size_t(col - ACol));
+            } else if (lw > 0) {
                 c->Brush().SetStyle(bsSolid);
                 c->Brush().SetColor(vertLines ? lineColor : AColor);
                 c->FillRect(Rect(where.Right, where.Top, where.Right + lw, where.Bottom + lw));
@@ -1705,6 +1792,8 @@ void TCustomGrid::DrawCells(int ACol, int ARow, int StartX, int StartY, int Stop
             }
             where.Left = where.Right + lw;
         }
+        strips.EndRow();
         where.Top = where.Bottom + lw;
     }
+    strips.Paint(c, vertLines ? lineColor : AColor, horzLines ? lineColor : AColor);
 }

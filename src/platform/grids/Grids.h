@@ -312,6 +312,10 @@ public:
     void SetGridState(TGridState s) { FGridState = s; }
 
     void Paint() override;
+    // Plain cells fill themselves, their lines fill between them and Paint
+    // fills past the last one: the whole client area, unless an open editor
+    // keeps the current cell for itself.
+    bool PaintsWholeClient() const override;
 
     // Sends a key through the grid's own key handling (the editor does this).
     void KeyDown(unsigned& Key, TShiftState Shift) override;
@@ -321,6 +325,12 @@ protected:
     friend class TInplaceEdit;
 
     virtual void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
+    // Whether DrawCell is the string grid's own text drawing and nothing
+    // else: it begins by filling the whole cell with the canvas's opaque
+    // text background (TextRect) and paints nothing outside the cell. The
+    // default drawing then leaves out its own fill of a cell when that one
+    // paints the same pixels, and draws the grid lines as long strips.
+    virtual bool DrawsPlainCells() const { return false; }
     virtual bool SelectCell(int ACol, int ARow);
     virtual void TopLeftChanged();
     virtual void ColumnMoved(int FromIndex, int ToIndex);
@@ -417,8 +427,10 @@ private:
     // A changed number of fixed columns or rows: the current cell and the
     // scroll position start again at the first scrollable cell.
     void RestartAtFirstScrollableCell();
-    // Widths or heights changed: the cached sums and layout are stale.
-    void ExtentsChanged();
+    // Widths or heights changed: the cached sums and layout are stale. Only
+    // the sum of the axis that changed is taken again (a grid of many rows
+    // does not add up its heights when a column changes).
+    void ExtentsChanged(bool Cols = true, bool Rows = true);
     // The tail of RemoveRowSet and InsertRowSet once heights and cells moved.
     void RowSetDone(int NewCount);
     void CalcDrawInfoNow(TGridDrawInfo& DrawInfo) const;
@@ -464,7 +476,7 @@ private:
     std::vector<TRect> FInvalidated;
     // Cached sums of all widths and heights, and the last layout with what
     // it was computed from; writing a cell asks for the layout each time.
-    mutable bool FExtentsValid = false;
+    mutable bool FWidthValid = false, FHeightValid = false;
     mutable int FGridWidthCache = 0, FGridHeightCache = 0;
     struct TLayoutKey {
         int W, H, LeftCol, TopRow, Cols, Rows, FixedCols, FixedRows, LineWidth, Bars, Border;
@@ -584,6 +596,7 @@ public:
 
 protected:
     void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+    bool DrawsPlainCells() const override;
     // The stored cells follow a moved column or row.
     void ColumnMoved(int FromIndex, int ToIndex) override;
     void RowMoved(int FromIndex, int ToIndex) override;

@@ -1,6 +1,8 @@
 // The draw grid's events and the string grid's cell store.
 #include "platform/grids/Grids.h"
 
+#include <typeinfo>
+
 #include <algorithm>
 #include <iterator>
 
@@ -171,6 +173,13 @@ void TStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawStat
         Canvas()->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, c ? c->Text : QString());
     }
     TDrawGrid::DrawCell(ACol, ARow, ARect, AState);
+}
+
+bool TStringGrid::DrawsPlainCells() const {
+    // A descendant may draw its cells its own way (before this DrawCell, or
+    // instead of it), and a handler anywhere: only the class itself, without
+    // a handler, is sure to draw no more than TextRect does.
+    return DefaultDrawing() && !OnDrawCell && typeid(*this) == typeid(TStringGrid);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -459,4 +460,99 @@ TEST(FontHeight, ExtremeHeightsGiveAPositivePixelSize) {
         f.SetHeight(height);
         EXPECT_GT(f.ToQFont().pixelSize(), 0) << height;
     }
+}
+
+namespace {
+
+// The pixels of TextOut(x, y, text) cut to `clip`: what TextRect draws in a
+// clear background, and what DrawText draws of a line placed at the
+// rectangle's top-left.
+std::unique_ptr<TBitmap> ClippedTextOut(const TFont& font, int w, int h, int x, int y, const QString& text,
+                                        const TRect* clip) {
+    auto b = WhiteBitmap(w, h);
+    TCanvas* c = b->Canvas();
+    c->Font().Assign(font);
+    c->Brush().SetStyle(bsClear);
+    if (clip) c->IntersectClipRect(clip->Left, clip->Top, clip->Right, clip->Bottom);
+    c->TextOut(x, y, text);
+    return b;
+}
+
+} // namespace
+
+TEST(CanvasText, TextInARectanglePaintsNothingOutsideItWhateverTheGlyphs) {
+    // Every character the advance table keeps, in fonts whose glyphs reach
+    // past their advance (italic, smoothed, large): each side of the
+    // rectangle in turn cuts one pixel into the ink, and the text must be cut
+    // there exactly as a clip cuts it.
+    constexpr int kBox = 48, kX = 16, kY = 12;
+    struct Face { const char* name; TFontStyles style; int size; TFontQuality quality; };
+    const Face faces[] = {{"plain", 0, 8, fqDefault},
+                          {"italic", fsItalic, 8, fqDefault},
+                          {"bold italic large", fsBold | fsItalic, 16, fqDefault},
+                          {"smoothed italic", fsItalic, 11, fqAntialiased}};
+    for (const Face& f : faces) {
+        TFont font;
+        font.SetColor(clBlack);
+        font.SetStyle(f.style);
+        font.SetSize(f.size);
+        font.SetQuality(f.quality);
+        for (ushort u = 0x21; u < 0x250; ++u) {
+            if ((u >= 0x7F && u <= 0xA0) || u == 0xAD) continue;
+            const QString text = QString(QChar(u)) + QChar(u);
+            const TRect ink = Ink(*ClippedTextOut(font, kBox, kBox, kX, kY, text, nullptr));
+            if (ink.Right <= ink.Left) continue;
+            const TRect cuts[] = {TRect(ink.Left + 1, ink.Top, ink.Right, ink.Bottom),
+                                  TRect(ink.Left, ink.Top + 1, ink.Right, ink.Bottom),
+                                  TRect(ink.Left, ink.Top, ink.Right - 1, ink.Bottom),
+                                  TRect(ink.Left, ink.Top, ink.Right, ink.Bottom - 1), ink};
+            for (const TRect& r : cuts) {
+                auto b = WhiteBitmap(kBox, kBox);
+                b->Canvas()->Font().Assign(font);
+                b->Canvas()->Brush().SetStyle(bsClear);
+                b->Canvas()->TextRect(r, kX, kY, text);
+                ASSERT_TRUE(SameImage(*b, *ClippedTextOut(font, kBox, kBox, kX, kY, text, &r)))
+                    << f.name << " TextRect U+" << std::hex << u;
+            }
+            // DrawText places the line at the rectangle's top-left: its right
+            // and bottom sides cut, and a glyph reaching left of its start or
+            // above its line is cut there.
+            for (const TRect& r : {TRect(kX, kY, ink.Right - 1, kBox), TRect(kX, kY, kBox, ink.Bottom - 1),
+                                   TRect(kX, kY, ink.Right, ink.Bottom)}) {
+                auto b = WhiteBitmap(kBox, kBox);
+                b->Canvas()->Font().Assign(font);
+                b->Canvas()->Brush().SetStyle(bsClear);
+                b->Canvas()->DrawText(text, r, DT_SINGLELINE | DT_NOPREFIX);
+                ASSERT_TRUE(SameImage(*b, *ClippedTextOut(font, kBox, kBox, kX, kY, text, &r)))
+                    << f.name << " DrawText U+" << std::hex << u;
+            }
+        }
+    }
+}
+
+// Only the colour of the font changes between texts: each is drawn in its
+// own colour, whichever way it is drawn.
+TEST(CanvasText, EachTextTakesTheFontsColourOfItsTime) {
+    const QString text = QStringLiteral("HHHH");
+    const TColor colours[] = {clRed, clBlue, clRed, RGB(0, 128, 0)};
+    auto b = WhiteBitmap(kW, kH);
+    TCanvas* c = b->Canvas();
+    c->Brush().SetStyle(bsClear);
+    const int w = c->TextWidth(text), h = c->TextHeight(text);
+    for (int i = 0; i < 4; ++i) {
+        c->Font().SetColor(colours[i]);
+        const TRect r(2 + i * (w + 6), 4, 2 + i * (w + 6) + w + 4, 4 + h + 4);
+        c->TextOut(r.Left + 1, 4 + h + 10, text);
+        c->TextRect(r, r.Left + 1, r.Top + 1, text);
+        c->DrawText(text, Rect(r.Left, 4 + 2 * h + 20, r.Right, kH), DT_SINGLELINE | DT_NOPREFIX);
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int band = 0; band < 3; ++band) {
+            const int top = band == 0 ? 4 : band == 1 ? 4 + h + 10 : 4 + 2 * h + 20;
+            std::set<TColor> seen;
+            for (int y = top; y < top + h; ++y)
+                for (int x = 2 + i * (w + 6); x < 2 + i * (w + 6) + w + 4; ++x)
+                    if (At(*b, x, y) != clWhite) seen.insert(At(*b, x, y));
+            EXPECT_EQ(seen, std::set<TColor>({colours[i]})) << i << " band " << band;
+        }
 }

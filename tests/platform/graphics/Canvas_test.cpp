@@ -56,6 +56,43 @@ TEST(CanvasShapes, RectangleWithAClearBrushLeavesTheInside) {
     EXPECT_EQ(At(*b, 5, 5), clWhite);
 }
 
+// Pen and brush of one colour make one rectangle of it: each pixel of the
+// rectangle is painted exactly once, under every pen mode.
+TEST(CanvasShapes, ARectangleOfOneColourTouchesEachPixelOnce) {
+    const TColor colour = RGB(200, 100, 50);
+    struct Mode { TPenMode mode; std::function<TColor(TColor)> result; };
+    const Mode modes[] = {
+        {pmCopy, [&](TColor) { return colour; }},
+        {pmXor, [&](TColor under) { return TColor((under ^ colour) & 0xFFFFFF); }},
+        {pmNot, [](TColor under) { return TColor(~under & 0xFFFFFF); }},
+        {pmNotCopy, [&](TColor) { return TColor(~colour & 0xFFFFFF); }},
+    };
+    const TRect boxes[] = {Rect(3, 2, 13, 9), Rect(4, 4, 5, 12), Rect(2, 6, 14, 7), Rect(6, 6, 8, 8)};
+    for (const Mode& m : modes)
+        for (const TRect& box : boxes)
+            for (TPenStyle style : {psSolid, psInsideFrame}) {
+                auto b = WhiteBitmap(16, 14);
+                TCanvas* c = b->Canvas();
+                // Two shades under the rectangle, so that every mode shows.
+                c->Brush().SetColor(RGB(10, 200, 30));
+                c->FillRect(Rect(0, 0, 8, 14));
+                auto before = std::make_unique<TBitmap>();
+                before->Assign(b.get());
+                c->Pen().SetMode(m.mode);
+                c->Pen().SetStyle(style);
+                c->Pen().SetColor(colour);
+                c->Brush().SetColor(colour);
+                c->Rectangle(box);
+                for (int y = 0; y < 14; ++y)
+                    for (int x = 0; x < 16; ++x) {
+                        const TColor under = At(*before, x, y);
+                        const bool in = x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom;
+                        ASSERT_EQ(At(*b, x, y), in ? m.result(under) : under)
+                            << "mode " << m.mode << " style " << style << " at " << x << "," << y;
+                    }
+            }
+}
+
 struct LineCase {
     const char* name;
     TPoint from, to;

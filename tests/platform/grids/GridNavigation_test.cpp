@@ -315,3 +315,48 @@ TEST_F(GridTest, EveryKeyOnAOneCellGridStaysInside) {
         }
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join('\n').toStdString();
 }
+
+// The widths and the heights are added up apart: whatever changes one axis
+// (or both), each sum is the one of the sizes as they stand.
+TEST_F(GridTest, TheGridsExtentsFollowEveryChangeOfEitherAxis) {
+    NewGrid();
+    const auto sum = [this](int count, const std::function<int(int)>& size) {
+        int s = 0;
+        for (int i = 0; i < count; ++i)
+            if (size(i) >= 0) s += size(i) + Grid->GridLineWidth();
+        return s;
+    };
+    const auto check = [&](const char* step) {
+        EXPECT_EQ(Grid->GridWidth(), sum(Grid->ColCount(), [this](int i) { return Grid->ColWidths(i); })) << step;
+        EXPECT_EQ(Grid->GridHeight(), sum(Grid->RowCount(), [this](int i) { return Grid->RowHeights(i); })) << step;
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"a width", [this] { Grid->SetColWidths(1, 100); }},
+        {"a height", [this] { Grid->SetRowHeights(2, 50); }},
+        {"more columns", [this] { Grid->SetColCount(9); }},
+        {"fewer rows", [this] { Grid->SetRowCount(3); }},
+        {"more rows", [this] { Grid->SetRowCount(30); }},
+        {"a hidden row", [this] { Grid->SetRowHeights(20, -1); }},
+        {"a hidden column", [this] { Grid->SetColWidths(7, -1); }},
+        {"the default width", [this] { Grid->SetDefaultColWidth(30); }},
+        {"the default height", [this] { Grid->SetDefaultRowHeight(40); }},
+        {"a moved column", [this] { Grid->MoveColumn(1, 6); }},
+        {"a moved row", [this] { Grid->MoveRow(2, 25); }},
+        {"a deleted row", [this] { Grid->DeleteRow(4); }},
+        {"rows taken out", [this] { Grid->RemoveRowSet({1, 3, 5}); }},
+        {"rows put in", [this] { Grid->InsertRowSet({2, 6}); }},
+        {"the line width", [this] { Grid->SetGridLineWidth(3); }},
+        {"a scale", [this] { Grid->ChangeScale(3, 2); }},
+        {"both counts", [this] { Grid->SetColCount(2); Grid->SetRowCount(2); }},
+    };
+    check("at first");
+    for (const auto& [name, step] : steps) {
+        step();
+        check(name);
+        // A change of the other axis right after must not leave this one behind.
+        Grid->SetColWidths(0, Grid->ColWidths(0) + 1);
+        check(name);
+        Grid->SetRowHeights(0, Grid->RowHeights(0) + 1);
+        check(name);
+    }
+}

@@ -262,3 +262,120 @@ TEST_F(GridTest, ScrollBarButtonsCarryArrowsPointingTheirWay) {
         else EXPECT_GT(p.front(), p.back()) << c.name;
     }
 }
+
+// A plain string grid (no descendant, no handler) leaves the fill of each
+// cell to its text's opaque background, draws its lines as long strips and
+// paints its client area alone (its form leaves it out): the picture is the
+// one the grid drawn cell by cell gives, whatever the form's surface held
+// before, for the whole grid and for a damage in pieces.
+TEST_F(GridTest, APlainStringGridPaintsWhatTheCellByCellDrawingPaints) {
+    struct Case {
+        const char* name;
+        std::function<void(TStringGrid*)> setup;
+    };
+    const Case cases[] = {
+        {"default", nullptr},
+        {"no lines", [](TStringGrid* g) { g->SetOptions(g->Options() & ~(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine)); }},
+        {"rows only", [](TStringGrid* g) { g->SetOptions(g->Options() & ~(goFixedVertLine | goVertLine)); }},
+        {"columns only", [](TStringGrid* g) { g->SetOptions(g->Options() & ~(goFixedHorzLine | goHorzLine)); }},
+        {"fixed lines only", [](TStringGrid* g) { g->SetOptions(g->Options() & ~(goVertLine | goHorzLine)); }},
+        {"wide lines", [](TStringGrid* g) { g->SetGridLineWidth(3); }},
+        {"no line width", [](TStringGrid* g) { g->SetGridLineWidth(0); }},
+        {"silver grid, two fixed", [](TStringGrid* g) {
+             g->SetColor(clSilver);
+             g->SetFixedColor(clYellow);
+             g->SetFixedCols(2);
+             g->SetFixedRows(2);
+         }},
+        {"no fixed", [](TStringGrid* g) {
+             g->SetFixedCols(0);
+             g->SetFixedRows(0);
+         }},
+        {"range selected", [](TStringGrid* g) {
+             g->SetSelection(TGridRect{2, 2, 4, 5});
+             g->SetOptions(g->Options() | goDrawFocusSelected);
+         }},
+        {"row select", [](TStringGrid* g) {
+             g->SetOptions(g->Options() | goRowSelect);
+             g->SetRow(3);
+         }},
+        {"gradient headers", [](TStringGrid* g) { g->SetDrawingStyle(gdsGradient); }},
+        {"hidden and empty columns and rows", [](TStringGrid* g) {
+             g->SetColWidths(2, -1);
+             g->SetColWidths(4, 0);
+             g->SetRowHeights(3, -1);
+             g->SetRowHeights(5, 0);
+         }},
+        {"scrolled", [](TStringGrid* g) {
+             g->SetLeftCol(3);
+             g->SetTopRow(6);
+         }},
+        {"smaller than its client", [](TStringGrid* g) {
+             g->SetColCount(3);
+             g->SetRowCount(4);
+         }},
+        {"texts past their cells", [](TStringGrid* g) {
+             g->SetCells(2, 2, QStringLiteral("a text far longer than its cell"));
+             g->SetCells(0, 3, QStringLiteral("jjjj fixed"));
+             g->SetCells(3, 1, QStringLiteral("\u00c5\u0176 \u00e7\u0137 tall and deep"));
+         }},
+        {"italic large font", [](TStringGrid* g) {
+             g->Font()->SetStyle(fsItalic);
+             g->Font()->SetSize(14);
+             g->SetCells(1, 1, QStringLiteral("fff"));
+             g->SetCells(2, 1, QStringLiteral("jjj"));
+         }},
+        {"editor open", [](TStringGrid* g) {
+             g->SetOptions(g->Options() | goEditing);
+             g->SetCol(2);
+             g->SetRow(2);
+         }},
+    };
+    // A string grid of the class itself (no descendant) on a fresh shown
+    // form, with a text in every cell.
+    const auto newGrid = [this](const Case& tc, bool handler) {
+        delete Form;
+        Form = nullptr;
+        auto* g = NewObject<TStringGrid>(ShownForm(360, 260));
+        g->SetParent(Form);
+        g->SetBounds(5, 5, 330, 220);
+        g->SetColCount(8);
+        g->SetRowCount(14);
+        for (int r = 0; r < g->RowCount(); ++r)
+            for (int c = 0; c < g->ColCount(); ++c) g->SetCells(c, r, QStringLiteral("R%1C%2").arg(r).arg(c));
+        if (tc.setup) tc.setup(g);
+        // A handler that draws nothing makes the grid draw cell by cell,
+        // with its form painting under it first.
+        if (handler) g->OnDrawCell = [](TObject*, int, int, const TRect&, TGridDrawState) {};
+        g->SetFocus();
+        if (g->Options() & goEditing) g->ShowEditor();
+        return g;
+    };
+    const QRgb unpainted = qRgb(255, 0, 255);
+    for (const Case& tc : cases) {
+        QImage whole[2], pieces[2];
+        for (int handler = 0; handler < 2; ++handler) {
+            TStringGrid* g = newGrid(tc, handler == 1);
+            Form->RenderClient();
+            Form->Surface()->fill(unpainted);
+            whole[handler] = Form->RenderClient();
+            // Two cells far apart, with the parts of the grid's frame around
+            // them: the damage comes in pieces.
+            Form->Surface()->fill(unpainted);
+            const TRect a = g->CellRect(1, 1), b = g->CellRect(4, 8);
+            QRegion damage(QRect(a.Left, a.Top, a.Width() + 30, a.Height() + 5));
+            damage += QRect(b.Left + 5, b.Top + 7, b.Width() + 40, b.Height() + 9);
+            damage += QRect(0, 0, 10, 60);
+            Form->InvalidateArea(damage);
+            Form->PaintPending();
+            pieces[handler] = *Form->Surface();
+        }
+        EXPECT_TRUE(whole[0] == whole[1]) << tc.name;
+        EXPECT_TRUE(pieces[0] == pieces[1]) << tc.name;
+        // The whole picture has nothing left of what the surface held.
+        bool leftOver = false;
+        for (int y = 0; y < whole[0].height() && !leftOver; ++y)
+            for (int x = 0; x < whole[0].width() && !leftOver; ++x) leftOver = whole[0].pixel(x, y) == unpainted;
+        EXPECT_FALSE(leftOver) << tc.name;
+    }
+}
