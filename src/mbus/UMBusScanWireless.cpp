@@ -106,18 +106,15 @@ bool transportReadable(const QByteArray& t, int configHigh, int dataFrom)
 // can be read when its session number does not say encrypted, or when the
 // module has decrypted it: then the payload CRC (bytes 17..18) checks over
 // the payload, from byte 19 to `last`. Bytes the module could not decrypt
-// start with 78h one time in 256, but check only by chance. Modules differ in
-// the order they pass the CRC's two bytes on, so either order is taken (a
-// chance match stays at two in 65536).
+// start with 78h one time in 256, but check only by chance. The CRC lies in
+// the encrypted part, so it reaches us as the meter sent it: low byte first.
 bool ellReadable(const QByteArray& t, int last)
 {
     if (byteAt(t, 19) != CI_Records)
         return false;
     if ((byteAt(t, 16) & Ell_Encrypted) == 0)
         return true;
-    const uint16_t crc = MBusFrame::Wireless_Crc(QByteArrayView(t).sliced(19, last - 19 + 1));
-    const uint16_t held = le16(t, 17);
-    return held == crc || held == uint16_t(crc << 8 | crc >> 8);
+    return le16(t, 17) == MBusFrame::Wireless_Crc(QByteArrayView(t).sliced(19, last - 19 + 1));
 }
 
 TWirelessSlaveRow rowOf(const TSlave_wMBus& d)

@@ -1150,6 +1150,33 @@ const char* const Ell_Garbage_78 = "1D 44 2D 2C 78 56 34 12 1B 16 8D 20 6A 31 FB
 const char* const Ell_Encrypted = "1D 44 2D 2C 78 56 34 12 1B 16 8D 20 6A 31 FB 7C 20 A4 19 "
                                   "5E 05 2B 5C 8F 12 F9 3A C7 0E 61";
 
+// A meter's extended link layer whose session number says encrypted, as the
+// module passes it on once decrypted: 78h and the records, under the payload
+// CRC low byte first (as the meter sends it), or with the CRC's two bytes
+// swapped.
+QByteArray Ell_Meter(const char* records, bool swapped)
+{
+    const QByteArray payload = Hex("78") + Hex(records);
+    const uint16_t crc = MBusFrame::Wireless_Crc(payload);
+    const char low = char(crc & 0xFF), high = char(crc >> 8);
+    QByteArray t = Hex("00 44 2D 2C 21 43 65 87 1B 04 8D 20 6A 31 FB 7C 20");
+    t.append(swapped ? high : low);
+    t.append(swapped ? low : high);
+    t += payload;
+    t[0] = char(t.size() - 1);
+    return t;
+}
+// Energy 165000 Wh and volume 6.408 m3; energy 170000 Wh, the same volume.
+const char* const Ell_Energy_165000 = "04 03 88 84 02 00 04 13 08 19 00 00";
+const char* const Ell_Energy_170000 = "04 03 10 98 02 00 04 13 08 19 00 00";
+
+// A telegram of a case: written out in hex, or built.
+struct Telegram_Bytes {
+    Telegram_Bytes(const char* hex) : Bytes(Hex(hex)) {}
+    Telegram_Bytes(QByteArray bytes) : Bytes(std::move(bytes)) {}
+    QByteArray Bytes;
+};
+
 // Telegrams heard in one scan, through the intake in receive mode, with what
 // the device list then holds: how many devices, and for the device of the
 // last telegram whether it is encrypted and some of its records.
@@ -1158,7 +1185,7 @@ TEST_F(WirelessStepTest, TelegramsAreReadAsTheirHeadersSay)
     using Value = QPair<QString, QString>;
     struct Case {
         const char* Name;
-        QList<const char*> Telegrams;
+        QList<Telegram_Bytes> Telegrams;
         int Devices;
         std::optional<bool> Cripted;
         int Records; // -1: not counted
@@ -1167,6 +1194,7 @@ TEST_F(WirelessStepTest, TelegramsAreReadAsTheirHeadersSay)
     const QString volume = QStringLiteral("Volume m3");
     const QString flow = QStringLiteral("Flow Temperature °C");
     const QString ret = QStringLiteral("Return Temperature °C");
+    const QString energy = QStringLiteral("Energy Wh");
     const Case cases[] = {
         {"short header, mode 0",
          {"14 44 42 04 78 56 34 12 01 07 7A 2A 00 00 00 04 13 10 27 00 00"},
@@ -1198,9 +1226,12 @@ TEST_F(WirelessStepTest, TelegramsAreReadAsTheirHeadersSay)
          {"1E 44 42 04 11 11 11 11 01 07 72 78 56 34 12 42 04 01 07 2A 00 00 10 2F 2F 04 13 10 27 00 00"},
          1, true, 0, {}},
         {"extended link layer decrypted", {Ell_Decrypted}, 1, false, 2, {{volume, "10"}, {flow, "69.4"}}},
-        {"extended link layer decrypted, its CRC high byte first",
-         {"1D 44 2D 2C 78 56 34 12 1B 16 8D 20 6A 31 FB 7C 20 CA C5 78 04 13 10 27 00 00 02 5A B6 02"},
-         1, false, 2, {{volume, "10"}, {flow, "69.4"}}},
+        {"extended link layer decrypted, its CRC low byte first",
+         {Ell_Meter(Ell_Energy_165000, false)}, 1, false, 2, {{energy, "165000"}, {volume, "6.408"}}},
+        {"extended link layer, its CRC bytes swapped", {Ell_Meter(Ell_Energy_165000, true)}, 1, true, 0, {}},
+        {"a known decrypted meter, then its CRC bytes swapped: the last values stay",
+         {Ell_Meter(Ell_Energy_165000, false), Ell_Meter(Ell_Energy_170000, true)},
+         1, false, 2, {{energy, "165000"}, {volume, "6.408"}}},
         {"extended link layer decrypted, its CRC wrong",
          {"1D 44 2D 2C 78 56 34 12 1B 16 8D 20 6A 31 FB 7C 20 C5 CB 78 04 13 10 27 00 00 02 5A B6 02"},
          1, true, 0, {}},
@@ -1235,8 +1266,8 @@ TEST_F(WirelessStepTest, TelegramsAreReadAsTheirHeadersSay)
             SCOPED_TRACE(c.Name);
             List_Slaves_wMBus.Free_All();
             Rows.clear();
-            for (const char* t : c.Telegrams)
-                Telegram(Module_Datagram(kind, Hex(t)));
+            for (const Telegram_Bytes& t : c.Telegrams)
+                Telegram(Module_Datagram(kind, t.Bytes));
             ASSERT_EQ(Rows.size(), c.Telegrams.size());
             auto list = List_Slaves_wMBus.Lock();
             ASSERT_EQ(list->size(), c.Devices);
