@@ -5,6 +5,7 @@
 // measured the full way.
 #include "platform/graphics/Graphics.h"
 
+#include <QFont>
 #include <QRectF>
 #include <QString>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 class QFontMetricsF;
+class QRawFont;
 
 class TTextWidths {
 public:
@@ -28,17 +30,26 @@ public:
     qreal RunAdvance(const QString& Text, qsizetype From, qsizetype To) const;
     // The box the glyphs of a one-line Text cover when it is drawn from x 0
     // on the baseline (y 0): each character's ink at the sum of the advances
-    // before it. False when Text holds a character the table does not keep
-    // or a control character: then nothing is known.
+    // before it. False when Text holds a character the table does not keep,
+    // a control character or a character the font's own face lacks, or when
+    // the font system slants or thickens the face itself for a style it does
+    // not have: then nothing is known.
     bool InkBox(const QString& Text, QRectF& Box);
 
 private:
     qreal CharAdvance(QChar c);
+    // Whether the glyphs are the face's own as they are (see InkBox).
+    bool FaceDrawnAsItIs();
+    QFont FFont;
     std::unique_ptr<QFontMetricsF> FMetrics;
+    // The face the font resolves to; made when InkBox is first asked.
+    std::unique_ptr<QRawFont> FFace;
+    bool FFaceAsItIs = false;
     // Advances of U+0000..U+024F, -1 until first needed; empty until a
     // character is first measured.
     std::vector<float> FAdvances;
     // The ink of the same characters, drawn at the origin; a negative width
-    // until first needed, empty until a character's ink is first asked for.
+    // until first needed (-2 for a character the face lacks), empty until a
+    // character's ink is first asked for.
     std::vector<QRectF> FInks;
 };

@@ -2,9 +2,14 @@
 // position comes from the canvas's own measuring, and layouts are compared
 // with the same text drawn a simpler way.
 #include "PixelHelpers.h"
+#include "platform/graphics/ProgramFonts.h"
 
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iostream>
 #include <limits>
 #include <set>
 
@@ -555,4 +560,96 @@ TEST(CanvasText, EachTextTakesTheFontsColourOfItsTime) {
                     if (At(*b, x, y) != clWhite) seen.insert(At(*b, x, y));
             EXPECT_EQ(seen, std::set<TColor>({colours[i]})) << i << " band " << band;
         }
+}
+
+namespace {
+
+// A family the font system has, under its own name (the program's Tahoma
+// comes from its own folder, the others through fontconfig).
+bool HasFamily(const QString& family) {
+    return TProgramFonts::ResolvedFamily(family).compare(family, Qt::CaseInsensitive) == 0;
+}
+
+// The pixels outside r that are not white.
+int PaintedOutside(const TBitmap& b, const TRect& r) {
+    int n = 0;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            if ((x < r.Left || x >= r.Right || y < r.Top || y >= r.Bottom) && At(b, x, y) != clWhite) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(CanvasText, NothingOutsideTheRectangleChangesWhateverTheFacesStyles) {
+    // Families with an italic face of their own, and families the font
+    // system has to slant itself: the program's Tahoma (regular and bold
+    // files only) and a math family with one upright face.
+    const TProgramFonts programFonts;
+    const char* const families[] = {"Tahoma", "DejaVu Sans", "DejaVu Serif", "DejaVu Math TeX Gyre",
+                                    "Liberation Sans"};
+    const TFontStyles styles[] = {0, fsBold, fsItalic, fsBold | fsItalic};
+    const int sizes[] = {8, 12, 24, 48, 96};
+    const QString texts[] = {QStringLiteral("\"Wy\""), QStringLiteral("\u00C9t\u00E9 \u00C7a"),
+                             QStringLiteral("\u00AF"), QStringLiteral("-40 \u00B0C"), QStringLiteral("fjord \u0192")};
+    for (const char* family : families) {
+        if (!HasFamily(QString::fromLatin1(family))) {
+            std::cout << "[ skipped  ] " << family << ": not on this machine\n";
+            continue;
+        }
+        for (const TFontStyles style : styles)
+            for (const int px : sizes)
+                for (const TFontQuality quality : {fqDefault, fqAntialiased}) {
+                    TFont font;
+                    font.SetName(QString::fromLatin1(family));
+                    font.SetColor(clBlack);
+                    font.SetStyle(style);
+                    font.SetHeight(-px);
+                    font.SetQuality(quality);
+                    // The ink the font's metrics give for a text.
+                    const QFontMetricsF metrics(font.ToQFont());
+                    const int ascent = QFontMetrics(font.ToQFont()).ascent();
+                    const int w = 4 * px + 120, h = 2 * px + 60, x = px / 2 + 30, y = px / 4 + 20;
+                    for (const QString& text : texts) {
+                        // The rectangle that just holds the ink the metrics
+                        // give (as closely as an unclipped text may be
+                        // drawn), the same
+                        // from the line's top-left corner (where DrawText
+                        // starts it), the text's extent, and the extent 2
+                        // pixels larger.
+                        const QRectF ink = metrics.boundingRect(text);
+                        TBitmap measure(1, 1);
+                        measure.Canvas()->Font().Assign(font);
+                        const TSize extent = measure.Canvas()->TextExtent(text);
+                        const TRect rects[] = {
+                            TRect(int(std::floor(x + ink.left() - 1)), int(std::floor(y + ascent + ink.top() - 1)),
+                                  int(std::ceil(x + ink.right() + 1)), int(std::ceil(y + ascent + ink.bottom() + 1))),
+                            TRect(x, y, int(std::ceil(x + ink.right() + 1)),
+                                  int(std::ceil(y + ascent + ink.bottom() + 1))),
+                            TRect(x, y, x + extent.cx, y + extent.cy),
+                            TRect(x - 2, y - 2, x + extent.cx + 2, y + extent.cy + 2)};
+                        for (const TRect& r : rects)
+                            for (const TBrushStyle brush : {bsClear, bsSolid})
+                                for (const bool drawText : {false, true}) {
+                                    auto b = WhiteBitmap(w, h);
+                                    TCanvas* c = b->Canvas();
+                                    c->Font().Assign(font);
+                                    c->Brush().SetColor(clYellow);
+                                    c->Brush().SetStyle(brush);
+                                    // DrawText starts its line at the rectangle's
+                                    // top-left corner.
+                                    TRect placed = r;
+                                    if (drawText) c->DrawText(text, placed, DT_SINGLELINE | DT_NOPREFIX);
+                                    else c->TextRect(r, x, y, text);
+                                    const int outside = PaintedOutside(*b, r);
+                                    EXPECT_EQ(outside, 0)
+                                        << family << " style " << int(style) << " " << px << " px"
+                                        << (quality == fqAntialiased ? " smoothed " : " ") << text.toStdString()
+                                        << " in " << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom
+                                        << (brush == bsSolid ? " opaque" : " transparent")
+                                        << (drawText ? " DrawText" : " TextRect");
+                                }
+                    }
+                }
+    }
 }
