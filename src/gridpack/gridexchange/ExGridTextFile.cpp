@@ -9,7 +9,6 @@
 #include "gridpack/gridexchange/ExchangeText.h"
 #include "gridpack/basegrid/RorIdad.h"
 #include "gridpack/basegrid/SgHTMLE.h"
-#include "gridpack/stringgrid/ExCGrid.h"
 #include "gridpack/stringgrid/ExGrid.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Messages.h"
@@ -19,7 +18,6 @@
 #include "platform/core/IntConv.h"
 #include "platform/core/Streams.h"
 
-#include <type_traits>
 #include <typeinfo>
 
 using namespace GridExchange;
@@ -63,17 +61,14 @@ bool TExStringGrid::SavesStoredText(int ACol) const
 
 bool TExStringGrid::KeepsOwnSaveCell() const
 {
-    // The grid's own classes keep this SaveCell (checked here for the
-    // column grid); a descendant may override it and is read through it.
-    static_assert(std::is_same_v<decltype(&TExColumnGrid::SaveCell), decltype(&TExStringGrid::SaveCell)>,
-                  "a column grid that overrides SaveCell must leave this list");
+    // The grid's own classes keep this SaveCell (each checks it of itself);
+    // a descendant may override it and is read through it.
     return IsGridsOwnClass();
 }
 
-bool TExStringGrid::IsGridsOwnClass() const
+bool TExStringGrid::IsOwnClass() const
 {
-    const std::type_info& t = typeid(*this);
-    return t == typeid(TExStringGrid) || t == typeid(TExColumnGrid);
+    return typeid(*this) == typeid(TExStringGrid);
 }
 
 void TExStringGrid::SaveCell(int ACol, int ARow, QString& Value)

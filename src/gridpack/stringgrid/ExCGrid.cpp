@@ -6,6 +6,9 @@
 #include "platform/controls/Controls.h"
 #include "platform/core/MathUtils.h"
 
+#include <type_traits>
+#include <typeinfo>
+
 namespace {
 constexpr unsigned kColumnGridVersionNr = 0x03010301;
 
@@ -447,6 +450,18 @@ TExColumnGrid::~TExColumnGrid()
 }
 
 TGridColumnCollection* TExColumnGrid::CreateColumns() { return NewObject<TGridColumnCollection>(this); }
+
+bool TExColumnGrid::IsOwnClass() const
+{
+    // The string grid's writers and sums read cells past SaveCell and leave
+    // out ExportNotification for the grid's own classes only.
+    static_assert(std::is_same_v<decltype(&TExColumnGrid::SaveCell), decltype(&TExStringGrid::SaveCell)>,
+                  "a column grid that overrides SaveCell is not one of the grid's own classes");
+    static_assert(std::is_same_v<decltype(&TExColumnGrid::ExportNotification),
+                                 decltype(&TExStringGrid::ExportNotification)>,
+                  "a column grid that overrides ExportNotification is not one of the grid's own classes");
+    return typeid(*this) == typeid(TExColumnGrid);
+}
 
 void TExColumnGrid::SetColumns(const TGridColumnCollection* Value) { FColumnCollection->Assign(Value); }
 

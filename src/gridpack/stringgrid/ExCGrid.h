@@ -381,6 +381,9 @@ public:
     bool IsDataCheckBoxCell(int ACol, int ARow);
 
 protected:
+    // Whether the object is of exactly this class, which keeps the string
+    // grid's SaveCell and ExportNotification.
+    bool IsOwnClass() const override;
     // Makes the column collection (called once, by the constructor).
     virtual TGridColumnCollection* CreateColumns();
     // After the string grid's loading: reconciles the items with ColCount,

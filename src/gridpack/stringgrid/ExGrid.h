@@ -1874,10 +1874,10 @@ public:
     // none of it): only then may a writer take a plain stored text that
     // SaveCell would give back unchanged straight from the cell.
     bool KeepsOwnSaveCell() const;
-    // Whether the object is of one of the grid's own classes (this one or
-    // the column grid), not of a descendant that may override any virtual
-    // step with code of its own.
-    bool IsGridsOwnClass() const;
+    // Whether the object is of one of the grid's own classes, not of a
+    // descendant that may override any virtual step with code of its own
+    // (IsOwnClass).
+    bool IsGridsOwnClass() const { return IsOwnClass(); }
     // OnLoadCell, then the raw cell text is stored.
     virtual void LoadCell(int ACol, int ARow, const QString& Value);
     // Empty here: 0 and the first row before an export, 5 and the row before
@@ -2369,6 +2369,9 @@ public:
     TNotifyEvent OnRichEditSelectionChange;
 
 protected:
+    // Whether the object is of exactly this class. Each of the grid's own
+    // classes that keeps this class's virtual steps answers it of itself.
+    virtual bool IsOwnClass() const;
     // The cell's background as the editors take it.
     TColor EditorCellColor(int RCol, int ARow);
     void OpenEditBtnEditor(const TRect& R, int RCol, int ARow, int ACol);
