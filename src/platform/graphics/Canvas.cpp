@@ -411,9 +411,14 @@ void TCanvas::FillWith(const QRect& r, const TFill& f) {
     else FPainter->fillRect(r, f.Brush);
 }
 
-void TCanvas::FillWithBrush(const QRect& r, const QBrush& b) {
-    if (r.isEmpty()) return;
-    FPainter->fillRect(r, b);
+void TCanvas::FillFrame(const TRect& r, const TFill& f) {
+    const int w = r.Width(), h = r.Height();
+    FillWith(QRect(r.Left, r.Top, w, 1), f);
+    if (h > 1) FillWith(QRect(r.Left, r.Bottom - 1, w, 1), f);
+    if (h > 2) {
+        FillWith(QRect(r.Left, r.Top + 1, 1, h - 2), f);
+        if (w > 1) FillWith(QRect(r.Right - 1, r.Top + 1, 1, h - 2), f);
+    }
 }
 
 bool TCanvas::PixelAligned() const {
@@ -584,14 +589,7 @@ void TCanvas::FrameRect(const TRect& r0) {
     Changing();
     SyncBkFromBrush();
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const TFill b = PatternFill();
-    const int w = r.Width(), h = r.Height();
-    FillWith(QRect(r.Left, r.Top, w, 1), b);
-    if (h > 1) FillWith(QRect(r.Left, r.Bottom - 1, w, 1), b);
-    if (h > 2) {
-        FillWith(QRect(r.Left, r.Top + 1, 1, h - 2), b);
-        if (w > 1) FillWith(QRect(r.Right - 1, r.Top + 1, 1, h - 2), b);
-    }
+    FillFrame(r, PatternFill());
     Changed();
 }
 
@@ -942,16 +940,9 @@ void TCanvas::DrawFocusRect(const TRect& r) {
     pattern.setPixel(1, 1, qRgb(255, 255, 255));
     pattern.setPixel(1, 0, qRgb(0, 0, 0));
     pattern.setPixel(0, 1, qRgb(0, 0, 0));
-    const QBrush b(pattern);
     FPainter->setBrushOrigin(QPointF(FWindowOrg.X, FWindowOrg.Y));
     FPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    const int w = r.Width(), h = r.Height();
-    FillWithBrush(QRect(r.Left, r.Top, w, 1), b);
-    if (h > 1) FillWithBrush(QRect(r.Left, r.Bottom - 1, w, 1), b);
-    if (h > 2) {
-        FillWithBrush(QRect(r.Left, r.Top + 1, 1, h - 2), b);
-        if (w > 1) FillWithBrush(QRect(r.Right - 1, r.Top + 1, 1, h - 2), b);
-    }
+    FillFrame(r, TFill{false, QColor(), QBrush(pattern)});
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     ApplyTransform();
     Changed();

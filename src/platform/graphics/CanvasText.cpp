@@ -207,24 +207,19 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const QString& text) {
     // The font goes on the painter before its state is saved: restoring the
     // state keeps it, so the next text in the same font sets nothing.
     UseFontFace();
-    if (TextInside(r, x, y, text)) {
-        // Nothing falls outside the rectangle: the same pixels without
-        // cutting to it.
-        FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (FBkMode == OPAQUE && !r.IsEmpty())
-            FPainter->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(FBkColor));
-        PaintTextLine(x, y, text, -1, false, false);
-        Changed();
-        return;
+    // Text that paints nothing outside the rectangle gives the same pixels
+    // without cutting to it.
+    const bool cut = !TextInside(r, x, y, text);
+    if (cut) {
+        FPainter->save();
+        FPainter->setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()), Qt::IntersectClip);
     }
-    FPainter->save();
-    FPainter->setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()), Qt::IntersectClip);
     FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     // An opaque background fills the whole rectangle, not only the text.
     if (FBkMode == OPAQUE && !r.IsEmpty())
         FPainter->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(FBkColor));
     PaintTextLine(x, y, text, -1, false, false);
-    FPainter->restore();
+    if (cut) FPainter->restore();
     Changed();
 }
 

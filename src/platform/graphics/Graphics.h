@@ -542,7 +542,8 @@ private:
     TFill PatternFill() const;            // PatternBrush's pixels
     TFill ShapeFill() const;              // ShapeBrush's pixels
     void FillWith(const QRect& r, const TFill& f);
-    void FillWithBrush(const QRect& r, const QBrush& b);
+    // The four 1-pixel edges of r, each pixel once.
+    void FillFrame(const TRect& r, const TFill& f);
     // Whether the painter puts every rectangle on whole pixels, each edge
     // where it falls alone: rectangles side by side then paint the pixels of
     // the one they make up.

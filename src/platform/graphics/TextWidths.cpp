@@ -3,8 +3,6 @@
 #include <QFontMetricsF>
 #include <QRawFont>
 
-#include <algorithm>
-
 namespace {
 constexpr int kTable = 0x250;
 // The ink of a character not yet measured, and of one the face lacks.
@@ -83,8 +81,8 @@ bool TTextWidths::FaceDrawnAsItIs() {
 
 bool TTextWidths::InkBox(const QString& Text, QRectF& Box) {
     if (!FaceDrawnAsItIs()) return false;
-    qreal pos = 0, left = 0, right = 0, top = 0, bottom = 0;
-    bool any = false;
+    qreal pos = 0;
+    QRectF box;
     for (QChar c : Text) {
         const ushort u = c.unicode();
         // Control characters and the soft hyphen are laid out as nothing,
@@ -97,23 +95,9 @@ bool TTextWidths::InkBox(const QString& Text, QRectF& Box) {
             // which may lack the style in its turn.
             ink = FFace->supportsCharacter(c) ? FMetrics->boundingRect(c) : QRectF(0, 0, kNotInFace, kNotInFace);
         if (ink.width() == kNotInFace) return false;
-        if (!ink.isEmpty()) {
-            const qreal l = pos + ink.left(), r = pos + ink.right();
-            if (!any) {
-                left = l;
-                right = r;
-                top = ink.top();
-                bottom = ink.bottom();
-                any = true;
-            } else {
-                left = std::min(left, l);
-                right = std::max(right, r);
-                top = std::min(top, ink.top());
-                bottom = std::max(bottom, ink.bottom());
-            }
-        }
+        if (!ink.isEmpty()) box = box.isNull() ? ink.translated(pos, 0) : box.united(ink.translated(pos, 0));
         pos += CharAdvance(c);
     }
-    Box = any ? QRectF(QPointF(left, top), QPointF(right, bottom)) : QRectF();
+    Box = box;
     return true;
 }

@@ -1607,7 +1607,7 @@ void TCustomGrid::Paint() {
 
 bool TCustomGrid::PaintsWholeClient() const {
     const bool editorUp = FInplaceEdit && FInplaceEdit->Visible() && FEditorMode && (FOptions & goEditing);
-    return RedrawEnabled() && FDefaultDrawing && !editorUp && DrawsPlainCells();
+    return RedrawEnabled() && !editorUp && DrawsPlainCells();
 }
 
 namespace {
@@ -1707,7 +1707,7 @@ void TCustomGrid::DrawCells(int ACol, int ARow, int StartX, int StartY, int Stop
     // here would (the colour as its opaque text background): one fill does.
     // Such cells paint nothing outside themselves, so their lines are drawn
     // as long strips once the cells are done.
-    const bool plainCells = FDefaultDrawing && DrawsPlainCells();
+    const bool plainCells = DrawsPlainCells();
     TLineStrips strips(vertLines, lw);
     TRect where;
     where.Top = StartY;
