@@ -47,7 +47,7 @@ TFAbout::TFAbout(TComponent* AOwner) : TForm(AOwner)
     SetBorderIcons(biSystemMenu);
     SetCaption(QStringLiteral("About"));
     Image2 = Make_Logo(this, Maker_Logo(81, 81));
-    I_Brimel = Make_Logo(this, Partner_Logo(81, 81));
+    I_Brimel = Make_Logo(this, Partner_Logo());
     I_Brimel->SetTransparent(true);
     I_Brimel->SetVisible(false);
     Label1 = Make_Label(this, this, 128, 24, About_Program_Name);

@@ -343,8 +343,10 @@ std::unique_ptr<TBitmap> Maker_Logo(int w, int h)
     return bmp;
 }
 
-std::unique_ptr<TBitmap> Partner_Logo(int w, int h)
+std::unique_ptr<TBitmap> Partner_Logo()
 {
+    constexpr int w = 238;
+    constexpr int h = 51;
     auto bmp = New_Bitmap(w, h, Dialog_Color);
     TCanvas* c = bmp->Canvas();
     c->Font().SetName(QStringLiteral("Verdana"));
@@ -489,7 +491,7 @@ void TFKalmetoreFirmWare::Create_Controls()
     I_Brimel->SetParent(this);
     I_Brimel->SetBounds(444, 0, 238, 51);
     I_Brimel->SetStretch(true);
-    I_Brimel->Picture()->SetGraphic(Partner_Logo(238, 51));
+    I_Brimel->Picture()->SetGraphic(Partner_Logo());
     I_Brimel->PictureChanged();
     I_Brimel->OnClick = [this](TObject* Sender) { I_BrimelClick(Sender); };
 

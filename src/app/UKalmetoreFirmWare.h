@@ -117,9 +117,11 @@ void Store_Settings();
 // ---------------------------------------------------------------------------
 // Pictures of our own
 
-// The maker's logo and the partner's, drawn at the size they are shown.
+// The maker's logo, drawn at the size it is shown.
 std::unique_ptr<TBitmap> Maker_Logo(int w, int h);
-std::unique_ptr<TBitmap> Partner_Logo(int w, int h);
+// The partner's logo: one picture, 238 x 51 as the main window shows it; the
+// about box stretches the same picture into its own place.
+std::unique_ptr<TBitmap> Partner_Logo();
 
 // ---------------------------------------------------------------------------
 // The main window

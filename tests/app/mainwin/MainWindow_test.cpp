@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QScopeGuard>
 #include <QWidget>
 
@@ -584,6 +585,53 @@ TEST_F(Program, PartnerEditionAboutBoxAndNoProductPage)
     Click(B::Info);
     EXPECT_TRUE(Links->Launched.isEmpty());
     EXPECT_FALSE(Options->TS_Con_Options->TabVisible());
+}
+
+TEST_F(Program, PartnerLogoOfTheAboutBoxIsTheMainWindowsLogoWhole)
+{
+    for (int code : {1001, 1003, 1010, 1011, 1012, 1014}) {
+        SCOPED_TRACE(code);
+        Model_Code = code;
+        Start();
+        const QImage mainLogo = Main->I_Brimel->Picture()->Bitmap()->Image();
+        ASSERT_FALSE(mainLogo.isNull());
+        QImage shown;
+        Script.AnswerModal([&](TCustomForm*) {
+            const TImage* logo = FAbout->I_Brimel;
+            ASSERT_TRUE(logo->Visible());
+            EXPECT_EQ(QRect(logo->Left(), logo->Top(), logo->Width(), logo->Height()), QRect(32, 24, 81, 81));
+            EXPECT_TRUE(logo->Stretch());
+            // The one picture of the main window, not one drawn for the box.
+            const QImage aboutLogo = FAbout->I_Brimel->Picture()->Bitmap()->Image();
+            EXPECT_EQ(aboutLogo.size(), mainLogo.size());
+            EXPECT_TRUE(aboutLogo == mainLogo);
+            const QString name = QStringLiteral("about_%1.png").arg(code);
+            Screenshot(FAbout, name);
+            shown = QImage(PathJoin(PathJoin(QStringLiteral(KAL_BUILD_DIR), QStringLiteral("screens")), name));
+            FAbout->LbButton1->Click();
+        });
+        Click(B::Info);
+        ASSERT_FALSE(shown.isNull());
+
+        // Inside the logo's 81 x 81 place: which columns hold ink (anything
+        // but the box's own colour).
+        const QColor back(248, 247, 237);
+        QList<bool> inked;
+        int ink = 0;
+        for (int x = 32; x < 32 + 81; ++x) {
+            bool any = false;
+            for (int y = 24; y < 24 + 81; ++y)
+                if (shown.pixelColor(x, y) != back) {
+                    any = true;
+                    ++ink;
+                }
+            inked << any;
+        }
+        EXPECT_GT(ink, 100) << "the logo is drawn";
+        EXPECT_FALSE(inked.first()) << "the logo's ink reaches the left side of its place";
+        EXPECT_FALSE(inked.last()) << "the logo's ink reaches the right side of its place";
+        Stop();
+    }
 }
 
 TEST_F(Program, UpdateDeviceBuildsTheImageThenOpensTheWizard)
