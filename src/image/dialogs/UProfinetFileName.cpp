@@ -139,6 +139,10 @@ bool EDS_Choose_File(const QString& initialDir, const QString& filter, const QSt
     dialog.InitialDir = initialDir;
     dialog.Filter = filter;
     dialog.DefaultExt = Bare_Extension(defaultExt);
+    // The data sheet has no question of its own: the dialog asks before an
+    // existing file is replaced. (The GSDML step leaves this off: it writes
+    // another name than the one chosen and asks about that file itself.)
+    dialog.Options |= OpenOptions({ofOverwritePrompt});
     if (!dialog.Execute())
         return false;
     fileName = dialog.FileName;

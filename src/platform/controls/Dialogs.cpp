@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -103,7 +104,11 @@ QString ShowFile(TDialogRecord rec) {
     case TDialogKind::OpenFile:
         return QFileDialog::getOpenFileName(nullptr, rec.Caption, start, qtFilters.join(QStringLiteral(";;")));
     case TDialogKind::SaveFile:
-        return QFileDialog::getSaveFileName(nullptr, rec.Caption, start, qtFilters.join(QStringLiteral(";;")));
+        // The toolkit's dialog asks nothing of its own before an existing
+        // name: whether and what to ask is the caller's (TSaveDialog's
+        // overwrite prompt, or the caller's own question).
+        return QFileDialog::getSaveFileName(nullptr, rec.Caption, start, qtFilters.join(QStringLiteral(";;")),
+                                            nullptr, QFileDialog::DontConfirmOverwrite);
     default:
         return QFileDialog::getExistingDirectory(nullptr, rec.Caption, rec.InitialDir);
     }
@@ -238,13 +243,33 @@ bool TOpenDialog::Execute() {
 }
 
 bool TSaveDialog::Execute() {
-    QString chosen = PromptSaveFile(Title, Filter, InitialDir, FileName);
-    if (chosen.isEmpty()) return false;
-    // A name typed without an extension gets the default one.
-    if (!DefaultExt.isEmpty() && !chosen.section(QLatin1Char('/'), -1).contains(QLatin1Char('.')))
-        chosen += QLatin1Char('.') + DefaultExt;
-    FileName = chosen;
-    return true;
+    QString dir = InitialDir;
+    QString proposed = FileName;
+    for (;;) {
+        QString chosen = PromptSaveFile(Title, Filter, dir, proposed);
+        if (chosen.isEmpty()) return false;
+        // A name typed without an extension gets the default one.
+        if (!DefaultExt.isEmpty() && !chosen.section(QLatin1Char('/'), -1).contains(QLatin1Char('.')))
+            chosen += QLatin1Char('.') + DefaultExt;
+        // The question names the file that would be replaced: the name with
+        // its extension added, as it will be written.
+        const QFileInfo file(chosen);
+        if ((Options & OpenOptions({ofOverwritePrompt})) && file.exists() && !file.isDir()) {
+            TDialogRecord rec;
+            rec.Caption = QStringLiteral("Confirm Save As");
+            rec.Text = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(file.fileName());
+            rec.Type = mtWarning;
+            rec.Buttons = {mrYes, mrNo};
+            // No, the answer that keeps the file, unless the person says Yes.
+            if (Show(rec, 1) != mrYes) {
+                dir = file.path();
+                proposed = file.fileName();
+                continue;
+            }
+        }
+        FileName = chosen;
+        return true;
+    }
 }
 
 bool SelectDirectory(const QString& caption, const QString& root, QString& directory) {

@@ -105,14 +105,30 @@ QString PromptSaveFile(const QString& title, const QString& filter, const QStrin
                        const QString& fileName);
 QString PromptFolder(const QString& title, const QString& initialDir);
 
+// Options of the file dialogs, as a set: bit (1 << TOpenOption).
+// ofOverwritePrompt: the save dialog asks before it returns the name of a
+// file that exists; without it the dialog asks nothing, and the caller
+// decides what to do with an existing file.
+enum TOpenOption { ofOverwritePrompt };
+using TOpenOptions = unsigned;
+constexpr TOpenOptions OpenOptions(std::initializer_list<TOpenOption> options) {
+    TOpenOptions set = 0;
+    for (auto o : options) set |= 1u << o;
+    return set;
+}
+
 // Components over the file prompts, as the forms place them.
 class TOpenDialog {
 public:
     virtual ~TOpenDialog() = default;
     QString Title, Filter, InitialDir, FileName, DefaultExt;
     int FilterIndex = 1;
+    TOpenOptions Options = 0;
     virtual bool Execute();
 };
+// The save dialog: the name chosen (with DefaultExt added when it has no
+// extension). With ofOverwritePrompt, an existing file is named in a Yes/No
+// question first; No opens the dialog again on that name.
 class TSaveDialog : public TOpenDialog {
 public:
     bool Execute() override;

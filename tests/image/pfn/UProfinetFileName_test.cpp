@@ -13,6 +13,7 @@
 #include "platform/core/Files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -275,6 +276,37 @@ TEST_F(ProfinetFileName, StepAsksBeforeReplacingAnExistingFile)
     EXPECT_TRUE(ReadFileWhole(path).contains("<VendorName Value="));
 }
 
+TEST_F(ProfinetFileName, StepAsksOnlyAboutTheFileItWrites)
+{
+    Connect_Device_Description_Dialogs();
+    ParGen("<PROFINET_NB_IN>20</PROFINET_NB_IN>");
+    const QByteArray parGen = ReadFileWhole(File_ParGen);
+    // Another file of the folder typed in the save dialog: the step writes the
+    // composed name and asks nothing, since that one is new.
+    Answer_Name(QString());
+    Script.AnswerFile(File_ParGen);
+    PROFINET_XML_Step();
+    EXPECT_EQ(Script.Count(TDialogKind::MessageBox), 0);
+    EXPECT_EQ(ReadFileWhole(File_ParGen), parGen);
+    EXPECT_TRUE(ReadFileWhole(PathJoin(Project, Tavlon_Name)).contains("Length=\"20\""));
+
+    // The composed file present: its question is the only one, however the
+    // dialog's own name was chosen.
+    for (const QString& typed : {PathJoin(Project, Tavlon_Name), File_ParGen}) {
+        SCOPED_TRACE(typed.toStdString());
+        Script.Shown.clear();
+        Answer_Name(QString());
+        Script.AnswerFile(typed);
+        Script.Answer(mrNo);
+        PROFINET_XML_Step();
+        const QList<TDialogRecord> boxes = Shown(TDialogKind::MessageBox);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].Text, "File already exists! Do you want to overwrite the file?");
+        EXPECT_EQ(Script.Count(TDialogKind::SaveFile), 1);
+        EXPECT_EQ(ReadFileWhole(File_ParGen), parGen);
+    }
+}
+
 TEST_F(ProfinetFileName, CancelAtEitherQuestionWritesNothing)
 {
     Connect_Device_Description_Dialogs();
@@ -355,6 +387,45 @@ TEST_F(ProfinetFileName, EdsStepWritesThroughTheSaveDialog)
     Build_EDS_File_Step();
     EXPECT_EQ(QDir(Other).entryList(QDir::Files).size(), 3);
     EXPECT_TRUE(QDir(Project).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ProfinetFileName, EdsStepAsksOnceBeforeReplacingAFile)
+{
+    Model_Code = 6;
+    Set_Model_Texts();
+    const QString sheet = PathJoin(Other, QStringLiteral("gw.eds"));
+    const struct {
+        const char* what;
+        bool present;
+        const char* typed;
+        QList<int> answers;
+        int questions;
+        bool written;
+    } cases[] = {
+        {"absent", false, "gw.eds", {}, 0, true},
+        {"present, yes", true, "gw.eds", {mrYes}, 1, true},
+        {"present without its extension typed, yes", true, "gw", {mrYes}, 1, true},
+        {"present, no, then cancelled", true, "gw.eds", {mrNo}, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script.Shown.clear();
+        QFile::remove(sheet);
+        if (c.present)
+            WriteFileWhole(sheet, "kept");
+        Script.AnswerFile(PathJoin(Other, QString::fromLatin1(c.typed)));
+        for (int a : c.answers)
+            Script.Answer(a);
+        Build_EDS_File_Step();
+        const QList<TDialogRecord> boxes = Shown(TDialogKind::MessageBox);
+        ASSERT_EQ(boxes.size(), c.questions);
+        for (const TDialogRecord& b : boxes) {
+            EXPECT_EQ(b.Text, "gw.eds already exists.\nDo you want to replace it?");
+            EXPECT_EQ(b.Buttons, (QList<int>{mrYes, mrNo}));
+        }
+        EXPECT_EQ(ReadFileWhole(sheet).startsWith("[FileInfo]"), c.written);
+        EXPECT_EQ(ReadFileWhole(sheet) == "kept", c.present && !c.written);
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QTemporaryDir>
+#include <QFile>
 
 TEST_F(ControlsTest, MessageDialogsAreRecordedAndAnsweredByTheScript) {
     Script.Answer(mrNo);
@@ -61,6 +63,63 @@ TEST_F(ControlsTest, FileAndFolderPromptsTakeTheScriptedName) {
     EXPECT_EQ(dir, "/chosen");
     EXPECT_EQ(Script.Last().InitialDir, "/start");
     EXPECT_FALSE(SelectDirectory("Folder", "", dir)) << "no answer left: cancelled";
+}
+
+TEST_F(ControlsTest, SaveDialogAsksBeforeReplacingOnlyWithItsOption) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString dir = tmp.path();
+    for (const char* name : {"device.eds", "other.eds"}) {
+        QFile f(dir + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString device = dir + "/device.eds";
+    const QString fresh = dir + "/fresh.eds";
+    const QString question = "device.eds already exists.\nDo you want to replace it?";
+
+    struct Case {
+        const char* what;
+        bool prompt;                  // the overwrite-prompt option
+        QStringList typed;            // the save dialog's answers, one per showing
+        QList<int> answers;           // the answers to the question
+        bool chosen;                  // Execute's result
+        QString fileName;             // FileName afterwards
+        int saveShown, questions;
+    };
+    const Case cases[] = {
+        {"off: no question", false, {device}, {}, true, device, 1, 0},
+        {"on, a new name: no question", true, {fresh}, {}, true, fresh, 1, 0},
+        {"on, yes", true, {device}, {mrYes}, true, device, 1, 1},
+        {"on, the default extension added first", true, {dir + "/device"}, {mrYes}, true, device, 1, 1},
+        {"on, no: the dialog again, then another name", true, {device, fresh}, {mrNo}, true, fresh, 2, 1},
+        {"on, no, then cancelled", true, {device, ""}, {mrNo}, false, "keep.eds", 2, 1},
+        {"on, unanswered: no", true, {device}, {}, false, "keep.eds", 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script.Shown.clear();
+        for (const QString& t : c.typed) Script.AnswerFile(t);
+        for (int a : c.answers) Script.Answer(a);
+        TSaveDialog save;
+        save.InitialDir = dir;
+        save.FileName = "keep.eds";
+        save.DefaultExt = "eds";
+        if (c.prompt) save.Options |= OpenOptions({ofOverwritePrompt});
+        EXPECT_EQ(save.Execute(), c.chosen);
+        EXPECT_EQ(save.FileName, c.fileName);
+        EXPECT_EQ(Script.Count(TDialogKind::SaveFile), c.saveShown);
+        ASSERT_EQ(Script.Count(TDialogKind::MessageBox), c.questions);
+        for (const TDialogRecord& r : Script.Shown) {
+            if (r.Kind != TDialogKind::MessageBox) continue;
+            EXPECT_EQ(r.Text, question);
+            EXPECT_EQ(r.Buttons, QList<int>({mrYes, mrNo}));
+        }
+        // After a No the question is gone and the dialog is open again.
+        if (c.saveShown == 2) {
+            EXPECT_EQ(Script.Shown.last().Kind, TDialogKind::SaveFile);
+            EXPECT_EQ(Script.Shown.last().InitialDir, dir);
+        }
+    }
 }
 
 TEST_F(ControlsTest, EscapeAndTheCloseBoxCannotAnswerAYesNoBox) {
