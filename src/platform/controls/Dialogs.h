@@ -20,12 +20,14 @@ class QMessageBox;
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll,
                   mbYesToAll, mbHelp, mbClose };
-using TMsgDlgButtons = unsigned;  // a set: bit (1 << TMsgDlgBtn)
-constexpr TMsgDlgButtons MsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons) {
-    TMsgDlgButtons set = 0;
-    for (auto b : buttons) set |= 1u << b;
+// The class library's small sets of an enumeration: bit (1 << member).
+template <class E> constexpr unsigned EnumSet(std::initializer_list<E> members) {
+    unsigned set = 0;
+    for (E m : members) set |= 1u << m;
     return set;
 }
+using TMsgDlgButtons = unsigned;  // a set: bit (1 << TMsgDlgBtn)
+constexpr TMsgDlgButtons MsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons) { return EnumSet(buttons); }
 constexpr TMsgDlgButtons mbOKCancel = (1u << mbOK) | (1u << mbCancel);
 constexpr TMsgDlgButtons mbYesNoCancel = (1u << mbYes) | (1u << mbNo) | (1u << mbCancel);
 
@@ -111,11 +113,7 @@ QString PromptFolder(const QString& title, const QString& initialDir);
 // decides what to do with an existing file.
 enum TOpenOption { ofOverwritePrompt };
 using TOpenOptions = unsigned;
-constexpr TOpenOptions OpenOptions(std::initializer_list<TOpenOption> options) {
-    TOpenOptions set = 0;
-    for (auto o : options) set |= 1u << o;
-    return set;
-}
+constexpr TOpenOptions OpenOptions(std::initializer_list<TOpenOption> options) { return EnumSet(options); }
 
 // Components over the file prompts, as the forms place them.
 class TOpenDialog {

@@ -95,7 +95,8 @@ bool TTextWidths::InkBox(const QString& Text, QRectF& Box) {
             // which may lack the style in its turn.
             ink = FFace->supportsCharacter(c) ? FMetrics->boundingRect(c) : QRectF(0, 0, kNotInFace, kNotInFace);
         if (ink.width() == kNotInFace) return false;
-        if (!ink.isEmpty()) box = box.isNull() ? ink.translated(pos, 0) : box.united(ink.translated(pos, 0));
+        // A null box unites to the other one.
+        if (!ink.isEmpty()) box |= ink.translated(pos, 0);
         pos += CharAdvance(c);
     }
     Box = box;

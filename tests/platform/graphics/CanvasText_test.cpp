@@ -613,10 +613,9 @@ TEST(CanvasText, NothingOutsideTheRectangleChangesWhateverTheFacesStyles) {
                     for (const QString& text : texts) {
                         // The rectangle that just holds the ink the metrics
                         // give (as closely as an unclipped text may be
-                        // drawn), the same
-                        // from the line's top-left corner (where DrawText
-                        // starts it), the text's extent, and the extent 2
-                        // pixels larger.
+                        // drawn), the same from the line's top-left corner
+                        // (where DrawText starts it), the text's extent, and
+                        // the extent 2 pixels larger.
                         const QRectF ink = metrics.boundingRect(text);
                         TBitmap measure(1, 1);
                         measure.Canvas()->Font().Assign(font);
