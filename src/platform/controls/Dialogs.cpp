@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 TDialogScript* gScript = nullptr;
@@ -86,6 +87,12 @@ int Show(TDialogRecord rec, int defaultIndex) {
     return rec.Buttons.value(defaultIndex, rec.Buttons.value(0, mrOk));
 }
 
+// The patterns of one filter entry, in order ("*.a;*.b" and "*.a *.b" alike).
+QStringList FilterPatterns(const QString& patterns) {
+    static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
+    return patterns.split(separators, Qt::SkipEmptyParts);
+}
+
 QString ShowFile(TDialogRecord rec) {
     if (gScript) {
         rec.FileName = gScript->NextFile().value_or(QString());
@@ -94,26 +101,36 @@ QString ShowFile(TDialogRecord rec) {
         return rec.FileName;
     }
     if (!CanAskAPerson()) return QString();
-    // The class library's filter is "Text|*.txt|All|*.*"; Qt wants "Text (*.txt);;All (*.*)".
-    QStringList parts = rec.Filter.split(QLatin1Char('|'));
-    QStringList qtFilters;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        qtFilters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+    const QString filter = ToolkitFilter(rec.Filter);
     const QString start = rec.FileName.isEmpty() ? rec.InitialDir : rec.InitialDir + QLatin1Char('/') + rec.FileName;
     switch (rec.Kind) {
     case TDialogKind::OpenFile:
-        return QFileDialog::getOpenFileName(nullptr, rec.Caption, start, qtFilters.join(QStringLiteral(";;")));
+        return QFileDialog::getOpenFileName(nullptr, rec.Caption, start, filter);
     case TDialogKind::SaveFile:
         // The toolkit's dialog asks nothing of its own before an existing
         // name: whether and what to ask is the caller's (TSaveDialog's
         // overwrite prompt, or the caller's own question).
-        return QFileDialog::getSaveFileName(nullptr, rec.Caption, start, qtFilters.join(QStringLiteral(";;")),
+        return QFileDialog::getSaveFileName(nullptr, rec.Caption, start, filter,
                                             nullptr, QFileDialog::DontConfirmOverwrite);
     default:
         return QFileDialog::getExistingDirectory(nullptr, rec.Caption, rec.InitialDir);
     }
 }
 }  // namespace
+
+QString ToolkitFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString label = parts[i].trimmed();
+        const QStringList patterns = FilterPatterns(parts[i + 1]);
+        const qsizetype open = label.lastIndexOf(QLatin1Char('('));
+        const bool named = open >= 0 && label.endsWith(QLatin1Char(')')) &&
+                           FilterPatterns(label.mid(open + 1, label.size() - open - 2)) == patterns;
+        entries << (named ? label : label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    }
+    return entries.join(QStringLiteral(";;"));
+}
 
 std::unique_ptr<QMessageBox> CreateMessageBox(const TDialogRecord& rec, int defaultIndex) {
     auto box = std::make_unique<QMessageBox>();

@@ -100,6 +100,12 @@ QList<int> MsgDlgResults(TMsgDlgButtons buttons);
 std::unique_ptr<QMessageBox> CreateMessageBox(const TDialogRecord& rec, int defaultIndex);
 int MessageBoxAnswer(const QMessageBox& box, const TDialogRecord& rec);
 
+// A file dialog's filter ("Text|*.txt|All|*.*") as the toolkit's dialog
+// takes it ("Text (*.txt);;All (*.*)"): each label with its patterns in
+// brackets, unless the label already ends with exactly those patterns in
+// brackets ("Text (*.txt)|*.txt"), which it keeps as it stands.
+QString ToolkitFilter(const QString& filter);
+
 // File and folder choice; an empty result means the user cancelled.
 QString PromptOpenFile(const QString& title, const QString& filter, const QString& initialDir,
                        const QString& fileName);

@@ -382,6 +382,7 @@ protected:
     bool WantReturnsKey() const override { return FWantReturns; }
     bool WantTabsKey() const override { return FWantTabs; }
     void CreateParams(TCreateParams& Params) override;
+    void WMGetDlgCode(TMessage& M) override;
     bool NonClientBorder() const override { return true; }
     // The border and the scroll bars are the memo's non-client area.
     void WMNCCalcSize(TMessage& M) override;

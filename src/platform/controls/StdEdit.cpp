@@ -417,6 +417,9 @@ void TCustomEdit::HideBalloonTip() { Perform(EM_HIDEBALLOONTIP); }
 
 void TCustomEdit::WMGetDlgCode(TMessage& M) {
     M.Result = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+    // A multi-line edit window (a grid's or a tree's in-place editor) keeps
+    // Enter and Escape from the dialog: its owner closes the edit with them.
+    if (MultiLine()) M.Result |= DLGC_WANTALLKEYS;
     if (MultiLine() && WantTabsKey()) M.Result |= DLGC_WANTTAB;
 }
 
@@ -954,6 +957,13 @@ void TCustomEdit::SetScrollX(int x) {
     if (x == FScrollX) return;
     FScrollX = x;
     Invalidate();
+}
+
+void TCustomMemo::WMGetDlgCode(TMessage& M) {
+    TCustomEdit::WMGetDlgCode(M);
+    // A memo keeps Enter only when it wants returns (CMWantSpecialKey);
+    // Escape stays the dialog's.
+    M.Result &= ~LRESULT(DLGC_WANTALLKEYS);
 }
 
 void TCustomMemo::WndProc(TMessage& M) {

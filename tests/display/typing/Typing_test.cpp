@@ -10,6 +10,8 @@
 #include "app/UNew_Project.h"
 #include "app/UParGen.h"
 #include "editors/UKNXAccess.h"
+#include "editors/UReceiveJ1939.h"
+#include "editors/UTransmitJ1939.h"
 #include "gridpack/dropdown/ExDropDown.h"
 #include "gridpack/stringgrid/ExCGrid.h"
 #include "platform/controls/StdCtrls.h"
@@ -209,6 +211,100 @@ TEST_F(TypingOnScreen, AGeneralParameterEditAndADropDownEditTakeEveryCharacter)
     Typer.Chord({XK_Control_L}, XK_v, 10);
     Pump(400);
     EXPECT_EQ(drop->Text(), text + text);
+}
+
+// Escape in a cell's text editor undoes that cell only: whether the editor
+// was opened by the first typed key or by F2, the cell keeps the text it had
+// and the dialog stays open with the other typed cells, which OK writes.
+TEST_F(TypingOnScreen, EscapeInACellUndoesThatCellAndKeepsTheDialogOpen)
+{
+    struct TCell {
+        int Col;
+        QString Text;
+    };
+    const struct {
+        const char* Name;
+        std::function<TFMapEditor*()> Open;
+        const QString& File;
+        QList<TCell> Set;    // cells a list or a check box would set
+        QList<TCell> Typed;  // two cells typed and closed with Return
+        int Escaped;         // the cell typed into and left with Escape
+        QStringList Written;
+    } cases[] = {
+        {"KNX access", [this] { return Make<TFKNXAccess>(); }, File_KNX_SetAccess,
+         {{KA_Enable, "Y"}, {KA_APCI, "Write"}, {KA_Priority, "Normal"}, {KA_Format, "None"}, {KA_Extended, "N"},
+          {KA_ReTest, "N"}, {KA_On_Command, "N"}, {KA_On_Change, "Y"}, {KA_On_Timer, "N"},
+          {KA_Poll_Time, "1000"}, {KA_Position, "0"}, {KA_Bit_Mode, "No"}, {KA_Length, "2"}},
+         {{KA_Source, "1.1.1"}, {KA_Dest, "1/1/1"}}, KA_Mnemonic,
+         {"\"1.1.1\"", "\"1/1/1\""}},
+        {"J1939 receive", [this] { return Make<TFReceiveJ1939>(); }, File_J1939_Rec_Frames,
+         {{RJ_DP, "0"}},
+         {{RJ_PGN, "65262"}, {RJ_SA, "7"}}, RJ_Mnemonic,
+         {"PGN=\"65262\" SA=\"7\""}},
+        {"J1939 send", [this] { return Make<TFTransmitJ1939>(); }, File_J1939_Send_Frames,
+         {{TJ_DP, "0"}, {TJ_SA, "1"}, {TJ_TP_NByte, "8"}, {TJ_SendTimer, "50"}},
+         {{TJ_Priority, "3"}, {TJ_PGN, "61444"}}, TJ_Mnemonic,
+         {"Priority=\"3\" DP=\"0\" PGN=\"61444\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFMapEditor* editor = c.Open();
+        TExColumnGrid* grid = editor->sga;
+        ShowForm(editor);
+        editor->SetModalResult(mrNone);
+        for (const TCell& cell : c.Set)
+            editor->Set_Cell(cell.Col, 1, cell.Text);
+        editor->Set_Cell(c.Escaped, 1, QStringLiteral("keep"));
+        // A cell the screen shows is clicked; one beyond its edge is reached
+        // by the grid's own selection.
+        auto reach = [&](int col) {
+            const TRect at = grid->CellRect(col, 1);
+            const TPoint mid((at.Left + at.Right) / 2, (at.Top + at.Bottom) / 2);
+            if (grid->ClientToScreen(mid).X < QGuiApplication::primaryScreen()->geometry().width() - 10)
+                ClickOn(grid, mid.X, mid.Y);
+            grid->SetRow(1);
+            grid->SetCol(col);
+            Pump(50);
+        };
+        for (const TCell& cell : c.Typed) {
+            reach(cell.Col);
+            Type(cell.Text, 1);
+            Tap(XK_Return);
+            ASSERT_EQ(editor->Cell(cell.Col, 1).toStdString(), cell.Text.toStdString());
+        }
+        for (bool f2 : {false, true}) {
+            SCOPED_TRACE(f2 ? "opened by F2" : "opened by the first key");
+            reach(c.Escaped);
+            if (f2)
+                Tap(XK_F2);
+            Type(QStringLiteral("typo"), 1);
+            ASSERT_TRUE(grid->EditorMode());
+            Tap(XK_Escape);
+            EXPECT_FALSE(grid->EditorMode());
+            EXPECT_EQ(editor->ModalResult(), mrNone);
+            EXPECT_TRUE(editor->Visible());
+            EXPECT_EQ(editor->Cell(c.Escaped, 1).toStdString(), "keep");
+            for (const TCell& cell : c.Typed)
+                EXPECT_EQ(editor->Cell(cell.Col, 1).toStdString(), cell.Text.toStdString());
+        }
+        editor->SetModalResult(mrNone);
+        editor->Btn_OKClick(nullptr);
+        EXPECT_EQ(editor->ModalResult(), mrOk) << MessageBoxTexts(Script).join('|').toStdString();
+        const QString file = Text_Of_File(c.File);
+        for (const QString& w : c.Written)
+            EXPECT_TRUE(file.contains(w)) << w.toStdString() << "\n" << file.toStdString();
+        EXPECT_TRUE(file.contains(QStringLiteral("\"keep\""))) << file.toStdString();
+        EXPECT_FALSE(file.contains(QStringLiteral("typo")));
+        // Escape with no editor open is still the Cancel button's key.
+        editor->SetModalResult(mrNone);
+        ShowForm(editor);
+        grid->SetFocus();
+        Pump(50);
+        ASSERT_FALSE(grid->EditorMode());
+        Tap(XK_Escape);
+        EXPECT_EQ(editor->ModalResult(), mrCancel);
+        editor->Hide();
+    }
 }
 
 // A German keyboard: its own letters and the AltGr level.

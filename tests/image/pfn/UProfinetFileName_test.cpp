@@ -425,6 +425,10 @@ TEST_F(ProfinetFileName, EdsStepAsksOnceBeforeReplacingAFile)
         }
         EXPECT_EQ(ReadFileWhole(sheet).startsWith("[FileInfo]"), c.written);
         EXPECT_EQ(ReadFileWhole(sheet) == "kept", c.present && !c.written);
+        // The toolkit's dialog names the pattern once.
+        const QList<TDialogRecord> saves = Shown(TDialogKind::SaveFile);
+        ASSERT_FALSE(saves.isEmpty());
+        EXPECT_EQ(ToolkitFilter(saves.first().Filter), "Electronic Data Sheet (*.eds)");
     }
 }
 

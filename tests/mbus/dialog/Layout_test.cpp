@@ -19,6 +19,7 @@ TEST_F(MeterBusTest, CreationFixesSizesAndTexts) {
     EXPECT_EQ(D->L_PostOpe->Caption(), "Post Operation");
     EXPECT_EQ(D->L_wMBus_K[15]->Caption(), Text(823));
     EXPECT_EQ(D->OD_Import_Net->Filter, "XML File (*.xml)|*.xml");
+    EXPECT_EQ(ToolkitFilter(D->OD_Import_Net->Filter).toStdString(), "XML File (*.xml)");
     // The context menu: fixed English texts, the pastes off until a copy.
     QStringList menu;
     for (int i = 0; i < D->PM_CopyPaste->Items()->Count(); ++i) menu << D->PM_CopyPaste->Items()->Items(i)->Caption;

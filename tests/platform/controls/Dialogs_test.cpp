@@ -65,6 +65,26 @@ TEST_F(ControlsTest, FileAndFolderPromptsTakeTheScriptedName) {
     EXPECT_FALSE(SelectDirectory("Folder", "", dir)) << "no answer left: cancelled";
 }
 
+TEST_F(ControlsTest, TheToolkitsFilterNamesEachPatternOnce) {
+    const struct {
+        const char* filter;
+        const char* toolkit;
+    } cases[] = {
+        {"Electronic Data Sheet|*.eds", "Electronic Data Sheet (*.eds)"},
+        {"Electronic Data Sheet (*.eds)|*.eds", "Electronic Data Sheet (*.eds)"},
+        {"XML File (*.xml)|*.xml|All (*.*)|*.*", "XML File (*.xml);;All (*.*)"},
+        {"Text|*.txt;*.csv", "Text (*.txt *.csv)"},
+        {"Text (*.txt;*.csv)|*.txt;*.csv", "Text (*.txt;*.csv)"},
+        {"Text (*.txt *.csv)|*.txt;*.csv", "Text (*.txt *.csv)"},
+        // A label naming other patterns than its own still gets its own.
+        {"PROFINET XML (*.xml)|GSDML-V2.3-KNX.xml", "PROFINET XML (*.xml) (GSDML-V2.3-KNX.xml)"},
+        {"Sheets (*.eds)|*.eds;*.EDS", "Sheets (*.eds) (*.eds *.EDS)"},
+        {"Data (x)|*.dat", "Data (x) (*.dat)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToolkitFilter(QString::fromUtf8(c.filter)).toStdString(), c.toolkit) << c.filter;
+}
+
 TEST_F(ControlsTest, SaveDialogAsksBeforeReplacingOnlyWithItsOption) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
