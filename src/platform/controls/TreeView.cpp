@@ -624,7 +624,6 @@ void TCustomTreeView::Paint() {
     c->Brush().SetColor(Color());
     c->FillRect(ClientRect());
     c->Font().Assign(*Font());
-    c->SetBkMode(TRANSPARENT);
 
     const QList<TTreeNode*> rows = VisibleNodes();
     const int top = std::max(0, int(rows.indexOf(FTopItem)));
@@ -696,6 +695,10 @@ void TCustomTreeView::Paint() {
             if (Focused()) textColor = clHighlightText;
         }
         c->Font().SetColor(textColor);
+        // Each brush set above (the selected row, the button's box) makes the
+        // background opaque again in its own colour: the text of every row
+        // goes on what is already there.
+        c->SetBkMode(TRANSPARENT);
         TRect inner = tr;
         c->DrawText(n->FText, inner, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
         if (selected && Focused()) c->DrawFocusRect(FRowSelect ? Rect(0, y, ClientWidth(), y + h) : tr);
