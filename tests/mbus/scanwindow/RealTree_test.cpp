@@ -357,27 +357,29 @@ TEST_F(RealWirelessTreeTest, TicksChangedDuringTheScanAreKeptOnTheScreenAndInThe
     Click_Part(Record(0), hiOnItemLabel);
     Click_Part(Record(2), hiOnItemButton);
     const QStringList look = Look();
-    EXPECT_TRUE(look.contains("m open") && look.contains("3 open") && look.contains("focus 1")) << look.join(", ").toStdString();
+    EXPECT_TRUE(look.contains("m open") && look.contains("3 open") && look.contains("focus 1"))
+        << look.join(", ").toStdString();
 
     struct Step {
         const char* Name;
         std::function<void()> Act;
         QStringList Shown, Saved;
+        bool Heard = false; // a telegram: the tree's look must stay as it was
         const char* Volume = "Value = 10 - Type = Volume m3 (U0S0T0)"; // record 1 as the tree shows it
     } steps[] = {
         {"record 2 unticked with the mouse", [&] { Click_Part(Record(1), hiOnItemCheckbox); },
          {"mixed", "on", "off", "on"}, {"1", "1", "0", "1"}},
         {"a telegram with new values", [&] { Hear(Hex("04 13 11 27 00 00 02 5A 2D 01 44 13 21 4E 00 00")); },
-         {"mixed", "on", "off", "on"}, {"1", "1", "0", "1"}, "Value = 10.001 - Type = Volume m3 (U0S0T0)"},
+         {"mixed", "on", "off", "on"}, {"1", "1", "0", "1"}, true, "Value = 10.001 - Type = Volume m3 (U0S0T0)"},
         {"a telegram whose record 2 has another header", [&] { Hear(volume + flowInDegrees + stored); },
-         {"on", "on", "on", "on"}, {"1", "1", "1", "1"}},
+         {"on", "on", "on", "on"}, {"1", "1", "1", "1"}, true},
         {"the meter unticked with the mouse", [&] { Click_Part(Meter(), hiOnItemCheckbox); },
          {"off", "off", "off", "off"}, {"0", "0", "0", "0"}},
         {"a telegram with the same headers", [&] { Hear(volume + flowInDegrees + stored); },
-         {"off", "off", "off", "off"}, {"0", "0", "0", "0"}},
+         {"off", "off", "off", "off"}, {"0", "0", "0", "0"}, true},
         // The new record 2 comes ticked; the meter's box follows its records.
         {"a telegram whose record 2 has its first header again", [&] { Hear(volume + flow + stored); },
-         {"mixed", "off", "on", "off"}, {"1", "0", "1", "0"}},
+         {"mixed", "off", "on", "off"}, {"1", "0", "1", "0"}, true},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.Name);
@@ -387,7 +389,7 @@ TEST_F(RealWirelessTreeTest, TicksChangedDuringTheScanAreKeptOnTheScreenAndInThe
         EXPECT_EQ(Shown().join(' ').toStdString(), s.Shown.join(' ').toStdString());
         EXPECT_EQ(Saved().join(' ').toStdString(), s.Saved.join(' ').toStdString());
         EXPECT_EQ(Caption(VST_Wireless, Record(0)).toStdString(), s.Volume);
-        if (QByteArray(s.Name).startsWith("a telegram")) {
+        if (s.Heard) {
             EXPECT_EQ(Look().join(", ").toStdString(), before.join(", ").toStdString());
         }
     }
