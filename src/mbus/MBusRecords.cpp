@@ -1,5 +1,6 @@
 #include "mbus/MBusRecords.h"
 
+#include <algorithm>
 #include <iterator>
 
 TMBusSlaveList<TSlave_MBus> List_Slaves_MBus;
@@ -72,6 +73,26 @@ void TSlave_wMBus::Destry()
 {
     Cancel_Var();
     delete this;
+}
+
+QList<TRecordChoice> Record_Choices(const QList<TVariable_MBus*>& records)
+{
+    QList<TRecordChoice> choices;
+    choices.reserve(records.size());
+    for (const TVariable_MBus* v : records)
+        choices.append({v->DIF, v->DIFE, v->VIF, v->VIFE, v->Enable});
+    return choices;
+}
+
+void Keep_Record_Choices(const QList<TRecordChoice>& choices, const QList<TVariable_MBus*>& records)
+{
+    const qsizetype n = std::min(choices.size(), records.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const TRecordChoice& c = choices[i];
+        TVariable_MBus* v = records[i];
+        if (v->DIF == c.DIF && v->DIFE == c.DIFE && v->VIF == c.VIF && v->VIFE == c.VIFE)
+            v->Enable = c.Enable;
+    }
 }
 
 QString Medium_Text(int code)

@@ -124,6 +124,24 @@ public:
     void Destry();
 };
 
+// The choice the user made for one record of a wireless meter (ticked for
+// the network file or not), with the data header it was made for.
+struct TRecordChoice {
+    QString DIF;
+    QString DIFE;
+    uint8_t VIF = 0;
+    QString VIFE;
+    bool Enable = true;
+};
+
+// The choices of a meter's records, in their order.
+QList<TRecordChoice> Record_Choices(const QList<TVariable_MBus*>& records);
+// Records made again from a meter's new telegram take the choices made for
+// the records before them: a record at the same position with the same data
+// header (DIF, DIFEs, VIF, VIFEs) gets its Enable; any other keeps the
+// default it was made with.
+void Keep_Record_Choices(const QList<TRecordChoice>& choices, const QList<TVariable_MBus*>& records);
+
 // A list of devices shared by the scan thread, the radio listener and the
 // window: every use holds its lock, so no thread reads it while another
 // changes it. The lock may be taken again by the thread that holds it.

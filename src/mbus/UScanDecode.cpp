@@ -248,6 +248,8 @@ TWinControl* TFScanDecode::Tree_Parent(TScanTree tree) const
 void TFScanDecode::Set_View(std::unique_ptr<IScanDecodeView> view)
 {
     FWirelessNodes.clear();
+    FWirelessPlaces.clear();
+    FWirelessShown = -1;
     FView = std::move(view);
 }
 
@@ -736,6 +738,8 @@ void TFScanDecode::Clear_Wireless()
     List_Slaves_wMBus.Free_All();
     Cancel_Grid_Wireless();
     FWirelessNodes.clear();
+    FWirelessPlaces.clear();
+    FWirelessShown = -1;
     if (FView)
         FView->Clear_Tree(TScanTree::Wireless);
 }
@@ -891,6 +895,10 @@ void TFScanDecode::Wireless_Slave_Updated(int32_t Index, const TWirelessSlaveRow
     FView->Set_Wireless_Row(Index + 1, Wireless_Row_Cells(Index, Device),
                             Device.Cripted ? Wireless_Cripted_Color : Wireless_Readable_Color,
                             Device.Cripted ? 0 : 1);
+    // The meter's records were made again: the tree that shows it shows
+    // the new ones, which are what Save writes.
+    if (Index == FWirelessShown)
+        Refill_Wireless_Tree();
 }
 
 void TFScanDecode::Cancel_Grid_Wireless()
@@ -929,23 +937,63 @@ void TFScanDecode::Show_Slave_in_Tree_Wireless(int Index)
         return;
     FView->Clear_Tree(TScanTree::Wireless);
     FWirelessNodes.clear();
+    FWirelessPlaces.clear();
+    FWirelessShown = -1;
+    Fill_Wireless_Tree(Index);
+}
+
+void TFScanDecode::Fill_Wireless_Tree(int Index)
+{
     auto list = List_Slaves_wMBus.Lock();
     if (Index < 0 || Index >= list->size())
         return;
+    FWirelessShown = Index;
     const TSlave_wMBus* d = (*list)[Index];
     TMBusTreeNode* top = FView->Add_Node(TScanTree::Wireless, nullptr, Wireless_Device_Text(*d), true, d->Enable);
     FWirelessNodes.insert(top, {Index, -1});
+    FWirelessPlaces.append({top, {-1, -1}});
     for (int r = 0; r < d->List_Var.size(); ++r) {
         const TVariable_MBus* v = d->List_Var[r];
         const QString text = v->Real_Wireless_Var ? Record_Text(*v) : QStringLiteral("Idle Filler");
         TMBusTreeNode* node = FView->Add_Node(TScanTree::Wireless, top, text, true, v->Enable);
         FWirelessNodes.insert(node, {Index, r});
-        for (const QString& t : Record_Detail_Texts(*v))
-            FView->Add_Node(TScanTree::Wireless, node, t, false, false);
+        FWirelessPlaces.append({node, {r, -1}});
+        const QStringList details = Record_Detail_Texts(*v);
+        for (int k = 0; k < details.size(); ++k)
+            FWirelessPlaces.append({FView->Add_Node(TScanTree::Wireless, node, details[k], false, false), {r, k}});
     }
     // The meter's box follows its records: what it shows is what is saved.
     if (!d->List_Var.isEmpty())
         (*list)[Index]->Enable = top->Checked();
+}
+
+// The shown meter filled again from its records as they are now; the nodes
+// at the places that were expanded or focused are again, and the tree stays
+// scrolled where it was.
+void TFScanDecode::Refill_Wireless_Tree()
+{
+    if (!FView || FWirelessShown < 0)
+        return;
+    const int index = FWirelessShown;
+    TMBusTreeNode* focused = FView->Focused_Node(TScanTree::Wireless);
+    QPair<int, int> focusPlace{-2, -2};
+    QList<QPair<int, int>> expanded;
+    for (const auto& [node, place] : std::as_const(FWirelessPlaces)) {
+        if (node == focused)
+            focusPlace = place;
+        if (FView->Expanded(node))
+            expanded.append(place);
+    }
+    const TPoint offset = FView->Tree_Offset(TScanTree::Wireless);
+    Show_Slave_in_Tree_Wireless(index);
+    for (const auto& [node, place] : std::as_const(FWirelessPlaces))
+        if (expanded.contains(place))
+            FView->Set_Expanded(node, true);
+    for (const auto& [node, place] : std::as_const(FWirelessPlaces))
+        if (place == focusPlace)
+            FView->Set_Focused_Node(TScanTree::Wireless, node);
+    // Last: focusing may have scrolled the focused row into view.
+    FView->Set_Tree_Offset(TScanTree::Wireless, offset);
 }
 
 void TFScanDecode::VST_WirelessChecked(TMBusTreeNode* Node, bool Checked)

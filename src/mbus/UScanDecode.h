@@ -54,6 +54,16 @@ public:
     // stays valid until the tree is cleared.
     virtual TMBusTreeNode* Add_Node(TScanTree tree, TMBusTreeNode* parent, const QString& text, bool checkBox,
                                     bool checked) = 0;
+    // What the user made of a tree's look, put back when the tree is filled
+    // again with the same meter: the nodes that show their children, the
+    // focused node (null: none; set, it is also selected, as a click does)
+    // and how far the tree is scrolled.
+    virtual bool Expanded(TMBusTreeNode* node) = 0;
+    virtual void Set_Expanded(TMBusTreeNode* node, bool expanded) = 0;
+    virtual TMBusTreeNode* Focused_Node(TScanTree tree) = 0;
+    virtual void Set_Focused_Node(TScanTree tree, TMBusTreeNode* node) = 0;
+    virtual TPoint Tree_Offset(TScanTree tree) = 0;
+    virtual void Set_Tree_Offset(TScanTree tree, TPoint offset) = 0;
     // Two rows, the data row empty and white.
     virtual void Clear_Wireless_Grid() = 0;
     virtual int Wireless_Row_Count() = 0;
@@ -208,7 +218,11 @@ public:
     void StartScan();
     void StarScanWireless();
     void Show_Slave_in_Tree();
+    // Clears the wireless tree and shows device Index in it (nothing when
+    // there is no such device).
     void Show_Slave_in_Tree_Wireless(int Index);
+    // The device the wireless tree shows, -1 when none.
+    int Wireless_Tree_Device() const { return FWirelessShown; }
     void Cancel_Grid_Wireless();
     void Update_List_of_COM_Port();
     void Carica_Dati_Modbus_Start_Add();
@@ -239,10 +253,16 @@ private:
     TLabel* Option_Label(const char* name);
     TComboBox* Option_Combo(const char* name, int width);
     TEdit* Option_Edit(const char* name, int width, const QString& text);
+    void Fill_Wireless_Tree(int Index);
+    void Refill_Wireless_Tree();
 
     std::unique_ptr<IScanDecodeView> FView;
     // The wireless tree's nodes: device (record -1) or record of a device.
     QHash<TMBusTreeNode*, QPair<int, int>> FWirelessNodes;
+    // Every node of the wireless tree in the order it was added, with its
+    // place: the record (-1 the meter) and the detail line (-1 none).
+    QList<QPair<TMBusTreeNode*, QPair<int, int>>> FWirelessPlaces;
+    int FWirelessShown = -1;
     int FScreen = 0;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

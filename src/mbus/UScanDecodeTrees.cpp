@@ -99,6 +99,39 @@ public:
         return FPlaces[Slot(tree)].back().get();
     }
 
+    bool Expanded(TMBusTreeNode* node) override
+    {
+        auto* p = static_cast<TLazyNodePlace*>(node);
+        return p->Tree->GetExpanded(p->Node);
+    }
+
+    void Set_Expanded(TMBusTreeNode* node, bool expanded) override
+    {
+        auto* p = static_cast<TLazyNodePlace*>(node);
+        p->Tree->SetExpanded(p->Node, expanded);
+    }
+
+    TMBusTreeNode* Focused_Node(TScanTree tree) override
+    {
+        const PLazyNode focused = Tree(tree)->FocusedNode();
+        for (const auto& p : FPlaces[Slot(tree)])
+            if (p->Node == focused)
+                return p.get();
+        return nullptr;
+    }
+
+    void Set_Focused_Node(TScanTree tree, TMBusTreeNode* node) override
+    {
+        TLazyStringTree* t = Tree(tree);
+        const PLazyNode n = node ? static_cast<TLazyNodePlace*>(node)->Node : nullptr;
+        t->SetFocusedNode(n);
+        if (n)
+            t->SetSelected(n, true);
+    }
+
+    TPoint Tree_Offset(TScanTree tree) override { return Tree(tree)->OffsetXY(); }
+    void Set_Tree_Offset(TScanTree tree, TPoint offset) override { Tree(tree)->SetOffsetXY(offset); }
+
     QString Node_Text(TMBusTreeNode* node) override
     {
         auto* p = static_cast<TLazyNodePlace*>(node);

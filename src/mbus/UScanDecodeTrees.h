@@ -20,6 +20,12 @@ public:
     virtual void Clear_Tree(TScanTree tree) = 0;
     virtual TMBusTreeNode* Add_Node(TScanTree tree, TMBusTreeNode* parent, const QString& text, bool checkBox,
                                     bool checked) = 0;
+    virtual bool Expanded(TMBusTreeNode* node) = 0;
+    virtual void Set_Expanded(TMBusTreeNode* node, bool expanded) = 0;
+    virtual TMBusTreeNode* Focused_Node(TScanTree tree) = 0;
+    virtual void Set_Focused_Node(TScanTree tree, TMBusTreeNode* node) = 0;
+    virtual TPoint Tree_Offset(TScanTree tree) = 0;
+    virtual void Set_Tree_Offset(TScanTree tree, TPoint offset) = 0;
     // The caption a node shows (its record's).
     virtual QString Node_Text(TMBusTreeNode* node) = 0;
 };

@@ -110,6 +110,13 @@ public:
         return Trees->Add_Node(tree, parent, text, checkBox, checked);
     }
 
+    bool Expanded(TMBusTreeNode* node) override { return Trees->Expanded(node); }
+    void Set_Expanded(TMBusTreeNode* node, bool expanded) override { Trees->Set_Expanded(node, expanded); }
+    TMBusTreeNode* Focused_Node(TScanTree tree) override { return Trees->Focused_Node(tree); }
+    void Set_Focused_Node(TScanTree tree, TMBusTreeNode* node) override { Trees->Set_Focused_Node(tree, node); }
+    TPoint Tree_Offset(TScanTree tree) override { return Trees->Tree_Offset(tree); }
+    void Set_Tree_Offset(TScanTree tree, TPoint offset) override { Trees->Set_Tree_Offset(tree, offset); }
+
     void Clear_Wireless_Grid() override
     {
         SG_Wireless->SetRowCount(2);

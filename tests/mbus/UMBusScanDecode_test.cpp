@@ -1292,6 +1292,73 @@ TEST_F(WirelessStepTest, TelegramsAreReadAsTheirHeadersSay)
     }
 }
 
+// A short-header telegram in plain of meter ABB 12345678 with these records.
+QByteArray Short_Telegram(const QByteArray& records)
+{
+    QByteArray t = Hex("00 44 42 04 78 56 34 12 01 07 7A 2A 00 00 00") + records;
+    t[0] = char(t.size() - 1);
+    return t;
+}
+
+// The records of a known meter are made again from each telegram. A record
+// at the same position with the same data header keeps the user's tick;
+// any other gets the tick a new record has; the meter keeps its own.
+TEST_F(WirelessStepTest, AKnownMetersNewRecordsKeepTheUsersTicksWhereTheirHeadersAreTheSame)
+{
+    // Volume, flow temperature with a VIFE, volume of storage 1.
+    const char* const volume = "04 13 10 27 00 00";
+    const char* const flow = "02 DA 3B 2C 01";
+    const char* const stored = "44 13 20 4E 00 00";
+    struct Case {
+        const char* Name;
+        QList<const char*> Records;
+        QList<bool> Ticks;
+    };
+    // Before each second telegram: the volume ticked, the two others and
+    // the meter unticked.
+    const Case cases[] = {
+        {"new values, the same headers", {"04 13 11 27 00 00", "02 DA 3B 2D 01", "44 13 21 4E 00 00"},
+         {true, false, false}},
+        {"the second's DIF changed", {volume, "03 DA 3B 2C 01 00", stored}, {true, true, false}},
+        {"the second with a DIFE", {volume, "82 40 DA 3B 2C 01", stored}, {true, true, false}},
+        {"the second's VIF changed", {volume, "02 DB 3B 1E 00", stored}, {true, true, false}},
+        {"the second's VIFE changed", {volume, "02 DA 3C 2C 01", stored}, {true, true, false}},
+        {"the first gone: the others moved up", {flow, stored}, {true, true}},
+        {"the last gone", {volume, flow}, {true, false}},
+        {"one more at the end", {volume, flow, stored, volume}, {true, false, false, true}},
+    };
+    ASSERT_TRUE(Start_Wireless(TFakeRadio::Telit, 5));
+    Run_To_Receiving();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        List_Slaves_wMBus.Free_All();
+        Telegram(Module_Datagram(TFakeRadio::Telit, Short_Telegram(Hex(volume) + Hex(flow) + Hex(stored))));
+        {
+            auto list = List_Slaves_wMBus.Lock();
+            ASSERT_EQ(list->size(), 1);
+            TSlave_wMBus* d = (*list)[0];
+            ASSERT_EQ(d->List_Var.size(), 3);
+            d->Enable = false;
+            d->List_Var[1]->Enable = false;
+            d->List_Var[2]->Enable = false;
+        }
+        QByteArray records;
+        for (const char* r : c.Records)
+            records += Hex(r);
+        Telegram(Module_Datagram(TFakeRadio::Telit, Short_Telegram(records)));
+        auto list = List_Slaves_wMBus.Lock();
+        ASSERT_EQ(list->size(), 1);
+        const TSlave_wMBus* d = (*list)[0];
+        QList<bool> ticks;
+        for (const TVariable_MBus* v : d->List_Var)
+            ticks.append(v->Enable);
+        EXPECT_EQ(ticks, c.Ticks);
+        EXPECT_FALSE(d->Enable) << "the meter's own tick";
+    }
+    Engine->Abort_Scan();
+    Run_To_End();
+}
+
 TEST(WirelessRssi, IsHeldToItsField)
 {
     auto clock = std::make_shared<TFakeClock>();

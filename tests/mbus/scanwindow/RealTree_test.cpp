@@ -232,3 +232,167 @@ TEST_F(RealTreeTest, AClickOnAWirelessCheckBoxReachesTheList)
 }
 
 } // namespace
+
+namespace {
+
+// Meter ABB 12345678 heard by radio with these records (short header, in
+// plain, RSSI byte 50h).
+QByteArray Radio_Telegram(const QByteArray& records)
+{
+    QByteArray t = Hex("00 44 42 04 78 56 34 12 01 07 7A 2A 00 00 00") + records + Hex("00 50");
+    t[0] = char(t.size() - 3);
+    return t;
+}
+
+// A wireless scan stepped against the gateway's script, with the window's
+// real trees on the screen.
+class RealWirelessTreeTest : public RealTreeTest {
+protected:
+    void SetUp() override
+    {
+        RealTreeTest::SetUp();
+        Use_Stepped_Engine();
+        Gateway_Script.Radio.Kind = TFakeRadio::Telit;
+        Open(15, 1, true);
+        Set_IP("127", "0", "0", "2");
+        W->Show();
+        W->BtnClick(W->FindComponent(QStringLiteral("Btn_StartScan")));
+        ASSERT_TRUE(W->TR_ScanDecode->InScan()) << W->TR_ScanDecode->Last_Error().toStdString();
+        Step_Until([this] { return bool(W->TR_ScanDecode->Wireless_Receive_Message); }, 5000);
+        ASSERT_TRUE(W->TR_ScanDecode->Wireless_Receive_Message);
+    }
+    void TearDown() override
+    {
+        W->Hide();
+        RealTreeTest::TearDown();
+    }
+    void Hear(const QByteArray& records)
+    {
+        W->TR_ScanDecode->UDP_Data_Received({Radio_Telegram(records), QStringLiteral("127.0.0.2"), 10001});
+        Run_Queued();
+    }
+    // A click on a part of the node's row, scrolled into view first as a
+    // user scrolls to it.
+    void Click_Part(PLazyNode n, THitPosition part)
+    {
+        VST_Wireless->ScrollIntoView(n, false);
+        TPoint p;
+        ASSERT_TRUE(Node_Part_Point(VST_Wireless, n, part, p));
+        Input::Click(VST_Wireless, p.X, p.Y);
+    }
+    PLazyNode Meter() const { return VST_Wireless->RootNode()->FirstChild; }
+    PLazyNode Record(int r) const
+    {
+        const auto records = Children(Meter());
+        return r < int(records.size()) ? records[size_t(r)] : nullptr;
+    }
+    // The meter's box, then each record's, as the tree shows them.
+    QStringList Shown() const
+    {
+        QStringList r;
+        std::vector<PLazyNode> nodes{Meter()};
+        for (PLazyNode n : Children(Meter()))
+            nodes.push_back(n);
+        for (PLazyNode n : nodes) {
+            const TCheckState s = VST_Wireless->GetCheckState(n);
+            r << (s == csCheckedNormal ? "on" : s == csUncheckedNormal ? "off" : s == csMixedNormal ? "mixed" : "?");
+        }
+        return r;
+    }
+    // Enable_Node, then each variable's Enable, as Save Conf. writes them.
+    QStringList Saved()
+    {
+        QFile::remove(W->FileName_MBus);
+        W->Select_SaveXML(0);
+        XmlDocument doc;
+        doc.LoadFromFile(W->FileName_MBus);
+        const XmlNode node = doc.DocumentElement().ChildElement(QStringLiteral("Nodo"));
+        QStringList r{node.Attribute(QStringLiteral("Enable_Node")).ToString()};
+        for (const XmlNode& v : node.ChildElements())
+            if (v.NodeName() == QStringLiteral("Variabile"))
+                r << v.Attribute(QStringLiteral("Enable")).ToString();
+        return r;
+    }
+    // What the user made of the tree's look: the expanded rows (the meter
+    // "m", records by number), the focused row and the scroll position.
+    QStringList Look() const
+    {
+        QStringList r;
+        if (VST_Wireless->GetExpanded(Meter()))
+            r << "m open";
+        const auto records = Children(Meter());
+        for (size_t i = 0; i < records.size(); ++i)
+            if (VST_Wireless->GetExpanded(records[i]))
+                r << QString::number(i + 1) + " open";
+        const PLazyNode f = VST_Wireless->FocusedNode();
+        if (f == Meter())
+            r << "focus m";
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (f == records[i])
+                r << "focus " + QString::number(i + 1);
+            const auto details = Children(records[i]);
+            for (size_t k = 0; k < details.size(); ++k)
+                if (f == details[k])
+                    r << "focus " + QString::number(i + 1) + "." + QString::number(k + 1);
+        }
+        r << "offset " + QString::number(VST_Wireless->OffsetY());
+        return r;
+    }
+};
+
+// The user's ticks outlive the meter's next telegrams: the records made
+// again keep them where their headers are the same, the tree shows the new
+// records at once, and Save Conf. writes what the tree shows.
+TEST_F(RealWirelessTreeTest, TicksChangedDuringTheScanAreKeptOnTheScreenAndInTheFile)
+{
+    // Volume, flow temperature, volume of storage 1.
+    const QByteArray volume = Hex("04 13 10 27 00 00"), flow = Hex("02 5A 2C 01"), stored = Hex("44 13 20 4E 00 00");
+    const QByteArray flowInDegrees = Hex("02 5B 1E 00"); // another VIF: another header
+    Hear(volume + flow + stored);
+    const TPoint cell = Wireless_Cell_Centre(W, 2, 1);
+    Input::Click(Wireless_Grid(W), cell.X, cell.Y);
+    ASSERT_EQ(W->Wireless_Tree_Device(), 0);
+    ASSERT_TRUE(Meter() && Record(2));
+    Click_Part(Meter(), hiOnItemButton);
+    Click_Part(Record(0), hiOnItemLabel);
+    Click_Part(Record(2), hiOnItemButton);
+    const QStringList look = Look();
+    EXPECT_TRUE(look.contains("m open") && look.contains("3 open") && look.contains("focus 1"))
+        << look.join(", ").toStdString();
+
+    struct Step {
+        const char* Name;
+        std::function<void()> Act;
+        QStringList Shown, Saved;
+        bool Heard = false; // a telegram: the tree's look must stay as it was
+        const char* Volume = "Value = 10 - Type = Volume m3 (U0S0T0)"; // record 1 as the tree shows it
+    } steps[] = {
+        {"record 2 unticked with the mouse", [&] { Click_Part(Record(1), hiOnItemCheckbox); },
+         {"mixed", "on", "off", "on"}, {"1", "1", "0", "1"}},
+        {"a telegram with new values", [&] { Hear(Hex("04 13 11 27 00 00 02 5A 2D 01 44 13 21 4E 00 00")); },
+         {"mixed", "on", "off", "on"}, {"1", "1", "0", "1"}, true, "Value = 10.001 - Type = Volume m3 (U0S0T0)"},
+        {"a telegram whose record 2 has another header", [&] { Hear(volume + flowInDegrees + stored); },
+         {"on", "on", "on", "on"}, {"1", "1", "1", "1"}, true},
+        {"the meter unticked with the mouse", [&] { Click_Part(Meter(), hiOnItemCheckbox); },
+         {"off", "off", "off", "off"}, {"0", "0", "0", "0"}},
+        {"a telegram with the same headers", [&] { Hear(volume + flowInDegrees + stored); },
+         {"off", "off", "off", "off"}, {"0", "0", "0", "0"}, true},
+        // The new record 2 comes ticked; the meter's box follows its records.
+        {"a telegram whose record 2 has its first header again", [&] { Hear(volume + flow + stored); },
+         {"mixed", "off", "on", "off"}, {"1", "0", "1", "0"}, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.Name);
+        const QStringList before = Look();
+        s.Act();
+        ASSERT_TRUE(Meter());
+        EXPECT_EQ(Shown().join(' ').toStdString(), s.Shown.join(' ').toStdString());
+        EXPECT_EQ(Saved().join(' ').toStdString(), s.Saved.join(' ').toStdString());
+        EXPECT_EQ(Caption(VST_Wireless, Record(0)).toStdString(), s.Volume);
+        if (s.Heard) {
+            EXPECT_EQ(Look().join(", ").toStdString(), before.join(", ").toStdString());
+        }
+    }
+}
+
+} // namespace

@@ -503,6 +503,47 @@ TEST_F(SteppedWirelessTest, ARowClickShowsItsMeterAndTicksReachTheList)
     EXPECT_TRUE(View->Nodes[1].empty());
 }
 
+// The tree is filled again by its own meter's telegrams only; the node at
+// the focused place (here a detail line) and the expanded ones are again.
+TEST_F(SteppedWirelessTest, OnlyTheShownMetersTelegramFillsTheTreeAgain)
+{
+    QByteArray other = Telegram_T;
+    other[4] = char(0x79); // meter 12345679
+    Hear(Telegram_T);
+    Hear(other);
+    W->SG_WirelessClickCell(0, 1);
+    ASSERT_EQ(W->Wireless_Tree_Device(), 0);
+    TRecNode* record = View->Children(TScanTree::Wireless, View->Top(TScanTree::Wireless)[0])[0];
+    View->Top(TScanTree::Wireless)[0]->Open = true;
+    record->Open = true;
+    View->Focused[1] = View->Children(TScanTree::Wireless, record)[2];
+    View->Offset[1] = TPoint{0, -18};
+
+    Hear(other);
+    EXPECT_EQ(View->Children(TScanTree::Wireless, View->Top(TScanTree::Wireless)[0])[0], record)
+        << "another meter's telegram leaves the tree as it is";
+
+    QByteArray again = Telegram_T;
+    again[17] = char(0x20); // 20000 litres
+    again[18] = char(0x4E);
+    Hear(again);
+    const auto tops = View->Top(TScanTree::Wireless);
+    ASSERT_EQ(tops.size(), 1u);
+    const auto records = View->Children(TScanTree::Wireless, tops[0]);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->Text, QStringLiteral("Value = 20 - Type = Volume m3 (U0S0T0)"));
+    EXPECT_TRUE(tops[0]->Open && records[0]->Open);
+    EXPECT_EQ(View->Focused[1], View->Children(TScanTree::Wireless, records[0])[2]);
+    EXPECT_EQ(View->Offset[1].Y, -18);
+
+    // A telegram that cannot be read empties the meter's records: so does
+    // its tree, and the focused place is gone with them.
+    Hear(Telegram_Cripted());
+    ASSERT_EQ(View->Nodes[1].size(), 1u);
+    EXPECT_TRUE(View->Nodes[1][0]->Text.endsWith(" - CRIPTED!!"));
+    EXPECT_EQ(View->Focused[1], nullptr);
+}
+
 TEST_F(SteppedWirelessTest, AKeyIsTypedForAnEncryptedMeterOnly)
 {
     Hear(Telegram_T);

@@ -48,6 +48,7 @@ struct TRecNode : TMBusTreeNode {
     QString Text;
     bool CheckBox = false;
     bool Tick = false;
+    bool Open = false; // expanded
     TRecNode* Parent = nullptr;
     int Level = 0;
     bool Checked() const override { return Tick; }
@@ -62,7 +63,13 @@ public:
     };
 
     void Show_Tree(TScanTree tree, bool visible) override { Visible[Slot(tree)] = visible; }
-    void Clear_Tree(TScanTree tree) override { Nodes[Slot(tree)].clear(); }
+    // Cleared, a tree has no focus and is scrolled to its top.
+    void Clear_Tree(TScanTree tree) override
+    {
+        Nodes[Slot(tree)].clear();
+        Focused[Slot(tree)] = nullptr;
+        Offset[Slot(tree)] = TPoint{};
+    }
     TMBusTreeNode* Add_Node(TScanTree tree, TMBusTreeNode* parent, const QString& text, bool checkBox,
                             bool checked) override
     {
@@ -75,6 +82,15 @@ public:
         Nodes[Slot(tree)].push_back(std::move(n));
         return Nodes[Slot(tree)].back().get();
     }
+    bool Expanded(TMBusTreeNode* node) override { return static_cast<TRecNode*>(node)->Open; }
+    void Set_Expanded(TMBusTreeNode* node, bool expanded) override { static_cast<TRecNode*>(node)->Open = expanded; }
+    TMBusTreeNode* Focused_Node(TScanTree tree) override { return Focused[Slot(tree)]; }
+    void Set_Focused_Node(TScanTree tree, TMBusTreeNode* node) override
+    {
+        Focused[Slot(tree)] = static_cast<TRecNode*>(node);
+    }
+    TPoint Tree_Offset(TScanTree tree) override { return Offset[Slot(tree)]; }
+    void Set_Tree_Offset(TScanTree tree, TPoint offset) override { Offset[Slot(tree)] = offset; }
     void Clear_Wireless_Grid() override
     {
         Rows.clear();
@@ -114,6 +130,8 @@ public:
     }
 
     std::vector<std::unique_ptr<TRecNode>> Nodes[2];
+    TRecNode* Focused[2] = {nullptr, nullptr};
+    TPoint Offset[2];
     bool Visible[2] = {false, true};
     std::map<int, Row> Rows;
     int Row_Count = 2;
