@@ -30,6 +30,21 @@ protected:
             r.push_back(c);
         return r;
     }
+    // Enable_Node, then each variable's Enable, as Save Conf. writes them
+    // (each save on its own, not added to the last).
+    QStringList Saved()
+    {
+        QFile::remove(W->FileName_MBus);
+        W->Select_SaveXML(0);
+        XmlDocument doc;
+        doc.LoadFromFile(W->FileName_MBus);
+        const XmlNode node = doc.DocumentElement().ChildElement(QStringLiteral("Nodo"));
+        QStringList r{node.Attribute(QStringLiteral("Enable_Node")).ToString()};
+        for (const XmlNode& v : node.ChildElements())
+            if (v.NodeName() == QStringLiteral("Variabile"))
+                r << v.Attribute(QStringLiteral("Enable")).ToString();
+        return r;
+    }
     TLazyStringTree* VST = nullptr;
     TLazyStringTree* VST_Wireless = nullptr;
 };
@@ -149,18 +164,6 @@ TEST_F(RealTreeTest, AMetersTickAndItsRecordsTicksFollowEachOtherIntoTheFile)
         }
         return r;
     };
-    auto written = [&] {
-        QFile::remove(W->FileName_MBus);  // each save on its own, not added to the last
-        W->Select_SaveXML(0);
-        XmlDocument doc;
-        doc.LoadFromFile(W->FileName_MBus);
-        const XmlNode node = doc.DocumentElement().ChildElement(QStringLiteral("Nodo"));
-        QStringList r{node.Attribute(QStringLiteral("Enable_Node")).ToString()};
-        for (const XmlNode& v : node.ChildElements())
-            if (v.NodeName() == QStringLiteral("Variabile"))
-                r << v.Attribute(QStringLiteral("Enable")).ToString();
-        return r;
-    };
     struct Step {
         PLazyNode node;
         TCheckState to;
@@ -178,7 +181,7 @@ TEST_F(RealTreeTest, AMetersTickAndItsRecordsTicksFollowEachOtherIntoTheFile)
     for (const Step& step : steps) {
         VST->SetCheckState(step.node, step.to);
         EXPECT_EQ(states(), step.shown) << "step " << i;
-        EXPECT_EQ(written(), step.saved) << "step " << i;
+        EXPECT_EQ(Saved(), step.saved) << "step " << i;
         ++i;
     }
 }
@@ -297,20 +300,6 @@ protected:
             const TCheckState s = VST_Wireless->GetCheckState(n);
             r << (s == csCheckedNormal ? "on" : s == csUncheckedNormal ? "off" : s == csMixedNormal ? "mixed" : "?");
         }
-        return r;
-    }
-    // Enable_Node, then each variable's Enable, as Save Conf. writes them.
-    QStringList Saved()
-    {
-        QFile::remove(W->FileName_MBus);
-        W->Select_SaveXML(0);
-        XmlDocument doc;
-        doc.LoadFromFile(W->FileName_MBus);
-        const XmlNode node = doc.DocumentElement().ChildElement(QStringLiteral("Nodo"));
-        QStringList r{node.Attribute(QStringLiteral("Enable_Node")).ToString()};
-        for (const XmlNode& v : node.ChildElements())
-            if (v.NodeName() == QStringLiteral("Variabile"))
-                r << v.Attribute(QStringLiteral("Enable")).ToString();
         return r;
     }
     // What the user made of the tree's look: the expanded rows (the meter
