@@ -78,6 +78,8 @@ TBaseLazyTree::~TBaseLazyTree() {
 
 void TBaseLazyTree::BeforeDestruction() {
     ReleaseControl();
+    // The panning marker is one of the tree's components: it goes first.
+    EndWheelPanning();
     // Free every node while the overrides of tree classes still stand.
     if (!FDestroying) {
         FDestroying = true;

@@ -76,7 +76,10 @@ void TBaseLazyTree::BeginWheelPanning(TPoint Position) {
                                       : wide ? QStringLiteral("LT_MOVEEW") : QStringLiteral("LT_MOVENS");
     const QImage image = ResourceImage(name);
     const TRegion region = PanningRegion(image);
-    auto* marker = new TPanningMarker(nullptr, image);
+    // Owned by the tree, the marker is a window of the tree's form: a modal
+    // form does not shut it out, and the pointer over it keeps reaching the
+    // tree while the button is held.
+    auto* marker = new TPanningMarker(this, image);
     marker->AfterConstruction();
     const TPoint s = ClientToScreen(Position);
     marker->SetBounds(s.X - 16, s.Y - 16, 32, 32);

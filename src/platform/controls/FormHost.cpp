@@ -3,6 +3,7 @@
 #include "platform/controls/InboundDrag.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Input.h"
+#include "platform/controls/KeyRepeat.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -187,6 +188,8 @@ struct TFormHost::Impl {
 };
 
 TFormHost::TFormHost(TCustomForm* form) : FImpl(std::make_unique<Impl>()) {
+    // Before the first window takes keys: a held key repeats as presses.
+    RepeatKeysAsPressesOnly();
     FImpl->Form = form;
     FImpl->Widget = new HostWidget(form);
     if (dynamic_cast<TPopupForm*>(form))

@@ -127,7 +127,18 @@ bool IsExtendedKey(unsigned vk) {
     }
 }
 
-QChar CharForKey(unsigned vk, TShiftState shift) {
+namespace {
+// The key event being translated: its virtual key, its Shift and Alt state
+// and the character the keyboard layout gives it (null when none).
+struct TKeyInHand {
+    unsigned Vk = 0;
+    TShiftState Shift = 0;
+    QChar Char;
+};
+TKeyInHand gKeyInHand;
+
+// The characters of keys whose character is the same on every layout.
+QChar FixedCharForKey(unsigned vk, TShiftState shift) {
     const bool ctrl = (shift & ssCtrl) && !(shift & ssAlt);
     const bool upper = (shift & ssShift) != 0;
     if (vk >= 'A' && vk <= 'Z') {
@@ -155,6 +166,18 @@ QChar CharForKey(unsigned vk, TShiftState shift) {
     case VK_DIVIDE: return QChar(char16_t('/'));
     default: return QChar();
     }
+}
+}  // namespace
+
+QChar CharForKey(unsigned vk, TShiftState shift) {
+    const QChar fixed = FixedCharForKey(vk, shift);
+    if (!fixed.isNull()) return fixed;
+    // Any other key makes what the layout made of it: while a key press is
+    // translated, its own key with its own Shift and Alt state ("+", "-",
+    // "*" and "/" of the main keyboard, wherever the layout puts them).
+    const TKeyInHand& k = gKeyInHand;
+    if (vk != 0 && vk == k.Vk && !(shift & ssCtrl) && (shift & (ssShift | ssAlt)) == k.Shift) return k.Char;
+    return QChar();
 }
 
 bool KeyDown(unsigned vk, TShiftState shift, bool extended) {
@@ -411,11 +434,30 @@ unsigned VkOf(const QKeyEvent* k) {
     return mapped ? mapped : unsigned(VK_PACKET);
 }
 
+// The character the layout gives a key event, Ctrl left out: its text, or
+// with Ctrl the symbol the toolkit names the key by (Ctrl turns some of
+// them into control characters in the text).
+QChar LayoutCharOf(const QKeyEvent* k) {
+    const QString text = k->text();
+    if (!(k->modifiers() & Qt::ControlModifier) && text.size() == 1 && TypesText(text)) return text[0];
+    const int key = k->key();
+    if (key > 0x20 && key < 0x7F && !QChar(char16_t(key)).isLetter()) return QChar(char16_t(key));
+    return QChar();
+}
+
 void TranslateKeyPress(QKeyEvent* k) {
     const bool keypad = k->modifiers() & Qt::KeypadModifier;
     const unsigned vk = VkOf(k);
     const bool mapped = vk != VK_PACKET;
     const TShiftState shift = ShiftOf(k->modifiers());
+    // CharForKey answers for this key as the layout has it while the key's
+    // messages are handled (a key that opens a modal loop keeps its own).
+    const TKeyInHand outer = gKeyInHand;
+    gKeyInHand = {vk, shift & (ssShift | ssAlt), LayoutCharOf(k)};
+    struct TRestore {
+        TKeyInHand Saved;
+        ~TRestore() { gKeyInHand = Saved; }
+    } restore{outer};
     if (KeyDown(vk, shift, keypad)) return;
     const QString text = k->text();
     const bool ctrl = (shift & ssCtrl) != 0, alt = (shift & ssAlt) != 0;
@@ -427,7 +469,7 @@ void TranslateKeyPress(QKeyEvent* k) {
         return;
     }
     if (mapped) {
-        const QChar ch = CharForKey(vk, shift);
+        const QChar ch = FixedCharForKey(vk, shift);
         if (!ch.isNull()) Char(ch, alt, vk);
         return;
     }

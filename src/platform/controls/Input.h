@@ -26,7 +26,9 @@ void KeyUp(unsigned vk, TShiftState shift = 0, bool extended = false);
 void KeyStroke(unsigned vk, TShiftState shift = 0);
 // The character a key makes with the shift state: letters and digits,
 // Ctrl+letter as 1..26, Ctrl+Enter as 10, Enter 13, Escape 27, Tab 9,
-// Backspace 8 (127 with Ctrl), keypad operators; a null character for none.
+// Backspace 8 (127 with Ctrl), keypad operators; while a key press of the
+// toolkit is handled, its own key (without Ctrl) gives the character the
+// keyboard layout makes of it; a null character for none.
 QChar CharForKey(unsigned vk, TShiftState shift);
 // Keys the keyboard reports as extended (navigation block, keypad divide).
 bool IsExtendedKey(unsigned vk);

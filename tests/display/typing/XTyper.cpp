@@ -1,6 +1,7 @@
 #include "display/typing/XTyper.h"
 
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -205,6 +206,55 @@ void TXTyper::Click(int x, int y)
     XFlush(FDisplay);
     Pause(30);
     XTestFakeButtonEvent(FDisplay, 1, False, CurrentTime);
+    XSync(FDisplay, False);
+}
+
+bool TXTyper::AutoRepeat(int delayMs, int intervalMs)
+{
+    if (!FDisplay)
+        return false;
+    XAutoRepeatOn(FDisplay);
+    const bool set = XkbSetAutoRepeatRate(FDisplay, XkbUseCoreKbd, unsigned(delayMs), unsigned(intervalMs));
+    XSync(FDisplay, False);
+    int delay = 0, interval = 0;
+    RepeatRate(delay, interval);
+    return set && delay == delayMs && interval == intervalMs;
+}
+
+void TXTyper::RepeatRate(int& delayMs, int& intervalMs) const
+{
+    unsigned delay = 0, interval = 0;
+    if (FDisplay)
+        XkbGetAutoRepeatRate(FDisplay, XkbUseCoreKbd, &delay, &interval);
+    delayMs = int(delay);
+    intervalMs = int(interval);
+}
+
+void TXTyper::HoldKeysym(unsigned long keysym, int holdMs, std::atomic<bool>* releasing)
+{
+    if (!FDisplay)
+        return;
+    const unsigned k = XKeysymToKeycode(FDisplay, keysym);
+    Event(k, true, holdMs);
+    if (releasing)
+        *releasing = true;
+    Event(k, false, 5);
+    XSync(FDisplay, False);
+}
+
+void TXTyper::MoveTo(int x, int y)
+{
+    if (!FDisplay)
+        return;
+    XTestFakeMotionEvent(FDisplay, -1, x, y, CurrentTime);
+    XSync(FDisplay, False);
+}
+
+void TXTyper::Button(unsigned button, bool press)
+{
+    if (!FDisplay)
+        return;
+    XTestFakeButtonEvent(FDisplay, button, press ? True : False, CurrentTime);
     XSync(FDisplay, False);
 }
 

@@ -8,6 +8,7 @@
 // codes are freed again at the end.
 #include <QString>
 #include <QVector>
+#include <atomic>
 
 class TXTyper {
 public:
@@ -27,9 +28,24 @@ public:
     void Chord(const QVector<unsigned long>& modifiers, unsigned long keysym, int delayMs = 5);
     // Moves the pointer to a screen point and clicks the first button there.
     void Click(int x, int y);
+    // Turns the server's key repeat on: a held key repeats after `delayMs`
+    // every `intervalMs`. False when the server refuses the rate.
+    bool AutoRepeat(int delayMs, int intervalMs);
+    void RepeatRate(int& delayMs, int& intervalMs) const;
+    // Holds a key (by its key symbol) down for `holdMs`, then releases it:
+    // the server repeats it meanwhile as its key repeat says. `releasing`,
+    // when given, turns true just before the release is sent.
+    void HoldKeysym(unsigned long keysym, int holdMs, std::atomic<bool>* releasing = nullptr);
+    // The pointer by itself: moved to a screen point, a button (1 left,
+    // 2 middle, 3 right) pressed or released where it stands.
+    void MoveTo(int x, int y);
+    void Button(unsigned button, bool press);
     // Puts the spare key codes back as they were.
     void Restore();
     QString Error() const { return FError; }
+    // How many spare key codes Prepare bound (0: the layout has every
+    // character prepared on keys of its own).
+    int BoundKeys() const { return int(FBound.size()); }
 
 private:
     struct TStroke {
