@@ -248,7 +248,6 @@ TWinControl* TFScanDecode::Tree_Parent(TScanTree tree) const
 void TFScanDecode::Set_View(std::unique_ptr<IScanDecodeView> view)
 {
     FWirelessNodes.clear();
-    FWirelessPlaces.clear();
     FWirelessShown = -1;
     FView = std::move(view);
 }
@@ -738,7 +737,6 @@ void TFScanDecode::Clear_Wireless()
     List_Slaves_wMBus.Free_All();
     Cancel_Grid_Wireless();
     FWirelessNodes.clear();
-    FWirelessPlaces.clear();
     FWirelessShown = -1;
     if (FView)
         FView->Clear_Tree(TScanTree::Wireless);
@@ -937,7 +935,6 @@ void TFScanDecode::Show_Slave_in_Tree_Wireless(int Index)
         return;
     FView->Clear_Tree(TScanTree::Wireless);
     FWirelessNodes.clear();
-    FWirelessPlaces.clear();
     FWirelessShown = -1;
     Fill_Wireless_Tree(Index);
 }
@@ -950,17 +947,15 @@ void TFScanDecode::Fill_Wireless_Tree(int Index)
     FWirelessShown = Index;
     const TSlave_wMBus* d = (*list)[Index];
     TMBusTreeNode* top = FView->Add_Node(TScanTree::Wireless, nullptr, Wireless_Device_Text(*d), true, d->Enable);
-    FWirelessNodes.insert(top, {Index, -1});
-    FWirelessPlaces.append({top, {-1, -1}});
+    FWirelessNodes.insert(top, {-1, -1});
     for (int r = 0; r < d->List_Var.size(); ++r) {
         const TVariable_MBus* v = d->List_Var[r];
         const QString text = v->Real_Wireless_Var ? Record_Text(*v) : QStringLiteral("Idle Filler");
         TMBusTreeNode* node = FView->Add_Node(TScanTree::Wireless, top, text, true, v->Enable);
-        FWirelessNodes.insert(node, {Index, r});
-        FWirelessPlaces.append({node, {r, -1}});
+        FWirelessNodes.insert(node, {r, -1});
         const QStringList details = Record_Detail_Texts(*v);
         for (int k = 0; k < details.size(); ++k)
-            FWirelessPlaces.append({FView->Add_Node(TScanTree::Wireless, node, details[k], false, false), {r, k}});
+            FWirelessNodes.insert(FView->Add_Node(TScanTree::Wireless, node, details[k], false, false), {r, k});
     }
     // The meter's box follows its records: what it shows is what is saved.
     if (!d->List_Var.isEmpty())
@@ -978,7 +973,7 @@ void TFScanDecode::Refill_Wireless_Tree()
     TMBusTreeNode* focused = FView->Focused_Node(TScanTree::Wireless);
     QPair<int, int> focusPlace{-2, -2};
     QList<QPair<int, int>> expanded;
-    for (const auto& [node, place] : std::as_const(FWirelessPlaces)) {
+    for (const auto& [node, place] : std::as_const(FWirelessNodes).asKeyValueRange()) {
         if (node == focused)
             focusPlace = place;
         if (FView->Expanded(node))
@@ -986,10 +981,10 @@ void TFScanDecode::Refill_Wireless_Tree()
     }
     const TPoint offset = FView->Tree_Offset(TScanTree::Wireless);
     Show_Slave_in_Tree_Wireless(index);
-    for (const auto& [node, place] : std::as_const(FWirelessPlaces))
+    for (const auto& [node, place] : std::as_const(FWirelessNodes).asKeyValueRange())
         if (expanded.contains(place))
             FView->Set_Expanded(node, true);
-    for (const auto& [node, place] : std::as_const(FWirelessPlaces))
+    for (const auto& [node, place] : std::as_const(FWirelessNodes).asKeyValueRange())
         if (place == focusPlace)
             FView->Set_Focused_Node(TScanTree::Wireless, node);
     // Last: focusing may have scrolled the focused row into view.
@@ -1001,11 +996,11 @@ void TFScanDecode::VST_WirelessChecked(TMBusTreeNode* Node, bool Checked)
     const auto it = FWirelessNodes.constFind(Node);
     if (it == FWirelessNodes.constEnd())
         return;
-    const auto [device, record] = *it;
+    const auto [record, detail] = *it;
     auto list = List_Slaves_wMBus.Lock();
-    if (device < 0 || device >= list->size())
+    if (detail >= 0 || FWirelessShown < 0 || FWirelessShown >= list->size())
         return;
-    TSlave_wMBus* d = (*list)[device];
+    TSlave_wMBus* d = (*list)[FWirelessShown];
     if (record < 0)
         d->Enable = Checked;
     else if (record < d->List_Var.size())

@@ -257,12 +257,11 @@ private:
     void Refill_Wireless_Tree();
 
     std::unique_ptr<IScanDecodeView> FView;
-    // The wireless tree's nodes: device (record -1) or record of a device.
-    QHash<TMBusTreeNode*, QPair<int, int>> FWirelessNodes;
-    // Every node of the wireless tree in the order it was added, with its
-    // place: the record (-1 the meter) and the detail line (-1 none).
-    QList<QPair<TMBusTreeNode*, QPair<int, int>>> FWirelessPlaces;
+    // The device the wireless tree shows (-1 none), and each node of the
+    // tree with its place there: the record (-1 the device itself) and the
+    // record's detail line (-1 the record itself).
     int FWirelessShown = -1;
+    QHash<TMBusTreeNode*, QPair<int, int>> FWirelessNodes;
     int FScreen = 0;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
