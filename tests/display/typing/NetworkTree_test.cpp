@@ -10,7 +10,6 @@
 #include "platform/core/Files.h"
 #include "project/OpenProject.h"
 
-#include <functional>
 
 using namespace ScreenReadBack;
 
@@ -50,35 +49,25 @@ TEST_F(NetworkTree, OnlyTheSelectedRowShowsTheSelection)
     ASSERT_TRUE(w);
     TTreeView* tw = dialog->TW;
     ASSERT_TRUE(dialog->NODE_ORIG && dialog->NODE_ORIG->Count() == 3);
-    TTreeNode* tst = dialog->NODE_ORIG->Item(0);
-    TTreeNode* solo = dialog->NODE_ORIG->Item(1);
     auto click = [&](TTreeNode* n) {
         const TRect r = n->DisplayRect(true);
         ClickOn(tw, r.Left + 3, (r.Top + r.Bottom) / 2);
     };
-    const struct {
-        const char* Step;
-        std::function<void()> Act;
-        const char* Selected;
-    } steps[] = {
-        {"node_with_variables_clicked", [&] { click(tst); }, "ID 1 - TST"},
-        {"node_without_clicked", [&] { click(solo); }, "ID 2 - SOLO"},
-        {"up_to_node_with_variables", [&] { Tap(XK_Up); }, "ID 1 - TST"},
-        {"right_opens_it", [&] { Tap(XK_Right); }, "ID 1 - TST"},
-        {"down_onto_first_variable", [&] { Tap(XK_Down); }, "VAR - V1"},
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.Step);
-        s.Act();
+    for (const TreeRowLook::TStep& s : TreeRowLook::Steps) {
+        SCOPED_TRACE(s.Name);
+        if (s.Click >= 0)
+            click(dialog->NODE_ORIG->Item(s.Click));
+        else
+            Tap(s.Key == VK_UP ? XK_Up : s.Key == VK_RIGHT ? XK_Right : XK_Down);
         ASSERT_TRUE(tw->Selected());
         ASSERT_EQ(tw->Selected()->Text(), s.Selected);
         ASSERT_TRUE(tw->Focused());
         const QImage shown = Grab(w);
-        Keep(shown, QStringLiteral("typing"), QStringLiteral("network_tree_") + QLatin1String(s.Step));
+        Keep(shown, QStringLiteral("typing"), QStringLiteral("network_tree_") + QLatin1String(s.Name));
         const TPoint at = dialog->ScreenToClient(tw->ClientToScreen(Point(0, 0)));
         const QImage client = shown.copy(at.X, at.Y, tw->ClientWidth(), tw->ClientHeight());
         const QStringList faults = TreeRowLook::Faults(client, tw, clHighlight, clHighlightText);
         EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     }
-    EXPECT_TRUE(tst->Expanded());
+    EXPECT_TRUE(dialog->NODE_ORIG->Item(0)->Expanded());
 }

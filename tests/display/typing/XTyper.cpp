@@ -197,16 +197,11 @@ void TXTyper::Chord(const QVector<unsigned long>& modifiers, unsigned long keysy
 
 void TXTyper::Click(int x, int y)
 {
-    if (!FDisplay)
-        return;
-    XTestFakeMotionEvent(FDisplay, -1, x, y, CurrentTime);
-    XFlush(FDisplay);
+    MoveTo(x, y);
     Pause(30);
-    XTestFakeButtonEvent(FDisplay, 1, True, CurrentTime);
-    XFlush(FDisplay);
+    Button(1, true);
     Pause(30);
-    XTestFakeButtonEvent(FDisplay, 1, False, CurrentTime);
-    XSync(FDisplay, False);
+    Button(1, false);
 }
 
 bool TXTyper::AutoRepeat(int delayMs, int intervalMs)

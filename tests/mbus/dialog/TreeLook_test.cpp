@@ -8,32 +8,21 @@
 #include "platform/controls/Input.h"
 
 #include <QImage>
-#include <functional>
 
 TEST_F(MeterBusTest, OnlyTheSelectedRowOfTheTreeShowsTheSelection) {
     WriteNetwork(TreeRowLook::Network());
     D->Show();
     TTreeView* tw = D->TW;
-    TTreeNode* tst = D->NODE_ORIG->Item(0);
-    TTreeNode* solo = D->NODE_ORIG->Item(1);
     auto click = [tw](TTreeNode* n) {
         const TRect r = n->DisplayRect(true);
         Input::Click(tw, r.Left + 3, (r.Top + r.Bottom) / 2);
     };
-    const struct {
-        const char* Step;
-        std::function<void()> Act;
-        const char* Selected;
-    } steps[] = {
-        {"a click on a node with variables", [&] { click(tst); }, "ID 1 - TST"},
-        {"a click on a node without", [&] { click(solo); }, "ID 2 - SOLO"},
-        {"Up back to the node with variables", [] { Input::KeyStroke(VK_UP); }, "ID 1 - TST"},
-        {"Right opening it", [] { Input::KeyStroke(VK_RIGHT); }, "ID 1 - TST"},
-        {"Down onto its first variable", [] { Input::KeyStroke(VK_DOWN); }, "VAR - V1"},
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.Step);
-        s.Act();
+    for (const TreeRowLook::TStep& s : TreeRowLook::Steps) {
+        SCOPED_TRACE(s.Name);
+        if (s.Click >= 0)
+            click(D->NODE_ORIG->Item(s.Click));
+        else
+            Input::KeyStroke(s.Key);
         ASSERT_TRUE(tw->Selected());
         ASSERT_EQ(tw->Selected()->Text(), s.Selected);
         ASSERT_TRUE(tw->Focused());
@@ -43,6 +32,6 @@ TEST_F(MeterBusTest, OnlyTheSelectedRowOfTheTreeShowsTheSelection) {
         const QStringList faults = TreeRowLook::Faults(client, tw, clHighlight, clHighlightText);
         EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     }
-    EXPECT_TRUE(tst->Expanded());
+    EXPECT_TRUE(D->NODE_ORIG->Item(0)->Expanded());
     D->Hide();
 }

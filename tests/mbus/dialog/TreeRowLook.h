@@ -4,6 +4,7 @@
 // edge, its text readable on it; every other row, and the room below the
 // last one, shows no selection colour at all. Shared by the dialog's
 // headless paint test and its test on a real X server.
+#include "platform/controls/Messages.h"
 #include "platform/controls/TreeView.h"
 #include "platform/graphics/Graphics.h"
 
@@ -27,6 +28,24 @@ inline QString Network() {
     };
     return node(1, "TST") + vars + "</Nodo>" + node(2, "SOLO") + "</Nodo>" + node(3, "LAST") + "</Nodo>";
 }
+
+// What the user does, step by step: a click on top-level node `Click`
+// (-1: none) or the arrow key `Key`, and the row then selected. A node with
+// variables, one without, back up to the first, Right opening it and Down
+// onto its first variable.
+struct TStep {
+    const char* Name;
+    int Click;
+    unsigned Key;
+    const char* Selected;
+};
+inline const TStep Steps[] = {
+    {"node_with_variables_clicked", 0, 0, "ID 1 - TST"},
+    {"node_without_clicked", 1, 0, "ID 2 - SOLO"},
+    {"up_to_node_with_variables", -1, VK_UP, "ID 1 - TST"},
+    {"right_opens_it", -1, VK_RIGHT, "ID 1 - TST"},
+    {"down_onto_first_variable", -1, VK_DOWN, "VAR - V1"},
+};
 
 inline QRgb Rgb(TColor c) { return ColorToQColor(ColorToRGB(c)).rgb() & 0xFFFFFF; }
 

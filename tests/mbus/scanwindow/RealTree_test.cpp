@@ -254,15 +254,7 @@ protected:
     void SetUp() override
     {
         RealTreeTest::SetUp();
-        Use_Stepped_Engine();
-        Gateway_Script.Radio.Kind = TFakeRadio::Telit;
-        Open(15, 1, true);
-        Set_IP("127", "0", "0", "2");
-        W->Show();
-        W->BtnClick(W->FindComponent(QStringLiteral("Btn_StartScan")));
-        ASSERT_TRUE(W->TR_ScanDecode->InScan()) << W->TR_ScanDecode->Last_Error().toStdString();
-        Step_Until([this] { return bool(W->TR_ScanDecode->Wireless_Receive_Message); }, 5000);
-        ASSERT_TRUE(W->TR_ScanDecode->Wireless_Receive_Message);
+        Start_Stepped_Wireless_Scan(true);
     }
     void TearDown() override
     {

@@ -424,14 +424,7 @@ protected:
     void SetUp() override
     {
         ScanWindowTest::SetUp();
-        Use_Stepped_Engine();
-        Gateway_Script.Radio.Kind = TFakeRadio::Telit;
-        Open(15, 1, true);
-        Set_IP("127", "0", "0", "2");
-        W->BtnClick(W->Btn_StartScan);
-        ASSERT_TRUE(W->TR_ScanDecode->InScan()) << W->TR_ScanDecode->Last_Error().toStdString();
-        Step_Until([this] { return bool(W->TR_ScanDecode->Wireless_Receive_Message); }, 5000);
-        ASSERT_TRUE(W->TR_ScanDecode->Wireless_Receive_Message);
+        Start_Stepped_Wireless_Scan();
     }
     void Hear(const QByteArray& telegram)
     {

@@ -249,6 +249,23 @@ protected:
         for (int i = 0; i < maxSteps && W->TR_ScanDecode->InScan() && !done(); ++i)
             Step();
     }
+    // A wireless scan on the stepped engine with a Telit radio at the
+    // gateway's script, started by its button (the window shown first when
+    // asked) and stepped until the radio listens.
+    void Start_Stepped_Wireless_Scan(bool show = false)
+    {
+        Use_Stepped_Engine();
+        Gateway_Script.Radio.Kind = TFakeRadio::Telit;
+        Open(15, 1, true);
+        Set_IP("127", "0", "0", "2");
+        if (show)
+            W->Show();
+        // By name: the button's class is not known here.
+        W->BtnClick(W->FindComponent(QStringLiteral("Btn_StartScan")));
+        ASSERT_TRUE(W->TR_ScanDecode->InScan()) << W->TR_ScanDecode->Last_Error().toStdString();
+        Step_Until([this] { return bool(W->TR_ScanDecode->Wireless_Receive_Message); }, 5000);
+        ASSERT_TRUE(W->TR_ScanDecode->Wireless_Receive_Message);
+    }
     // Runs what the engine handed to this thread.
     static void Run_Queued() { Application()->ProcessMessages(); }
 
