@@ -75,24 +75,67 @@ void TSlave_wMBus::Destry()
     delete this;
 }
 
-QList<TRecordChoice> Record_Choices(const QList<TVariable_MBus*>& records)
+TRecordKey TSlave_wMBus::Record_Key(int Index) const
 {
-    QList<TRecordChoice> choices;
-    choices.reserve(records.size());
-    for (const TVariable_MBus* v : records)
-        choices.append({v->DIF, v->DIFE, v->VIF, v->VIFE, v->Enable});
-    return choices;
+    const TVariable_MBus* v = List_Var[Index];
+    TRecordKey key{v->DIF, v->DIFE, v->VIF, v->VIFE, 0};
+    for (int i = 0; i < Index; ++i) {
+        const TVariable_MBus* w = List_Var[i];
+        if (w->DIF == v->DIF && w->DIFE == v->DIFE && w->VIF == v->VIF && w->VIFE == v->VIFE)
+            ++key.Place;
+    }
+    return key;
 }
 
-void Keep_Record_Choices(const QList<TRecordChoice>& choices, const QList<TVariable_MBus*>& records)
+void TSlave_wMBus::Choose_Meter(bool enable)
 {
-    const qsizetype n = std::min(choices.size(), records.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const TRecordChoice& c = choices[i];
-        TVariable_MBus* v = records[i];
-        if (v->DIF == c.DIF && v->DIFE == c.DIFE && v->VIF == c.VIF && v->VIFE == c.VIFE)
-            v->Enable = c.Enable;
+    Meter_Choice = enable;
+    Record_Choices.clear();
+    for (TVariable_MBus* v : List_Var)
+        v->Enable = enable;
+    Enable = enable;
+}
+
+void TSlave_wMBus::Choose_Record(const TRecordKey& key, bool enable)
+{
+    const auto chosen = std::find_if(Record_Choices.begin(), Record_Choices.end(),
+                                     [&](const TRecordChoice& c) { return c.Key == key; });
+    if (chosen != Record_Choices.end())
+        chosen->Enable = enable;
+    else
+        Record_Choices.append({key, enable});
+    bool present = false;
+    for (int i = 0; i < List_Var.size(); ++i) {
+        if (Record_Key(i) == key) {
+            List_Var[i]->Enable = enable;
+            present = true;
+        }
     }
+    if (!present)
+        return;
+    Enable = Any_Record_Ticked();
+    // Every record now ticked, or none: the meter's box shows what a click
+    // on it would have made, and it is taken as that choice.
+    if (std::all_of(List_Var.cbegin(), List_Var.cend(), [&](const TVariable_MBus* v) { return v->Enable == enable; }))
+        Meter_Choice = enable;
+}
+
+void TSlave_wMBus::Take_Choices()
+{
+    for (int i = 0; i < List_Var.size(); ++i) {
+        const TRecordKey key = Record_Key(i);
+        const auto chosen = std::find_if(Record_Choices.cbegin(), Record_Choices.cend(),
+                                         [&](const TRecordChoice& c) { return c.Key == key; });
+        List_Var[i]->Enable = chosen != Record_Choices.cend() ? chosen->Enable : Meter_Choice;
+    }
+    // With no records (an unreadable telegram) the box stays as it was.
+    if (!List_Var.isEmpty())
+        Enable = Any_Record_Ticked();
+}
+
+bool TSlave_wMBus::Any_Record_Ticked() const
+{
+    return std::any_of(List_Var.cbegin(), List_Var.cend(), [](const TVariable_MBus* v) { return v->Enable; });
 }
 
 QString Medium_Text(int code)

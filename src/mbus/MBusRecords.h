@@ -89,6 +89,25 @@ public:
     void Destry();
 };
 
+// A record of a wireless meter as the user's choices know it: its data
+// header (DIF, DIFEs, VIF, VIFEs) and its place among the meter's records
+// with that header (0 the first). The same record in a later telegram has
+// the same key wherever it stands among the others.
+struct TRecordKey {
+    QString DIF;
+    QString DIFE;
+    uint8_t VIF = 0;
+    QString VIFE;
+    int Place = 0;
+    bool operator==(const TRecordKey&) const = default;
+};
+
+// The last choice the user made for one record of a wireless meter.
+struct TRecordChoice {
+    TRecordKey Key;
+    bool Enable = true;
+};
+
 // One wireless meter.
 class TSlave_wMBus {
 public:
@@ -111,6 +130,9 @@ public:
     int8_t RSSI = 0;             // dBm of the first telegram
     double DateTime = 0;         // arrival of the last decoded telegram
     bool Cripted = false;        // the last telegram's data could not be read
+    // The meter's box, what the tree shows and Save writes: ticked when any
+    // of its records is; with no records (an unreadable telegram), as it
+    // was before.
     bool Enable = true;
     bool Enable_Key = false;
     std::array<uint8_t, 16> Key{};
@@ -122,25 +144,31 @@ public:
     void Cancel_Var();
     // Cancel_Var, then frees the device itself.
     void Destry();
-};
 
-// The choice the user made for one record of a wireless meter (ticked for
-// the network file or not), with the data header it was made for.
-struct TRecordChoice {
-    QString DIF;
-    QString DIFE;
-    uint8_t VIF = 0;
-    QString VIFE;
-    bool Enable = true;
-};
+    // The user's choices, kept for the whole scan apart from the records,
+    // which each decoded telegram makes again (or empties): the last choice
+    // made for each record, and the meter's own, which every record never
+    // chosen takes. A click on the meter's box chooses for the meter and
+    // for every record of it, heard now or later. A click on a record's box
+    // chooses for that record; when it leaves all the meter's records
+    // ticked, or none, the meter's box shows what a click on it would have
+    // made, and that is the meter's choice too.
+    bool Meter_Choice = true;
+    QList<TRecordChoice> Record_Choices;
 
-// The choices of a meter's records, in their order.
-QList<TRecordChoice> Record_Choices(const QList<TVariable_MBus*>& records);
-// Records made again from a meter's new telegram take the choices made for
-// the records before them: a record at the same position with the same data
-// header (DIF, DIFEs, VIF, VIFEs) gets its Enable; any other keeps the
-// default it was made with.
-void Keep_Record_Choices(const QList<TRecordChoice>& choices, const QList<TVariable_MBus*>& records);
+    // The key of record Index of List_Var.
+    TRecordKey Record_Key(int Index) const;
+    // The user ticked (or unticked) the meter as a whole.
+    void Choose_Meter(bool enable);
+    // The user ticked (or unticked) the record with this key.
+    void Choose_Record(const TRecordKey& key, bool enable);
+    // The records made from a new telegram take the user's choices, and
+    // the meter's box follows them.
+    void Take_Choices();
+
+private:
+    bool Any_Record_Ticked() const;
+};
 
 // A list of devices shared by the scan thread, the radio listener and the
 // window: every use holds its lock, so no thread reads it while another

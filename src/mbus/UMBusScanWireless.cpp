@@ -321,10 +321,8 @@ bool TMBusScanDecode::Process_Wireless_Frame(const QByteArray& t)
             decode = ci != CI_Ell || ellReadable(t, last);
         }
         if (decode) {
-            // The records are made again; where a new one stands in the
-            // place of one with the same data header it keeps the user's
-            // tick. The meter's own is left as it is.
-            const QList<TRecordChoice> choices = Record_Choices(device->List_Var);
+            // The records are made again; they take the choices the user
+            // made for the meter, which it keeps apart from them.
             device->Cancel_Var();
             device->DateTime = now;
             bool readable = false;
@@ -352,7 +350,7 @@ bool TMBusScanDecode::Process_Wireless_Frame(const QByteArray& t)
             device->Cripted = !readable;
             if (readable && from > 0 && last >= from)
                 Decode_Data_Records(QByteArrayView(t).sliced(from, last - from + 1), mtWireless, device->List_Var);
-            Keep_Record_Choices(choices, device->List_Var);
+            device->Take_Choices();
         }
         if (!From_DLL)
             row = rowOf(*device);

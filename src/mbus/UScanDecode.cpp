@@ -946,6 +946,7 @@ void TFScanDecode::Fill_Wireless_Tree(int Index)
         return;
     FWirelessShown = Index;
     const TSlave_wMBus* d = (*list)[Index];
+    FWirelessKeys.clear();
     TMBusTreeNode* top = FView->Add_Node(TScanTree::Wireless, nullptr, Wireless_Device_Text(*d), true, d->Enable);
     FWirelessNodes.insert(top, {-1, -1});
     for (int r = 0; r < d->List_Var.size(); ++r) {
@@ -953,13 +954,11 @@ void TFScanDecode::Fill_Wireless_Tree(int Index)
         const QString text = v->Real_Wireless_Var ? Record_Text(*v) : QStringLiteral("Idle Filler");
         TMBusTreeNode* node = FView->Add_Node(TScanTree::Wireless, top, text, true, v->Enable);
         FWirelessNodes.insert(node, {r, -1});
+        FWirelessKeys.append(d->Record_Key(r));
         const QStringList details = Record_Detail_Texts(*v);
         for (int k = 0; k < details.size(); ++k)
             FWirelessNodes.insert(FView->Add_Node(TScanTree::Wireless, node, details[k], false, false), {r, k});
     }
-    // The meter's box follows its records: what it shows is what is saved.
-    if (!d->List_Var.isEmpty())
-        (*list)[Index]->Enable = top->Checked();
 }
 
 // The shown meter filled again from its records as they are now; the nodes
@@ -1002,9 +1001,9 @@ void TFScanDecode::VST_WirelessChecked(TMBusTreeNode* Node, bool Checked)
         return;
     TSlave_wMBus* d = (*list)[FWirelessShown];
     if (record < 0)
-        d->Enable = Checked;
-    else if (record < d->List_Var.size())
-        d->List_Var[record]->Enable = Checked;
+        d->Choose_Meter(Checked);
+    else if (record < FWirelessKeys.size())
+        d->Choose_Record(FWirelessKeys[record], Checked);
 }
 
 void TFScanDecode::SG_WirelessClickCell(int, int ARow)

@@ -197,7 +197,9 @@ public:
     void LB_AvailableDeviceDrawItem(TWinControl* Control, int Index, TRect Rect, unsigned State);
     void SG_WirelessClickCell(int ACol, int ARow);
     void SG_WirelessDblClickCell(int ACol, int ARow);
-    // A user change of a check box of the wireless tree.
+    // A user change of a check box of the wireless tree (the box the user
+    // changed, once its change has carried through its branch): the user's
+    // choice for the shown meter as a whole or for one of its records.
     void VST_WirelessChecked(TMBusTreeNode* Node, bool Checked);
 
     // -- the engine's reports, on the user-interface thread
@@ -262,6 +264,10 @@ private:
     // record's detail line (-1 the record itself).
     int FWirelessShown = -1;
     QHash<TMBusTreeNode*, QPair<int, int>> FWirelessNodes;
+    // The keys of the records the tree shows, by record: a choice made in
+    // the tree is for the record it shows, even when a telegram has made
+    // the meter's records again before the tree follows.
+    QList<TRecordKey> FWirelessKeys;
     int FScreen = 0;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

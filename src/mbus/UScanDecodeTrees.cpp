@@ -60,7 +60,7 @@ public:
         static_cast<TControl*>(VST)->SetVisible(false);
         VST_Wireless = Make_Tree(w->Tree_Parent(TScanTree::Wireless), QStringLiteral("VST_Wireless"));
         VST_Wireless->SetAlign(alClient);
-        VST_Wireless->OnChecked = [this](TBaseLazyTree*, PLazyNode) { Wireless_Checks_Changed(); };
+        VST_Wireless->OnChecked = [this](TBaseLazyTree*, PLazyNode Node) { Wireless_Checked(Node); };
         // Every tick and untick of a meter or record is the user's to make.
         VST_Wireless->OnChecking = [](TBaseLazyTree*, PLazyNode, TCheckState&, bool& Allowed) { Allowed = true; };
     }
@@ -172,14 +172,16 @@ private:
         return t;
     }
 
-    // Tristate tracking may carry one click to a whole branch: every node's
-    // state goes back to the device list.
-    void Wireless_Checks_Changed()
+    // Tristate tracking carries one click through its branch (a meter's
+    // tick to its records, a record's to its meter), each node told on its
+    // way; the node the user changed is told last, when the branch is
+    // settled: that one alone is the user's choice, handed to the window.
+    void Wireless_Checked(PLazyNode Node)
     {
-        if (FFilling)
+        if (FFilling || VST_Wireless->TreeStates().Contains(tsCheckPropagation))
             return;
         for (const auto& p : FPlaces[1])
-            if (VST_Wireless->GetCheckType(p->Node) != ctNone)
+            if (p->Node == Node && VST_Wireless->GetCheckType(Node) != ctNone)
                 FWindow->VST_WirelessChecked(p.get(), p->Checked());
     }
 

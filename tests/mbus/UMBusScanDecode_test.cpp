@@ -1300,60 +1300,128 @@ QByteArray Short_Telegram(const QByteArray& records)
     return t;
 }
 
-// The records of a known meter are made again from each telegram. A record
-// at the same position with the same data header keeps the user's tick;
-// any other gets the tick a new record has; the meter keeps its own.
-TEST_F(WirelessStepTest, AKnownMetersNewRecordsKeepTheUsersTicksWhereTheirHeadersAreTheSame)
+// The user's choices belong to the meter's records, whatever the telegrams
+// in between: a record made again takes the last choice made for the record
+// with its data header and its place among the records with that header; a
+// record never chosen takes the meter's choice. Each case is a sequence of
+// telegrams heard and of ticks the user changes; the file then holds the
+// meter's Enable_Node and each variable's Enable.
+TEST_F(WirelessStepTest, TheUsersChoicesOfAMetersRecordsOutliveItsTelegrams)
 {
-    // Volume, flow temperature with a VIFE, volume of storage 1.
-    const char* const volume = "04 13 10 27 00 00";
-    const char* const flow = "02 DA 3B 2C 01";
-    const char* const stored = "44 13 20 4E 00 00";
+    // Five records with five headers, and a second volume (the first's header).
+    const QByteArray r1 = Hex("04 13 10 27 00 00"), r2 = Hex("02 5A 2C 01"), r3 = Hex("44 13 20 4E 00 00"),
+                     r4 = Hex("02 DA 3B 2C 01"), r5 = Hex("04 3B 10 00 00 00"), r1b = Hex("04 13 11 27 00 00");
+    // Mode 5, the data not starting 2Fh 2Fh: not readable.
+    QByteArray cripted = Short_Telegram(Hex("11 22 33 44"));
+    cripted[14] = char(0x05);
+    struct Step {
+        enum { Hear, Cripted, Meter, Record } What;
+        QByteArray Records;  // Hear
+        int Index = -1;      // Record: its place in the last telegram
+        bool Enable = false; // Meter, Record
+    };
+    auto hear = [](const QByteArray& records) { return Step{Step::Hear, records}; };
+    const Step encrypted{Step::Cripted, {}};
+    auto meter = [](bool enable) { return Step{Step::Meter, {}, -1, enable}; };
+    auto record = [](int index, bool enable) { return Step{Step::Record, {}, index, enable}; };
     struct Case {
         const char* Name;
-        QList<const char*> Records;
-        QList<bool> Ticks;
+        QList<Step> Steps;
+        QStringList Saved; // Enable_Node, then each variable's Enable
     };
-    // Before each second telegram: the volume ticked, the two others and
-    // the meter unticked.
     const Case cases[] = {
-        {"new values, the same headers", {"04 13 11 27 00 00", "02 DA 3B 2D 01", "44 13 21 4E 00 00"},
-         {true, false, false}},
-        {"the second's DIF changed", {volume, "03 DA 3B 2C 01 00", stored}, {true, true, false}},
-        {"the second with a DIFE", {volume, "82 40 DA 3B 2C 01", stored}, {true, true, false}},
-        {"the second's VIF changed", {volume, "02 DB 3B 1E 00", stored}, {true, true, false}},
-        {"the second's VIFE changed", {volume, "02 DA 3C 2C 01", stored}, {true, true, false}},
-        {"the first gone: the others moved up", {flow, stored}, {true, true}},
-        {"the last gone", {volume, flow}, {true, false}},
-        {"one more at the end", {volume, flow, stored, volume}, {true, false, false, true}},
+        {"record 5 unticked, a shorter telegram, the long one again",
+         {hear(r1 + r2 + r3 + r4 + r5), record(4, false), hear(r1 + r2), hear(r1 + r2 + r3 + r4 + r5)},
+         {"1", "1", "1", "1", "1", "0"}},
+        {"record 2 unticked, an unreadable telegram, the same records",
+         {hear(r1 + r2 + r3), record(1, false), encrypted, hear(r1 + r2 + r3)},
+         {"1", "1", "0", "1"}},
+        {"the meter unticked, an unreadable telegram", {hear(r1 + r2 + r3), meter(false), encrypted}, {"0"}},
+        {"the meter unticked, an unreadable telegram, the same records",
+         {hear(r1 + r2 + r3), meter(false), encrypted, hear(r1 + r2 + r3)},
+         {"0", "0", "0", "0"}},
+        {"record 4 unticked, record 1 left out", {hear(r1 + r2 + r3 + r4), record(3, false), hear(r2 + r3 + r4)},
+         {"1", "1", "1", "0"}},
+        {"the meter unticked, a record with a new header",
+         {hear(r1 + r2 + r3), meter(false), hear(r1 + r2 + r3 + r5)},
+         {"0", "0", "0", "0", "0"}},
+        {"another DIF, a DIFE, another VIF, another VIFE: other records",
+         {hear(r1 + r4), record(1, false),
+          hear(r1 + Hex("03 DA 3B 2C 01 00") + Hex("82 40 DA 3B 2C 01") + Hex("02 DB 3B 1E 00") +
+               Hex("02 DA 3C 2C 01") + r4)},
+         {"1", "1", "1", "1", "1", "1", "0"}},
+        {"records moved", {hear(r1 + r2 + r3), record(0, false), hear(r3 + r2 + r1)}, {"1", "1", "1", "0"}},
+        {"a record added: it takes the meter's tick",
+         {hear(r1 + r2), record(1, false), hear(r1 + r5 + r2)},
+         {"1", "1", "1", "0"}},
+        {"the same header twice: the second unticked",
+         {hear(r1 + r1b + r2), record(1, false), hear(r2 + r1 + r1b)},
+         {"1", "1", "1", "0"}},
+        {"the same header twice: the first alone is the first",
+         {hear(r1 + r1b + r2), record(1, false), hear(r1b)},
+         {"1", "1"}},
+        {"the same header twice: the second comes back unticked",
+         {hear(r1 + r1b + r2), record(1, false), hear(r1b), hear(r1b + r1)},
+         {"1", "1", "0"}},
+        {"every record unticked one by one: the meter is off, a new record too",
+         {hear(r1 + r2), record(0, false), record(1, false), hear(r1 + r2 + r5)},
+         {"0", "0", "0", "0"}},
+        {"every record unticked one by one, an unreadable telegram",
+         {hear(r1 + r2), record(0, false), record(1, false), encrypted},
+         {"0"}},
+        {"the meter unticked, one record ticked: the others and a new one stay unticked",
+         {hear(r1 + r2), meter(false), record(1, true), hear(r1 + r2 + r5)},
+         {"1", "0", "1", "0"}},
+        {"the meter unticked, every record ticked one by one: a new one comes ticked",
+         {hear(r1 + r2), meter(false), record(0, true), record(1, true), hear(r1 + r2 + r5)},
+         {"1", "1", "1", "1"}},
+        {"a record ticked again after all were unticked, an unreadable telegram",
+         {hear(r1 + r2), record(0, false), record(1, false), record(0, true), encrypted},
+         {"1"}},
+        {"record 2 unticked, an unreadable telegram", {hear(r1 + r2 + r3), record(1, false), encrypted}, {"1"}},
+        {"the meter ticked after a record was unticked: every record is",
+         {hear(r1 + r2 + r3), record(1, false), meter(false), meter(true), hear(r1 + r2 + r3)},
+         {"1", "1", "1", "1"}},
+        {"the meter unticked is a choice for the records not heard then",
+         {hear(r1 + r2 + r3), record(2, false), record(2, true), hear(r1 + r2), meter(false), hear(r1 + r2 + r3)},
+         {"0", "0", "0", "0"}},
+        {"the records left ticked are unticked by a telegram: the meter follows",
+         {hear(r1 + r2 + r3), record(1, false), record(2, false), hear(r2 + r3)},
+         {"0", "0", "0"}},
     };
     ASSERT_TRUE(Start_Wireless(TFakeRadio::Telit, 5));
     Run_To_Receiving();
+    QTemporaryDir dir;
+    TSaveConfXML save;
+    save.File_Name = dir.path() + QStringLiteral("/M_Bus.xml");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         List_Slaves_wMBus.Free_All();
-        Telegram(Module_Datagram(TFakeRadio::Telit, Short_Telegram(Hex(volume) + Hex(flow) + Hex(stored))));
-        {
+        for (const Step& s : c.Steps) {
+            if (s.What == Step::Hear || s.What == Step::Cripted) {
+                Telegram(Module_Datagram(TFakeRadio::Telit, s.What == Step::Hear ? Short_Telegram(s.Records) : cripted));
+                continue;
+            }
             auto list = List_Slaves_wMBus.Lock();
             ASSERT_EQ(list->size(), 1);
             TSlave_wMBus* d = (*list)[0];
-            ASSERT_EQ(d->List_Var.size(), 3);
-            d->Enable = false;
-            d->List_Var[1]->Enable = false;
-            d->List_Var[2]->Enable = false;
+            if (s.What == Step::Meter) {
+                d->Choose_Meter(s.Enable);
+            } else {
+                ASSERT_LT(s.Index, d->List_Var.size());
+                d->Choose_Record(d->Record_Key(s.Index), s.Enable);
+            }
         }
-        QByteArray records;
-        for (const char* r : c.Records)
-            records += Hex(r);
-        Telegram(Module_Datagram(TFakeRadio::Telit, Short_Telegram(records)));
-        auto list = List_Slaves_wMBus.Lock();
-        ASSERT_EQ(list->size(), 1);
-        const TSlave_wMBus* d = (*list)[0];
-        QList<bool> ticks;
-        for (const TVariable_MBus* v : d->List_Var)
-            ticks.append(v->Enable);
-        EXPECT_EQ(ticks, c.Ticks);
-        EXPECT_FALSE(d->Enable) << "the meter's own tick";
+        QFile::remove(save.File_Name);
+        ASSERT_TRUE(Save_XML_Conf_Wireless(save, List_Slaves_wMBus));
+        XmlDocument doc;
+        doc.LoadFromFile(save.File_Name);
+        const XmlNode node = doc.DocumentElement().ChildElement(QStringLiteral("Nodo"));
+        QStringList saved{node.Attribute(QStringLiteral("Enable_Node")).ToString()};
+        for (const XmlNode& v : node.ChildElements())
+            if (v.NodeName() == QStringLiteral("Variabile"))
+                saved << v.Attribute(QStringLiteral("Enable")).ToString();
+        EXPECT_EQ(saved.join(' ').toStdString(), c.Saved.join(' ').toStdString());
     }
     Engine->Abort_Scan();
     Run_To_End();

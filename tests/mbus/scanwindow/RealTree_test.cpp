@@ -358,9 +358,10 @@ TEST_F(RealWirelessTreeTest, TicksChangedDuringTheScanAreKeptOnTheScreenAndInThe
          {"off", "off", "off", "off"}, {"0", "0", "0", "0"}},
         {"a telegram with the same headers", [&] { Hear(volume + flowInDegrees + stored); },
          {"off", "off", "off", "off"}, {"0", "0", "0", "0"}, true},
-        // The new record 2 comes ticked; the meter's box follows its records.
+        // Unticking the meter was a choice for all of its records, this one
+        // too: it comes back unticked.
         {"a telegram whose record 2 has its first header again", [&] { Hear(volume + flow + stored); },
-         {"mixed", "off", "on", "off"}, {"1", "0", "1", "0"}, true},
+         {"off", "off", "off", "off"}, {"0", "0", "0", "0"}, true},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.Name);
@@ -372,6 +373,109 @@ TEST_F(RealWirelessTreeTest, TicksChangedDuringTheScanAreKeptOnTheScreenAndInThe
         EXPECT_EQ(Caption(VST_Wireless, Record(0)).toStdString(), s.Volume);
         if (s.Heard) {
             EXPECT_EQ(Look().join(", ").toStdString(), before.join(", ").toStdString());
+        }
+    }
+}
+
+// Looking at a meter changes none of the user's choices: Save Conf. writes
+// the same file whichever meter the tree shows, or none, after every
+// telegram, and the tree of each meter shows what is written.
+TEST_F(RealWirelessTreeTest, SaveWritesTheSameFileWhicheverMeterIsShown)
+{
+    const QByteArray volume = Hex("04 13 10 27 00 00"), flow = Hex("02 5A 2C 01"), stored = Hex("44 13 20 4E 00 00");
+    const QByteArray flowRate = Hex("04 3B 10 00 00 00"); // a header none of the meters sent before
+    // Meters ...78 (row 1), ...79 (row 2) and ...7A (row 3).
+    auto hear = [this](int meter, const QByteArray& records) {
+        QByteArray t = Radio_Telegram(records);
+        t[4] = char(0x78 + meter);
+        W->TR_ScanDecode->UDP_Data_Received({t, QStringLiteral("127.0.0.2"), 10001});
+        Run_Queued();
+    };
+    // Mode 5, the data not starting 2Fh 2Fh: not readable.
+    auto hearCripted = [&](int meter) {
+        QByteArray t = Radio_Telegram(Hex("11 22 33 44"));
+        t[4] = char(0x78 + meter);
+        t[14] = char(0x05);
+        W->TR_ScanDecode->UDP_Data_Received({t, QStringLiteral("127.0.0.2"), 10001});
+        Run_Queued();
+    };
+    // A click on the meter's row; -1: on no meter's, the tree shows none.
+    auto show = [this](int meter) {
+        if (meter < 0) {
+            W->SG_WirelessClickCell(0, 4); // past the meters
+        } else {
+            const TPoint cell = Wireless_Cell_Centre(W, 2, meter + 1);
+            Input::Click(Wireless_Grid(W), cell.X, cell.Y);
+        }
+        ASSERT_EQ(W->Wireless_Tree_Device(), meter);
+    };
+    auto which = [](int meter) { return meter < 0 ? std::string("no meter shown") : "meter " + std::to_string(meter + 1) + " shown"; };
+    // Enable_Node and the variables' Enable of every meter, as written.
+    auto written = [this](const QByteArray& file) {
+        XmlDocument doc;
+        doc.LoadFromBytes(file);
+        QStringList r;
+        for (const XmlNode& n : doc.DocumentElement().ChildElements()) {
+            QString m = n.Attribute(QStringLiteral("Enable_Node")).ToString() + ":";
+            for (const XmlNode& v : n.ChildElements())
+                if (v.NodeName() == QStringLiteral("Variabile"))
+                    m += v.Attribute(QStringLiteral("Enable")).ToString();
+            r << m;
+        }
+        return r.join(' ');
+    };
+    auto saveBytes = [this] {
+        QFile::remove(W->FileName_MBus);
+        W->Select_SaveXML(0);
+        QFile f(W->FileName_MBus);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The meter's box and its records' as Save writes them ("1:" + the
+    // records) from what the tree shows.
+    auto shownAsWritten = [this] {
+        QString r = QString(Shown()[0] == "off" ? "0" : "1") + ":";
+        for (const QString& s : Shown().mid(1))
+            r += s == "on" ? "1" : "0";
+        return r;
+    };
+
+    hear(0, volume + flow + stored);
+    hear(1, volume + flow + stored);
+    hear(2, volume + flow);
+    show(0);
+    Click_Part(Meter(), hiOnItemCheckbox); // meter 1 unticked as a whole
+    show(1);
+    Click_Part(Record(1), hiOnItemCheckbox); // meter 2's flow unticked
+    struct Step {
+        const char* Name;
+        std::function<void()> Act;
+        const char* Written;
+    } steps[] = {
+        {"the choices made", [] {}, "0:000 1:101 1:11"},
+        {"meter 1 not readable, then readable", [&] { hearCripted(0); hear(0, volume + flow + stored); },
+         "0:000 1:101 1:11"},
+        {"meter 1 with a new header", [&] { hear(0, volume + flowRate + flow + stored); }, "0:0000 1:101 1:11"},
+        {"meter 2 not readable", [&] { hearCripted(1); }, "0:0000 1: 1:11"},
+        {"meter 2 readable again, its flow moved", [&] { hear(1, flow + volume + stored); }, "0:0000 1:011 1:11"},
+        {"meter 3 with a new header", [&] { hear(2, volume + flow + flowRate); }, "0:0000 1:011 1:111"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.Name);
+        // The telegrams heard with no meter shown, then with each.
+        for (int shown : {-1, 0, 1, 2}) {
+            show(shown);
+            s.Act();
+            const QByteArray first = saveBytes();
+            EXPECT_EQ(written(first).toStdString(), s.Written) << "heard with " << which(shown);
+            // Saved with each meter shown in turn, and with none.
+            for (int m : {0, 1, 2, -1}) {
+                show(m);
+                EXPECT_EQ(saveBytes().toStdString(), first.toStdString()) << "saved with " << which(m);
+                if (m >= 0) {
+                    EXPECT_EQ(shownAsWritten().toStdString(), QString::fromUtf8(s.Written).split(' ')[m].toStdString())
+                        << which(m);
+                }
+            }
         }
     }
 }
