@@ -809,11 +809,23 @@ public:
     // --- update lock: painting is skipped while the count is above 0
     void BeginUpdate();
     void EndUpdate();
-    void StartUpdate() { ++FUpdateCount; }
-    void ResetUpdate() { FUpdateCount = 0; }
+    // StartUpdate and ResetUpdate bracket a handler's own moves: painting
+    // waits until the bracket ends, but nothing repaints the grid then, so
+    // the cells the moves touch must still be invalidated as they change.
+    void StartUpdate()
+    {
+        ++FUpdateCount;
+        ++FStartedCount;
+    }
+    void ResetUpdate()
+    {
+        FUpdateCount = 0;
+        FStartedCount = 0;
+    }
     bool LockUpdate() const { return FUpdateCount != 0; }
-    // The outermost EndUpdate repaints the whole grid.
-    bool CellInvalidationDeferred() override { return FUpdateCount > 0; }
+    // Only while every count was raised by BeginUpdate: the outermost
+    // EndUpdate then repaints the whole grid.
+    bool CellInvalidationDeferred() override { return FUpdateCount > 0 && FStartedCount == 0; }
     void SetLockUpdate(bool v) { v ? BeginUpdate() : EndUpdate(); }
     int UpdateCount() const { return FUpdateCount; }
     bool FSelChange = false;
@@ -2874,6 +2886,8 @@ private:
     std::vector<uint8_t>& RowSelectFlags() { return FRowSelect; }
 
     int FUpdateCount = 0;
+    // The part of FUpdateCount raised by StartUpdate (since ResetUpdate).
+    int FStartedCount = 0;
     int FFixedRowHeight = 0;
     bool FWordWrapEx = true;
     unsigned FGridTimerID = 0;

@@ -3,6 +3,9 @@
 #include "ScanWindowKit.h"
 
 #include "gridpack/stringgrid/ExGrid.h"
+#include "platform/controls/Input.h"
+
+#include <QImage>
 
 TControl* Wireless_Grid(TFScanDecode* w)
 {
@@ -88,6 +91,67 @@ TEST_F(RealGridTest, ARowPerDeviceInItsColoursWithItsImage)
     EXPECT_EQ(G->GetColors(3, 1), clWhite);
     EXPECT_EQ(Image(1), -1);
     EXPECT_EQ(G->GetCellEx(0, 0), QStringLiteral("N"));
+}
+
+// The list of meters selects one whole row. After every move by the wheel
+// the window shows what a full paint of it shows: the row left loses the
+// selection's look in every cell and the row reached takes it, whether the
+// list scrolls or not.
+TEST_F(RealGridTest, TheWheelMovesTheSelectedRowAsAFullPaintShowsIt)
+{
+    W->Show();
+    W->Form_Style(5); // the wireless screen of a stopped scan
+    for (int i = 0; i < 200; ++i) {
+        TWirelessSlaveRow d = Device(i % 7 == 3);
+        d.LLA_Address = d.ALA_Address = 0x10000000 + i;
+        W->Wireless_Slave_Updated(i, d);
+    }
+    ASSERT_EQ(G->RowCount(), 201);
+    ASSERT_TRUE(G->Showing());
+    TRect area;
+    ASSERT_TRUE(G->VisibleRectInForm(area));
+    const QRect inForm(area.Left, area.Top, area.Width(), area.Height());
+    // What the window shows of the grid against a full paint of the window.
+    auto shownAsWhole = [&](const std::string& step) {
+        W->PaintPending();
+        const QImage shown = W->Surface()->copy(inForm);
+        const QImage whole = W->RenderClient().copy(inForm);
+        int differ = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differ += (shown.pixel(x, y) & 0xFFFFFF) != (whole.pixel(x, y) & 0xFFFFFF);
+        EXPECT_EQ(differ, 0) << step << ": pixels of the grid differ from a full paint";
+        return differ == 0;
+    };
+    auto clickRow = [&](int row) {
+        const TPoint p = Wireless_Cell_Centre(W, 4, row);
+        Input::Click(G, p.X, p.Y);
+        ASSERT_EQ(G->Row(), row);
+    };
+
+    // Row 1 clicked, one notch down: the current row is row 4.
+    clickRow(1);
+    ASSERT_TRUE(G->Focused());
+    shownAsWhole("row 1 clicked");
+    Input::Wheel(G, -WHEEL_DELTA);
+    ASSERT_EQ(G->Row(), 4);
+    shownAsWhole("one notch down from row 1");
+
+    // Row 2, Ctrl+Home, four notches down (the list scrolls on the way) and
+    // back up.
+    clickRow(2);
+    Input::KeyStroke(VK_HOME, ssCtrl);
+    ASSERT_EQ(G->Row(), 1);
+    shownAsWhole("Ctrl+Home");
+    for (int i = 0; i < 8; ++i) {
+        const int from = G->Row();
+        Input::Wheel(G, i < 4 ? -WHEEL_DELTA : WHEEL_DELTA);
+        ASSERT_NE(G->Row(), from);
+        if (!shownAsWhole("notch " + std::to_string(i + 1) + " from row " + std::to_string(from) + " to " +
+                          std::to_string(G->Row())))
+            break;
+    }
+    W->Hide();
 }
 
 } // namespace

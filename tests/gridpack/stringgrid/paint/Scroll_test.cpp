@@ -3,6 +3,7 @@
 // looks whose drawing depends on nothing but the cell; looks drawn where the
 // cells end paint the whole grid again.
 #include "PaintKit.h"
+#include "platform/controls/Input.h"
 
 #include <functional>
 
@@ -120,4 +121,62 @@ TEST_F(ScrollTest, AWheelNotchPaintsTheTwoRowsAndTheUncoveredStripOnly)
         EXPECT_TRUE(moved == Render()) << "the picture differs from a full paint";
     }
     EXPECT_GT(Grid->TopRow(), 1) << "the notches never scrolled";
+}
+
+// After every notch the screen shows what a full paint of the grid shows: a
+// focused grid paints its current row or cell, so the row the wheel left
+// must lose that look and the row it reached must take it, whether the view
+// moves or not, up and down.
+TEST_F(ScrollTest, EveryWheelNotchOnAFocusedGridShowsWhatAFullPaintShows)
+{
+    struct Case {
+        const char* What;
+        std::function<void(TExStringGrid*)> Look;
+    } cases[] = {
+        {"row selection without fixed columns, as the scan window's list", [](TExStringGrid* g) {
+             g->SetFixedCols(0);
+             g->SetOptions(g->Options() | goRowSelect);
+         }},
+        {"row selection beside a fixed column", [](TExStringGrid* g) {
+             g->SetOptions(g->Options() | goRowSelect);
+         }},
+        {"cell selection beside a fixed column, as the mapping tables", [](TExStringGrid*) {}},
+        {"row selection keeping its left column, scrolled sideways", [](TExStringGrid* g) {
+             g->SetOptions(g->Options() | goRowSelect);
+             g->Navigation()->KeepHorizScroll = true;
+             g->SetLeftCol(3);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.What);
+        NewGrid();
+        Fill();
+        Grid->wheelscrl = 3;
+        k.Look(Grid);
+        Grid->SetFocus();
+        ASSERT_TRUE(Grid->Focused());
+        const TRect first = Grid->CellRect(Grid->LeftCol(), 1);
+        Input::Click(Grid, first.Left + 4, (first.Top + first.Bottom) / 2);
+        ASSERT_EQ(Grid->Row(), 1);
+        Form->PaintPending();
+        const int down = Grid->VisibleRowCount() / 3 + 3; // inside the view first, then scrolling
+        for (int i = 0; i < 2 * down; ++i) {
+            const int delta = i < down ? -WHEEL_DELTA : WHEEL_DELTA;
+            const int from = Grid->Row();
+            Input::Wheel(Grid, delta);
+            SCOPED_TRACE(QStringLiteral("notch %1: row %2 to %3").arg(i).arg(from).arg(Grid->Row()).toStdString());
+            ASSERT_NE(Grid->Row(), from);
+            Form->PaintPending();
+            const QImage shown = Form->Surface()->copy();
+            const QImage full = Render();
+            const QList<QPoint> stale = Changed(shown, full, TRect{0, 0, Grid->ClientWidth(), Grid->ClientHeight()});
+            if (!stale.isEmpty()) {
+                ADD_FAILURE() << stale.size() << " pixels differ from a full paint, the first at ("
+                              << stale.first().x() << ", " << stale.first().y() << ")";
+                break;
+            }
+        }
+        delete Form;
+        Form = nullptr;
+    }
 }
