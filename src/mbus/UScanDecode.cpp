@@ -91,6 +91,21 @@ bool Asks_Registers(int code)
     return code == 0 || code == 1 || code == 9 || code == 13 || code == 14;
 }
 
+// What each of a meter's records is from one telegram to the next: its data
+// header (DIF, DIFEs, VIF, VIFEs) and how many records before it have the
+// same header.
+QStringList Record_Identities(const QList<TVariable_MBus*>& records)
+{
+    QStringList ids;
+    QHash<QString, int> seen;
+    for (const TVariable_MBus* v : records) {
+        const QString header = v->DIF + QLatin1Char('/') + v->DIFE + QLatin1Char('/') + QString::number(v->VIF) +
+                               QLatin1Char('/') + v->VIFE;
+        ids << header + QLatin1Char('#') + QString::number(seen[header]++);
+    }
+    return ids;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -946,6 +961,7 @@ void TFScanDecode::Fill_Wireless_Tree(int Index)
         return;
     FWirelessShown = Index;
     const TSlave_wMBus* d = (*list)[Index];
+    FWirelessRecords = Record_Identities(d->List_Var);
     TMBusTreeNode* top = FView->Add_Node(TScanTree::Wireless, nullptr, Wireless_Device_Text(*d), true, d->Enable);
     FWirelessNodes.insert(top, {-1, -1});
     for (int r = 0; r < d->List_Var.size(); ++r) {
@@ -963,30 +979,49 @@ void TFScanDecode::Fill_Wireless_Tree(int Index)
 }
 
 // The shown meter filled again from its records as they are now; the nodes
-// at the places that were expanded or focused are again, and the tree stays
-// scrolled where it was.
+// at the places that were expanded, selected or focused are again, and the
+// tree stays scrolled where it was. A box held pressed by a key or the mouse
+// stays pressed when its meter or record is still there, so that the release
+// acts on it; a record that is gone ends the press with no change.
 void TFScanDecode::Refill_Wireless_Tree()
 {
     if (!FView || FWirelessShown < 0)
         return;
     const int index = FWirelessShown;
     TMBusTreeNode* focused = FView->Focused_Node(TScanTree::Wireless);
-    QPair<int, int> focusPlace{-2, -2};
-    QList<QPair<int, int>> expanded;
+    TMBusTreeNode* pressed = FView->Pressed_Node(TScanTree::Wireless);
+    QPair<int, int> focusPlace{-2, -2}, pressPlace{-2, -2};
+    QList<QPair<int, int>> expanded, selected;
     for (const auto& [node, place] : std::as_const(FWirelessNodes).asKeyValueRange()) {
         if (node == focused)
             focusPlace = place;
+        if (node == pressed)
+            pressPlace = place;
         if (FView->Expanded(node))
             expanded.append(place);
+        if (FView->Selected(node))
+            selected.append(place);
     }
+    const QString pressedRecord = pressPlace.first >= 0 ? FWirelessRecords.value(pressPlace.first) : QString();
     const TPoint offset = FView->Tree_Offset(TScanTree::Wireless);
     Show_Slave_in_Tree_Wireless(index);
-    for (const auto& [node, place] : std::as_const(FWirelessNodes).asKeyValueRange())
+    // The pressed record is found again by its identity, wherever it now is.
+    if (!pressedRecord.isEmpty()) {
+        const int r = int(FWirelessRecords.indexOf(pressedRecord));
+        pressPlace = r >= 0 ? QPair<int, int>{r, -1} : QPair<int, int>{-2, -2};
+    }
+    for (const auto& [node, place] : std::as_const(FWirelessNodes).asKeyValueRange()) {
         if (expanded.contains(place))
             FView->Set_Expanded(node, true);
-    for (const auto& [node, place] : std::as_const(FWirelessNodes).asKeyValueRange())
+        if (selected.contains(place))
+            FView->Set_Selected(node, true);
+    }
+    for (const auto& [node, place] : std::as_const(FWirelessNodes).asKeyValueRange()) {
         if (place == focusPlace)
             FView->Set_Focused_Node(TScanTree::Wireless, node);
+        if (place == pressPlace)
+            FView->Continue_Press(TScanTree::Wireless, node);
+    }
     // Last: focusing may have scrolled the focused row into view.
     FView->Set_Tree_Offset(TScanTree::Wireless, offset);
 }
