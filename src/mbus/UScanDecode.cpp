@@ -962,30 +962,50 @@ void TFScanDecode::Fill_Wireless_Tree(int Index)
 }
 
 // The shown meter filled again from its records as they are now; the nodes
-// at the places that were expanded or focused are again, and the tree stays
-// scrolled where it was.
+// at the places that were expanded, selected or focused are again, and the
+// tree stays scrolled where it was. A box held pressed by a key or the mouse
+// stays pressed when its meter or record is still there, so that the release
+// acts on it; a record that is gone ends the press with no change.
 void TFScanDecode::Refill_Wireless_Tree()
 {
     if (!FView || FWirelessShown < 0)
         return;
     const int index = FWirelessShown;
     TMBusTreeNode* focused = FView->Focused_Node(TScanTree::Wireless);
-    QPair<int, int> focusPlace{-2, -2};
-    QList<QPair<int, int>> expanded;
+    TMBusTreeNode* pressed = FView->Pressed_Node(TScanTree::Wireless);
+    QPair<int, int> focusPlace{-2, -2}, pressPlace{-2, -2};
+    QList<QPair<int, int>> expanded, selected;
     for (const auto& [node, place] : std::as_const(FWirelessNodes).asKeyValueRange()) {
         if (node == focused)
             focusPlace = place;
+        if (node == pressed)
+            pressPlace = place;
         if (FView->Expanded(node))
             expanded.append(place);
+        if (FView->Selected(node))
+            selected.append(place);
     }
+    const bool pressedRecord = pressPlace.first >= 0 && pressPlace.first < FWirelessKeys.size();
+    const TRecordKey pressedKey = pressedRecord ? FWirelessKeys[pressPlace.first] : TRecordKey{};
     const TPoint offset = FView->Tree_Offset(TScanTree::Wireless);
     Show_Slave_in_Tree_Wireless(index);
-    for (const auto& [node, place] : std::as_const(FWirelessNodes).asKeyValueRange())
+    // The pressed record is found again by its key, wherever it now is.
+    if (pressedRecord) {
+        const int r = int(FWirelessKeys.indexOf(pressedKey));
+        pressPlace = r >= 0 ? QPair<int, int>{r, -1} : QPair<int, int>{-2, -2};
+    }
+    for (const auto& [node, place] : std::as_const(FWirelessNodes).asKeyValueRange()) {
         if (expanded.contains(place))
             FView->Set_Expanded(node, true);
-    for (const auto& [node, place] : std::as_const(FWirelessNodes).asKeyValueRange())
+        if (selected.contains(place))
+            FView->Set_Selected(node, true);
+    }
+    for (const auto& [node, place] : std::as_const(FWirelessNodes).asKeyValueRange()) {
         if (place == focusPlace)
             FView->Set_Focused_Node(TScanTree::Wireless, node);
+        if (place == pressPlace)
+            FView->Continue_Press(TScanTree::Wireless, node);
+    }
     // Last: focusing may have scrolled the focused row into view.
     FView->Set_Tree_Offset(TScanTree::Wireless, offset);
 }

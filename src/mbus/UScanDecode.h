@@ -56,14 +56,23 @@ public:
                                     bool checked) = 0;
     // What the user made of a tree's look, put back when the tree is filled
     // again with the same meter: the nodes that show their children, the
-    // focused node (null: none; set, it is also selected, as a click does)
-    // and how far the tree is scrolled.
+    // selected nodes, the focused node (null: none) and how far the tree is
+    // scrolled.
     virtual bool Expanded(TMBusTreeNode* node) = 0;
     virtual void Set_Expanded(TMBusTreeNode* node, bool expanded) = 0;
+    virtual bool Selected(TMBusTreeNode* node) = 0;
+    virtual void Set_Selected(TMBusTreeNode* node, bool selected) = 0;
     virtual TMBusTreeNode* Focused_Node(TScanTree tree) = 0;
     virtual void Set_Focused_Node(TScanTree tree, TMBusTreeNode* node) = 0;
     virtual TPoint Tree_Offset(TScanTree tree) = 0;
     virtual void Set_Tree_Offset(TScanTree tree, TPoint offset) = 0;
+    // The node whose box a key or mouse button holds pressed (null: none).
+    // Clearing the tree leaves a held press without a node; Continue_Press
+    // gives it the node that stands for the pressed one after the tree is
+    // filled again, so that the release acts on it. Without one the release
+    // changes nothing.
+    virtual TMBusTreeNode* Pressed_Node(TScanTree tree) = 0;
+    virtual void Continue_Press(TScanTree tree, TMBusTreeNode* node) = 0;
     // Two rows, the data row empty and white.
     virtual void Clear_Wireless_Grid() = 0;
     virtual int Wireless_Row_Count() = 0;
@@ -266,7 +275,9 @@ private:
     QHash<TMBusTreeNode*, QPair<int, int>> FWirelessNodes;
     // The keys of the records the tree shows, by record: a choice made in
     // the tree is for the record it shows, even when a telegram has made
-    // the meter's records again before the tree follows.
+    // the meter's records again before the tree follows, and a press held
+    // on a record's box is found again by its key when the tree is filled
+    // again.
     QList<TRecordKey> FWirelessKeys;
     int FScreen = 0;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);

@@ -111,26 +111,35 @@ public:
         p->Tree->SetExpanded(p->Node, expanded);
     }
 
-    TMBusTreeNode* Focused_Node(TScanTree tree) override
+    bool Selected(TMBusTreeNode* node) override
     {
-        const PLazyNode focused = Tree(tree)->FocusedNode();
-        for (const auto& p : FPlaces[Slot(tree)])
-            if (p->Node == focused)
-                return p.get();
-        return nullptr;
+        auto* p = static_cast<TLazyNodePlace*>(node);
+        return p->Tree->GetSelected(p->Node);
     }
+
+    void Set_Selected(TMBusTreeNode* node, bool selected) override
+    {
+        auto* p = static_cast<TLazyNodePlace*>(node);
+        p->Tree->SetSelected(p->Node, selected);
+    }
+
+    TMBusTreeNode* Focused_Node(TScanTree tree) override { return Place(tree, Tree(tree)->FocusedNode()); }
 
     void Set_Focused_Node(TScanTree tree, TMBusTreeNode* node) override
     {
-        TLazyStringTree* t = Tree(tree);
-        const PLazyNode n = node ? static_cast<TLazyNodePlace*>(node)->Node : nullptr;
-        t->SetFocusedNode(n);
-        if (n)
-            t->SetSelected(n, true);
+        Tree(tree)->SetFocusedNode(node ? static_cast<TLazyNodePlace*>(node)->Node : nullptr);
     }
 
     TPoint Tree_Offset(TScanTree tree) override { return Tree(tree)->OffsetXY(); }
     void Set_Tree_Offset(TScanTree tree, TPoint offset) override { Tree(tree)->SetOffsetXY(offset); }
+
+    TMBusTreeNode* Pressed_Node(TScanTree tree) override { return Place(tree, Tree(tree)->CheckNode()); }
+
+    void Continue_Press(TScanTree tree, TMBusTreeNode* node) override
+    {
+        if (node)
+            Tree(tree)->ContinueCheckPress(static_cast<TLazyNodePlace*>(node)->Node);
+    }
 
     QString Node_Text(TMBusTreeNode* node) override
     {
@@ -145,6 +154,15 @@ public:
 private:
     static int Slot(TScanTree tree) { return tree == TScanTree::Wired ? 0 : 1; }
     TLazyStringTree* Tree(TScanTree tree) const { return tree == TScanTree::Wired ? VST : VST_Wireless; }
+    // The place handed out for a node of the tree (null: none).
+    TMBusTreeNode* Place(TScanTree tree, PLazyNode n) const
+    {
+        if (n)
+            for (const auto& p : FPlaces[Slot(tree)])
+                if (p->Node == n)
+                    return p.get();
+        return nullptr;
+    }
 
     TLazyStringTree* Make_Tree(TWinControl* parent, const QString& name)
     {

@@ -22,10 +22,14 @@ public:
                                     bool checked) = 0;
     virtual bool Expanded(TMBusTreeNode* node) = 0;
     virtual void Set_Expanded(TMBusTreeNode* node, bool expanded) = 0;
+    virtual bool Selected(TMBusTreeNode* node) = 0;
+    virtual void Set_Selected(TMBusTreeNode* node, bool selected) = 0;
     virtual TMBusTreeNode* Focused_Node(TScanTree tree) = 0;
     virtual void Set_Focused_Node(TScanTree tree, TMBusTreeNode* node) = 0;
     virtual TPoint Tree_Offset(TScanTree tree) = 0;
     virtual void Set_Tree_Offset(TScanTree tree, TPoint offset) = 0;
+    virtual TMBusTreeNode* Pressed_Node(TScanTree tree) = 0;
+    virtual void Continue_Press(TScanTree tree, TMBusTreeNode* node) = 0;
     // The caption a node shows (its record's).
     virtual QString Node_Text(TMBusTreeNode* node) = 0;
 };

@@ -112,10 +112,14 @@ public:
 
     bool Expanded(TMBusTreeNode* node) override { return Trees->Expanded(node); }
     void Set_Expanded(TMBusTreeNode* node, bool expanded) override { Trees->Set_Expanded(node, expanded); }
+    bool Selected(TMBusTreeNode* node) override { return Trees->Selected(node); }
+    void Set_Selected(TMBusTreeNode* node, bool selected) override { Trees->Set_Selected(node, selected); }
     TMBusTreeNode* Focused_Node(TScanTree tree) override { return Trees->Focused_Node(tree); }
     void Set_Focused_Node(TScanTree tree, TMBusTreeNode* node) override { Trees->Set_Focused_Node(tree, node); }
     TPoint Tree_Offset(TScanTree tree) override { return Trees->Tree_Offset(tree); }
     void Set_Tree_Offset(TScanTree tree, TPoint offset) override { Trees->Set_Tree_Offset(tree, offset); }
+    TMBusTreeNode* Pressed_Node(TScanTree tree) override { return Trees->Pressed_Node(tree); }
+    void Continue_Press(TScanTree tree, TMBusTreeNode* node) override { Trees->Continue_Press(tree, node); }
 
     void Clear_Wireless_Grid() override
     {

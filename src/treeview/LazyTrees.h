@@ -597,6 +597,13 @@ public:
     // call these): press over the node's box, release on the node or not.
     bool PressCheckBox(PLazyNode Node, bool ByKey);
     void ReleaseCheckBox(bool OnSameNode);
+    // A press still held (key or button not yet released) whose node went
+    // with Clear goes on at Node's box, when the tree is filled again and
+    // Node stands for the pressed one: Node shows pressed and the release
+    // decides as for a box pressed there. False, and the press left without
+    // a node (its release changes nothing), when no press is held, the held
+    // one still has its node, or Node has no box that can be pressed.
+    bool ContinueCheckPress(PLazyNode Node);
     PLazyNode CheckNode() const { return FCheckNode; }
     TCheckState PendingCheckState() const { return FPendingCheckState; }
 

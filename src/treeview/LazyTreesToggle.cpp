@@ -217,6 +217,12 @@ bool TBaseLazyTree::PressCheckBox(PLazyNode Node, bool ByKey) {
     return true;
 }
 
+bool TBaseLazyTree::ContinueCheckPress(PLazyNode Node) {
+    if (FCheckNode || !FStates.ContainsAny({tsKeyCheckPending, tsMouseCheckPending})) return false;
+    if (!Node || Node->CheckType == ctNone) return false;
+    return PressCheckBox(Node, FStates.Contains(tsKeyCheckPending));
+}
+
 void TBaseLazyTree::ReleaseCheckBox(bool OnSameNode) {
     PLazyNode node = FCheckNode;
     SwitchStates({}, {tsKeyCheckPending, tsMouseCheckPending});

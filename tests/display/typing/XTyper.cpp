@@ -237,6 +237,14 @@ void TXTyper::HoldKeysym(unsigned long keysym, int holdMs, std::atomic<bool>* re
     XSync(FDisplay, False);
 }
 
+void TXTyper::Key(unsigned long keysym, bool press)
+{
+    if (!FDisplay)
+        return;
+    Event(XKeysymToKeycode(FDisplay, keysym), press, 0);
+    XSync(FDisplay, False);
+}
+
 void TXTyper::MoveTo(int x, int y)
 {
     if (!FDisplay)

@@ -36,6 +36,9 @@ public:
     // the server repeats it meanwhile as its key repeat says. `releasing`,
     // when given, turns true just before the release is sent.
     void HoldKeysym(unsigned long keysym, int holdMs, std::atomic<bool>* releasing = nullptr);
+    // A key (by its key symbol) pressed or released by itself, for a hold
+    // whose end waits on something else.
+    void Key(unsigned long keysym, bool press);
     // The pointer by itself: moved to a screen point, a button (1 left,
     // 2 middle, 3 right) pressed or released where it stands.
     void MoveTo(int x, int y);

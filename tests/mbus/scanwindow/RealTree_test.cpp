@@ -268,12 +268,12 @@ protected:
     }
     // A click on a part of the node's row, scrolled into view first as a
     // user scrolls to it.
-    void Click_Part(PLazyNode n, THitPosition part)
+    void Click_Part(PLazyNode n, THitPosition part, TShiftState shift = 0)
     {
         VST_Wireless->ScrollIntoView(n, false);
         TPoint p;
         ASSERT_TRUE(Node_Part_Point(VST_Wireless, n, part, p));
-        Input::Click(VST_Wireless, p.X, p.Y);
+        Input::Click(VST_Wireless, p.X, p.Y, mbLeft, shift);
     }
     PLazyNode Meter() const { return VST_Wireless->RootNode()->FirstChild; }
     PLazyNode Record(int r) const
@@ -295,7 +295,8 @@ protected:
         return r;
     }
     // What the user made of the tree's look: the expanded rows (the meter
-    // "m", records by number), the focused row and the scroll position.
+    // "m", records by number), the selected rows, the focused row and the
+    // scroll position.
     QStringList Look() const
     {
         QStringList r;
@@ -305,6 +306,11 @@ protected:
         for (size_t i = 0; i < records.size(); ++i)
             if (VST_Wireless->GetExpanded(records[i]))
                 r << QString::number(i + 1) + " open";
+        if (VST_Wireless->GetSelected(Meter()))
+            r << "m selected";
+        for (size_t i = 0; i < records.size(); ++i)
+            if (VST_Wireless->GetSelected(records[i]))
+                r << QString::number(i + 1) + " selected";
         const PLazyNode f = VST_Wireless->FocusedNode();
         if (f == Meter())
             r << "focus m";
@@ -335,10 +341,12 @@ TEST_F(RealWirelessTreeTest, TicksChangedDuringTheScanAreKeptOnTheScreenAndInThe
     ASSERT_EQ(W->Wireless_Tree_Device(), 0);
     ASSERT_TRUE(Meter() && Record(2));
     Click_Part(Meter(), hiOnItemButton);
-    Click_Part(Record(0), hiOnItemLabel);
+    Click_Part(Record(2), hiOnItemLabel);
+    Click_Part(Record(0), hiOnItemLabel, ssCtrl);
     Click_Part(Record(2), hiOnItemButton);
     const QStringList look = Look();
-    EXPECT_TRUE(look.contains("m open") && look.contains("3 open") && look.contains("focus 1"))
+    EXPECT_TRUE(look.contains("m open") && look.contains("3 open") && look.contains("focus 1") &&
+                look.contains("1 selected") && look.contains("3 selected") && !look.contains("2 selected"))
         << look.join(", ").toStdString();
 
     struct Step {

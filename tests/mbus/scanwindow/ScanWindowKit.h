@@ -49,6 +49,7 @@ struct TRecNode : TMBusTreeNode {
     bool CheckBox = false;
     bool Tick = false;
     bool Open = false; // expanded
+    bool Chosen = false; // selected
     TRecNode* Parent = nullptr;
     int Level = 0;
     bool Checked() const override { return Tick; }
@@ -84,6 +85,11 @@ public:
     }
     bool Expanded(TMBusTreeNode* node) override { return static_cast<TRecNode*>(node)->Open; }
     void Set_Expanded(TMBusTreeNode* node, bool expanded) override { static_cast<TRecNode*>(node)->Open = expanded; }
+    bool Selected(TMBusTreeNode* node) override { return static_cast<TRecNode*>(node)->Chosen; }
+    void Set_Selected(TMBusTreeNode* node, bool selected) override { static_cast<TRecNode*>(node)->Chosen = selected; }
+    // No box is pressed in a recorded tree.
+    TMBusTreeNode* Pressed_Node(TScanTree) override { return nullptr; }
+    void Continue_Press(TScanTree, TMBusTreeNode*) override {}
     TMBusTreeNode* Focused_Node(TScanTree tree) override { return Focused[Slot(tree)]; }
     void Set_Focused_Node(TScanTree tree, TMBusTreeNode* node) override
     {
