@@ -1427,6 +1427,13 @@ protected:
     void WMMButtonDblClk(TMessage& M);
     void WMRButtonDblClk(TMessage& M);
     void WMContextMenu(TMessage& M) override;
+    // The point on the focused node where the Menu key's node menu shows:
+    // the middle of the node's text (as wide as the text, within the focused
+    // column or the client width) and of its row.
+    TPoint FocusedNodePopupPoint();
+    // The control's own menu asked for from the keyboard shows at that point
+    // too, while the node is in view.
+    TPoint KeyboardMenuPoint() override;
     // The rubber band.
     bool TrackSelectionRect(int X, int Y);
     bool UpdateRubberBandSelection();

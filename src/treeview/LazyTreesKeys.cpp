@@ -113,11 +113,7 @@ void TBaseLazyTree::WMKeyDown(TMessage& M) {
         break;
     case VK_APPS:
         if (FFocusedNode) {
-            const TRect r = GetDisplayRect(FFocusedNode, FFocusedColumn, true);
-            int limit = ClientWidth();
-            if (IsValidColumn(FFocusedColumn)) limit = FHeader->Columns()->Items(FFocusedColumn)->Width();
-            const int w = std::min(NodeWidth(FFocusedNode, FFocusedColumn, nullptr), limit);
-            ShowNodePopup(FFocusedNode, FFocusedColumn, TPoint(w / 2 + r.Left, (r.Top + r.Bottom) / 2));
+            ShowNodePopup(FFocusedNode, FFocusedColumn, FocusedNodePopupPoint());
         } else {
             ShowNodePopup(nullptr, FFocusedColumn, TPoint(-1, -1));
         }

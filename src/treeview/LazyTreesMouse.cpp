@@ -98,6 +98,24 @@ bool TBaseLazyTree::NodeHasPopup(PLazyNode Node, TColumnIndex Column, TPoint P) 
     return PopupMenu() != nullptr || FireGetPopupMenu(Node, Column, P) != nullptr;
 }
 
+TPoint TBaseLazyTree::FocusedNodePopupPoint() {
+    const TRect r = GetDisplayRect(FFocusedNode, FFocusedColumn, true);
+    int limit = ClientWidth();
+    if (IsValidColumn(FFocusedColumn)) limit = FHeader->Columns()->Items(FFocusedColumn)->Width();
+    const int w = std::min(NodeWidth(FFocusedNode, FFocusedColumn, nullptr), limit);
+    return TPoint(w / 2 + r.Left, (r.Top + r.Bottom) / 2);
+}
+
+TPoint TBaseLazyTree::KeyboardMenuPoint() {
+    if (!FFocusedNode) return TCustomControl::KeyboardMenuPoint();
+    const TPoint p = FocusedNodePopupPoint();
+    if (PtInRect(ClientRect(), p)) return p;
+    // The text's middle out of view (the node scrolled away, or its text to
+    // one side): the middle of what the client area shows of the node's
+    // row, or the top left when it shows none of it.
+    return ItemMenuPoint(GetDisplayRect(FFocusedNode, FFocusedColumn, false), ClientRect());
+}
+
 void TBaseLazyTree::WMContextMenu(TMessage& M) {
     SwitchStates({}, {tsClearPending, tsEditPending, tsOLEDragPending, tsVCLDragPending});
     if (!FStates.Contains(tsPopupMenuShown)) TCustomControl::WMContextMenu(M);

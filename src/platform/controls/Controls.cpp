@@ -125,6 +125,12 @@ TCustomForm* GetOwnerForm(const TComponent* c) {
     return nullptr;
 }
 
+TPoint ItemMenuPoint(const TRect& item, const TRect& client) {
+    TRect shown;
+    if (!IntersectRect(shown, item, client)) return Point(0, 0);
+    return Point((shown.Left + shown.Right) / 2, (shown.Top + shown.Bottom) / 2);
+}
+
 bool IsAccel(QChar ch, const QString& caption) {
     for (int i = 0; i + 1 < caption.size(); ++i) {
         if (caption[i] != QLatin1Char('&')) continue;
@@ -859,11 +865,13 @@ void TControl::WMContextMenu(TMessage& M) {
     for (TControl* p = FParent; !menu && p; p = p->Parent()) menu = p->PopupMenu();
     if (!menu) return;
     TPoint at(GetXLParam(M.LParam), GetYLParam(M.LParam));
-    if (M.LParam == -1) at = ClientToScreen(Point(0, 0));  // from the keyboard
+    if (at.X == -1 && at.Y == -1) at = ClientToScreen(KeyboardMenuPoint());  // from the keyboard
     menu->PopupComponent = this;
     menu->Popup(at.X, at.Y);
     M.Result = 1;
 }
+
+TPoint TControl::KeyboardMenuPoint() { return Point(0, 0); }
 
 void TControl::CMMouseEnter(TMessage&) {
     if (OnMouseEnter) OnMouseEnter(this);

@@ -367,7 +367,14 @@ protected:
     virtual void WMMButtonUp(TMessage& M);
     virtual void WMMouseMove(TMessage& M);
     virtual void WMMouseWheel(TMessage& M);
+    // WM_CONTEXTMENU: the control's PopupMenu (or the nearest parent's) at
+    // the message's screen point; from the keyboard (the point -1, -1) at
+    // KeyboardMenuPoint.
     virtual void WMContextMenu(TMessage& M);
+    // Where a context menu asked for from the keyboard shows, in client
+    // coordinates: at the control's focused item where it has one in view,
+    // else at the top left (0, 0).
+    virtual TPoint KeyboardMenuPoint();
     // WM_SETCURSOR (LParam: the hit-test code in the low word, the mouse
     // message in the high word): over the client area the control's Cursor
     // (or the screen's, when one is set) is shown.
@@ -711,6 +718,11 @@ TCustomForm* GetParentForm(const TControl* c);
 // The form reached by following owners, as a component that is not a control
 // is placed on one.
 TCustomForm* GetOwnerForm(const TComponent* c);
+
+// Where a keyboard context menu shows on an item (both in client
+// coordinates): the middle of the part of `item` inside `client`; the top
+// left (0, 0) when none of the item is in view.
+TPoint ItemMenuPoint(const TRect& item, const TRect& client);
 
 // True when `ch` is the accelerator of `caption` ("&O" for 'o' or 'O').
 bool IsAccel(QChar ch, const QString& caption);

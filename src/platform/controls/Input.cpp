@@ -180,6 +180,18 @@ QChar CharForKey(unsigned vk, TShiftState shift) {
     return QChar();
 }
 
+namespace {
+// The keyboard's context-menu request, as the platform's default key
+// handling makes it: a key the focused control did not take (its answer 0)
+// sends that control WM_CONTEXTMENU with the keyboard's position (-1, -1),
+// Shift+F10 at its press and the Menu key at its release. The control must
+// still hold the focus after its own handling of the key.
+void ContextMenuFromKey(TWinControl* t, LRESULT answer) {
+    if (answer != 0 || KeyTarget() != t) return;
+    t->Perform(WM_CONTEXTMENU, WPARAM(t->Handle()), MakeLParam(-1, -1));
+}
+}  // namespace
+
 bool KeyDown(unsigned vk, TShiftState shift, bool extended) {
     bool taken = false;
     Application()->Guard([&] {
@@ -194,7 +206,8 @@ bool KeyDown(unsigned vk, TShiftState shift, bool extended) {
             taken = true;
             return;
         }
-        t->Perform(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, data);
+        const LRESULT answer = t->Perform(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, data);
+        if (vk == VK_F10 && (shift & (ssShift | ssCtrl | ssAlt)) == ssShift) ContextMenuFromKey(t, answer);
     });
     return taken;
 }
@@ -236,8 +249,11 @@ void KeyUp(unsigned vk, TShiftState shift, bool extended) {
     Application()->Guard([&] {
         ApplyModifiers(shift);
         TWinControl* t = KeyTarget();
+        if (!t) return;
         const bool alt = (shift & ssAlt) != 0;
-        if (t) t->Perform(alt ? WM_SYSKEYUP : WM_KEYUP, vk, KeyDataFor(vk, extended || IsExtendedKey(vk), alt, true));
+        const LRESULT answer =
+            t->Perform(alt ? WM_SYSKEYUP : WM_KEYUP, vk, KeyDataFor(vk, extended || IsExtendedKey(vk), alt, true));
+        if (vk == VK_APPS) ContextMenuFromKey(t, answer);
     });
     SetKeyDown(int(vk), false);
 }
@@ -362,6 +378,7 @@ unsigned VkFromQtKey(int k, bool keypad) {
     case Qt::Key_Shift: return VK_SHIFT;
     case Qt::Key_Control: return VK_CONTROL;
     case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Menu: return VK_APPS;
     case Qt::Key_Pause: return VK_PAUSE;
     case Qt::Key_CapsLock: return VK_CAPITAL;
     case Qt::Key_NumLock: return VK_NUMLOCK;

@@ -605,6 +605,11 @@ void TCustomTreeView::KeyPress(QChar& Key) {
     Key = QChar();
 }
 
+TPoint TCustomTreeView::KeyboardMenuPoint() {
+    if (!FSelected) return TCustomControl::KeyboardMenuPoint();
+    return ItemMenuPoint(TextRect(FSelected), ClientRect());
+}
+
 bool TCustomTreeView::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
     if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
     const QList<TTreeNode*> rows = VisibleNodes();

@@ -218,6 +218,8 @@ protected:
     void KeyDown(unsigned& Key, TShiftState Shift) override;
     void KeyPress(QChar& Key) override;
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    // The keyboard's context menu shows on the selected item's text.
+    TPoint KeyboardMenuPoint() override;
 
     // The items on rows, from the first item at the top of the tree.
     QList<TTreeNode*> VisibleNodes() const;

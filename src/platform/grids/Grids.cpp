@@ -1551,6 +1551,8 @@ void TCustomGrid::TimedScroll() {
     }
 }
 
+TPoint TCustomGrid::KeyboardMenuPoint() { return ItemMenuPoint(CellRect(Col(), Row()), ClientRect()); }
+
 bool TCustomGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
     bool handled = TCustomControl::DoMouseWheelDown(Shift, MousePos);
     if (!handled) {

@@ -353,6 +353,8 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    // The keyboard's context menu shows on the current cell.
+    TPoint KeyboardMenuPoint() override;
 
     void WndProc(TMessage& M) override;
     void WMGetDlgCode(TMessage& M) override;

@@ -173,6 +173,11 @@ void TXTyper::Type(const QString& text, int delayMs)
     XSync(FDisplay, False);
 }
 
+bool TXTyper::HasKey(unsigned long keysym) const
+{
+    return FDisplay && XKeysymToKeycode(FDisplay, keysym) != 0;
+}
+
 void TXTyper::TapKeysym(unsigned long keysym, int delayMs)
 {
     if (!FDisplay)

@@ -22,6 +22,8 @@ public:
     // Types `text` (prepared before), one key event every `delayMs`
     // milliseconds. Safe to call from a thread other than the program's.
     void Type(const QString& text, int delayMs);
+    // True when the server's keyboard has a key for the key symbol.
+    bool HasKey(unsigned long keysym) const;
     // Presses and releases a key by its key symbol (Return, Tab, ...).
     void TapKeysym(unsigned long keysym, int delayMs = 5);
     // Holds the keys of `modifiers` (key symbols) while tapping `keysym`.

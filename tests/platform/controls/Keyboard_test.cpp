@@ -1,6 +1,7 @@
 #include "TestKit.h"
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <functional>
 
 // A form with an edit-like probe A (wants characters and arrows), a plain
 // probe B and a plain probe C, all tab stops, shown and A focused.
@@ -297,4 +298,84 @@ TEST_F(KeyboardTest, APostedCharacterComesBeforeTheKeysTypedAfterIt) {
     }
     Application()->ProcessMessages();
     EXPECT_EQ(Log.filter("B:CHAR"), QStringList({"B:CHAR(49)", "B:CHAR(46)", "B:CHAR(50)", "B:CHAR(48)"}));
+}
+
+// Shift+F10 and the Menu key ask the focused control for its context menu,
+// as the right button's release does: WM_CONTEXTMENU with the keyboard's
+// position (-1, -1), Shift+F10 at the press and the Menu key at its release,
+// and the menu shown at the control's top left. A key the control takes for
+// itself, and other F10 chords, show nothing.
+TEST_F(KeyboardTest, ContextMenuKeysShowTheFocusedControlsMenu) {
+    TPopupMenu menu(nullptr);
+    A->SetPopupMenu(&menu);
+    int shown = 0;
+    TPoint shownAt(0, 0);
+    TPopupMenu::SetChooser([&](TPopupMenu* m, TPoint at) -> TMenuItem* {
+        if (m == &menu) ++shown;
+        shownAt = at;
+        Log << "menu";
+        return nullptr;
+    });
+    auto toolkit = [this](int key, Qt::KeyboardModifiers mods) {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QKeyEvent release(QEvent::KeyRelease, key, mods);
+        Input::TranslateQtEvent(Form, &press);
+        Log << "released";
+        Input::TranslateQtEvent(Form, &release);
+    };
+    struct Case {
+        const char* Name;
+        std::function<void()> Keys;
+        bool Taken;      // A's OnKeyDown takes F10 for itself
+        int Shown;
+        bool AtRelease;  // the menu comes after the key's release
+    };
+    const Case cases[] = {
+        {"Shift+F10", [&] { toolkit(Qt::Key_F10, Qt::ShiftModifier); }, false, 1, false},
+        {"Menu key", [&] { toolkit(Qt::Key_Menu, Qt::NoModifier); }, false, 1, true},
+        {"Shift+F10 by stroke", [] { Input::KeyStroke(VK_F10, ssShift); }, false, 1, false},
+        {"Menu key by stroke", [] { Input::KeyStroke(VK_APPS); }, false, 1, false},
+        {"F10", [&] { toolkit(Qt::Key_F10, Qt::NoModifier); }, false, 0, false},
+        {"Ctrl+Shift+F10", [&] { toolkit(Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier); }, false, 0, false},
+        {"Alt+Shift+F10", [&] { toolkit(Qt::Key_F10, Qt::ShiftModifier | Qt::AltModifier); }, false, 0, false},
+        {"Shift+F10 taken", [&] { toolkit(Qt::Key_F10, Qt::ShiftModifier); }, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        A->OnKeyDown = [&](TObject*, unsigned& key, TShiftState) {
+            if (c.Taken && key == VK_F10) key = 0;
+        };
+        shown = 0;
+        Log.clear();
+        A->Seen.clear();
+        c.Keys();
+        EXPECT_EQ(shown, c.Shown) << Log.join(' ').toStdString();
+        if (c.Shown == 0) continue;
+        EXPECT_EQ(shownAt, A->ClientToScreen(Point(0, 0)));
+        EXPECT_EQ(menu.PopupComponent, A);
+        if (c.AtRelease) {
+            EXPECT_LT(Log.indexOf("released"), Log.indexOf("menu"));
+        } else if (Log.contains("released")) {
+            EXPECT_GT(Log.indexOf("released"), Log.indexOf("menu"));
+        }
+    }
+    TPopupMenu::SetChooser(nullptr);
+}
+
+// The control holding the focus asks; without a menu of its own the menu
+// of its parent shows, and a control without any menu shows none.
+TEST_F(KeyboardTest, ContextMenuKeysFindTheParentsMenu) {
+    TPopupMenu menu(nullptr);
+    int shown = 0;
+    TPopupMenu::SetChooser([&](TPopupMenu*, TPoint) -> TMenuItem* {
+        ++shown;
+        return nullptr;
+    });
+    Input::KeyStroke(VK_F10, ssShift);
+    EXPECT_EQ(shown, 0);
+    Form->SetPopupMenu(&menu);
+    Input::KeyStroke(VK_APPS);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(menu.PopupComponent, A);
+    TPopupMenu::SetChooser(nullptr);
 }

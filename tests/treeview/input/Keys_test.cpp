@@ -162,3 +162,52 @@ TEST_F(Keys, RowTopsStayRightWhileTheKeysWalkALargeTree) {
 }
 
 }  // namespace
+
+// The control's own menu asked for from the keyboard (Shift+F10, the Menu
+// key) shows at the focused node, as the node menu of the Menu key does; with
+// no focused node, or the focused node out of view, at the tree's top left.
+// A node menu the Menu key showed is not followed by the control's menu.
+TEST_F(Keys, ContextMenuKeysShowTheControlsMenuAtTheFocusedNode) {
+    TInputTree* t = NewTree(200, 90);
+    const QList<PLazyNode> n = AddNodes(t, nullptr, {"a", "b", "c", "d", "e", "f", "g", "h"});
+    TPopupMenu menu(nullptr), nodeMenu(nullptr);
+    t->SetPopupMenu(&menu);
+    QList<TPoint> shown;
+    TPopupMenu::SetChooser([&](TPopupMenu* m, TPoint at) -> TMenuItem* {
+        if (m == &menu) shown << at;
+        else if (m == &nodeMenu) shown << Point(-1000, -1000);
+        return nullptr;
+    });
+    t->SetFocus();
+    auto inside = [&](PLazyNode node, TPoint p) {
+        const TRect r = t->GetDisplayRect(node, NoColumn, false);
+        const TPoint tl = t->ClientToScreen(Point(r.Left, r.Top));
+        return p.X >= tl.X && p.X < tl.X + r.Width() && p.Y >= tl.Y && p.Y < tl.Y + r.Height();
+    };
+    for (const auto& [vk, shift] : {std::pair<unsigned, TShiftState>{VK_F10, ssShift}, {VK_APPS, 0}}) {
+        SCOPED_TRACE(vk == VK_APPS ? "Menu key" : "Shift+F10");
+        t->SetFocusedNode(n[2]);
+        shown.clear();
+        Input::KeyStroke(vk, shift);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(inside(n[2], shown[0])) << shown[0].X << "," << shown[0].Y;
+        t->SetFocusedNode(nullptr);
+        shown.clear();
+        Input::KeyStroke(vk, shift);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0], t->ClientToScreen(Point(0, 0)));
+        t->SetFocusedNode(n[7]);
+        t->SetOffsetY(0);
+        shown.clear();
+        Input::KeyStroke(vk, shift);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0], t->ClientToScreen(Point(0, 0))) << "the focused node is out of view";
+    }
+    t->OnGetPopupMenu = [&](TBaseLazyTree*, PLazyNode, TColumnIndex, TPoint, bool&, TPopupMenu*& m) { m = &nodeMenu; };
+    t->SetFocusedNode(n[1]);
+    shown.clear();
+    Input::KeyStroke(VK_APPS);
+    EXPECT_EQ(shown, QList<TPoint>({Point(-1000, -1000)}));
+    t->OnGetPopupMenu = nullptr;
+    TPopupMenu::SetChooser(nullptr);
+}
