@@ -131,13 +131,19 @@ TPoint ItemMenuPoint(const TRect& item, const TRect& client) {
     return Point((shown.Left + shown.Right) / 2, (shown.Top + shown.Bottom) / 2);
 }
 
-bool IsAccel(QChar ch, const QString& caption) {
+QChar AccelChar(const QString& caption) {
     for (int i = 0; i + 1 < caption.size(); ++i) {
         if (caption[i] != QLatin1Char('&')) continue;
-        if (caption[i + 1] == QLatin1Char('&')) { ++i; continue; }  // a literal "&"
-        return caption[i + 1].toUpper() == ch.toUpper();
+        const QChar next = caption[i + 1];
+        if (next == QLatin1Char('&')) { ++i; continue; }  // a literal "&"
+        if (next.isLetter() || next.isDigit()) return next;
     }
-    return false;
+    return QChar();
+}
+
+bool IsAccel(QChar ch, const QString& caption) {
+    const QChar accel = AccelChar(caption);
+    return !accel.isNull() && accel.toUpper() == ch.toUpper();
 }
 
 QString StripHotkey(const QString& caption) {

@@ -724,6 +724,12 @@ TCustomForm* GetOwnerForm(const TComponent* c);
 // left (0, 0) when none of the item is in view.
 TPoint ItemMenuPoint(const TRect& item, const TRect& client);
 
+// The accelerator of `caption`: the letter or digit after its first single
+// "&" that stands before one ("&Save": 'S', "a&1": '1'). A doubled "&&" is a
+// literal "&", and an "&" before a blank or a sign ("Scan & Decode") marks
+// nothing, so Space, Enter and signs are never an accelerator. A null
+// character when there is none.
+QChar AccelChar(const QString& caption);
 // True when `ch` is the accelerator of `caption` ("&O" for 'o' or 'O').
 bool IsAccel(QChar ch, const QString& caption);
 // The caption without its accelerator marks ("&&" stays one "&").

@@ -127,7 +127,11 @@ QString ToolkitFilter(const QString& filter) {
         const qsizetype open = label.lastIndexOf(QLatin1Char('('));
         const bool named = open >= 0 && label.endsWith(QLatin1Char(')')) &&
                            FilterPatterns(label.mid(open + 1, label.size() - open - 2)) == patterns;
-        entries << (named ? label : label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        // The toolkit reads the patterns in the last brackets as separated
+        // by blanks: a label naming its own patterns shows them once, in
+        // that form; any other label is followed by its patterns.
+        const QString head = named ? label.left(open) : label + QLatin1Char(' ');
+        entries << head + QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return entries.join(QStringLiteral(";;"));
 }

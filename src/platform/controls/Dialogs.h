@@ -102,8 +102,10 @@ int MessageBoxAnswer(const QMessageBox& box, const TDialogRecord& rec);
 
 // A file dialog's filter ("Text|*.txt|All|*.*") as the toolkit's dialog
 // takes it ("Text (*.txt);;All (*.*)"): each label with its patterns in
-// brackets, unless the label already ends with exactly those patterns in
-// brackets ("Text (*.txt)|*.txt"), which it keeps as it stands.
+// brackets, separated by blanks as the toolkit reads them. A label that
+// already ends with exactly those patterns in brackets ("Text (*.txt)|*.txt",
+// "Text (*.txt;*.csv)|*.txt;*.csv") names them once: its brackets hold the
+// patterns in the toolkit's form ("Text (*.txt *.csv)").
 QString ToolkitFilter(const QString& filter);
 
 // File and folder choice; an empty result means the user cancelled.

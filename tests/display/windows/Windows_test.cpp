@@ -27,7 +27,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QListView>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QProcess>
@@ -296,6 +298,77 @@ TEST_F(WindowsOnScreen, AScrolledGridShowsWhatAFullRepaintShows)
     const QImage full = ReadBack(owner->HostWidget(), QStringLiteral("scroll_full_repaint"));
     EXPECT_EQ(ScreenReadBack::Differing(scrolled, full), 0);
     delete owner;
+}
+
+// The names the toolkit's own file dialog lists in its folder once its
+// listing has settled (the folder is read on a thread of the toolkit's).
+QStringList ListedByFileDialog(QFileDialog* dialog)
+{
+    QStringList names;
+    auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    if (!view || !view->model())
+        return names;
+    const QModelIndex root = view->rootIndex();
+    for (int r = 0; r < view->model()->rowCount(root); ++r)
+        names << view->model()->index(r, 0, root).data().toString();
+    names.sort();
+    return names;
+}
+
+// An open dialog given the program's filter lists the files of every
+// pattern of the chosen entry, whether its label names the patterns (with
+// ";" or blanks between them) or not.
+TEST_F(WindowsOnScreen, TheFileDialogListsTheFilesOfEveryPatternOfItsFilter)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"a.txt", "b.csv", "c.bin"})
+        WriteFileWhole(PathJoin(dir.path(), QString::fromLatin1(name)), "x");
+    const struct {
+        const char* Filter;
+        QStringList Listed;
+    } cases[] = {
+        {"Text (*.txt;*.csv)|*.txt;*.csv", {"a.txt", "b.csv"}},
+        {"Text (*.txt *.csv)|*.txt;*.csv", {"a.txt", "b.csv"}},
+        {"Text|*.txt;*.csv", {"a.txt", "b.csv"}},
+        {"Text (*.txt)|*.txt|All (*.*)|*.*", {"a.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Filter);
+        QStringList listed;
+        bool seen = false;
+        QElapsedTimer clock;
+        clock.start();
+        // Read from inside the dialog's own loop; the listing counts once it
+        // has stood still for half a second (or after five seconds).
+        QTimer look;
+        qint64 stillSince = 0;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (clock.elapsed() > 5000)
+                    look.stop();
+                return;
+            }
+            if (!seen)
+                stillSince = clock.elapsed();
+            seen = true;
+            const QStringList now = ListedByFileDialog(dialog);
+            if (now != listed) {
+                listed = now;
+                stillSince = clock.elapsed();
+            }
+            if (clock.elapsed() - stillSince > 500 || clock.elapsed() > 5000) {
+                look.stop();
+                dialog->reject();
+            }
+        });
+        look.start(50);
+        EXPECT_EQ(PromptOpenFile(QStringLiteral("Open"), QString::fromLatin1(c.Filter), dir.path(), QString()),
+                  QString());
+        ASSERT_TRUE(seen) << "the toolkit's file dialog did not show";
+        EXPECT_EQ(listed.join(QLatin1Char(' ')).toStdString(), c.Listed.join(QLatin1Char(' ')).toStdString());
+    }
 }
 
 // A pop-up with a picture of its own alpha (the platform's layered window)

@@ -74,7 +74,9 @@ TEST_F(ControlsTest, TheToolkitsFilterNamesEachPatternOnce) {
         {"Electronic Data Sheet (*.eds)|*.eds", "Electronic Data Sheet (*.eds)"},
         {"XML File (*.xml)|*.xml|All (*.*)|*.*", "XML File (*.xml);;All (*.*)"},
         {"Text|*.txt;*.csv", "Text (*.txt *.csv)"},
-        {"Text (*.txt;*.csv)|*.txt;*.csv", "Text (*.txt;*.csv)"},
+        // The toolkit reads the patterns in brackets as separated by blanks.
+        {"Text (*.txt;*.csv)|*.txt;*.csv", "Text (*.txt *.csv)"},
+        {"Text ( *.txt ; *.csv )|*.txt *.csv", "Text (*.txt *.csv)"},
         {"Text (*.txt *.csv)|*.txt;*.csv", "Text (*.txt *.csv)"},
         // A label naming other patterns than its own still gets its own.
         {"PROFINET XML (*.xml)|GSDML-V2.3-KNX.xml", "PROFINET XML (*.xml) (GSDML-V2.3-KNX.xml)"},

@@ -129,6 +129,36 @@ TEST_F(ControlsTest, AcceleratorsAndHintTexts) {
     EXPECT_EQ(GetShortHint("Only"), "Only");
 }
 
+// A caption's accelerator is the letter or digit after a single "&"; an "&"
+// before a blank or a sign marks none, so no typed character, Space among
+// them, is taken for it.
+TEST_F(ControlsTest, TheAcceleratorIsTheLetterOrDigitAfterAnAmpersand) {
+    const struct {
+        const char16_t* caption;
+        char16_t accel;  // 0: none
+    } cases[] = {
+        {u"&Save", u'S'},          {u"Save &as", u'a'},      {u"a&1", u'1'},
+        {u"&\u00DCber", u'\u00DC'}, {u"&&&Keep", u'K'},       {u"Save & &Close", u'C'},
+        {u"Scan & Decode", 0},     {u"&&x", 0},              {u"R&&b", 0},
+        {u"x&", 0},                {u"&", 0},                {u"", 0},
+        {u"A&-b", 0},              {u"Tab&\tx", 0},          {u"Plain", 0},
+    };
+    auto shown = [](QChar c) { return c.isNull() ? std::string("none") : QString(c).toStdString(); };
+    for (const auto& c : cases) {
+        const QString caption = QString::fromUtf16(c.caption);
+        SCOPED_TRACE(caption.toStdString());
+        EXPECT_EQ(shown(AccelChar(caption)), shown(QChar(c.accel)));
+        if (c.accel) {
+            EXPECT_TRUE(IsAccel(QChar(c.accel).toLower(), caption));
+            EXPECT_TRUE(IsAccel(QChar(c.accel).toUpper(), caption));
+            continue;
+        }
+        // Nothing typed is the accelerator of a caption that has none.
+        for (QChar ch : caption + QStringLiteral(" \r"))
+            EXPECT_FALSE(IsAccel(ch, caption)) << "'" << QString(ch).toStdString() << "'";
+    }
+}
+
 TEST_F(ControlsTest, MessageNumbersAreThePlatforms) {
     struct Case { unsigned value, expect; };
     const Case cases[] = {
