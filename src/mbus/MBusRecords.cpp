@@ -75,16 +75,31 @@ void TSlave_wMBus::Destry()
     delete this;
 }
 
+QList<TRecordKey> TSlave_wMBus::Record_Keys() const
+{
+    QList<TRecordKey> keys;
+    keys.reserve(List_Var.size());
+    for (const TVariable_MBus* v : List_Var) {
+        TRecordKey key{v->DIF, v->DIFE, v->VIF, v->VIFE, 0};
+        for (const TRecordKey& before : std::as_const(keys))
+            if (before.DIF == key.DIF && before.DIFE == key.DIFE && before.VIF == key.VIF && before.VIFE == key.VIFE)
+                ++key.Place;
+        keys.append(key);
+    }
+    return keys;
+}
+
 TRecordKey TSlave_wMBus::Record_Key(int Index) const
 {
-    const TVariable_MBus* v = List_Var[Index];
-    TRecordKey key{v->DIF, v->DIFE, v->VIF, v->VIFE, 0};
-    for (int i = 0; i < Index; ++i) {
-        const TVariable_MBus* w = List_Var[i];
-        if (w->DIF == v->DIF && w->DIFE == v->DIFE && w->VIF == v->VIF && w->VIFE == v->VIFE)
-            ++key.Place;
-    }
-    return key;
+    return Record_Keys().at(Index);
+}
+
+TRecordChoice* TSlave_wMBus::Choice_For(const TRecordKey& key)
+{
+    for (TRecordChoice& c : Record_Choices)
+        if (c.Key == key)
+            return &c;
+    return nullptr;
 }
 
 void TSlave_wMBus::Choose_Meter(bool enable)
@@ -98,21 +113,14 @@ void TSlave_wMBus::Choose_Meter(bool enable)
 
 void TSlave_wMBus::Choose_Record(const TRecordKey& key, bool enable)
 {
-    const auto chosen = std::find_if(Record_Choices.begin(), Record_Choices.end(),
-                                     [&](const TRecordChoice& c) { return c.Key == key; });
-    if (chosen != Record_Choices.end())
+    if (TRecordChoice* chosen = Choice_For(key))
         chosen->Enable = enable;
     else
         Record_Choices.append({key, enable});
-    bool present = false;
-    for (int i = 0; i < List_Var.size(); ++i) {
-        if (Record_Key(i) == key) {
-            List_Var[i]->Enable = enable;
-            present = true;
-        }
-    }
-    if (!present)
+    const int i = int(Record_Keys().indexOf(key));
+    if (i < 0)
         return;
+    List_Var[i]->Enable = enable;
     Enable = Any_Record_Ticked();
     // Every record now ticked, or none: the meter's box shows what a click
     // on it would have made, and it is taken as that choice.
@@ -122,11 +130,10 @@ void TSlave_wMBus::Choose_Record(const TRecordKey& key, bool enable)
 
 void TSlave_wMBus::Take_Choices()
 {
+    const QList<TRecordKey> keys = Record_Keys();
     for (int i = 0; i < List_Var.size(); ++i) {
-        const TRecordKey key = Record_Key(i);
-        const auto chosen = std::find_if(Record_Choices.cbegin(), Record_Choices.cend(),
-                                         [&](const TRecordChoice& c) { return c.Key == key; });
-        List_Var[i]->Enable = chosen != Record_Choices.cend() ? chosen->Enable : Meter_Choice;
+        const TRecordChoice* chosen = Choice_For(keys[i]);
+        List_Var[i]->Enable = chosen ? chosen->Enable : Meter_Choice;
     }
     // With no records (an unreadable telegram) the box stays as it was.
     if (!List_Var.isEmpty())

@@ -156,7 +156,9 @@ public:
     bool Meter_Choice = true;
     QList<TRecordChoice> Record_Choices;
 
-    // The key of record Index of List_Var.
+    // The keys of the records of List_Var, in their order, and the key of
+    // record Index.
+    QList<TRecordKey> Record_Keys() const;
     TRecordKey Record_Key(int Index) const;
     // The user ticked (or unticked) the meter as a whole.
     void Choose_Meter(bool enable);
@@ -168,6 +170,8 @@ public:
 
 private:
     bool Any_Record_Ticked() const;
+    // The user's last choice for the record with this key (null: none).
+    TRecordChoice* Choice_For(const TRecordKey& key);
 };
 
 // A list of devices shared by the scan thread, the radio listener and the

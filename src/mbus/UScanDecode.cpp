@@ -946,7 +946,7 @@ void TFScanDecode::Fill_Wireless_Tree(int Index)
         return;
     FWirelessShown = Index;
     const TSlave_wMBus* d = (*list)[Index];
-    FWirelessKeys.clear();
+    FWirelessKeys = d->Record_Keys();
     TMBusTreeNode* top = FView->Add_Node(TScanTree::Wireless, nullptr, Wireless_Device_Text(*d), true, d->Enable);
     FWirelessNodes.insert(top, {-1, -1});
     for (int r = 0; r < d->List_Var.size(); ++r) {
@@ -954,7 +954,6 @@ void TFScanDecode::Fill_Wireless_Tree(int Index)
         const QString text = v->Real_Wireless_Var ? Record_Text(*v) : QStringLiteral("Idle Filler");
         TMBusTreeNode* node = FView->Add_Node(TScanTree::Wireless, top, text, true, v->Enable);
         FWirelessNodes.insert(node, {r, -1});
-        FWirelessKeys.append(d->Record_Key(r));
         const QStringList details = Record_Detail_Texts(*v);
         for (int k = 0; k < details.size(); ++k)
             FWirelessNodes.insert(FView->Add_Node(TScanTree::Wireless, node, details[k], false, false), {r, k});
