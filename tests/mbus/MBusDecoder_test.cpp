@@ -1,6 +1,7 @@
 #include "mbus/MBusDecoder.h"
 
 #include "platform/core/DateTime.h"
+#include "support/ProcessLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,31 @@ TEST(MBusDecoder, RecordFields)
             EXPECT_EQ(Field(*w.List[0], field), value) << field;
     }
 }
+
+// A record's value reads the same whatever the C library's locale is (the
+// toolkit takes it from the environment), on screen and in the scan report.
+class MBusDecoderUnderLocale : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MBusDecoderUnderLocale, ValuesAreWrittenWithAFullStop)
+{
+    TProcessLocale locale(GetParam());
+    if (!locale.Available())
+        GTEST_SKIP() << "locale " << GetParam() << " is not installed on this machine";
+    const struct { const char* Name; QByteArray Bytes; const char* Value; } cases[] = {
+        {"32-bit energy in Wh", Bytes({0x04, 0x03, 0xA8, 0x5E, 0xBC, 0x00}), "12345000"},
+        {"16-bit flow temperature in 0.1 C", Bytes({0x02, 0x5A, 0x8D, 0x02}), "65.3"},
+        {"32-bit real volume in l", Bytes({0x05, 0x13, 0x00, 0x50, 0x9A, 0x44}), "1.2345"},
+        {"8-digit BCD volume", Bytes({0x0C, 0x13, 0x78, 0x56, 0x34, 0x12}), "12345.678"},
+    };
+    for (const auto& c : cases) {
+        Walk w(c.Bytes);
+        ASSERT_EQ(w.List.size(), 1) << c.Name;
+        EXPECT_EQ(w.List[0]->ValueStr.toStdString(), c.Value) << c.Name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MBusDecoderUnderLocale, ::testing::ValuesIn(Number_Test_Locales),
+                         Locale_Test_Name);
 
 TEST(MBusDecoder, RecordsTakeTheMomentOfDecoding)
 {

@@ -155,6 +155,21 @@ void WriteFileWhole(const QString& path, const QByteArray& bytes)
     const QFileInfo target(path);
     const QByteArray folder = QFile::encodeName(target.absolutePath());
     const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
+    // A file the user marked read-only is kept, refused as a file that
+    // cannot be created, before anything is written: when the user may not
+    // write it, or when it carries no write bit at all (root may write any
+    // file, yet a file without a write bit is marked read-only for root too).
+    struct stat st;
+    const bool exists = ::stat(finalName.constData(), &st) == 0;
+    if (exists && !S_ISDIR(st.st_mode)) {
+        int refusal = 0;
+        if (::access(finalName.constData(), W_OK) != 0 && errno != ENOENT)
+            refusal = errno;
+        else if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            refusal = EACCES;
+        if (refusal != 0)
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2.").arg(path, systemReason(refusal)));
+    }
     removeStaleTemporaries(folder, QFile::encodeName(target.fileName()));
     // A name of its own for every write, created exclusively: a link or a
     // file already at that name is never opened, and two writers of one file
@@ -171,8 +186,7 @@ void WriteFileWhole(const QString& path, const QByteArray& bytes)
         throw EWriteError(QStringLiteral("Error writing file \"%1\". %2.").arg(path, systemReason(err)));
     };
     // The file keeps its permission bits; a new one gets the usual ones.
-    struct stat st;
-    const mode_t mode = ::stat(finalName.constData(), &st) == 0 ? (st.st_mode & 07777) : newFileMode();
+    const mode_t mode = exists ? (st.st_mode & 07777) : newFileMode();
     if (writeFaultHook() && writeFaultHook()(path))
         fail(ENOSPC);
     // The data reaches the disk before the rename, so a crash leaves either

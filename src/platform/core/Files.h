@@ -21,6 +21,11 @@ bool ForceDirectories(const QString& path);
 // the two whole contents. Any failure raises EFCreateError or EWriteError,
 // removes the temporary file and leaves the old file as it was.
 //
+// A file marked read-only is never replaced: when the user may not write it
+// (access(2)) or it carries no write bit at all (which holds for root too),
+// the write raises EFCreateError "Cannot create file "<path>". Permission
+// denied." before anything is created.
+//
 // Before it creates its temporary file, a write removes the leftovers of
 // earlier writes of the same file that were killed midway: names of its own
 // pattern (".<name>.XXXXXX"), untouched for a minute and locked by no

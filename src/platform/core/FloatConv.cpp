@@ -8,9 +8,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -143,13 +140,18 @@ void FloatToDecimal(TFloatRec& result, double value, int precision, int decimals
     if (value == 0)
         return;
     precision = std::clamp(precision, 1, 18);
-    // 18 significant digits, the expansion the rounding below starts from.
+    // 18 significant digits, the expansion the rounding below starts from:
+    // "d.ddddddddddddddddde+x", written the same under any C library locale.
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));
+    const std::to_chars_result written =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17);
+    const char* const e = std::find(buf, written.ptr, 'e');
     QByteArray digits;
     digits += buf[0];
     digits += QByteArray(buf + 2, 17);
-    const int exponent = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), written.ptr, exponent);
+    ++exponent;
 
     const int keep = std::min(precision, exponent + std::min(decimals, 9999));
     if (keep < 0)

@@ -1,7 +1,8 @@
 #pragma once
 // Floating-point text conversions with the class library's rules: decimal
 // digits rounded half up from an 18-digit expansion of the value, separators
-// from FormatSettings at the moment of the call.
+// from FormatSettings at the moment of the call. Nothing depends on the C
+// library's locale, which the toolkit takes from the environment.
 #include "platform/core/FormatSettings.h"
 
 #include <QByteArray>

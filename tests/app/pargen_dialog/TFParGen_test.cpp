@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QSet>
@@ -149,6 +150,41 @@ TEST_F(ParGenFormTest, RefusedDeviceIdKeepsTheDialogOpenAndCancelAsks)
     EXPECT_EQ(Form->ShowModal(), mrCancel);
     EXPECT_EQ(Messages(), (QStringList{Text_Of(975), "Do you want to exit without saving changes?"}));
     EXPECT_FALSE(QFile::exists(File_ParGen));
+}
+
+// A ParGen.xml the user marked read-only is kept at OK: the message names
+// it, the dialog stays open as for any save that fails, and the file keeps
+// its bytes and its mode; Cancel then leaves.
+TEST_F(ParGenFormTest, OkKeepsAReadOnlyFileAndSaysSo)
+{
+    const QByteArray before = "<Par_Gen><J1939_TIMEOUT>7</J1939_TIMEOUT></Par_Gen>";
+    {
+        QFile f(File_ParGen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(File_ParGen, readOnly));
+    const QFileDevice::Permissions mode = QFile::permissions(File_ParGen);
+    Create(9);
+    Script.Answer(mrOk);  // the message
+    Script.Answer(mrYes); // leave without saving
+    int afterOk = -1;
+    Script.AnswerModal([&](TCustomForm*) {
+        Edit("E_J1939_DevID")->SetText("5");
+        Input::Click(Form->Btn_OK, 5, 5);
+        afterOk = Form->ModalResult();
+        Form->Btn_Cancel->Click();
+    });
+    EXPECT_EQ(Form->ShowModal(), mrCancel);
+    EXPECT_EQ(afterOk, 0);
+    EXPECT_EQ(Messages(), (QStringList{QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(File_ParGen),
+                                       "Do you want to exit without saving changes?"}));
+    EXPECT_EQ(QFile::permissions(File_ParGen), mode);
+    QFile f(File_ParGen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(Tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ParGen.xml"});
 }
 
 TEST_F(ParGenFormTest, TheCloseBoxAsksAfterAChangeLikeCancel)

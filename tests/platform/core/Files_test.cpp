@@ -233,6 +233,41 @@ TEST(WriteFileWhole, KeepsThePermissionBitsOfTheFile)
     EXPECT_EQ(st.st_mode & 07777, mode_t(0644));
 }
 
+// A file the user marked read-only is never replaced: the write is refused
+// before anything is created, with the message of a file that cannot be
+// created, and the file keeps its bytes and its mode. No write bit at all is
+// refused for root as well; a write bit for others only is refused for a
+// user who owns the file (root may write it, as it may write any file).
+TEST(WriteFileWhole, RefusesToReplaceAReadOnlyFile)
+{
+    QTemporaryDir dir;
+    const QString path = PathJoin(dir.path(), QStringLiteral("ParGen.xml"));
+    const QByteArray name = QFile::encodeName(path);
+    const bool root = ::getuid() == 0;
+    const struct { mode_t Mode; bool Refused; } cases[] = {
+        {0444, true}, {0400, true}, {0555, true}, {0000, true}, {0464, !root}, {0644, false}, {0200, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.Mode);
+        ::unlink(name.constData());
+        WriteFileWhole(path, QByteArray("<Par_Gen>old</Par_Gen>"));
+        ASSERT_EQ(::chmod(name.constData(), c.Mode), 0);
+        try {
+            WriteFileWhole(path, QByteArray("<Par_Gen>new</Par_Gen>"));
+            EXPECT_FALSE(c.Refused) << "replaced";
+        } catch (const EFCreateError& e) {
+            EXPECT_TRUE(c.Refused) << e.Message().toStdString();
+            EXPECT_EQ(e.Message(), QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(path));
+        }
+        struct stat st;
+        ASSERT_EQ(::stat(name.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.Mode);
+        ::chmod(name.constData(), 0600);
+        EXPECT_EQ(ReadFileWhole(path), c.Refused ? QByteArray("<Par_Gen>old</Par_Gen>") : QByteArray("<Par_Gen>new</Par_Gen>"));
+        EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ParGen.xml")});
+    }
+}
+
 TEST(WriteFileWhole, TwoWritersOfOneFileNeverMix)
 {
     QTemporaryDir dir;

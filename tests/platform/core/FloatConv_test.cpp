@@ -1,6 +1,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FloatConv.h"
+#include "platform/core/Format.h"
 #include "platform/core/FormatSettings.h"
+#include "support/ProcessLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,8 @@ TEST_F(FloatConv, FloatToStrGeneralWith15Digits)
         {0.00001, "1E-5"},
         {1.5e-7, "1.5E-7"},
         {0.1 + 0.2, "0.3"},
+        {1.7976931348623157e308, "1.79769313486232E308"}, // three-digit exponents
+        {5e-324, "4.94065645841247E-324"},
         {INFINITY, "INF"},
         {-INFINITY, "-INF"},
         {NAN, "NAN"},
@@ -142,3 +146,67 @@ TEST_F(FloatConv, GivenSettingsApplyToThatCallOnly)
     EXPECT_EQ(FloatToStr(2.5), QStringLiteral("2.5"));
     EXPECT_EQ(StrToFloatDef(QStringLiteral("2,5"), -1), -1);
 }
+
+// The C library's locale (taken from the environment by the toolkit) never
+// reaches the texts: the same digits and the settings' separators under a
+// comma locale and under one whose decimal sign is two bytes long.
+class FloatConvUnderLocale : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { FormatSettings = TFormatSettings::Defaults(); }
+};
+
+TEST_P(FloatConvUnderLocale, TextsAndValuesAreTheLocaleFreeOnes)
+{
+    TProcessLocale locale(GetParam());
+    if (!locale.Available())
+        GTEST_SKIP() << "locale " << GetParam() << " is not installed on this machine";
+
+    TFloatRec r;
+    FloatToDecimal(r, 1234.5678, 15, 9999);
+    EXPECT_EQ(r.Digits, QByteArray("12345678"));
+    EXPECT_EQ(r.Exponent, 4);
+
+    TFormatSettings comma = TFormatSettings::Defaults();
+    comma.DecimalSeparator = QLatin1Char(',');
+    comma.ThousandSeparator = QLatin1Char('.');
+    const struct { QString got; const char* want; } texts[] = {
+        {FloatToStr(1234.5678), "1234.5678"},
+        {FloatToStr(12345000), "12345000"},
+        {FloatToStr(65.3), "65.3"},
+        {FloatToStr(-0.00012), "-0.00012"},
+        {FloatToStr(1.5e-7), "1.5E-7"},
+        {FloatToStr(2.0 / 3), "0.666666666666667"},
+        {FloatToStr(1234567890123456789.0), "1.23456789012346E18"},
+        {FloatToStrF(1234.5678, ffFixed, 15, 2), "1234.57"},
+        {FloatToStrF(1234567.891, ffNumber, 15, 2), "1,234,567.89"},
+        {FloatToStrF(1234.5678, ffExponent, 4, 2), "1.235E+03"},
+        {FloatToStrF(-1234.5, ffCurrency, 15, 2), "($1,234.50)"},
+        {FormatFloat(QStringLiteral("#,##0.###"), 1234567.8916), "1,234,567.892"},
+        {FormatFloat(QStringLiteral("0.0E-0"), 0.00012), "1.2E-4"},
+        {Format(QStringLiteral("%.3f|%e|%g|%n"), {65.3, 1.5, 0.25, 1234.5}),
+         "65.300|1.50000000000000E+000|0.25|1,234.50"},
+        // The settings' own separators still apply.
+        {FloatToStr(1234.5678, comma), "1234,5678"},
+        {FloatToStrF(1234567.891, ffNumber, 15, 2, comma), "1.234.567,89"},
+    };
+    for (const auto& c : texts)
+        EXPECT_EQ(c.got.toStdString(), c.want);
+
+    const struct { const char* text; double v; } values[] = {
+        {"1234.5678", 1234.5678}, {"65.3", 65.3}, {" -1.25e2 ", -125}, {".5", 0.5}, {"1E-5", 1e-5},
+    };
+    for (const auto& c : values) {
+        double v = -99;
+        EXPECT_TRUE(TryStrToFloat(QString::fromLatin1(c.text), v)) << c.text;
+        EXPECT_EQ(v, c.v) << c.text;
+    }
+    EXPECT_EQ(StrToFloat(QStringLiteral("2,5"), comma), 2.5);
+    // The locale's own decimal signs are no decimal signs of ours.
+    double v = -99;
+    EXPECT_FALSE(TryStrToFloat(QStringLiteral("2,5"), v));
+    EXPECT_FALSE(TryStrToFloat(QStringLiteral("2\u066B5"), v));
+    EXPECT_EQ(v, -99);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, FloatConvUnderLocale, ::testing::ValuesIn(Number_Test_Locales),
+                         Locale_Test_Name);
