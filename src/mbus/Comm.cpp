@@ -257,6 +257,7 @@ void TCustomComm::ApplyCommSettings()
     s.ParityCheck = (FOptions & CommOption(coParityCheck)) != 0;
     s.XonChar = FEventChars->XonChar();
     s.XoffChar = FEventChars->XoffChar();
+    s.EventChar = FEventChars->EvtChar();
     try {
         FHandle->SetSettings(s);
     } catch (const ESysError& e) {

@@ -14,7 +14,11 @@
 // XOFF, the error character, null stripping, the queue sizes, the time-outs
 // of the device itself (reads return at once with what is queued). Speeds of
 // 14400, 56000, 128000 and 256000 bit/s and 4 data bits do not exist there:
-// applying them raises "Error updating DataControlBlock".
+// applying them raises "Error updating DataControlBlock". The event
+// character is looked for by the port among the bytes it receives; the
+// received-character event comes once per arrival, not while bytes wait.
+// When the other side hangs up, the event thread sleeps until Close, and
+// Read and Write raise with EIO.
 //
 // Close releases the event thread from its wait and from a hand-over still
 // queued for the user-interface thread, waits for it to end and only then
@@ -155,6 +159,7 @@ public:
     // Bytes written, or -1 when they were not all written within WriteTimeout.
     int Write(const void* buffer, int count);
     // Bytes read (0 when the receive queue is empty; it never waits).
+    // Raises "Read error" when the line is hung up or the read fails.
     int Read(void* buffer, int count);
     // Bytes waiting; -1 when closed.
     int InQueCount();

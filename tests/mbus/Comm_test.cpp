@@ -1,6 +1,10 @@
 #include "mbus/Comm.h"
 
+#include "platform/controls/Forms.h"
+#include "platform/controls/Timers.h"
 #include "platform/sys/SerialPort.h"
+#include "support/PtyPair.h"
+#include "support/ToolkitApp.h"
 
 #include <gtest/gtest.h>
 
@@ -348,4 +352,158 @@ TEST_F(CommTest, EventCharsAssign)
     EXPECT_EQ(Comm->EventChars()->EvtChar(), 5);
     TPersistent stranger;
     EXPECT_THROW(Comm->EventChars()->Assign(&stranger), EConvertError);
+}
+
+namespace {
+
+// The component on a real terminal (the terminal side of a pseudo-terminal
+// pair, the test playing the device on the other side), its events
+// dispatched by the application's own message loop.
+class CommOnPty : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(P.SlavePath.isEmpty()) << "no pseudo-terminal available";
+        KalTest::EnsureToolkitApp();
+        SetTickCountForTest(-1);
+        TThread::SetQueueHook([](const std::function<void()>& call) { Application()->Queue(call); });
+        Sys::SetSerialPorts(nullptr);
+        Comm = std::make_unique<TComm>(nullptr);
+        Comm->SetDeviceName(P.SlavePath);
+        Comm->SetBaudRate(br115200);
+        Comm->SetFlowControl(fcNone);
+    }
+    void TearDown() override
+    {
+        Comm.reset();
+        Application()->ProcessMessages();
+        // The other tests here run handed-over calls on the calling thread.
+        TThread::SetQueueHook(nullptr);
+        TThread::SetSynchronizeHook(nullptr);
+    }
+
+    // Runs the message loop until `done` holds or ms milliseconds have
+    // passed; answers `done`. The loop sleeps until a message comes, and a
+    // call it runs does not end that sleep: a short timer wakes it to look
+    // at `done` again.
+    bool RunUntil(const std::function<bool()>& done, unsigned ms)
+    {
+        TTimer tick(nullptr);
+        tick.SetInterval(20);
+        tick.OnTimer = [](TObject*) {};
+        return RunLoop(done, ms);
+    }
+    // Processor seconds the process used while the message loop ran for ms
+    // with nothing of its own to do.
+    double CpuWhileIdle(unsigned ms)
+    {
+        const double before = KalTest::ProcessCpuSeconds();
+        RunLoop([] { return false; }, ms);
+        return KalTest::ProcessCpuSeconds() - before;
+    }
+    bool RunLoop(const std::function<bool()>& done, unsigned ms)
+    {
+        bool expired = false;
+        TTimer deadline(nullptr);
+        deadline.SetInterval(ms);
+        deadline.OnTimer = [&](TObject*) {
+            expired = true;
+            // A call pending brings the loop back here instead of sleeping on.
+            Application()->Queue([] {});
+        };
+        while (!done() && !expired)
+            Application()->HandleMessage();
+        return done();
+    }
+
+    KalTest::PtyPair P;
+    std::unique_ptr<TComm> Comm;
+};
+
+} // namespace
+
+// Bytes that the handler leaves in the queue (waiting for the rest of a
+// frame), or that no handler takes, raise no further event: the process
+// idles until more bytes arrive, and these raise the event once more.
+TEST_F(CommOnPty, UnreadBytesLeaveTheProcessIdle)
+{
+    for (const bool withHandler : {true, false}) {
+        SCOPED_TRACE(withHandler ? "a handler that does not read" : "no handler");
+        std::vector<uint32_t> counts;
+        if (withHandler)
+            Comm->OnRxChar = [&](TObject*, uint32_t count) { counts.push_back(count); };
+        Comm->Open();
+        P.WriteMaster(QByteArray("\x68\x31\x31\x68", 4));
+        if (withHandler)
+            ASSERT_TRUE(RunUntil([&] { return !counts.empty(); }, 20000));
+        else
+            ASSERT_TRUE(RunUntil([&] { return Comm->InQueCount() == 4; }, 20000));
+        const double cpu = CpuWhileIdle(2000);
+        EXPECT_LT(cpu, 0.3) << "processor seconds in 2 s of idle";
+        if (withHandler) {
+            EXPECT_LE(counts.size(), 2u);
+            EXPECT_EQ(counts.back(), 4u);
+            const size_t before = counts.size();
+            P.WriteMaster(QByteArray("\x08\x05", 2));
+            ASSERT_TRUE(RunUntil([&] { return counts.back() == 6; }, 20000));
+            EXPECT_LE(counts.size(), before + 2);
+        }
+        char buf[16] = {};
+        const int n = Comm->Read(buf, sizeof buf);
+        EXPECT_EQ(QByteArray(buf, n),
+                  withHandler ? QByteArray("\x68\x31\x31\x68\x08\x05", 6) : QByteArray("\x68\x31\x31\x68", 4));
+        Comm->Close();
+        Comm->OnRxChar = nullptr;
+    }
+}
+
+TEST_F(CommOnPty, TheEventCharacterCallsOnRxFlag)
+{
+    std::vector<std::string> calls;
+    Comm->OnRxChar = [&](TObject*, uint32_t count) { calls.push_back("rxchar " + std::to_string(count)); };
+    Comm->OnRxFlag = [&](TObject* sender) {
+        EXPECT_EQ(sender, Comm.get());
+        calls.push_back("rxflag");
+    };
+    Comm->Open();
+    // Set while open, it is applied at once.
+    Comm->EventChars()->SetEvtChar(0x16);
+    const QByteArray frame("\x10\x5B\xFE\x59\x16", 5);
+    P.WriteMaster(frame);
+    ASSERT_TRUE(RunUntil([&] { return !calls.empty() && calls.back() == "rxflag"; }, 20000))
+        << (calls.empty() ? "no call" : calls.back());
+    EXPECT_EQ(calls, (std::vector<std::string>{"rxchar 5", "rxflag"}));
+    char buf[16] = {};
+    const int n = Comm->Read(buf, sizeof buf);
+    EXPECT_EQ(QByteArray(buf, n), frame);
+}
+
+// The other side hangs up: the event thread waits without spinning until
+// the port is closed, and Read and Write raise with the system's error.
+TEST_F(CommOnPty, AHangUpLeavesTheProcessIdleAndReadRaises)
+{
+    Comm->OnRxChar = [&](TObject*, uint32_t) {};
+    Comm->Open();
+    P.HangUp();
+    const double cpu = CpuWhileIdle(2000);
+    EXPECT_LT(cpu, 0.3) << "processor seconds in 2 s after the hang-up";
+    EXPECT_TRUE(Comm->Enabled());
+    char buf[8];
+    const std::string eio = std::to_string(EIO);
+    try {
+        Comm->Read(buf, sizeof buf);
+        ADD_FAILURE() << "Read raised nothing";
+    } catch (const ECommError& e) {
+        EXPECT_EQ(e.Message().toStdString(), "Read error (Error: " + eio + ") ");
+        EXPECT_EQ(e.ErrorCode(), EIO);
+    }
+    try {
+        Comm->Write("x", 1);
+        ADD_FAILURE() << "Write raised nothing";
+    } catch (const ECommError& e) {
+        EXPECT_EQ(e.Message().toStdString(), "Write error (Error: " + eio + ") ");
+    }
+    // Closing still ends the event thread.
+    Comm->Close();
+    EXPECT_FALSE(Comm->Enabled());
 }

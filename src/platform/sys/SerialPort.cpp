@@ -50,6 +50,24 @@ bool IsUnsupported(int err)
     return err == ENOTTY || err == EINVAL || err == EOPNOTSUPP;
 }
 
+// Most bytes WaitEvent keeps taken from the terminal for a reader that does
+// not read; the rest stays with the terminal, whose flow control then holds
+// the sender back.
+constexpr qsizetype Rx_Queue_Limit = 65536;
+
+void Signal(int fd)
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+}
+
+void ClearSignal(int fd)
+{
+    uint64_t v;
+    while (::read(fd, &v, sizeof v) > 0) {
+    }
+}
+
 } // namespace
 
 const QList<int>& StandardBaudRates()
@@ -94,13 +112,23 @@ void RealSerialPort::Open(const QString& device)
     // Not shared: a second open by another program fails with EBUSY.
     ::ioctl(fd, TIOCEXCL);
     const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0) {
+    const int rx = wake < 0 ? -1 : ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (rx < 0) {
         const int err = errno;
+        if (wake >= 0)
+            ::close(wake);
         ::close(fd);
         RaiseErrno<ESerialError>(QStringLiteral("Cannot open serial port %1").arg(device), err);
     }
     FFd = fd;
     FWakeFd = wake;
+    FRxFd = rx;
+    FCancel = false;
+    FHungUp = false;
+    {
+        std::lock_guard g(FRxLock);
+        FRxQueue.clear();
+    }
     FDevice = device;
     FSaved = std::make_unique<termios>(saved);
     try {
@@ -129,9 +157,13 @@ void RealSerialPort::Close()
     ::ioctl(FFd, TIOCNXCL);
     ::close(FFd);
     ::close(FWakeFd);
+    ::close(FRxFd);
     FFd = -1;
     FWakeFd = -1;
+    FRxFd = -1;
     FSaved.reset();
+    std::lock_guard g(FRxLock);
+    FRxQueue.clear();
 }
 
 void RealSerialPort::SetSettings(const SerialSettings& s)
@@ -143,14 +175,15 @@ void RealSerialPort::SetSettings(const SerialSettings& s)
         throw ESerialError(QStringLiteral("Unsupported number of data bits %1").arg(s.DataBits), EINVAL);
     const SerialSettings old = FSettings;
     FSettings = s;
-    if (FFd < 0)
-        return;
-    try {
-        Apply();
-    } catch (...) {
-        FSettings = old;
-        throw;
+    if (FFd >= 0) {
+        try {
+            Apply();
+        } catch (...) {
+            FSettings = old;
+            throw;
+        }
     }
+    FEventChar = int(static_cast<unsigned char>(s.EventChar));
 }
 
 void RealSerialPort::Apply()
@@ -275,17 +308,30 @@ void RealSerialPort::Purge(bool input, bool output)
 {
     if (FFd < 0 || (!input && !output))
         return;
-    ::tcflush(FFd, input && output ? TCIOFLUSH : input ? TCIFLUSH : TCOFLUSH);
+    bool wasFull = false;
+    {
+        std::lock_guard g(FRxLock);
+        if (input) {
+            wasFull = FRxQueue.size() >= Rx_Queue_Limit;
+            FRxQueue.clear();
+        }
+        ::tcflush(FFd, input && output ? TCIOFLUSH : input ? TCIFLUSH : TCOFLUSH);
+    }
     if (output)
         FTxPending = false;
+    if (wasFull)
+        Kick();
 }
 
 int RealSerialPort::InQueCount()
 {
-    int n = 0;
-    if (FFd < 0 || ::ioctl(FFd, TIOCINQ, &n) != 0)
+    if (FFd < 0)
         return -1;
-    return n;
+    std::lock_guard g(FRxLock);
+    int n = 0;
+    if (::ioctl(FFd, TIOCINQ, &n) != 0)
+        return -1;
+    return int(FRxQueue.size()) + n;
 }
 
 int RealSerialPort::OutQueCount()
@@ -299,29 +345,53 @@ int RealSerialPort::OutQueCount()
 QByteArray RealSerialPort::Read(int maxBytes, int timeoutMs)
 {
     RequireOpen("read");
-    QByteArray buf(qMax(0, maxBytes), Qt::Uninitialized);
     if (maxBytes <= 0)
         return QByteArray();
     const qint64 start = NowMs();
     for (;;) {
-        const ssize_t n = ::read(FFd, buf.data(), size_t(maxBytes));
-        if (n > 0) {
-            buf.truncate(n);
-            return buf;
+        // Cleared before looking, so bytes WaitEvent queues after the look
+        // still end the wait below.
+        ClearSignal(FRxFd);
+        QByteArray got;
+        bool wasFull = false;
+        int err = 0;
+        {
+            std::lock_guard g(FRxLock);
+            wasFull = FRxQueue.size() >= Rx_Queue_Limit;
+            got = FRxQueue.left(maxBytes);
+            FRxQueue.remove(0, got.size());
+            if (got.size() < maxBytes) {
+                const qsizetype have = got.size();
+                got.resize(maxBytes);
+                const ssize_t n = ::read(FFd, got.data() + have, size_t(maxBytes - have));
+                got.truncate(have + qMax<ssize_t>(n, 0));
+                if (n < 0 && errno != EAGAIN && errno != EINTR)
+                    err = errno;
+            }
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            RaiseErrno<ESerialError>(QStringLiteral("Read error on %1").arg(FDevice), errno);
+        if (wasFull && !got.isEmpty())
+            Kick();
+        if (!got.isEmpty())
+            return got;
+        if (err)
+            RaiseErrno<ESerialError>(QStringLiteral("Read error on %1").arg(FDevice), err);
+        // A hung-up terminal answers reads with end of file; every other call
+        // on it fails with EIO, and so does this one.
+        if (TerminalHungUp())
+            RaiseErrno<ESerialError>(QStringLiteral("Read error on %1: the line is hung up").arg(FDevice), EIO);
         const qint64 left = timeoutMs - (NowMs() - start);
         if (left <= 0)
             return QByteArray();
-        pollfd p{FFd, POLLIN, 0};
-        // A hung-up line reads 0 at once; wait in small steps then.
-        const int pr = ::poll(&p, 1, n == 0 ? int(qMin<qint64>(left, 10)) : int(left));
-        if (pr < 0 && errno != EINTR)
+        pollfd p[2] = {{FFd, POLLIN, 0}, {FRxFd, POLLIN, 0}};
+        if (::poll(p, 2, int(left)) < 0 && errno != EINTR)
             RaiseErrno<ESerialError>(QStringLiteral("Read error on %1").arg(FDevice), errno);
-        if (pr > 0 && (p.revents & (POLLHUP | POLLERR)) && !(p.revents & POLLIN))
-            ::poll(nullptr, 0, int(qMin<qint64>(left, 10)));
     }
+}
+
+bool RealSerialPort::TerminalHungUp() const
+{
+    pollfd p{FFd, 0, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
 int RealSerialPort::Write(const QByteArray& data, int timeoutMs)
@@ -344,7 +414,9 @@ int RealSerialPort::Write(const QByteArray& data, int timeoutMs)
         const ssize_t n = ::write(FFd, data.constData() + done, size_t(data.size() - done));
         if (n > 0) {
             done += n;
-            FTxPending = true;
+            // A wait that looks for the end of transmission starts looking.
+            if (!FTxPending.exchange(true))
+                Kick();
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
@@ -398,54 +470,100 @@ uint32_t RealSerialPort::CountEvents(const Counts& now)
     return ev;
 }
 
+uint32_t RealSerialPort::TakeArrivals()
+{
+    std::lock_guard g(FRxLock);
+    const qsizetype before = FRxQueue.size();
+    while (FRxQueue.size() < Rx_Queue_Limit) {
+        char buf[1024];
+        const ssize_t n = ::read(FFd, buf, size_t(qMin<qsizetype>(sizeof buf, Rx_Queue_Limit - FRxQueue.size())));
+        if (n > 0) {
+            FRxQueue.append(buf, n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            FHungUp = true; // Read reports it
+        break;
+    }
+    if (FRxQueue.size() == before)
+        return 0;
+    Signal(FRxFd);
+    uint32_t ev = SerialEvent::RxChar;
+    if (FRxQueue.indexOf(char(FEventChar.load()), before) >= 0)
+        ev |= SerialEvent::RxFlag;
+    return ev;
+}
+
+void RealSerialPort::Kick()
+{
+    if (FWakeFd >= 0)
+        Signal(FWakeFd);
+}
+
 uint32_t RealSerialPort::WaitEvent(uint32_t mask, int timeoutMs)
 {
     RequireOpen("wait for events");
     const qint64 start = NowMs();
-    // Modem lines, counters and the transmit queue have no file event; they
-    // are looked at every few milliseconds.
-    const bool polled = (mask & ~SerialEvent::RxChar) != 0;
+    const bool receive = (mask & (SerialEvent::RxChar | SerialEvent::RxFlag)) != 0;
     for (;;) {
-        qint64 left = timeoutMs < 0 ? 1000 : timeoutMs - (NowMs() - start);
-        if (left < 0)
-            left = 0;
-        pollfd p[2] = {{FWakeFd, POLLIN, 0}, {FFd, short((mask & SerialEvent::RxChar) ? POLLIN : 0), 0}};
-        const int slice = int(polled ? qMin<qint64>(left, 10) : left);
-        const int pr = ::poll(p, 2, slice);
+        const bool hungUp = FHungUp;
+        bool room;
+        {
+            std::lock_guard g(FRxLock);
+            room = FRxQueue.size() < Rx_Queue_Limit;
+        }
+        // Arrivals wake the wait: every byte is taken from the terminal as it
+        // comes, so the terminal is readable only when new bytes are there.
+        const bool watchRx = receive && room && !hungUp;
+        // Modem lines, counters and the draining of the transmit queue have
+        // no file event; while one of them is watched it is looked at every
+        // few milliseconds. With none, the wait sleeps until woken.
+        const bool lines = (mask & (SerialEvent::Cts | SerialEvent::Dsr | SerialEvent::Rlsd | SerialEvent::Ring)) &&
+                           FLastModem >= 0;
+        const bool counters = (mask & (SerialEvent::Break | SerialEvent::Error)) && FLastCounts.Valid;
+        const bool draining = (mask & SerialEvent::TxEmpty) && FTxPending;
+        const bool polled = !hungUp && (lines || counters || draining);
+        qint64 left = timeoutMs < 0 ? -1 : qMax<qint64>(0, timeoutMs - (NowMs() - start));
+        if (polled)
+            left = left < 0 ? 10 : qMin<qint64>(left, 10);
+        // A hung-up terminal is always "ready": only the wake-up is waited for.
+        pollfd p[2] = {{FWakeFd, POLLIN, 0}, {hungUp ? -1 : FFd, short(watchRx ? POLLIN : 0), 0}};
+        const int pr = ::poll(p, 2, int(left));
         if (pr < 0 && errno != EINTR)
             RaiseErrno<ESerialError>(QStringLiteral("Cannot wait for events on %1").arg(FDevice), errno);
         if (pr > 0 && (p[0].revents & POLLIN)) {
-            uint64_t v;
-            while (::read(FWakeFd, &v, sizeof v) > 0) {
-            }
-            return 0;
+            ClearSignal(FWakeFd);
+            if (FCancel.exchange(false))
+                return 0;
         }
         uint32_t ev = 0;
-        if (pr > 0 && (p[1].revents & POLLIN) && InQueCount() > 0)
-            ev |= SerialEvent::RxChar;
-        else if (pr > 0 && (p[1].revents & (POLLHUP | POLLERR)) && !polled)
-            ::poll(nullptr, 0, int(qMin<qint64>(left, 10))); // a hung-up line: do not spin
+        if (pr > 0 && (p[1].revents & (POLLHUP | POLLERR | POLLNVAL)))
+            FHungUp = true;
+        else if (pr > 0 && (p[1].revents & POLLIN))
+            ev |= TakeArrivals();
 
-        const int modem = ModemBits();
-        if (modem >= 0 && FLastModem >= 0) {
-            const int changed = modem ^ FLastModem;
-            if (changed & TIOCM_CTS)
-                ev |= SerialEvent::Cts;
-            if (changed & TIOCM_DSR)
-                ev |= SerialEvent::Dsr;
-            if (changed & TIOCM_CAR)
-                ev |= SerialEvent::Rlsd;
-            // Ring is reported when the ring indicator goes off, the end of a ring.
-            if ((changed & TIOCM_RNG) && !(modem & TIOCM_RNG))
-                ev |= SerialEvent::Ring;
-        }
-        FLastModem = modem;
-        const Counts now = ReadCounts();
-        ev |= CountEvents(now);
-        FLastCounts = now;
-        if ((mask & SerialEvent::TxEmpty) && FTxPending && OutQueCount() == 0) {
-            FTxPending = false;
-            ev |= SerialEvent::TxEmpty;
+        if (!FHungUp) {
+            const int modem = ModemBits();
+            if (modem >= 0 && FLastModem >= 0) {
+                const int changed = modem ^ FLastModem;
+                if (changed & TIOCM_CTS)
+                    ev |= SerialEvent::Cts;
+                if (changed & TIOCM_DSR)
+                    ev |= SerialEvent::Dsr;
+                if (changed & TIOCM_CAR)
+                    ev |= SerialEvent::Rlsd;
+                // Ring is reported when the ring indicator goes off, the end of a ring.
+                if ((changed & TIOCM_RNG) && !(modem & TIOCM_RNG))
+                    ev |= SerialEvent::Ring;
+            }
+            FLastModem = modem;
+            const Counts now = ReadCounts();
+            ev |= CountEvents(now);
+            FLastCounts = now;
+            if ((mask & SerialEvent::TxEmpty) && FTxPending && OutQueCount() == 0) {
+                FTxPending = false;
+                ev |= SerialEvent::TxEmpty;
+            }
         }
         if (ev & mask)
             return ev & mask;
@@ -457,8 +575,8 @@ uint32_t RealSerialPort::WaitEvent(uint32_t mask, int timeoutMs)
 void RealSerialPort::CancelWait()
 {
     if (FWakeFd >= 0) {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(FWakeFd, &one, sizeof one);
+        FCancel = true;
+        Signal(FWakeFd);
     }
 }
 
@@ -646,6 +764,8 @@ void FakeSerialPort::Feed(const QByteArray& bytes)
     std::lock_guard g(FLock);
     FIn += bytes;
     FPending |= SerialEvent::RxChar;
+    if (bytes.contains(FSettings.EventChar))
+        FPending |= SerialEvent::RxFlag;
 }
 
 void FakeSerialPort::Raise(uint32_t events, uint32_t lineErrors)

@@ -55,6 +55,8 @@ struct SerialSettings {
     bool ParityCheck = false;
     char XonChar = 17;
     char XoffChar = 19;
+    // A received byte equal to it raises RxFlag.
+    char EventChar = 0;
 };
 
 struct ModemLines {
@@ -102,14 +104,18 @@ public:
     virtual int OutQueCount() = 0;
 
     // Up to maxBytes, waiting at most timeoutMs for the first (0: what is
-    // there now); empty on time-out.
+    // there now); empty on time-out. Raises ESerialError when the line is
+    // hung up (EIO) or the read fails.
     virtual QByteArray Read(int maxBytes, int timeoutMs) = 0;
     // Writes within timeoutMs; returns the bytes written (fewer on time-out).
     virtual int Write(const QByteArray& data, int timeoutMs) = 0;
 
     // Waits up to timeoutMs (negative: without limit) for one of the events
     // in mask; returns the events seen (0 on time-out or CancelWait).
-    // Changes are measured from the previous wait (or the open).
+    // Changes are measured from the previous wait (or the open): RxChar
+    // stands for bytes that arrived since then, not for bytes still waiting;
+    // RxFlag for the event character among them. On a hung-up line it waits
+    // for the time-out or CancelWait.
     virtual uint32_t WaitEvent(uint32_t mask, int timeoutMs) = 0;
     // Releases a WaitEvent running on another thread.
     virtual void CancelWait() = 0;
@@ -153,9 +159,28 @@ private:
     int ModemBits();
     Counts ReadCounts();
     uint32_t CountEvents(const Counts& now);
+    // Moves what the terminal received into FRxQueue; answers RxChar when
+    // bytes came, with RxFlag when the event character was among them.
+    uint32_t TakeArrivals();
+    // Wakes WaitEvent to look again at what it waits for.
+    void Kick();
+    bool TerminalHungUp() const;
 
     int FFd = -1;
+    // Signalled by CancelWait (with FCancel set) and by Kick.
     int FWakeFd = -1;
+    // Signalled when WaitEvent has moved bytes into FRxQueue.
+    int FRxFd = -1;
+    std::atomic<bool> FCancel{false};
+    // Bytes WaitEvent took from the terminal to see them arrive (a terminal
+    // shows no arrival of its own while older bytes wait, and has no event
+    // character) that are not read yet; they come before what the terminal
+    // still holds. Guarded by FRxLock, as are the reads from the terminal.
+    std::mutex FRxLock;
+    QByteArray FRxQueue;
+    std::atomic<int> FEventChar{0};
+    // The other side hung up: nothing arrives or changes any more.
+    std::atomic<bool> FHungUp{false};
     QString FDevice;
     SerialSettings FSettings;
     std::unique_ptr<termios> FSaved; // the device's settings before the open
@@ -190,7 +215,9 @@ public:
     uint32_t TakeLineErrors() override;
 
     // Test side (thread-safe).
-    void Feed(const QByteArray& bytes);  // arrives in the receive queue, raises RxChar
+    // Arrives in the receive queue, raises RxChar (and RxFlag when the event
+    // character is among the bytes).
+    void Feed(const QByteArray& bytes);
     void Raise(uint32_t events, uint32_t lineErrors = 0);
     void SetLines(const ModemLines& l);
     QByteArray Written() const;

@@ -1,10 +1,13 @@
 #include "platform/sys/SerialPort.h"
 
+#include "support/PtyPair.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,40 +21,9 @@ using namespace Sys;
 
 namespace {
 
-// A pseudo-terminal pair: the port under test opens the terminal side, the
-// test plays the device on the controlling side.
-struct Pty {
-    int Master = -1;
-    QString SlavePath;
-    Pty()
-    {
-        Master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (Master >= 0 && grantpt(Master) == 0 && unlockpt(Master) == 0)
-            SlavePath = QString::fromLocal8Bit(ptsname(Master));
-    }
-    ~Pty()
-    {
-        if (Master >= 0)
-            close(Master);
-    }
-    QByteArray ReadMaster(int want, int timeoutMs = 1000)
-    {
-        QByteArray got;
-        QElapsedTimer t;
-        t.start();
-        while (got.size() < want && t.elapsed() < timeoutMs) {
-            pollfd p{Master, POLLIN, 0};
-            if (poll(&p, 1, 20) > 0) {
-                char buf[256];
-                const ssize_t n = read(Master, buf, sizeof buf);
-                if (n > 0)
-                    got.append(buf, n);
-            }
-        }
-        return got;
-    }
-    void WriteMaster(const QByteArray& b) { ASSERT_EQ(write(Master, b.constData(), size_t(b.size())), b.size()); }
-};
+// The port under test opens the terminal side, the test plays the device on
+// the controlling side.
+using Pty = KalTest::PtyPair;
 
 class SerialPty : public ::testing::Test {
 protected:
@@ -106,6 +78,133 @@ TEST_F(SerialPty, ReceivedCharactersWakeTheEventWaitAndFillTheQueue)
     Port.Purge(true, false);
     EXPECT_EQ(Port.InQueCount(), 0);
     EXPECT_TRUE(Port.Read(16, 0).isEmpty());
+}
+
+// A received-character event stands for an arrival: bytes left unread raise
+// no further event, the next bytes do, and the queue keeps them all in order.
+TEST_F(SerialPty, UnreadBytesRaiseNoEventUntilMoreArrive)
+{
+    P.WriteMaster("abcd");
+    EXPECT_EQ(Port.WaitEvent(SerialEvent::All, 2000), SerialEvent::RxChar);
+    EXPECT_EQ(Port.InQueCount(), 4);
+    EXPECT_EQ(Port.WaitEvent(SerialEvent::All, 200), 0u);
+    EXPECT_EQ(Port.InQueCount(), 4);
+    P.WriteMaster("ef");
+    EXPECT_EQ(Port.WaitEvent(SerialEvent::All, 2000), SerialEvent::RxChar);
+    EXPECT_EQ(Port.InQueCount(), 6);
+    EXPECT_EQ(Port.Read(4, 0), QByteArray("abcd"));
+    EXPECT_EQ(Port.InQueCount(), 2);
+    EXPECT_EQ(Port.WaitEvent(SerialEvent::All, 100), 0u);
+    EXPECT_EQ(Port.Read(16, 0), QByteArray("ef"));
+    // Purged bytes are gone from the count and from the reads.
+    P.WriteMaster("gh");
+    EXPECT_EQ(Port.WaitEvent(SerialEvent::RxChar, 2000), SerialEvent::RxChar);
+    Port.Purge(true, false);
+    EXPECT_EQ(Port.InQueCount(), 0);
+    EXPECT_TRUE(Port.Read(16, 0).isEmpty());
+}
+
+// A reader that does not read: the waits keep at most a bounded amount taken
+// from the terminal, leave the rest with it (the sender is held back), do not
+// report that rest as arriving, and reads still get every byte in order.
+TEST_F(SerialPty, BytesBeyondWhatTheWaitKeepsAreHeldBackAndNotLost)
+{
+    QByteArray sent(80000, Qt::Uninitialized);
+    for (int i = 0; i < sent.size(); ++i)
+        sent[i] = char(i % 251);
+    std::thread writer([&] { P.WriteMaster(sent); });
+    QElapsedTimer t;
+    t.start();
+    // Events stop once the queue kept by the waits is full.
+    while (Port.WaitEvent(SerialEvent::All, 300) != 0 || Port.InQueCount() < 65536) {
+        if (t.elapsed() > 20000) {
+            ADD_FAILURE() << "queued " << Port.InQueCount();
+            break;
+        }
+    }
+    EXPECT_LT(Port.InQueCount(), sent.size());
+    EXPECT_EQ(Port.WaitEvent(SerialEvent::All, 200), 0u);
+    QByteArray got;
+    while (got.size() < sent.size() && t.elapsed() < 20000)
+        got += Port.Read(4096, 200);
+    writer.join();
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent);
+}
+
+// The terminal has no event character of its own: the port finds it among
+// the bytes it receives.
+TEST_F(SerialPty, TheEventCharacterAmongReceivedBytesRaisesRxFlag)
+{
+    SerialSettings s;
+    s.BaudRate = 115200;
+    s.EventChar = 0x16;
+    Port.SetSettings(s);
+    const uint32_t both = SerialEvent::RxChar | SerialEvent::RxFlag;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        uint32_t mask;
+        uint32_t expected;
+    } cases[] = {
+        {"frame ending in it", QByteArray("\x10\x5B\xFE\x59\x16", 5), SerialEvent::All, both},
+        {"no event character", QByteArray("\x10\x40\xFE\x3E", 4), SerialEvent::All, SerialEvent::RxChar},
+        {"only RxFlag watched", QByteArray("\x68\x16\x00", 3), SerialEvent::RxFlag, SerialEvent::RxFlag},
+        {"only RxChar watched", QByteArray("\x16", 1), SerialEvent::RxChar, SerialEvent::RxChar},
+    };
+    for (const Case& c : cases) {
+        P.WriteMaster(c.bytes);
+        EXPECT_EQ(Port.WaitEvent(c.mask, 2000), c.expected) << c.name;
+        // The bytes themselves are all still there to be read.
+        QByteArray got;
+        QElapsedTimer t;
+        t.start();
+        while (got.size() < c.bytes.size() && t.elapsed() < 2000)
+            got += Port.Read(64, 100);
+        EXPECT_EQ(got, c.bytes) << c.name;
+    }
+    // A byte 0 is the event character when none was set.
+    s.EventChar = 0;
+    Port.SetSettings(s);
+    P.WriteMaster(QByteArray("\x01\x00", 2));
+    EXPECT_EQ(Port.WaitEvent(SerialEvent::All, 2000), both);
+}
+
+// The other side hangs up (a pseudo-terminal's controlling side closes; a
+// pulled USB adapter ends the same way): a wait then idles until it is
+// cancelled, and reads raise with the system's error like writes do.
+TEST_F(SerialPty, AHungUpLineWaitsWithoutSpinningAndRefusesReads)
+{
+    P.HangUp();
+    const double cpu0 = KalTest::ProcessCpuSeconds();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(Port.WaitEvent(SerialEvent::All, 1500), 0u);
+    const double cpu = KalTest::ProcessCpuSeconds() - cpu0;
+    EXPECT_LT(cpu, 0.2 * double(t.elapsed()) / 1000.0) << "processor seconds " << cpu << " in " << t.elapsed() << " ms";
+
+    std::atomic<uint32_t> result{0xFFFF};
+    std::thread waiter([&] { result = Port.WaitEvent(SerialEvent::All, -1); });
+    usleep(50000);
+    EXPECT_EQ(result.load(), 0xFFFFu); // still waiting
+    Port.CancelWait();
+    waiter.join();
+    EXPECT_EQ(result.load(), 0u);
+
+    for (int timeout : {0, 100}) {
+        try {
+            Port.Read(16, timeout);
+            ADD_FAILURE() << "no exception, time-out " << timeout;
+        } catch (const ESerialError& e) {
+            EXPECT_EQ(e.ErrorCode(), EIO) << e.what();
+        }
+    }
+    try {
+        Port.Write("x", 100);
+        ADD_FAILURE() << "no exception";
+    } catch (const ESerialError& e) {
+        EXPECT_EQ(e.ErrorCode(), EIO) << e.what();
+    }
 }
 
 TEST_F(SerialPty, TransmitEmptyIsReportedOncePerWrite)
