@@ -960,19 +960,24 @@ void TFScanDecode::Fill_Wireless_Tree(int Index)
     }
 }
 
-// The shown meter filled again from its records as they are now; the nodes
-// at the places that were expanded, selected or focused are again, and the
-// tree stays scrolled where it was. A box held pressed by a key or the mouse
-// stays pressed when its meter or record is still there, so that the release
-// acts on it; a record that is gone ends the press with no change.
+// The shown meter filled again from its records as they are now. What the
+// user made of the tree follows the records, which a telegram may bring in
+// another order: the nodes of the records (and of their detail lines) that
+// were expanded, selected, focused or held pressed are found again by the
+// records' keys, the meter's node stays the meter's, and the tree stays
+// scrolled where it was. A box held pressed by a key or the mouse stays
+// pressed, so that the release acts on it; a record that is gone ends its
+// press with no change, and a focus on it falls back to the meter.
 void TFScanDecode::Refill_Wireless_Tree()
 {
     if (!FView || FWirelessShown < 0)
         return;
     const int index = FWirelessShown;
+    const QList<TRecordKey> oldKeys = FWirelessKeys;
     TMBusTreeNode* focused = FView->Focused_Node(TScanTree::Wireless);
     TMBusTreeNode* pressed = FView->Pressed_Node(TScanTree::Wireless);
-    QPair<int, int> focusPlace{-2, -2}, pressPlace{-2, -2};
+    const QPair<int, int> none{-2, -2}, meter{-1, -1};
+    QPair<int, int> focusPlace = none, pressPlace = none;
     QList<QPair<int, int>> expanded, selected;
     for (const auto& [node, place] : std::as_const(FWirelessNodes).asKeyValueRange()) {
         if (node == focused)
@@ -984,15 +989,24 @@ void TFScanDecode::Refill_Wireless_Tree()
         if (FView->Selected(node))
             selected.append(place);
     }
-    const bool pressedRecord = pressPlace.first >= 0 && pressPlace.first < FWirelessKeys.size();
-    const TRecordKey pressedKey = pressedRecord ? FWirelessKeys[pressPlace.first] : TRecordKey{};
     const TPoint offset = FView->Tree_Offset(TScanTree::Wireless);
     Show_Slave_in_Tree_Wireless(index);
-    // The pressed record is found again by its key, wherever it now is.
-    if (pressedRecord) {
-        const int r = int(FWirelessKeys.indexOf(pressedKey));
-        pressPlace = r >= 0 ? QPair<int, int>{r, -1} : QPair<int, int>{-2, -2};
-    }
+    // A place of the tree before, where it is now: the record (and its
+    // detail line) wherever the record's key now stands, none when the
+    // record is gone.
+    const auto now = [&](QPair<int, int> place) {
+        if (place.first < 0)
+            return place;
+        const int r = place.first < oldKeys.size() ? int(FWirelessKeys.indexOf(oldKeys[place.first])) : -1;
+        return r >= 0 ? QPair<int, int>{r, place.second} : none;
+    };
+    for (QPair<int, int>& p : expanded)
+        p = now(p);
+    for (QPair<int, int>& p : selected)
+        p = now(p);
+    pressPlace = now(pressPlace);
+    const QPair<int, int> focusNow = now(focusPlace);
+    focusPlace = focusNow == none && focusPlace != none ? meter : focusNow;
     for (const auto& [node, place] : std::as_const(FWirelessNodes).asKeyValueRange()) {
         if (expanded.contains(place))
             FView->Set_Expanded(node, true);
@@ -1033,6 +1047,30 @@ void TFScanDecode::SG_WirelessClickCell(int, int ARow)
 
 void TFScanDecode::SG_WirelessDblClickCell(int, int ARow)
 {
+    Ask_Wireless_Key(ARow, GetCursorPos());
+}
+
+void TFScanDecode::SG_WirelessKeyDown(unsigned Key, int ARow, TPoint at)
+{
+    switch (Key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
+        // A key that leaves the row on the meter shown keeps the tree as
+        // the user made it.
+        if (ARow - 1 != FWirelessShown)
+            SG_WirelessClickCell(0, ARow);
+        break;
+    case VK_RETURN: Ask_Wireless_Key(ARow, at); break;
+    default: break;
+    }
+}
+
+void TFScanDecode::Ask_Wireless_Key(int ARow, TPoint at)
+{
     if (ARow < 1 || !FInsertKeyWireless)
         return;
     {
@@ -1040,12 +1078,11 @@ void TFScanDecode::SG_WirelessDblClickCell(int, int ARow)
         if (ARow - 1 >= list->size() || !(*list)[ARow - 1]->Cripted)
             return;
     }
-    // At the mouse, moved left and up as far as needed to stay inside.
+    // Moved left and up as far as needed to stay inside.
     TFInsertKeyWireless* k = FInsertKeyWireless;
-    const TPoint p = GetCursorPos();
     const TRect inside = BoundsRect();
-    const int x = std::max(inside.Left, std::min(p.X, inside.Right - k->Width()));
-    const int y = std::max(inside.Top, std::min(p.Y, inside.Bottom - k->Height()));
+    const int x = std::max(inside.Left, std::min(at.X, inside.Right - k->Width()));
+    const int y = std::max(inside.Top, std::min(at.Y, inside.Bottom - k->Height()));
     k->SetBounds(x, y, k->Width(), k->Height());
     if (k->ShowModal() != mrOk)
         return;

@@ -1,8 +1,9 @@
 #pragma once
 // The "Scan & Decode" window of the M-Bus models: how to reach the gateway
 // and how to scan, the scan's progress, the meters found (wired ones in a
-// tree, wireless ones in a grid with a tree of the clicked meter), keys for
-// encrypted wireless meters, and saving the choice into the network file.
+// tree, wireless ones in a grid with a tree of the meter whose row was
+// clicked or reached by keys), keys for encrypted wireless meters, and
+// saving the choice into the network file.
 //
 // The window owns the scan engine (a thread that lives as long as the
 // window). The engine reports from its own thread (wired progress) and from
@@ -206,6 +207,13 @@ public:
     void LB_AvailableDeviceDrawItem(TWinControl* Control, int Index, TRect Rect, unsigned State);
     void SG_WirelessClickCell(int ACol, int ARow);
     void SG_WirelessDblClickCell(int ACol, int ARow);
+    // A key the wireless grid has handled, its current row now ARow. A key
+    // that puts the current row somewhere (Up, Down, Page Up, Page Down,
+    // Home, End) shows that row's meter as a click on the row does, unless
+    // the tree shows it already; Enter asks for the key of the row's meter
+    // as a double click does, the dialog at `at` (screen) instead of at the
+    // mouse.
+    void SG_WirelessKeyDown(unsigned Key, int ARow, TPoint at);
     // A user change of a check box of the wireless tree (the box the user
     // changed, once its change has carried through its branch): the user's
     // choice for the shown meter as a whole or for one of its records.
@@ -265,6 +273,10 @@ private:
     TComboBox* Option_Combo(const char* name, int width);
     TEdit* Option_Edit(const char* name, int width, const QString& text);
     void Fill_Wireless_Tree(int Index);
+    // The key dialog for the encrypted meter of row ARow, placed at `at`
+    // (screen) and kept inside the window; a readable meter's row asks
+    // nothing.
+    void Ask_Wireless_Key(int ARow, TPoint at);
     void Refill_Wireless_Tree();
 
     std::unique_ptr<IScanDecodeView> FView;
@@ -275,9 +287,9 @@ private:
     QHash<TMBusTreeNode*, QPair<int, int>> FWirelessNodes;
     // The keys of the records the tree shows, by record: a choice made in
     // the tree is for the record it shows, even when a telegram has made
-    // the meter's records again before the tree follows, and a press held
-    // on a record's box is found again by its key when the tree is filled
-    // again.
+    // the meter's records again before the tree follows, and when the tree
+    // is filled again a record's node that was pressed, focused, selected
+    // or expanded is found again by its key.
     QList<TRecordKey> FWirelessKeys;
     int FScreen = 0;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);

@@ -8,6 +8,7 @@
 #include "platform/controls/ImgList.h"
 #include "platform/graphics/Graphics.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,23 @@ void Add_Wireless_Images(TCustomImageList* list)
     }
 }
 
+// The list of wireless meters: the grid, telling the window of every key
+// it has handled, once the key has moved the current row.
+class TWirelessGrid : public TExStringGrid {
+public:
+    using TExStringGrid::TExStringGrid;
+    std::function<void(unsigned Key)> OnKeyHandled;
+
+protected:
+    void WMKeyDown(TMessage& M) override
+    {
+        const unsigned key = unsigned(M.WParam);
+        TExStringGrid::WMKeyDown(M);
+        if (OnKeyHandled)
+            OnKeyHandled(key);
+    }
+};
+
 class TScanDecodeControls : public IScanDecodeView {
 public:
     explicit TScanDecodeControls(TFScanDecode* w) : FWindow(w)
@@ -64,7 +82,7 @@ public:
         IL_Wireless_Table->SetName(QStringLiteral("IL_Wireless_Table"));
         Add_Wireless_Images(IL_Wireless_Table);
 
-        SG_Wireless = new TExStringGrid(w);
+        SG_Wireless = new TWirelessGrid(w);
         SG_Wireless->SetName(QStringLiteral("SG_Wireless"));
         SG_Wireless->SetParent(w->P_W_Table);
         SG_Wireless->SetAlign(alClient);
@@ -93,6 +111,13 @@ public:
             if (FLastRow >= 1)
                 FWindow->SG_WirelessDblClickCell(FLastCol, FLastRow);
         };
+        // Keys act on the current row; what they open stands below it.
+        SG_Wireless->OnKeyHandled = [this](unsigned key) {
+            const int row = SG_Wireless->Row();
+            const TRect r = SG_Wireless->CellRect(SG_Wireless->Col(), row);
+            const TPoint at = r.IsEmpty() ? Point(0, 0) : Point(r.Left, r.Bottom);
+            FWindow->SG_WirelessKeyDown(key, row, SG_Wireless->ClientToScreen(at));
+        };
     }
 
     ~TScanDecodeControls() override
@@ -100,6 +125,7 @@ public:
         // The grid outlives this view: its events must not reach it.
         SG_Wireless->OnMouseUp = nullptr;
         SG_Wireless->OnDblClick = nullptr;
+        SG_Wireless->OnKeyHandled = nullptr;
     }
 
     void Show_Tree(TScanTree tree, bool visible) override { Trees->Show_Tree(tree, visible); }
@@ -145,7 +171,7 @@ public:
     }
 
     std::unique_ptr<IScanTrees> Trees;
-    TExStringGrid* SG_Wireless = nullptr;
+    TWirelessGrid* SG_Wireless = nullptr;
     TCustomImageList* IL_Wireless_Table = nullptr;
 
 private:

@@ -10,6 +10,7 @@
 #include "platform/sys/SerialPort.h"
 #include "platform/xml/XmlDoc.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -530,11 +531,79 @@ TEST_F(SteppedWirelessTest, OnlyTheShownMetersTelegramFillsTheTreeAgain)
     EXPECT_EQ(View->Offset[1].Y, -18);
 
     // A telegram that cannot be read empties the meter's records: so does
-    // its tree, and the focused place is gone with them.
+    // its tree, and the focus on a record's line falls back to the meter.
     Hear(Telegram_Cripted());
     ASSERT_EQ(View->Nodes[1].size(), 1u);
     EXPECT_TRUE(View->Nodes[1][0]->Text.endsWith(" - CRIPTED!!"));
-    EXPECT_EQ(View->Focused[1], nullptr);
+    EXPECT_EQ(View->Focused[1], View->Nodes[1][0].get());
+}
+
+// The shown meter's records in another order: the expanded, selected and
+// focused nodes are those of the same records (a detail line that of the
+// same record's same line), wherever the records now stand. A record that
+// is gone takes its look with it; the focus on it falls back to the meter.
+TEST_F(SteppedWirelessTest, TheTreesLookFollowsTheRecordsByTheirKeys)
+{
+    // Meter 12345678 with these records (volume, flow temperature, volume
+    // of storage 1).
+    auto hear = [this](const QByteArray& records) {
+        QByteArray t = Hex("00 44 42 04 78 56 34 12 01 07 7A 2A 00 00 00") + records + Hex("00 50");
+        t[0] = char(t.size() - 3);
+        Hear(t);
+    };
+    const QByteArray volume = Hex("04 13 10 27 00 00"), flow = Hex("02 5A 2C 01"), stored = Hex("44 13 20 4E 00 00");
+    hear(volume + flow + stored);
+    W->SG_WirelessClickCell(0, 1);
+    // Each record by its type, the meter "m"; a detail line as record.line.
+    auto name = [this](const TRecNode* n) -> std::string {
+        if (!n)
+            return "none";
+        const TRecNode* record = n->Level == 2 ? n->Parent : n;
+        if (record->Level == 0)
+            return "m";
+        const QString text = record->Text;
+        std::string s = text.contains("Flow") ? "flow" : text.contains("(U0S1") ? "stored" : "volume";
+        if (n != record) {
+            const auto lines = View->Children(TScanTree::Wireless, record);
+            s += "." + std::to_string(std::find(lines.begin(), lines.end(), n) - lines.begin() + 1);
+        }
+        return s;
+    };
+    // The records in their order, then the look: "+" expanded, "*" selected.
+    auto look = [&] {
+        std::string s;
+        const auto top = View->Top(TScanTree::Wireless);
+        if (top.empty())
+            return s;
+        for (TRecNode* r : View->Children(TScanTree::Wireless, top[0]))
+            s += name(r) + (r->Open ? "+" : "") + (r->Chosen ? "*" : "") + " ";
+        return s + "focus " + name(View->Focused[1]);
+    };
+    auto records = [this] { return View->Children(TScanTree::Wireless, View->Top(TScanTree::Wireless)[0]); };
+    ASSERT_EQ(records().size(), 3u);
+    View->Top(TScanTree::Wireless)[0]->Open = true;
+    records()[1]->Open = true;    // flow
+    records()[1]->Chosen = true;  // flow
+    records()[2]->Chosen = true;  // stored
+    View->Focused[1] = View->Children(TScanTree::Wireless, records()[1])[3]; // flow's fourth line
+    ASSERT_EQ(look(), "volume flow+* stored* focus flow.4");
+
+    struct Step {
+        const char* Name;
+        QByteArray Records;
+        const char* Look;
+    } steps[] = {
+        {"reordered", stored + volume + flow, "stored* volume flow+* focus flow.4"},
+        {"reordered again", flow + stored + volume, "flow+* stored* volume focus flow.4"},
+        {"the focused record gone", stored + volume, "stored* volume focus m"},
+        {"it comes back", flow + stored + volume, "flow stored* volume focus m"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.Name);
+        hear(s.Records);
+        EXPECT_EQ(look(), s.Look);
+        EXPECT_TRUE(View->Top(TScanTree::Wireless)[0]->Open);
+    }
 }
 
 TEST_F(SteppedWirelessTest, AKeyIsTypedForAnEncryptedMeterOnly)
