@@ -50,9 +50,10 @@ extern QStringList Row_Clipboard;
 class TExColumnGrid;
 class TExStringGrid;
 
-// Moves rows `row` .. last - 1 one row down and empties `row`; the last row's
-// content is dropped without a question.
-void Grid_Insert_Row(int row, TExStringGrid* grid);
+// Moves rows `row` .. last - 1 one row down and empties `row`. The last row's
+// content leaves the table: a used last row (as Grid_Paste_Row counts it)
+// goes only after a Yes to text 346, else nothing changes.
+void Grid_Insert_Row(int row, TExColumnGrid* grid);
 // Moves the rows below `row` one row up and empties the last row.
 void Grid_Delete_Row(int row, TExStringGrid* grid);
 // Empties Row_Clipboard and fills it with the texts of the row's columns.

@@ -36,9 +36,34 @@ void Empty_Row_Cells(TExStringGrid* grid, int row)
 
 } // namespace
 
-void Grid_Insert_Row(int row, TExStringGrid* grid)
+namespace {
+
+// Any text, after trimming, in a column that is not a check box: ticked and
+// unticked boxes alone leave a row unused.
+bool Row_Used(TExColumnGrid* grid, int row)
+{
+    const int last = std::min(Last_Column(grid), grid->Columns()->Count() - 1);
+    for (int c = 1; c <= last; ++c)
+        if (grid->Columns()->Items(c)->Editor() != edDataCheckBox && !grid->GetCellEx(c, row).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+// A used row is overwritten only after a Yes to text 346.
+bool May_Overwrite(TExColumnGrid* grid, int row)
+{
+    return !Row_Used(grid, row) ||
+           MessageDlg(Text_Of(346), mtConfirmation, MsgDlgButtons({mbYes, mbNo})) == mrYes;
+}
+
+} // namespace
+
+void Grid_Insert_Row(int row, TExColumnGrid* grid)
 {
     if (!Is_Data_Row(grid, row))
+        return;
+    // The last row's content leaves the table.
+    if (!May_Overwrite(grid, grid->RowCount() - 1))
         return;
     for (int r = grid->RowCount() - 2; r >= row; --r)
         Copy_Row_Cells(grid, r, r + 1);
@@ -64,21 +89,6 @@ void Grid_Copy_Row(TExStringGrid* grid, int row)
         Row_Clipboard.append(grid->GetCellEx(c, row));
 }
 
-namespace {
-
-// Any text, after trimming, in a column that is not a check box: ticked and
-// unticked boxes alone leave a row unused.
-bool Row_Used(TExColumnGrid* grid, int row)
-{
-    const int last = std::min(Last_Column(grid), grid->Columns()->Count() - 1);
-    for (int c = 1; c <= last; ++c)
-        if (grid->Columns()->Items(c)->Editor() != edDataCheckBox && !grid->GetCellEx(c, row).trimmed().isEmpty())
-            return true;
-    return false;
-}
-
-} // namespace
-
 void Grid_Paste_Row(TExColumnGrid* grid, int row, bool copied)
 {
     if (!copied) {
@@ -91,8 +101,7 @@ void Grid_Paste_Row(TExColumnGrid* grid, int row, bool copied)
     }
     if (!Is_Data_Row(grid, row))
         return;
-    if (Row_Used(grid, row) &&
-        MessageDlg(Text_Of(346), mtConfirmation, MsgDlgButtons({mbYes, mbNo})) != mrYes)
+    if (!May_Overwrite(grid, row))
         return;
     for (int k = 0; k < Row_Clipboard.size(); ++k)
         grid->SetCellEx(k + 1, row, Row_Clipboard.at(k));

@@ -189,10 +189,15 @@ void TFParGen::Create_Controls()
         case TControlKind::Label:
         case TControlKind::Dot: {
             auto* l = new TLabel(parent);
-            l->SetAutoSize(false);
             l->SetTransparent(true);
-            if (c.Kind == TControlKind::Dot)
+            if (c.Kind == TControlKind::Dot) {
+                l->SetAutoSize(false);
                 l->SetCaption(QStringLiteral("."));
+            } else {
+                // A caption keeps the width of its room and takes the lines
+                // its text needs: a text longer than the room wraps inside it.
+                l->SetWordWrap(true);
+            }
             control = l;
             break;
         }

@@ -37,9 +37,17 @@ const QList<TGroupBoxInfo> Group_Box_Table = {
 constexpr int Wide_Left = 82, Wide_Width = 192;
 constexpr int Narrow_Left = 148, Narrow_Width = 126;
 constexpr int Caption_Left = 16;
-constexpr int Caption_Width = 130;
 constexpr int Label_Height = 13;
-constexpr int Check_Width = 258;
+// A caption takes the room up to the input beside it, less this gap; with
+// no input beside it, up to the inputs' right edge.
+constexpr int Caption_Gap = 4;
+constexpr int Inputs_Right = Wide_Left + Wide_Width;
+constexpr int Full_Caption_Width = Inputs_Right - Caption_Left;
+
+int Caption_Width_Beside(int inputLeft)
+{
+    return inputLeft - Caption_Left - Caption_Gap;
+}
 
 enum class TInput { None, Wide_Edit, Narrow_Edit, Wide_List, Narrow_List };
 
@@ -144,9 +152,9 @@ const TRowDef Row_Defs[] = {
     {B::MBus, "L_MBus_Baud", 728, false, "CB_Baud_Mbus",   I::Wide_List,   1},
     {B::MBus, "L_MBus_Par",  729, false, "CB_Parity_Mbus", I::Wide_List,   2},
     {B::MBus, "L_MBus_CD",   730, false, "E_CD_Mbus",      I::Narrow_Edit, 3},
-    // Two caption lines over the edit of the node state.
+    // Two caption lines, one below the other, over the edit of the node state.
     {B::MBus, "L_MBus_NS1",  731, false, nullptr,          I::None,        0, -1, 115},
-    {B::MBus, "L_MBus_NS2",  732, false, "E_NSE_MBus",     I::Wide_Edit,   0, 142, 126},
+    {B::MBus, "L_MBus_NS2",  732, false, "E_NSE_MBus",     I::Wide_Edit,   0, 142, 115 + Label_Height},
 
     {B::wMBus, "L_wMBus_Mode",          734, false, "CB_wMBus_Mode",          I::Wide_List,   1},
     {B::wMBus, "L_wMBus_Radio_Channel", 735, false, "CB_wMBus_Radio_Channel", I::Narrow_List, 2},
@@ -177,14 +185,15 @@ void Add_Address_Block(QList<TParGenControl>& out, const TAddressDef& a)
                             Octet_Lefts[i] + Octet_Width + 1, top + 4, 4, Label_Height});
         }
     };
+    // The captions stand above their octets: they take the group's width.
     out.append({a.Box, QString::fromLatin1(a.IP_Label), TControlKind::Label, a.IP_Text, Caption_Left, IP_Label_Top,
-                Caption_Width, Label_Height});
+                Full_Caption_Width, Label_Height});
     octetRow(0, IP_Octet_Top);
     out.append({a.Box, QString::fromLatin1(a.SM_Label), TControlKind::Label, a.SM_Text, Caption_Left, SM_Label_Top,
-                Caption_Width, Label_Height});
+                Full_Caption_Width, Label_Height});
     octetRow(4, SM_Octet_Top);
     out.append({a.Box, QString::fromLatin1(a.Gateway_Check), TControlKind::Check_Box, a.Gateway_Text, Caption_Left,
-                GAT_Check_Top, Caption_Width, 17});
+                GAT_Check_Top, Full_Caption_Width, 17});
     octetRow(8, GAT_Octet_Top);
 }
 
@@ -194,18 +203,19 @@ void Add_Row(QList<TParGenControl>& out, const TRowDef& r)
     const bool wide = r.Kind == I::Wide_Edit || r.Kind == I::Wide_List;
     const int inputTop = r.Input_Top >= 0 ? r.Input_Top : Row_Input_Top(r.Row);
     const int captionTop = r.Caption_Top >= 0 ? r.Caption_Top : (r.Row > 0 ? Row_Label_Top(r.Row) : inputTop + 3);
-    // A check box with an edit beside it leaves the edit its room.
-    const int captionWidth = r.Check ? (r.Input ? (r.Input_Left >= 0 ? r.Input_Left : Narrow_Left) - Caption_Left - 4
-                                                : Check_Width)
-                                     : Caption_Width;
+    const int captionHeight = r.Check ? 17 : Label_Height;
+    const int inputLeft = r.Input_Left >= 0 ? r.Input_Left : (wide ? Wide_Left : Narrow_Left);
+    const int inputHeight = list ? List_Height : Edit_Height;
+    // A caption beside its input leaves the input its room; one above or
+    // below it, or without one, takes the group's width.
+    const bool beside = r.Input && captionTop < inputTop + inputHeight && inputTop < captionTop + captionHeight;
+    const int captionWidth = beside ? Caption_Width_Beside(inputLeft) : Full_Caption_Width;
     out.append({r.Box, QString::fromLatin1(r.Caption), r.Check ? TControlKind::Check_Box : TControlKind::Label,
-                r.Text, Caption_Left, captionTop, captionWidth, r.Check ? 17 : Label_Height});
+                r.Text, Caption_Left, captionTop, captionWidth, captionHeight});
     if (!r.Input)
         return;
-    out.append({r.Box, QString::fromLatin1(r.Input), list ? TControlKind::List : TControlKind::Edit, 0,
-                r.Input_Left >= 0 ? r.Input_Left : (wide ? Wide_Left : Narrow_Left), inputTop,
-                r.Input_Width >= 0 ? r.Input_Width : (wide ? Wide_Width : Narrow_Width),
-                list ? List_Height : Edit_Height});
+    out.append({r.Box, QString::fromLatin1(r.Input), list ? TControlKind::List : TControlKind::Edit, 0, inputLeft,
+                inputTop, r.Input_Width >= 0 ? r.Input_Width : (wide ? Wide_Width : Narrow_Width), inputHeight});
 }
 
 QList<TParGenControl> Make_Controls()

@@ -411,7 +411,7 @@ void TFMapEditor::Delete_Row(int row, TExStringGrid* grid)
     Grid_Delete_Row(row, grid);
 }
 
-void TFMapEditor::Insert_Row(int row, TExStringGrid* grid)
+void TFMapEditor::Insert_Row(int row, TExColumnGrid* grid)
 {
     Grid_Insert_Row(row, grid);
 }

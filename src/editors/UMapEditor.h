@@ -102,11 +102,12 @@ public:
     void Btn_OKClick(TObject* Sender);
     // Asks the delete question for the current row (1 .. RowCount - 1 only).
     void Btn_DelRowClick(TObject* Sender);
-    // Inserts at the current row without asking.
+    // Inserts at the current row; asks first only when that pushes a used
+    // last row out of the table (Grid_Insert_Row).
     void Btn_InsRowClick(TObject* Sender);
     void Delete_Row(int row);
     void Delete_Row(int row, TExStringGrid* grid);
-    void Insert_Row(int row, TExStringGrid* grid);
+    void Insert_Row(int row, TExColumnGrid* grid);
     // The grid the row buttons act on (the active page's in members with
     // two lists).
     virtual TExColumnGrid* Active_Grid() const { return sga; }

@@ -401,6 +401,13 @@ void TButton::Paint() {
 namespace {
 constexpr int kBoxSize = 13;
 
+// The part of a check-like control's client that its caption may take: all
+// but the box and the gap beside it.
+TRect CheckCaptionArea(const TRect& client, TAlignment align) {
+    return align == taRightJustify ? Rect(kBoxSize + 4, 0, client.Width(), client.Height())
+                                   : Rect(0, 0, client.Width() - kBoxSize - 4, client.Height());
+}
+
 // The box (or circle) on one side, the caption on the other, the focus
 // frame around the caption.
 void PaintCheckLike(TCustomControl* ctl, TCanvas* c, TAlignment align, unsigned kind, unsigned state,
@@ -416,7 +423,7 @@ void PaintCheckLike(TCustomControl* ctl, TCanvas* c, TAlignment align, unsigned 
     c->Brush().SetStyle(bsClear);
     c->Font().Assign(*ctl->Font());
     if (!ctl->Enabled()) c->Font().SetColor(clGrayText);
-    TRect text = boxLeft ? Rect(kBoxSize + 4, 0, r.Width(), r.Height()) : Rect(0, 0, r.Width() - kBoxSize - 4, r.Height());
+    const TRect text = CheckCaptionArea(r, align);
     TRect calc = text;
     c->DrawText(ctl->Caption(), calc, DT_SINGLELINE | DT_CALCRECT);
     const int dy = (text.Height() - calc.Height()) / 2;
@@ -430,6 +437,8 @@ void PaintCheckLike(TCustomControl* ctl, TCanvas* c, TAlignment align, unsigned 
 }  // namespace
 
 TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TButtonControl(AOwner) { SetBounds(0, 0, 97, 17); }
+
+TRect TCustomCheckBox::CaptionArea() const { return CheckCaptionArea(ClientRect(), FAlignment); }
 
 void TCustomCheckBox::SetState(TCheckBoxState v) {
     if (v == FState) return;

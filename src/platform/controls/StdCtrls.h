@@ -633,6 +633,9 @@ public:
     void SetAllowGrayed(bool v) { FAllowGrayed = v; }
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment v) { FAlignment = v; Invalidate(); }
+    // The part of the client the caption is drawn in (beside the box); text
+    // wider than it is cut off.
+    TRect CaptionArea() const;
 
 protected:
     // The user's click: unchecked, checked, grayed (when allowed), around.

@@ -461,7 +461,7 @@ TEST(ParGenControls, RowGeometryAndModelPlaces)
         int Model;
         int Left, Top, Width, Height;
     } cases[] = {
-        {"L_J1939_Baud", 9, 16, 24, 130, 13},
+        {"L_J1939_Baud", 9, 16, 24, 62, 13}, // up to the wide list beside it
         {"CB_Baud_J1939", 9, 82, 21, 192, 22},
         {"E_TO_J1939", 9, 148, 55, 126, 21},
         {"E_J1939_DevID", 9, 148, 123, 126, 21},
@@ -469,12 +469,15 @@ TEST(ParGenControls, RowGeometryAndModelPlaces)
         {"E_SM3_Modbus_TCP_Slave", 9, 148, 98, 60, 21},
         {"E_GAT4_Modbus_TCP_Slave", 9, 214, 154, 60, 21},
         {"E_KNX_Delay_Packets", 12, 148, 89, 126, 21},
-        {"L_KNX_Delay_Packets", 12, 16, 92, 130, 13},
+        {"L_KNX_Delay_Packets", 12, 16, 92, 128, 13},
         {"E_NO_Delay_CANopen", 6, 239, 124, 35, 21},
         {"E_SDO_TO_CANopen", 6, 197, 157, 77, 21},
+        {"L_CANopen_TimeOut", 6, 16, 160, 177, 13},
         {"E_Profinet_Name_Station", 12, 16, 242, 258, 21},
         {"E_Profinet_Name_Station", 15, 16, 210, 258, 21},
-        {"L_PROFINET_Name_Station", 15, 16, 191, 130, 13},
+        {"L_PROFINET_Name_Station", 15, 16, 191, 258, 13}, // over its edit: the group's width
+        {"L_MBus_NS1", 10, 16, 115, 258, 13},
+        {"L_MBus_NS2", 10, 16, 128, 258, 13},
     };
     for (const auto& c : cases) {
         TParGenControl buf;

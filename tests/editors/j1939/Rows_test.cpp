@@ -22,12 +22,14 @@ namespace {
 
 // Five data rows of four columns (column 0 the number), column 2 hidden;
 // each cell holds "<column><row>".
-class RowCommands : public ::testing::Test {
+class RowCommands : public ToolkitTest {
 protected:
     static void SetUpTestSuite() { KalTest::EnsureToolkitApp(); }
     void SetUp() override
     {
-        G = new TExStringGrid(nullptr);
+        ToolkitTest::SetUp();
+        Load_Default_Texts();
+        G = new TExColumnGrid(nullptr);
         G->SetColCount(4);
         G->SetRowCount(6);
         for (int r = 1; r < 6; ++r) {
@@ -38,7 +40,11 @@ protected:
         G->HideColumn(2);
         ASSERT_EQ(G->ColCount(), 3);
     }
-    void TearDown() override { delete G; }
+    void TearDown() override
+    {
+        delete G;
+        ToolkitTest::TearDown();
+    }
     // Rows 1..5 as "a b c" texts (the hidden column included).
     QStringList Rows() const
     {
@@ -54,21 +60,25 @@ protected:
             l << G->GetCellEx(0, r);
         return l;
     }
-    TExStringGrid* G = nullptr;
+    TExColumnGrid* G = nullptr;
 };
 
 } // namespace
 
 TEST_F(RowCommands, InsertMovesTheRowsBelowDownAndDropsTheLast)
 {
+    Script.Answer(mrYes); // the last row is used: it goes after a Yes
     Grid_Insert_Row(2, G);
+    EXPECT_EQ(MessageBoxTexts(Script).size(), 1);
     EXPECT_EQ(Rows(), QStringList({"a1 b1 c1", "  ", "a2 b2 c2", "a3 b3 c3", "a4 b4 c4"}));
     EXPECT_EQ(Numbers(), QStringList({"1", "2", "3", "4", "5"}));
 }
 
 TEST_F(RowCommands, InsertOnTheLastRowEmptiesIt)
 {
+    Script.Answer(mrYes);
     Grid_Insert_Row(5, G);
+    EXPECT_EQ(MessageBoxTexts(Script).size(), 1);
     EXPECT_EQ(Rows(), QStringList({"a1 b1 c1", "a2 b2 c2", "a3 b3 c3", "a4 b4 c4", "  "}));
 }
 
@@ -216,4 +226,74 @@ TEST_F(PasteRow, AUsedRowIsOverwrittenOnlyOnYes)
         Grid_Paste_Row(G, 1, true);
         EXPECT_EQ(RowOf(1), QStringList({"x", "Y", "hidden"})) << c;
     }
+}
+
+namespace {
+
+// The paste fixture's grid for Insert Row: rows 1 and 2 hold texts, the last
+// row (3) holds each case's cells.
+class InsertRow : public PasteRow {
+protected:
+    void Fill(int r, const QStringList& cells)
+    {
+        for (int c = 0; c < cells.size(); ++c)
+            G->SetCellEx(c + 1, r, cells[c]);
+    }
+    QList<QStringList> Rows() const { return {RowOf(1), RowOf(2), RowOf(3)}; }
+};
+
+} // namespace
+
+// Insert Row pushes the last row out of the table: a used last row (the rule
+// Paste Row asks by) goes only after a Yes to the same question.
+TEST_F(InsertRow, AUsedLastRowIsPushedOutOnlyOnYes)
+{
+    const QStringList one = {"r1", "Y", "h1"}, two = {"r2", "N", "h2"}, none = {"", "", ""};
+    const struct {
+        const char* What;
+        QStringList Last;
+        int At;
+        bool Asks;
+    } cases[] = {
+        {"text in a shown column", {"x", "N", ""}, 1, true},
+        {"text in the hidden column only", {"", "", "h"}, 2, true},
+        {"inserting at the last row itself", {"x", "", ""}, 3, true},
+        {"ticked and unticked boxes only", {"", "Y", ""}, 1, false},
+        {"blanks and an unticked box", {"  ", "N", " "}, 1, false},
+        {"nothing", {"", "", ""}, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Fill(1, one);
+        Fill(2, two);
+        Fill(3, c.Last);
+        const QList<QStringList> before = Rows();
+        QList<QStringList> after = before;
+        after.insert(c.At - 1, none);
+        after.removeLast();
+        Script.Shown.clear();
+        if (c.Asks) {
+            Script.Answer(mrNo);
+            Grid_Insert_Row(c.At, G);
+            ASSERT_EQ(MessageBoxTexts(Script), QStringList({"Row Already used. Do you want to overwrite the values?"}));
+            EXPECT_EQ(Script.Last().Type, mtConfirmation);
+            EXPECT_EQ(Script.Last().Buttons, QList<int>({mrYes, mrNo}));
+            EXPECT_EQ(Rows(), before);
+            Script.Answer(mrYes);
+            Grid_Insert_Row(c.At, G);
+            EXPECT_EQ(MessageBoxTexts(Script).size(), 2);
+        } else {
+            Grid_Insert_Row(c.At, G);
+            EXPECT_TRUE(Script.Shown.isEmpty());
+        }
+        EXPECT_EQ(Rows(), after);
+    }
+    // A row outside the table asks nothing and changes nothing.
+    Fill(3, {"x", "", ""});
+    const QList<QStringList> before = Rows();
+    Script.Shown.clear();
+    for (int r : {0, 4, -1})
+        Grid_Insert_Row(r, G);
+    EXPECT_TRUE(Script.Shown.isEmpty());
+    EXPECT_EQ(Rows(), before);
 }

@@ -77,6 +77,35 @@ TEST_F(KnxTest, DeleteAsksWithTheRowNumberAndInsertDoesNot)
     EXPECT_EQ(Knx->Cell(0, 2), "2");
 }
 
+// A full table: Insert Row would push row 1024 out, so it asks first.
+TEST_F(KnxTest, InsertOnAFullTableAsksBeforeTheLastRowGoes)
+{
+    Knx->FormShow(nullptr);
+    const int last = Knx->sga->RowCount() - 1;
+    ASSERT_EQ(last, 1024);
+    for (int r = 1; r <= last; ++r)
+        Knx->Set_Cell(KA_Mnemonic, r, QStringLiteral("m%1").arg(r));
+    Fill(last, Good_Row());
+    Knx->sga->SetRow(1);
+
+    Script.Answer(mrNo);
+    Knx->Btn_InsRow->Click();
+    ASSERT_EQ(Messages(), QStringList({"Row Already used. Do you want to overwrite the values?"}));
+    EXPECT_EQ(Script.Last().Type, mtConfirmation);
+    EXPECT_EQ(RowOf(last), Good_Row());
+    EXPECT_EQ(Knx->Cell(KA_Mnemonic, 1), "m1");
+    EXPECT_EQ(Knx->Cell(KA_Mnemonic, 2), "m2");
+
+    Script.Answer(mrYes);
+    Knx->Btn_InsRow->Click();
+    EXPECT_EQ(Messages().size(), 2);
+    EXPECT_EQ(Knx->Cell(KA_Mnemonic, 1), "");
+    EXPECT_EQ(Knx->Cell(KA_Source, 1), "");
+    EXPECT_EQ(Knx->Cell(KA_Mnemonic, 2), "m1");
+    EXPECT_EQ(Knx->Cell(KA_Mnemonic, last), QStringLiteral("m%1").arg(last - 1));
+    EXPECT_EQ(Knx->Cell(0, last), QString::number(last));
+}
+
 TEST_F(KnxTest, AClickOnTheRowNumberSelectsTheWholeRow)
 {
     Knx->FormShow(nullptr);
