@@ -161,6 +161,8 @@ void TFMeter_Bus::Create_Controls() {
     Btn_OK = Make_Button(this, P_Button, 530, 6, 140, 28);
     Btn_OK->OnClick = [this](TObject* Sender) { LbButton2Click(Sender); };
     Btn_Cancel = Make_Button(this, P_Button, 680, 6, 140, 28);
+    // Escape is Cancel's key too, and asks as the button does.
+    Btn_Cancel->SetCancel(true);
     Btn_Cancel->OnClick = [this](TObject* Sender) { LbButton4Click(Sender); };
     Btn_ImportNet = Make_Button(this, P_Button, 8, 6, 160, 28);
     Btn_ImportNet->OnClick = [this](TObject* Sender) { Btn_ImportNetClick(Sender); };

@@ -400,7 +400,7 @@ void TExPageControl::ChangeActivePage(TExTabSheet* Page) {
         QList<TWinControl*> order;
         Page->GetTabOrderList(order);
         for (TWinControl* c : order)
-            if (c->CanFocus() && c->TabStop()) {
+            if (c->CanFocus() && c->IsTabStop()) {
                 form->FocusControl(c);
                 break;
             }

@@ -4,6 +4,7 @@
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
+#include "platform/controls/StdMessages.h"
 
 #include <QHash>
 #include <QImage>
@@ -1164,6 +1165,38 @@ void TWinControl::GetTabOrderList(QList<TWinControl*>& list) {
     }
 }
 
+bool TWinControl::IsRadioButton() { return (Perform(WM_GETDLGCODE) & DLGC_RADIOBUTTON) != 0; }
+
+QList<TWinControl*> TWinControl::RadioGroup() {
+    QList<TWinControl*> group;
+    if (!FParent || !IsRadioButton()) return group;
+    for (TWinControl* c : FParent->FTabList)
+        if (c == this || c->IsRadioButton()) group << c;
+    return group;
+}
+
+bool TWinControl::IsTabStop() {
+    if (!IsRadioButton()) return TabStop();
+    const QList<TWinControl*> group = RadioGroup();
+    for (TWinControl* c : group)
+        if (c->CanFocus() && c->Perform(BM_GETCHECK) == BST_CHECKED) return c == this;
+    for (TWinControl* c : group)
+        if (c->CanFocus()) return c == this;
+    return false;
+}
+
+TWinControl* TWinControl::NextInRadioGroup(bool GoForward) {
+    const QList<TWinControl*> group = RadioGroup();
+    const int at = int(group.indexOf(this));
+    if (at < 0) return this;
+    const int n = int(group.size());
+    for (int step = 1; step < n; ++step) {
+        TWinControl* c = group[((GoForward ? at + step : at - step) % n + n) % n];
+        if (c->CanFocus()) return c;
+    }
+    return this;
+}
+
 TWinControl* TWinControl::FindNextControl(TWinControl* cur, bool GoForward, bool CheckTabStop,
                                           bool CheckParent) {
     QList<TWinControl*> list;
@@ -1180,7 +1213,7 @@ TWinControl* TWinControl::FindNextControl(TWinControl* cur, bool GoForward, bool
             --i;
         }
         TWinControl* c = list[i];
-        if (c->CanFocus() && (!CheckTabStop || c->TabStop()) && (!CheckParent || c->Parent() == this))
+        if (c->CanFocus() && (!CheckTabStop || c->IsTabStop()) && (!CheckParent || c->Parent() == this))
             return c;
     } while (i != start);
     return nullptr;

@@ -482,6 +482,19 @@ public:
     void SetTabOrder(int v);
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool v) { FTabStop = v; }
+    // Radio buttons (controls answering DLGC_RADIOBUTTON) that share a parent
+    // are one group. RadioGroup lists this one's group in its parent's tab
+    // order, itself included; it is empty for a control that is no radio.
+    bool IsRadioButton();
+    QList<TWinControl*> RadioGroup();
+    // Whether Tab stops at this control: its TabStop, but for a radio button
+    // its group's rule: the group is entered at its checked radio, or at its
+    // first one in tab order while no checked one can take the focus.
+    bool IsTabStop();
+    // The radio an arrow moves to from this one: the next (or the previous)
+    // of its group that can take the focus, round the ends; this one when
+    // no other can.
+    TWinControl* NextInRadioGroup(bool GoForward);
     // Tab-ordered windowed children of this control, depth first.
     void GetTabOrderList(QList<TWinControl*>& list);
     TWinControl* FindNextControl(TWinControl* cur, bool GoForward, bool CheckTabStop, bool CheckParent);

@@ -887,10 +887,17 @@ void TCustomForm::CMDialogKey(TMessage& M) {
             }
             break;
         case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-            // Arrows move among the focused control's siblings only.
+            // Arrows move among the focused control's siblings only; from a
+            // radio button, among the radios of its group (focusing one by
+            // an arrow checks it).
             if (FActiveControl && FActiveControl->Parent()) {
-                FActiveControl->Parent()->SelectNext(FActiveControl,
-                                                     M.WParam == VK_RIGHT || M.WParam == VK_DOWN, false);
+                const bool forward = M.WParam == VK_RIGHT || M.WParam == VK_DOWN;
+                if (FActiveControl->IsRadioButton()) {
+                    TWinControl* next = FActiveControl->NextInRadioGroup(forward);
+                    if (next != FActiveControl) next->SetFocus();
+                } else {
+                    FActiveControl->Parent()->SelectNext(FActiveControl, forward, false);
+                }
                 M.Result = 1;
             }
             return;

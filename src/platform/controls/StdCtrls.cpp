@@ -485,7 +485,8 @@ void TCustomCheckBox::Paint() {
 
 TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) {
     SetBounds(0, 0, 113, 17);
-    // Only the checked button of a group is a tab stop.
+    // TabStop follows Checked, as the window style shows it; where Tab stops
+    // in a group is the focus model's rule (TWinControl::IsTabStop).
     SetTabStop(false);
 }
 

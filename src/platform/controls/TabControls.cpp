@@ -735,7 +735,7 @@ void TPageControl::SetActivePage(TTabSheet* page) {
             page->GetTabOrderList(order);
             TWinControl* first = nullptr;
             for (TWinControl* c : order)
-                if (c->CanFocus() && c->TabStop()) { first = c; break; }
+                if (c->CanFocus() && c->IsTabStop()) { first = c; break; }
             form->FocusControl(first ? first : page);
         } else if (CanFocus()) {
             form->FocusControl(this);
