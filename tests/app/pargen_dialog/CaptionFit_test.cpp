@@ -3,6 +3,7 @@
 // caption's own font, fits the label (all its lines within the label's
 // height) or the check box's caption area, and no other control of the group
 // covers the caption or runs into it.
+#include "ParGenFormKit.h"
 #include "app/LbButton.h"
 #include "app/UComon.h"
 #include "app/ULanguage.h"
@@ -19,34 +20,17 @@
 
 namespace {
 
-class CaptionFit : public ::testing::Test {
+class CaptionFit : public ParGenFormKit {
 protected:
-    static void SetUpTestSuite() { KalTest::EnsureToolkitApp(); }
     void SetUp() override
     {
-        ASSERT_TRUE(Tmp.isValid());
-        Load_Default_Texts();
-        Saved_Model = Model_Code;
-        Saved_File = File_ParGen;
-        File_ParGen = Tmp.path() + "/ParGen.xml"; // none: the defaults
+        ParGenFormKit::SetUp(); // no ParGen.xml: the defaults
         Measure.SetSize(1, 1);
-    }
-    void TearDown() override
-    {
-        delete Form;
-        Load_Default_Texts();
-        Model_Code = Saved_Model;
-        File_ParGen = Saved_File;
-        Set_Model_Texts();
     }
     // The dialog of a model as the program creates and shows it.
     void Open(int model)
     {
-        delete Form;
-        Model_Code = model;
-        Set_Model_Texts();
-        Form = new TFParGen(nullptr);
-        Form->AfterConstruction();
+        Create(model);
         Form->FormShow(nullptr);
     }
 
@@ -118,13 +102,7 @@ protected:
         return faults;
     }
 
-    QTemporaryDir Tmp;
     TBitmap Measure;
-    TFParGen* Form = nullptr;
-
-private:
-    int Saved_Model = 0;
-    QString Saved_File;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // Cancel and the close box with the question, the "." key, and model 10's
 // presence lists. The dialog is rendered expanded and collapsed to PNG files
 // in the build folder for a person to look at.
+#include "ParGenFormKit.h"
 #include "app/LbButton.h"
 #include "app/UComon.h"
 #include "app/ULanguage.h"
@@ -25,32 +26,17 @@
 
 namespace {
 
-class ParGenFormTest : public ::testing::Test {
+class ParGenFormTest : public ParGenFormKit {
 protected:
-    static void SetUpTestSuite() { KalTest::EnsureToolkitApp(); }
     void SetUp() override
     {
-        ASSERT_TRUE(Tmp.isValid());
-        Load_Default_Texts();
-        Saved_Model = Model_Code;
-        Saved_File = File_ParGen;
-        File_ParGen = Tmp.path() + "/ParGen.xml";
+        ParGenFormKit::SetUp();
         InstallDialogScript(&Script);
     }
     void TearDown() override
     {
-        delete Form;
+        ParGenFormKit::TearDown();
         InstallDialogScript(nullptr);
-        Model_Code = Saved_Model;
-        File_ParGen = Saved_File;
-        Set_Model_Texts();
-    }
-    void Create(int model)
-    {
-        Model_Code = model;
-        Set_Model_Texts();
-        Form = new TFParGen(nullptr);
-        Form->AfterConstruction();
     }
     TEdit* Edit(const char* name) const { return Form->Control_As<TEdit>(name); }
     int Top_Of(TParGenBox b) const { return Form->GB(b)->Top(); }
@@ -68,13 +54,7 @@ protected:
         EXPECT_EQ(img.height(), Form->ClientHeight());
     }
 
-    QTemporaryDir Tmp;
     TDialogScript Script;
-    TFParGen* Form = nullptr;
-
-private:
-    int Saved_Model = 0;
-    QString Saved_File;
 };
 
 } // namespace

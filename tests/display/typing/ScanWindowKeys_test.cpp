@@ -5,10 +5,10 @@
 // and Save Conf. writes them; Enter on an encrypted meter's row asks its
 // key as a double click does.
 #include "display/typing/WirelessScanKit.h"
+#include "mbus/scanwindow/NetworkFlags.h"
 
 #include "mbus/UInsertKeyWireless.h"
 #include "platform/grids/Grids.h"
-#include "platform/xml/XmlDoc.h"
 
 #include <QFile>
 #include <array>
@@ -48,19 +48,10 @@ protected:
     // file, as "1:101" per meter.
     std::string Written() const
     {
-        if (!QFile::exists(W->FileName_MBus))
+        QFile f(W->FileName_MBus);
+        if (!f.open(QIODevice::ReadOnly))
             return "no file";
-        XmlDocument doc;
-        doc.LoadFromFile(W->FileName_MBus);
-        QStringList r;
-        for (const XmlNode& n : doc.DocumentElement().ChildElements()) {
-            QString m = n.Attribute(QStringLiteral("Enable_Node")).ToString() + ":";
-            for (const XmlNode& v : n.ChildElements())
-                if (v.NodeName() == QStringLiteral("Variabile"))
-                    m += v.Attribute(QStringLiteral("Enable")).ToString();
-            r << m;
-        }
-        return r.join(' ').toStdString();
+        return Network_Enables(f.readAll()).toStdString();
     }
 
     TStringGrid* G = nullptr;

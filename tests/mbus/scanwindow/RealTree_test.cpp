@@ -1,6 +1,7 @@
 // The window's real device trees: node texts in the node records, check
 // boxes, and ticks that reach the writer and the wireless list.
 #include "ScanWindowKit.h"
+#include "NetworkFlags.h"
 #include "TreeKit.h"
 
 #include "mbus/UScanDecodeTrees.h"
@@ -418,20 +419,6 @@ TEST_F(RealWirelessTreeTest, SaveWritesTheSameFileWhicheverMeterIsShown)
         ASSERT_EQ(W->Wireless_Tree_Device(), meter);
     };
     auto which = [](int meter) { return meter < 0 ? std::string("no meter shown") : "meter " + std::to_string(meter + 1) + " shown"; };
-    // Enable_Node and the variables' Enable of every meter, as written.
-    auto written = [this](const QByteArray& file) {
-        XmlDocument doc;
-        doc.LoadFromBytes(file);
-        QStringList r;
-        for (const XmlNode& n : doc.DocumentElement().ChildElements()) {
-            QString m = n.Attribute(QStringLiteral("Enable_Node")).ToString() + ":";
-            for (const XmlNode& v : n.ChildElements())
-                if (v.NodeName() == QStringLiteral("Variabile"))
-                    m += v.Attribute(QStringLiteral("Enable")).ToString();
-            r << m;
-        }
-        return r.join(' ');
-    };
     auto saveBytes = [this] {
         QFile::remove(W->FileName_MBus);
         W->Select_SaveXML(0);
@@ -474,7 +461,7 @@ TEST_F(RealWirelessTreeTest, SaveWritesTheSameFileWhicheverMeterIsShown)
             show(shown);
             s.Act();
             const QByteArray first = saveBytes();
-            EXPECT_EQ(written(first).toStdString(), s.Written) << "heard with " << which(shown);
+            EXPECT_EQ(Network_Enables(first).toStdString(), s.Written) << "heard with " << which(shown);
             // Saved with each meter shown in turn, and with none.
             for (int m : {0, 1, 2, -1}) {
                 show(m);

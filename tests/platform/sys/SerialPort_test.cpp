@@ -32,6 +32,17 @@ protected:
         ASSERT_FALSE(P.SlavePath.isEmpty()) << "no pseudo-terminal available";
         Port.Open(P.SlavePath);
     }
+    // A wait with no time-out goes on until CancelWait releases it with no event.
+    void ExpectCancelReleasesAnUnboundedWait()
+    {
+        std::atomic<uint32_t> result{0xFFFF};
+        std::thread waiter([&] { result = Port.WaitEvent(SerialEvent::All, -1); });
+        usleep(50000);
+        EXPECT_EQ(result.load(), 0xFFFFu); // still waiting
+        Port.CancelWait();
+        waiter.join();
+        EXPECT_EQ(result.load(), 0u);
+    }
     Pty P;
     RealSerialPort Port;
 };
@@ -183,13 +194,7 @@ TEST_F(SerialPty, AHungUpLineWaitsWithoutSpinningAndRefusesReads)
     const double cpu = KalTest::ProcessCpuSeconds() - cpu0;
     EXPECT_LT(cpu, 0.2 * double(t.elapsed()) / 1000.0) << "processor seconds " << cpu << " in " << t.elapsed() << " ms";
 
-    std::atomic<uint32_t> result{0xFFFF};
-    std::thread waiter([&] { result = Port.WaitEvent(SerialEvent::All, -1); });
-    usleep(50000);
-    EXPECT_EQ(result.load(), 0xFFFFu); // still waiting
-    Port.CancelWait();
-    waiter.join();
-    EXPECT_EQ(result.load(), 0u);
+    ExpectCancelReleasesAnUnboundedWait();
 
     for (int timeout : {0, 100}) {
         try {
@@ -222,13 +227,7 @@ TEST_F(SerialPty, TransmitEmptyIsReportedOncePerWrite)
 
 TEST_F(SerialPty, CancelReleasesAnUnboundedWait)
 {
-    std::atomic<uint32_t> result{0xFFFF};
-    std::thread waiter([&] { result = Port.WaitEvent(SerialEvent::All, -1); });
-    usleep(50000);
-    EXPECT_EQ(result.load(), 0xFFFFu); // still waiting
-    Port.CancelWait();
-    waiter.join();
-    EXPECT_EQ(result.load(), 0u);
+    ExpectCancelReleasesAnUnboundedWait();
 }
 
 TEST_F(SerialPty, SettingsReachTheTerminal)
