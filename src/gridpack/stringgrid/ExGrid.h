@@ -1892,6 +1892,10 @@ public:
     bool IsGridsOwnClass() const { return IsOwnClass(); }
     // OnLoadCell, then the raw cell text is stored.
     virtual void LoadCell(int ACol, int ARow, const QString& Value);
+    // LoadCell for a text a reader made for the cell: in the grid's own
+    // classes (which keep this LoadCell) the text is moved into the cell
+    // instead of shared with it; a descendant's LoadCell gets it as usual.
+    void LoadCellText(int ACol, int ARow, QString&& Value);
     // Empty here: 0 and the first row before an export, 5 and the row before
     // each row, 2 and -1 after it.
     virtual void ExportNotification(int AState, int ARow);

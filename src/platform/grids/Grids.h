@@ -573,6 +573,8 @@ public:
     // store keeps one entry per row up to the highest row written).
     QString Cells(int ACol, int ARow) const;
     void SetCells(int ACol, int ARow, const QString& Value);
+    // The same with a text that nobody else holds, moved into the cell.
+    void SetCells(int ACol, int ARow, QString&& Value);
     TObject* Objects(int ACol, int ARow) const;
     void SetObjects(int ACol, int ARow, TObject* Value);
     TStrings* Rows(int ARow);

@@ -81,7 +81,10 @@ TStringGrid::TCellData& TStringGrid::EnsureCell(int ACol, int ARow) {
         // row at a time must not move its entries each time).
         if (FData.capacity() < std::size_t(RowCount()) && ARow < RowCount())
             FData.reserve(std::max(std::size_t(RowCount()), 2 * FData.capacity()));
-        FData.resize(std::size_t(ARow) + 1);
+        if (std::size_t(ARow) == FData.size())
+            FData.emplace_back();
+        else
+            FData.resize(std::size_t(ARow) + 1);
     }
     auto& slot = FData[std::size_t(ARow)];
     if (!slot) slot = std::make_unique<TRowData>();
@@ -90,7 +93,10 @@ TStringGrid::TCellData& TStringGrid::EnsureCell(int ACol, int ARow) {
         // A row is usually filled left to right: room for the whole row at
         // once instead of one reallocation per cell.
         if (row->capacity() < std::size_t(ColCount()) && ACol < ColCount()) row->reserve(std::size_t(ColCount()));
-        row->resize(std::size_t(ACol) + 1);
+        if (std::size_t(ACol) == row->size())
+            row->emplace_back();
+        else
+            row->resize(std::size_t(ACol) + 1);
     }
     return (*row)[std::size_t(ACol)];
 }
@@ -114,6 +120,11 @@ void TStringGrid::SetCells(int ACol, int ARow, const QString& Value) {
     CellChanged(ACol, ARow);
 }
 
+void TStringGrid::SetCells(int ACol, int ARow, QString&& Value) {
+    EnsureCell(ACol, ARow).Text = std::move(Value);
+    CellChanged(ACol, ARow);
+}
+
 TObject* TStringGrid::Objects(int ACol, int ARow) const {
     const TCellData* c = FindCell(ACol, ARow);
     return c ? c->Object : nullptr;
@@ -127,7 +138,9 @@ void TStringGrid::SetObjects(int ACol, int ARow, TObject* Value) {
 
 void TStringGrid::CellChanged(int ACol, int ARow) {
     if (ACol >= ColCount() || ARow >= RowCount()) return;
-    InvalidateCell(ACol, ARow);
+    // A grid that repaints whole after an update skips the per-cell step
+    // (a reader stores every cell of a file this way).
+    if (!CellInvalidationDeferred()) InvalidateCell(ACol, ARow);
     // A cell written by the program while its editor is up shows the new text.
     if (FEditUpdate == 0 && FInplaceEdit && ACol == FInplaceCol && ARow == FInplaceRow) InvalidateEditor();
 }
