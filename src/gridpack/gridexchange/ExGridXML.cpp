@@ -179,11 +179,14 @@ struct TXmlWalk {
         if (LoadFieldDescr && NamesInRow0 && G->GetGridCell(Col(), 0).isEmpty())
             G->LoadCell(Col(), 0, XmlNode(Node).NodeName());
         const char* value = only.value();
-        QString text = QString::fromUtf8(value);
-        if (std::strchr(value, '$'))
-            UnescapeXmlText(text);
-        if (G->QuoteEmptyCells && text == QLatin1String("\"\""))
-            text.clear();
+        // Two double quotes stand for an empty cell (unescaping cannot make
+        // them of anything else).
+        QString text;
+        if (!G->QuoteEmptyCells || std::strcmp(value, "\"\"") != 0) {
+            text = QString::fromUtf8(value);
+            if (std::strchr(value, '$'))
+                UnescapeXmlText(text);
+        }
         Store(Col(), Row(), std::move(text));
         ++ColCnt;
         return true;

@@ -1147,12 +1147,14 @@ public:
     // text for a cell never written); nullptr for a cell with properties,
     // which may show another cell's text. In a column that shows its stored
     // texts this is the cell's shown text.
-    const QString* PlainStoredText(int ACol, int ARow) const { return PlainText(StoredCell(ACol, ARow)); }
-    // The same for a stored cell already found (nullptr: never written).
-    static const QString* PlainText(const TCellData* Cell)
+    const QString* PlainStoredText(int ACol, int ARow) const { return PlainText(StoredRow(ARow), ACol); }
+    // The same for a stored row already found (nullptr: no cells).
+    static const QString* PlainText(const TRowData* Row, int ACol)
     {
         static const QString kEmpty;
-        return !Cell ? &kEmpty : Cell->Object ? nullptr : &Cell->Text;
+        if (!HasCell(Row, ACol))
+            return &kEmpty;
+        return Row->Object(std::size_t(ACol)) ? nullptr : &Row->Text(std::size_t(ACol));
     }
     void SetAllFloats(int ACol, int ARow, double Value);
     virtual void GetFloatFormat(int ACol, int ARow, QString& Fmt);
