@@ -303,6 +303,13 @@ void TBaseGrid::SetGridCell(int c, int r, const QString& Value)
     SetCells(c, r, Value);
 }
 
+void TBaseGrid::SetGridCell(int c, int r, QString&& Value)
+{
+    if (c < 0 || r < 0)
+        return;
+    SetCells(c, r, std::move(Value));
+}
+
 TObject* TBaseGrid::GetGridObject(int c, int r) const { return Objects(c, r); }
 
 void TBaseGrid::SetGridObject(int c, int r, TCellProperties* Value)
@@ -728,8 +735,11 @@ void TBaseGrid::FreeCellPropertiesRange(int c1, int r1, int c2, int r2)
 // flag says: nothing the grid made outlives it.
 void TBaseGrid::FreeAllCellProperties()
 {
-    FreeCellObjectsIn(*this, 0, 0, std::max(ColCount(), StoredColCount()) - 1,
-                      std::max(RowCount(), StoredRowCount()) - 1);
+    // A store that never held an object has none to free (a grid of texts
+    // alone goes without a look at each of its cells).
+    if (EverHeldObjects())
+        FreeCellObjectsIn(*this, 0, 0, std::max(ColCount(), StoredColCount()) - 1,
+                          std::max(RowCount(), StoredRowCount()) - 1);
     FHasCellProps = false;
 }
 

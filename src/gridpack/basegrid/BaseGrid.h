@@ -192,6 +192,7 @@ public:
     // The library's own text and object slot of exactly that cell.
     QString GetGridCell(int c, int r) const;
     void SetGridCell(int c, int r, const QString& Value);
+    void SetGridCell(int c, int r, QString&& Value);
     TObject* GetGridObject(int c, int r) const;
     // Only TCellProperties (or nothing) belongs in the slot.
     void SetGridObject(int c, int r, TCellProperties* Value);

@@ -13,6 +13,9 @@
 #include "platform/core/FormatSettings.h"
 #include "platform/core/Streams.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace GridExchange;
 
 namespace {
@@ -186,36 +189,105 @@ qsizetype ClosingQuote(QStringView Line, qsizetype From)
 namespace {
 
 // The file's text goes straight into its bytes: ANSI as it is built, UTF-8
-// (rare) from the text at the end.
+// (rare) from the text at the end. The ANSI bytes are written into room
+// kept ahead (FSize of them hold the text), so that a short piece costs a
+// copy and no call of the array's growth.
 class TCSVSink {
 public:
     explicit TCSVSink(bool Unicode) : FUnicode(Unicode) {}
     void Put(QStringView s)
     {
-        if (FUnicode)
+        if (FUnicode) {
             FText += s;
-        else
-            AppendAnsi(FBytes, s);
+            return;
+        }
+        const char16_t* u = s.utf16();
+        const qsizetype n = s.size();
+        char* p = room(n);
+        char16_t high = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            high |= u[i];
+            p[i] = char(u[i]);
+        }
+        if (high < 0x80) {
+            FSize += n;
+            return;
+        }
+        // Characters past ASCII go through the code page.
+        FBytes.resize(FSize);
+        AppendAnsi(FBytes, s);
+        FSize = FBytes.size();
     }
     void Put(QChar c)
     {
         if (!FUnicode && c.unicode() < 0x80)
-            FBytes += char(c.unicode());
+            *room(1) = char(c.unicode()), ++FSize;
         else
             Put(QStringView(&c, 1));
     }
-    void Write(const QString& FileName) const
+    // Puts a text that needs no quoting or conversion as it stands (see
+    // PlainCSVField), looking at it while it is copied; false, with nothing
+    // put, for any other text: an empty one, one with a quote, the
+    // delimiter, a line break or a blank at either end, and one holding
+    // '<' or '{' (mark-up or rich text, which the export hook changes).
+    bool PutPlain(const QString& Text, char16_t D)
     {
-        if (FUnicode)
-            WriteTextWhole(FileName, FText, teUTF8);
+        const qsizetype n = Text.size();
+        const char16_t* u = reinterpret_cast<const char16_t*>(Text.constData());
+        if (n == 0 || u[0] == u' ' || u[n - 1] == u' ')
+            return false;
+        if (FUnicode) {
+            for (qsizetype i = 0; i < n; ++i)
+                if (Special(u[i], D))
+                    return false;
+            FText += Text;
+            return true;
+        }
+        char* p = room(n);
+        char16_t high = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = u[i];
+            if (Special(c, D))
+                return false;
+            high |= c;
+            p[i] = char(c);
+        }
+        if (high < 0x80)
+            FSize += n;
         else
+            Put(QStringView(Text));
+        return true;
+    }
+    void Write(const QString& FileName)
+    {
+        if (FUnicode) {
+            WriteTextWhole(FileName, FText, teUTF8);
+        } else {
+            FBytes.resize(FSize);
             WriteFileWhole(FileName, FBytes);
+        }
     }
 
 private:
+    // Quote, LF, CR, '<' as a set of the characters below 64, '{', and the
+    // delimiter.
+    static bool Special(char16_t c, char16_t D)
+    {
+        constexpr quint64 set = (1ull << 10) | (1ull << 13) | (1ull << 34) | (1ull << 60);
+        return c == D || (c < 64 ? ((set >> c) & 1) != 0 : c == u'{');
+    }
+    // Room for n more bytes behind the FSize written; grows by doubling.
+    char* room(qsizetype n)
+    {
+        if (FSize + n > FBytes.size())
+            FBytes.resize(std::max<qsizetype>({2 * FBytes.size(), FSize + n, 4096}));
+        return FBytes.data() + FSize;
+    }
+
     bool FUnicode;
     QString FText;
     QByteArray FBytes;
+    qsizetype FSize = 0;
 };
 
 void WriteCSV(TExStringGrid* g, const QString& FileName, bool Unicode, bool Append)
@@ -227,15 +299,32 @@ void WriteCSV(TExStringGrid* g, const QString& FileName, bool Unicode, bool Appe
     if (Append)
         out.Put(JoinLines(LinesToAppendTo(FileName, Unicode)));
     GridExchange::TProgress progress(g, g->OnFileProgress);
+    // Where the grid's own export hook would give a cell's stored text back
+    // unchanged, a plain text is read in place and put as it stands: no
+    // copy, no look at its kind, no encoding. Quoting and conversion rules
+    // that touch every field leave that way out.
+    const bool ownSave = !g->OnSaveCell && g->KeepsOwnSaveCell() && !g->AlwaysQuotes && !g->OemConvert;
+    std::vector<char> inPlace;
     g->ExportNotification(0, g->SaveStartRow());
     QString text;
     for (int r = g->SaveStartRow(); r <= g->SaveEndRow(); ++r) {
         g->ExportNotification(5, r);
         const int first = g->SaveStartCol(), last = g->SaveEndCol() + h;
+        if (ownSave && inPlace.size() != size_t(last - first + 1)) {
+            inPlace.assign(size_t(last - first + 1), 0);
+            for (int c = first; c <= last; ++c)
+                inPlace[size_t(c - first)] = g->SavesStoredText(SourceCol(g, c));
+        }
         for (int c = first; c <= last; ++c) {
             if (c > first)
                 out.Put(d);
-            g->SaveCell(SourceCol(g, c), r, text);
+            const int k = SourceCol(g, c);
+            if (ownSave && inPlace[size_t(c - first)]) {
+                const QString* stored = g->PlainStoredText(k, r);
+                if (stored && out.PutPlain(*stored, d.unicode()))
+                    continue;
+            }
+            g->SaveCell(k, r, text);
             if (PlainCSVField(g, text, d))
                 out.Put(text);
             else
@@ -276,6 +365,28 @@ qsizetype SkipBlanks(QStringView Line, qsizetype i)
     return i;
 }
 
+// The first D in the line at or after From, or -1. Marked tells whether the
+// characters passed hold Mark, the line-break mark that ConvertField turns
+// into CR LF: a field without it needs no conversion. One pass over the
+// characters does both (a field is short; the call of a library search per
+// field and another per conversion cost more than the looking).
+qsizetype FindDelimiter(QStringView Line, char16_t D, qsizetype From, char16_t Mark, bool& Marked)
+{
+    const char16_t* p = Line.utf16();
+    const qsizetype n = Line.size();
+    bool marked = false;
+    for (qsizetype i = From; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c == D) {
+            Marked = marked;
+            return i;
+        }
+        marked |= c == Mark;
+    }
+    Marked = marked;
+    return -1;
+}
+
 // Reads the lines into the grid from StartRow on.
 void ReadCSVLines(TExStringGrid* g, const std::vector<QStringView>& Lines, int MaxRows, bool Insert)
 {
@@ -304,23 +415,30 @@ void ReadCSVLines(TExStringGrid* g, const std::vector<QStringView>& Lines, int M
     if (progress.Active())
         g->SetRowCount(Insert ? g->RowCount() + int(Lines.size()) : row + int(Lines.size()) + g->FixedFooters());
     const int a = g->SaveHiddenCells ? g->NumHiddenColumns() : 0;
+    const bool java = g->JavaCSV;
+    const char16_t mark = java ? u'~' : char16_t(11);
     bool tooMany = false;
 
     // Stores one field; false when it would need a column past the limit.
-    auto store = [&](int col, QString text) {
+    // Converted stands for a text that may hold line-break marks (or be the
+    // Java convention's empty mark).
+    auto store = [&](int col, QString text, bool converted) {
         if (col + 1 > TExStringGrid::MaxRealCols - a) {
             tooMany = true;
             return false;
         }
-        ConvertField(g, text);
+        if (converted || (java && text.size() == 1 && text.front() == QLatin1Char('^')))
+            ConvertField(g, text);
         if (col + 1 > g->ColCount() + a)
             g->SetColCount(col + 1 - a);
-        g->LoadCell(SourceCol(g, col), row, text);
+        g->LoadCellText(SourceCol(g, col), row, std::move(text));
         return true;
     };
 
     int read = 0;
     QString oemLine;
+    const bool hasDelim = !d.isNull();
+    const char16_t delim = d.unicode();
     for (qsizetype li = first; li < qsizetype(Lines.size()) && !tooMany; ++li) {
         if (MaxRows > 0 && read >= MaxRows)
             break;
@@ -334,11 +452,16 @@ void ReadCSVLines(TExStringGrid* g, const std::vector<QStringView>& Lines, int M
             g->SetRowCount(row + 1000);
         int col = startCol;
         qsizetype pos = 0;
-        const bool hasDelim = !d.isNull();
+        // Whether the rest of the line from pos holds a line-break mark,
+        // known once the search for a delimiter has passed it.
+        bool restMarked = true;
         while (hasDelim && !tooMany) {
-            qsizetype dp = line.indexOf(d, pos);
-            if (dp < 0)
+            bool marked = false;
+            qsizetype dp = FindDelimiter(line, delim, pos, mark, marked);
+            if (dp < 0) {
+                restMarked = marked;
                 break;
+            }
             pos = SkipBlanks(line, pos);
             QString field;
             if (line[pos] == kQuote) {
@@ -352,10 +475,11 @@ void ReadCSVLines(TExStringGrid* g, const std::vector<QStringView>& Lines, int M
                 dp = line.indexOf(d, pos);
                 if (dp < 0)
                     dp = line.size();
+                marked = true;
             } else {
                 field = line.mid(pos, dp - pos).toString();
             }
-            if (!store(col, field))
+            if (!store(col, std::move(field), marked))
                 break;
             pos = dp + 1;
             ++col;
@@ -369,7 +493,7 @@ void ReadCSVLines(TExStringGrid* g, const std::vector<QStringView>& Lines, int M
                     field.chop(1);
                 field.replace(QLatin1String("\"\""), QString(kQuote));
             }
-            store(col, field);
+            store(col, std::move(field), restMarked);
         }
         ++row;
         ++read;

@@ -179,7 +179,7 @@ std::vector<std::optional<double>> TExStringGrid::ColumnSumsInOnePass(const std:
     for (int r = R.From; r <= R.To && !taken.empty(); ++r) {
         const TRowData* row = StoredRow(r);
         for (TTaken& t : taken)
-            AddRowToSum(this, t.Col, r, R.Real, PlainText(CellOfRow(row, t.Col)), reader, t.Sum, [] {});
+            AddRowToSum(this, t.Col, r, R.Real, PlainText(row, t.Col), reader, t.Sum, [] {});
     }
     for (const TTaken& t : taken)
         sums[t.Index] = t.Sum;

@@ -108,6 +108,17 @@ void TExStringGrid::LoadCell(int ACol, int ARow, const QString& Value)
     SetGridCell(ACol, ARow, v);
 }
 
+void TExStringGrid::LoadCellText(int ACol, int ARow, QString&& Value)
+{
+    if (!IsGridsOwnClass()) {
+        LoadCell(ACol, ARow, Value);
+        return;
+    }
+    if (OnLoadCell)
+        OnLoadCell(this, ACol, ARow, Value);
+    SetGridCell(ACol, ARow, std::move(Value));
+}
+
 void TExStringGrid::ExportNotification(int, int) {}
 
 // ---------------------------------------------------------------------------

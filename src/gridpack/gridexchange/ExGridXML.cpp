@@ -9,6 +9,7 @@
 #include "platform/xml/XmlDoc.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace GridExchange;
 
@@ -120,13 +121,12 @@ QByteArray EncodeXml(const QString& Text, TXmlCharset Set)
     return EncodeWithReferences(Text, Set == TXmlCharset::Latin1 ? TRefCharset::Latin1 : TRefCharset::Ascii);
 }
 
-QString UnescapeXmlText(QString Text)
+void UnescapeXmlText(QString& Text)
 {
     // Files of older writers carry "$amp;" for an ampersand; everything else
     // the document object has unescaped already.
     if (Text.contains(u'$'))
         Text.replace(QLatin1String("$amp;"), QLatin1String("&"));
-    return Text;
 }
 
 // The record walk. Nesting below the limit is not read, so a deep file
@@ -157,13 +157,39 @@ struct TXmlWalk {
         if (r >= G->RowCount())
             G->SetRowCount(r + 1000);
     }
-    void Store(int c, int r, const QString& Text)
+    void Store(int c, int r, QString&& Text)
     {
         if (c < 0 || r < 0)
             return;
-        G->LoadCell(c, r, Text);
+        G->LoadCellText(c, r, std::move(Text));
         MaxCol = std::max(MaxCol, c);
         MaxRow = std::max(MaxRow, r);
+    }
+    // A field as most records hold it, an element without attributes whose
+    // one child is its text, stored as Walk stores it, without the walk's
+    // general steps; false (nothing done) for any other node.
+    bool StoreLeaf(pugi::xml_node Node)
+    {
+        if (Node.type() != pugi::node_element || Node.first_attribute())
+            return false;
+        const pugi::xml_node only = Node.first_child();
+        if (!only || only.next_sibling() || (only.type() != pugi::node_pcdata && only.type() != pugi::node_cdata))
+            return false;
+        Grow(Col(), Row());
+        if (LoadFieldDescr && NamesInRow0 && G->GetGridCell(Col(), 0).isEmpty())
+            G->LoadCell(Col(), 0, XmlNode(Node).NodeName());
+        const char* value = only.value();
+        // Two double quotes stand for an empty cell (unescaping cannot make
+        // them of anything else).
+        QString text;
+        if (!G->QuoteEmptyCells || std::strcmp(value, "\"\"") != 0) {
+            text = QString::fromUtf8(value);
+            if (std::strchr(value, '$'))
+                UnescapeXmlText(text);
+        }
+        Store(Col(), Row(), std::move(text));
+        ++ColCnt;
+        return true;
     }
     void Walk(const XmlNode& Node, int Depth)
     {
@@ -176,7 +202,9 @@ struct TXmlWalk {
                 Grow(Col(), Row());
                 if (NamesInRow0 && G->GetGridCell(Col(), 0).isEmpty())
                     G->LoadCell(Col(), 0, a.first);
-                Store(Col(), Row(), UnescapeXmlText(a.second));
+                QString text = a.second;
+                UnescapeXmlText(text);
+                Store(Col(), Row(), std::move(text));
                 ++ColCnt;
             }
             if (LevelToRow && !attrs.isEmpty()) {
@@ -194,8 +222,10 @@ struct TXmlWalk {
                 ColCnt = 0;
             }
             ++Level;
-            for (XmlNode c = Node.FirstChild(); c; c = c.NextSibling())
-                Walk(c, Depth + 1);
+            const bool leavesInDepth = Depth + 1 <= kMaxDepth;
+            for (pugi::xml_node c = Node.Raw().first_child(); c; c = c.next_sibling())
+                if (!leavesInDepth || !StoreLeaf(c))
+                    Walk(XmlNode(c), Depth + 1);
         } else if (children == 0) {
             if (Col() >= 0 && Row() >= 0 && Col() < G->ColCount() && Row() < G->RowCount())
                 G->LoadCell(Col(), Row(), QString());
@@ -204,10 +234,11 @@ struct TXmlWalk {
             Grow(Col(), Row());
             if (LoadFieldDescr && NamesInRow0 && G->GetGridCell(Col(), 0).isEmpty())
                 G->LoadCell(Col(), 0, Node.NodeName());
-            QString text = UnescapeXmlText(Node.Text());
+            QString text = Node.Text();
+            UnescapeXmlText(text);
             if (G->QuoteEmptyCells && text == QLatin1String("\"\""))
                 text.clear();
-            Store(Col(), Row(), text);
+            Store(Col(), Row(), std::move(text));
             ++ColCnt;
         }
     }

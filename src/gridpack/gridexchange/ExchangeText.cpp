@@ -3,6 +3,7 @@
 #include "gridpack/basegrid/RorIdad.h"
 #include "platform/core/Files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,20 +12,29 @@ namespace GridExchange {
 std::vector<QStringView> SplitLineViews(const QString& Text)
 {
     std::vector<QStringView> lines;
-    const QChar* p = Text.constData();
-    const qsizetype n = Text.size();
+    const QStringView t(Text);
+    const qsizetype n = t.size();
+    // The next CR and the next LF, each looked for again only once a line
+    // has passed it: the library's search goes over many characters at a
+    // time, a look at each character in turn cost more than the rest of
+    // the splitting.
+    qsizetype cr = t.indexOf(u'\r'), lf = t.indexOf(u'\n');
     qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i].unicode();
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.emplace_back(p + start, i - start);
-        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
+    while (start < n) {
+        if (cr >= 0 && cr < start)
+            cr = t.indexOf(u'\r', start);
+        if (lf >= 0 && lf < start)
+            lf = t.indexOf(u'\n', start);
+        const qsizetype end = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
+        if (end < 0) {
+            lines.push_back(t.mid(start));
+            break;
+        }
+        lines.push_back(t.mid(start, end - start));
+        start = end + 1;
+        if (end == cr && start < n && t[start] == u'\n')
+            ++start;
     }
-    if (start < n)
-        lines.emplace_back(p + start, n - start);
     return lines;
 }
 

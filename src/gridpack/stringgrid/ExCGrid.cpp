@@ -460,6 +460,8 @@ bool TExColumnGrid::IsOwnClass() const
     static_assert(std::is_same_v<decltype(&TExColumnGrid::ExportNotification),
                                  decltype(&TExStringGrid::ExportNotification)>,
                   "a column grid that overrides ExportNotification is not one of the grid's own classes");
+    static_assert(std::is_same_v<decltype(&TExColumnGrid::LoadCell), decltype(&TExStringGrid::LoadCell)>,
+                  "a column grid that overrides LoadCell is not one of the grid's own classes");
     return typeid(*this) == typeid(TExColumnGrid);
 }
 

@@ -1147,12 +1147,14 @@ public:
     // text for a cell never written); nullptr for a cell with properties,
     // which may show another cell's text. In a column that shows its stored
     // texts this is the cell's shown text.
-    const QString* PlainStoredText(int ACol, int ARow) const { return PlainText(StoredCell(ACol, ARow)); }
-    // The same for a stored cell already found (nullptr: never written).
-    static const QString* PlainText(const TCellData* Cell)
+    const QString* PlainStoredText(int ACol, int ARow) const { return PlainText(StoredRow(ARow), ACol); }
+    // The same for a stored row already found (nullptr: no cells).
+    static const QString* PlainText(const TRowData* Row, int ACol)
     {
         static const QString kEmpty;
-        return !Cell ? &kEmpty : Cell->Object ? nullptr : &Cell->Text;
+        if (!HasCell(Row, ACol))
+            return &kEmpty;
+        return Row->Object(std::size_t(ACol)) ? nullptr : &Row->Text(std::size_t(ACol));
     }
     void SetAllFloats(int ACol, int ARow, double Value);
     virtual void GetFloatFormat(int ACol, int ARow, QString& Fmt);
@@ -1892,6 +1894,10 @@ public:
     bool IsGridsOwnClass() const { return IsOwnClass(); }
     // OnLoadCell, then the raw cell text is stored.
     virtual void LoadCell(int ACol, int ARow, const QString& Value);
+    // LoadCell for a text a reader made for the cell: in the grid's own
+    // classes (which keep this LoadCell) the text is moved into the cell
+    // instead of shared with it; a descendant's LoadCell gets it as usual.
+    void LoadCellText(int ACol, int ARow, QString&& Value);
     // Empty here: 0 and the first row before an export, 5 and the row before
     // each row, 2 and -1 after it.
     virtual void ExportNotification(int AState, int ARow);

@@ -96,7 +96,7 @@ TStringList* TGridItem::Items() const
         list.Clear();
         const int n = row ? std::min(cols, int(row->size())) : 0;
         for (int c = 0; c < n; ++c)
-            list.AddObject((*row)[std::size_t(c)].Text, (*row)[std::size_t(c)].Object);
+            list.AddObject(row->Text(std::size_t(c)), row->Object(std::size_t(c)));
         for (int c = n; c < cols; ++c)
             list.AddObject(QString(), nullptr);
     }

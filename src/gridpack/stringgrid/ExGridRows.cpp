@@ -90,16 +90,15 @@ void TExStringGrid::ItemToRow(TGridItem* Item, int DisplRow, bool Repaint)
         // The record left this grid's store: without an object ever stored
         // it has none, and its cells are not read at all.
         if (row && EverHeldObjects()) {
-            int c = 0;
-            for (TCellData& cell : *row) {
+            for (std::size_t c = 0; c < row->size(); ++c) {
                 // The slot holds only properties: a user object comes back
                 // wrapped into new properties.
-                if (cell.Object && !dynamic_cast<TCellProperties*>(cell.Object)) {
-                    auto* props = NewObject<TCellProperties>(this, c, DisplRow);
-                    props->CellObject = reinterpret_cast<std::uintptr_t>(cell.Object);
-                    cell.Object = props;
+                TObject* o = row->Object(c);
+                if (o && !dynamic_cast<TCellProperties*>(o)) {
+                    auto* props = NewObject<TCellProperties>(this, int(c), DisplRow);
+                    props->CellObject = reinterpret_cast<std::uintptr_t>(o);
+                    row->SetObject(c, props);
                 }
-                ++c;
             }
         }
         PutRowData(DisplRow, std::move(row));

@@ -271,8 +271,18 @@ bool IsMultiByteUtf8(const QByteArray& bytes)
 {
     // Without a byte above 0x7F there is no multi-byte sequence; with one,
     // every byte must stand in a well-formed sequence.
-    const bool high = std::any_of(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) >= 0x80; });
-    return high && FirstBadUtf8(bytes) < 0;
+    const char* p = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    // Eight bytes at a time up to the first high one.
+    for (uint64_t w; i + 8 <= n; i += 8) {
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < n && uchar(p[i]) < 0x80)
+        ++i;
+    return i < n && FirstBadUtf8(bytes) < 0;
 }
 
 QString DecodeTextOrUtf8(const QByteArray& bytes)

@@ -136,14 +136,32 @@ void TCustomGrid::RestartAtFirstScrollableCell() {
     UpdateEdit();
 }
 
+namespace {
+// The sum of the shown sizes (hidden ones are negative), each with its line;
+// from entry From on when Sum already holds the sum of the ones before.
+int AddExtents(const std::vector<int>& sizes, int lineWidth, std::size_t From = 0, int Sum = 0) {
+    for (std::size_t i = From; i < sizes.size(); ++i)
+        if (sizes[i] >= 0) Sum = AddPixels(Sum, AddPixels(sizes[i], lineWidth));
+    return Sum;
+}
+}  // namespace
+
 void TCustomGrid::ChangeSize(int NewColCount, int NewRowCount) {
     const int oldCols = FColCount, oldRows = FRowCount;
-    const bool colsChange = std::size_t(NewColCount) != FColWidths.size();
-    const bool rowsChange = std::size_t(NewRowCount) != FRowHeights.size();
+    const std::size_t oldWidths = FColWidths.size(), oldHeights = FRowHeights.size();
+    const bool colsChange = std::size_t(NewColCount) != oldWidths;
+    const bool rowsChange = std::size_t(NewRowCount) != oldHeights;
     FColWidths.resize(NewColCount, FDefaultColWidth);
     FRowHeights.resize(NewRowCount, FDefaultRowHeight);
     FTabStops.resize(NewColCount, true);
-    ExtentsChanged(colsChange, rowsChange);
+    // Lines added at the end extend a known total instead of making it be
+    // summed again over every line: a grid filled by a reader that grows it
+    // a step at a time would otherwise pay for all its rows at each step.
+    const bool widthKept = colsChange && FWidthValid && FColWidths.size() > oldWidths;
+    const bool heightKept = rowsChange && FHeightValid && FRowHeights.size() > oldHeights;
+    if (widthKept) FGridWidthCache = AddExtents(FColWidths, FGridLineWidth, oldWidths, FGridWidthCache);
+    if (heightKept) FGridHeightCache = AddExtents(FRowHeights, FGridLineWidth, oldHeights, FGridHeightCache);
+    ExtentsChanged(colsChange && !widthKept, rowsChange && !heightKept);
     FColCount = NewColCount;
     FRowCount = NewRowCount;
     // Keep the current cell, the anchor and the scroll position inside.
@@ -229,15 +247,6 @@ void TCustomGrid::ExtentsChanged(bool Cols, bool Rows) {
     UpdateScrollRange();
 }
 
-namespace {
-// The sum of the shown sizes (hidden ones are negative), each with its line.
-int AddExtents(const std::vector<int>& sizes, int lineWidth) {
-    int sum = 0;
-    for (int s : sizes)
-        if (s >= 0) sum = AddPixels(sum, AddPixels(s, lineWidth));
-    return sum;
-}
-}  // namespace
 
 int TCustomGrid::GridWidth() const {
     if (!FWidthValid) {

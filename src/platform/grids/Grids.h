@@ -14,6 +14,7 @@
 #include "platform/core/StringList.h"
 
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -573,6 +574,8 @@ public:
     // store keeps one entry per row up to the highest row written).
     QString Cells(int ACol, int ARow) const;
     void SetCells(int ACol, int ARow, const QString& Value);
+    // The same with a text that nobody else holds, moved into the cell.
+    void SetCells(int ACol, int ARow, QString&& Value);
     TObject* Objects(int ACol, int ARow) const;
     void SetObjects(int ACol, int ARow, TObject* Value);
     TStrings* Rows(int ARow);
@@ -588,13 +591,54 @@ public:
     int StoredRowCount() const;
     int StoredColCount() const;
 
-    // One stored row: a text and an object per column, up to the highest
-    // column written.
-    struct TCellData {
-        QString Text;
-        TObject* Object = nullptr;
+    // One stored row: a text per column up to the highest column written,
+    // and the objects of its cells. The objects are kept apart, and only
+    // from the first one stored in the row on: most rows hold texts alone,
+    // and a row of texts then takes no more room than its texts do (a grid
+    // filled from a file allocates and frees one such array per row).
+    class TRowData {
+    public:
+        std::size_t size() const { return FTexts.size(); }
+        std::size_t capacity() const { return FTexts.capacity(); }
+        void reserve(std::size_t n) { FTexts.reserve(n); }
+        // Cells past n go, objects let go (not freed).
+        void resize(std::size_t n)
+        {
+            FTexts.resize(n);
+            if (FObjects.size() > n) FObjects.resize(n);
+        }
+        // One more cell at the end, empty.
+        void AddCell() { FTexts.emplace_back(); }
+        QString& Text(std::size_t c) { return FTexts[c]; }
+        const QString& Text(std::size_t c) const { return FTexts[c]; }
+        TObject* Object(std::size_t c) const { return c < FObjects.size() ? FObjects[c] : nullptr; }
+        void SetObject(std::size_t c, TObject* o)
+        {
+            if (c >= FObjects.size()) {
+                if (!o) return;
+                FObjects.resize(c + 1, nullptr);
+            }
+            FObjects[c] = o;
+        }
+        // Whether any cell of the row holds an object.
+        bool HasObjects() const
+        {
+            return std::any_of(FObjects.begin(), FObjects.end(), [](TObject* o) { return o != nullptr; });
+        }
+        // Empties cell c (text and object).
+        void ClearCell(std::size_t c)
+        {
+            FTexts[c] = QString();
+            if (c < FObjects.size()) FObjects[c] = nullptr;
+        }
+        // The cell at From moves to To, the ones between one place towards
+        // From (a moved column); both lie inside the row.
+        void MoveCell(std::size_t From, std::size_t To);
+
+    private:
+        std::vector<QString> FTexts;
+        std::vector<TObject*> FObjects; // shorter than FTexts: the rest hold none
     };
-    using TRowData = std::vector<TCellData>;
 
 protected:
     void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
@@ -623,19 +667,18 @@ protected:
     // counts untouched. A row leaves and comes back this way without its
     // texts being copied.
     std::unique_ptr<TRowData> TakeRowData(int ARow);
-    // The stored cell itself, read in place (no copy of its text); nullptr
-    // when nothing was ever written there.
-    const TCellData* StoredCell(int ACol, int ARow) const { return FindCell(ACol, ARow); }
-    // The stored cells of a row, read in place; nullptr for a row without
-    // cells. A pass along the rows takes each row once this way and its
-    // cells with CellOfRow.
+    // The stored cells of a row, read in place (no copy of a text); nullptr
+    // for a row without cells. A pass along the rows takes each row once
+    // this way and its cells with HasCell, Text and Object.
     const TRowData* StoredRow(int ARow) const
     {
         return ARow >= 0 && std::size_t(ARow) < FData.size() ? FData[std::size_t(ARow)].get() : nullptr;
     }
-    static const TCellData* CellOfRow(const TRowData* Row, int ACol)
+    // Whether the row (which may be nullptr) holds a cell at ACol: one was
+    // written there or further right.
+    static bool HasCell(const TRowData* Row, int ACol)
     {
-        return Row && ACol >= 0 && std::size_t(ACol) < Row->size() ? &(*Row)[std::size_t(ACol)] : nullptr;
+        return Row && ACol >= 0 && std::size_t(ACol) < Row->size();
     }
     // Whether an object was ever written into a cell of this grid: while
     // not, every stored cell (and every row record taken out) has none.
@@ -645,8 +688,8 @@ protected:
     void PutRowData(int ARow, std::unique_ptr<TRowData> Data);
 
 private:
-    const TCellData* FindCell(int ACol, int ARow) const { return CellOfRow(StoredRow(ARow), ACol); }
-    TCellData& EnsureCell(int ACol, int ARow);
+    // The row holding a cell at (ACol, ARow), made and lengthened as needed.
+    TRowData& EnsureCell(int ACol, int ARow);
     // Repaints the cell unless the editor is writing it back.
     void CellChanged(int ACol, int ARow);
 

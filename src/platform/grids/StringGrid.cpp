@@ -71,7 +71,20 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {}
 
 TStringGrid::~TStringGrid() = default;
 
-TStringGrid::TCellData& TStringGrid::EnsureCell(int ACol, int ARow) {
+void TStringGrid::TRowData::MoveCell(std::size_t From, std::size_t To) {
+    const auto move = [From, To](auto& v) {
+        if (From < To)
+            std::rotate(v.begin() + From, v.begin() + From + 1, v.begin() + To + 1);
+        else
+            std::rotate(v.begin() + To, v.begin() + From, v.begin() + From + 1);
+    };
+    move(FTexts);
+    if (FObjects.empty()) return;
+    if (FObjects.size() <= std::max(From, To)) FObjects.resize(std::max(From, To) + 1, nullptr);
+    move(FObjects);
+}
+
+TStringGrid::TRowData& TStringGrid::EnsureCell(int ACol, int ARow) {
     if (ACol < 0 || ARow < 0 || (ACol > kMaxStoredCol && ACol >= ColCount()) ||
         (ARow > kMaxStoredRow && ARow >= RowCount()))
         throw EInvalidGridOperation(kIndexOutOfRange);
@@ -81,7 +94,10 @@ TStringGrid::TCellData& TStringGrid::EnsureCell(int ACol, int ARow) {
         // row at a time must not move its entries each time).
         if (FData.capacity() < std::size_t(RowCount()) && ARow < RowCount())
             FData.reserve(std::max(std::size_t(RowCount()), 2 * FData.capacity()));
-        FData.resize(std::size_t(ARow) + 1);
+        if (std::size_t(ARow) == FData.size())
+            FData.emplace_back();
+        else
+            FData.resize(std::size_t(ARow) + 1);
     }
     auto& slot = FData[std::size_t(ARow)];
     if (!slot) slot = std::make_unique<TRowData>();
@@ -90,9 +106,12 @@ TStringGrid::TCellData& TStringGrid::EnsureCell(int ACol, int ARow) {
         // A row is usually filled left to right: room for the whole row at
         // once instead of one reallocation per cell.
         if (row->capacity() < std::size_t(ColCount()) && ACol < ColCount()) row->reserve(std::size_t(ColCount()));
-        row->resize(std::size_t(ACol) + 1);
+        if (std::size_t(ACol) == row->size())
+            row->AddCell();
+        else
+            row->resize(std::size_t(ACol) + 1);
     }
-    return (*row)[std::size_t(ACol)];
+    return *row;
 }
 
 int TStringGrid::StoredRowCount() const { return int(FData.size()); }
@@ -105,29 +124,36 @@ int TStringGrid::StoredColCount() const {
 }
 
 QString TStringGrid::Cells(int ACol, int ARow) const {
-    const TCellData* c = FindCell(ACol, ARow);
-    return c ? c->Text : QString();
+    const TRowData* row = StoredRow(ARow);
+    return HasCell(row, ACol) ? row->Text(std::size_t(ACol)) : QString();
 }
 
 void TStringGrid::SetCells(int ACol, int ARow, const QString& Value) {
-    EnsureCell(ACol, ARow).Text = Value;
+    EnsureCell(ACol, ARow).Text(std::size_t(ACol)) = Value;
+    CellChanged(ACol, ARow);
+}
+
+void TStringGrid::SetCells(int ACol, int ARow, QString&& Value) {
+    EnsureCell(ACol, ARow).Text(std::size_t(ACol)) = std::move(Value);
     CellChanged(ACol, ARow);
 }
 
 TObject* TStringGrid::Objects(int ACol, int ARow) const {
-    const TCellData* c = FindCell(ACol, ARow);
-    return c ? c->Object : nullptr;
+    const TRowData* row = StoredRow(ARow);
+    return HasCell(row, ACol) ? row->Object(std::size_t(ACol)) : nullptr;
 }
 
 void TStringGrid::SetObjects(int ACol, int ARow, TObject* Value) {
-    EnsureCell(ACol, ARow).Object = Value;
+    EnsureCell(ACol, ARow).SetObject(std::size_t(ACol), Value);
     if (Value) FEverHeldObjects = true;
     CellChanged(ACol, ARow);
 }
 
 void TStringGrid::CellChanged(int ACol, int ARow) {
     if (ACol >= ColCount() || ARow >= RowCount()) return;
-    InvalidateCell(ACol, ARow);
+    // A grid that repaints whole after an update skips the per-cell step
+    // (a reader stores every cell of a file this way).
+    if (!CellInvalidationDeferred()) InvalidateCell(ACol, ARow);
     // A cell written by the program while its editor is up shows the new text.
     if (FEditUpdate == 0 && FInplaceEdit && ACol == FInplaceCol && ARow == FInplaceRow) InvalidateEditor();
 }
@@ -169,8 +195,8 @@ void TStringGrid::SetEditText(int ACol, int ARow, const QString& Value) {
 
 void TStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
     if (DefaultDrawing()) {
-        const TCellData* c = FindCell(ACol, ARow);
-        Canvas()->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, c ? c->Text : QString());
+        const TRowData* row = StoredRow(ARow);
+        Canvas()->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, HasCell(row, ACol) ? row->Text(std::size_t(ACol)) : QString());
     }
     TDrawGrid::DrawCell(ACol, ARow, ARect, AState);
 }
@@ -193,10 +219,7 @@ void TStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
         TRowData& row = *entry;
         if (int(row.size()) <= std::min(FromIndex, ToIndex)) continue;
         if (int(row.size()) <= hi) row.resize(std::size_t(hi) + 1);
-        if (FromIndex < ToIndex)
-            std::rotate(row.begin() + FromIndex, row.begin() + FromIndex + 1, row.begin() + ToIndex + 1);
-        else
-            std::rotate(row.begin() + ToIndex, row.begin() + FromIndex, row.begin() + FromIndex + 1);
+        row.MoveCell(std::size_t(FromIndex), std::size_t(ToIndex));
     }
     TDrawGrid::ColumnMoved(FromIndex, ToIndex);
 }
@@ -218,7 +241,7 @@ void TStringGrid::RowMoved(int FromIndex, int ToIndex) {
 
 void TStringGrid::ClearColumnData(int ACol) {
     for (auto& row : FData)
-        if (row && ACol < int(row->size())) (*row)[std::size_t(ACol)] = TCellData{};
+        if (row && ACol < int(row->size())) row->ClearCell(std::size_t(ACol));
 }
 
 void TStringGrid::ClearRowData(int ARow) {

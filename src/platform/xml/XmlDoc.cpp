@@ -162,6 +162,11 @@ QString XmlNode::Text() const
 {
     if (FNode.type() != pugi::node_element && FNode.type() != pugi::node_document)
         return fromPugi(FNode.value());
+    // An element holding one piece of character data, as most do: its text
+    // as it stands, without the walk and its copy.
+    const pugi::xml_node only = FNode.first_child();
+    if (only && !only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
+        return fromPugi(only.value());
     std::string out;
     collectText(FNode, out);
     return QString::fromStdString(out);

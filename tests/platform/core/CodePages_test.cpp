@@ -77,6 +77,12 @@ TEST(CodePages, UnmarkedUtf8IsToldFromEightBitText)
         {"\xF5\x80\x80\x80", false},
         {"\xFF", false},
         {"\xC3\xBC ok, then \xFC", false},        // valid first, 8-bit later
+        // the first byte above 0x7F behind a longer ASCII run
+        {"1234567\xC3\xBC", true},
+        {"12345678\xC3\xBC", true},
+        {"a run of ASCII, then Gr\xC3\xBC\xC3\x9F" "e", true},
+        {"a run of ASCII, then Gr\xFC\xDF" "e", false},
+        {"a run of ASCII only, sixteen and more", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsMultiByteUtf8(c.bytes), c.utf8) << c.bytes.toHex().constData();

@@ -345,7 +345,10 @@ TEST_F(GridTest, TheGridsExtentsFollowEveryChangeOfEitherAxis) {
         {"a deleted row", [this] { Grid->DeleteRow(4); }},
         {"rows taken out", [this] { Grid->RemoveRowSet({1, 3, 5}); }},
         {"rows put in", [this] { Grid->InsertRowSet({2, 6}); }},
+        {"rows behind a hidden one", [this] { Grid->SetRowCount(Grid->RowCount() + 7); }},
+        {"columns behind a hidden one", [this] { Grid->SetColCount(Grid->ColCount() + 3); }},
         {"the line width", [this] { Grid->SetGridLineWidth(3); }},
+        {"rows and columns at that width", [this] { Grid->SetRowCount(Grid->RowCount() + 2); Grid->SetColCount(Grid->ColCount() + 2); }},
         {"a scale", [this] { Grid->ChangeScale(3, 2); }},
         {"both counts", [this] { Grid->SetColCount(2); Grid->SetRowCount(2); }},
     };

@@ -206,6 +206,11 @@ TEST(XmlDoc, TextJoinsTheCharacterDataOfTheWholeSubtreeInOrder)
         {"<a><b/><c><![CDATA[<1>]]></c>2<!--no-->3</a>", "<1>23"},
         {"<a/>", ""},
         {"<a><b><c/></b></a>", ""},
+        // one child: character data, a CDATA section, an element
+        {"<a>only</a>", "only"},
+        {"<a><![CDATA[x<y&z]]></a>", "x<y&z"},
+        {"<a><b>in</b></a>", "in"},
+        {"<a><!--c--></a>", ""},
     };
     for (const Case& c : cases) {
         XmlDocument doc;

@@ -135,6 +135,91 @@ TEST_F(GridCSVTest, FileOfTheEarlierWriterReadsAsBefore)
             EXPECT_EQ(h->GetCellEx(c, r), expected[r][c]) << c << "," << r;
 }
 
+// A line-break mark turns into CR LF wherever its field stands and however
+// it is enclosed (the Java convention has marks of its own and "^" for an
+// empty field); records end at CR LF, CR or LF, and an empty line is a
+// record without fields.
+TEST_F(GridCSVTest, LineBreakMarksAndLineEndsOfEveryKind)
+{
+    struct Case {
+        bool Java;
+        QByteArray Text;
+        std::vector<std::vector<QString>> Rows;
+    };
+    const Case cases[] = {
+        {false, "v\x0Bw,x,\"q\x0Bz\",last\x0B\r\n", {{"v\r\nw", "x", "q\r\nz", "last\r\n"}}},
+        {false, "a~b,^, ^,\x0B\r\n", {{"a~b", "^", "^", "\r\n"}}},
+        {true, "a~b,^, ^,c^,\"d~e\",x\x0By,~\r\n", {{"a\r\nb", "", "", "c^", "d\r\ne", "x\x0By", "\r\n"}}},
+        {true, "p,^\r\n", {{"p", ""}}},
+        {false, "a,1\r\rb,2\n\nc,3\r\n\r\nd,4", {{"a", "1"}, {}, {"b", "2"}, {}, {"c", "3"}, {}, {"d", "4"}}},
+    };
+    for (const Case& k : cases) {
+        Put("m.csv", k.Text);
+        auto* h = NewGrid(1, 1, 0, 0);
+        h->JavaCSV = k.Java;
+        h->Delimiter = QLatin1Char(',');
+        h->LoadFromCSV(Path("m.csv"));
+        ASSERT_EQ(h->RowCount(), int(k.Rows.size())) << k.Text.toStdString();
+        for (int r = 0; r < int(k.Rows.size()); ++r)
+            for (int c = 0; c < h->ColCount(); ++c)
+                EXPECT_EQ(h->GetCellEx(c, r), c < int(k.Rows[r].size()) ? k.Rows[r][c] : QString())
+                    << k.Text.toStdString() << " " << c << "," << r;
+    }
+}
+
+// Plain stored texts are written straight from their cells, every other
+// cell through the export hook: the file is the one written when a handler
+// of the export event sends every cell through the hook, whatever the texts
+// and settings.
+TEST_F(GridCSVTest, CellsWrittenFromTheStoreMatchTheExportHook)
+{
+    const QString texts[] = {
+        "plain", "", " lead", "trail ", "a,b", "semi;colon", "say \"hi\"", "two\r\nlines", "lf\nonly",
+        "<B>bold</B>", "x<y", "{\\rtf1 z}", "{brace}", "=1+2", "|\\wide", "tab\there", "~tilde^",
+        QString::fromUtf8("caf\xC3\xA9"), QString::fromUtf8("\xE4\xB8\xAD"), QString(70000, QLatin1Char('x')),
+    };
+    constexpr int cols = 4;
+    const int rows = int(std::size(texts) + cols - 1) / cols;
+    struct Variant {
+        const char* Name;
+        std::function<void(TExStringGrid*)> Set;
+        bool Unicode;
+    };
+    const Variant variants[] = {
+        {"defaults", [](TExStringGrid*) {}, false},
+        {"mark-up stripped", [](TExStringGrid* g) { g->SaveWithHTML = false; }, false},
+        {"semicolons", [](TExStringGrid* g) { g->Delimiter = QLatin1Char(';'); }, false},
+        {"Java", [](TExStringGrid* g) { g->JavaCSV = true; }, false},
+        {"empty cells bare", [](TExStringGrid* g) { g->QuoteEmptyCells = false; }, false},
+        {"UTF-8", [](TExStringGrid*) {}, true},
+    };
+    for (const Variant& v : variants) {
+        QByteArray files[2];
+        for (int hooked = 0; hooked < 2; ++hooked) {
+            auto* g = NewGrid(cols, rows, 0, 0);
+            for (int i = 0; i < int(std::size(texts)); ++i)
+                g->SetCellEx(i % cols, i / cols, texts[i]);
+            // a cell with properties
+            g->SetColors(1, 1, TColor(0x00FFFF));
+            v.Set(g);
+            if (hooked)
+                g->OnSaveCell = [](TObject*, int, int, QString&) {};
+            g->SaveToCSV(Path("h.csv"), v.Unicode);
+            files[hooked] = Bytes("h.csv");
+        }
+        EXPECT_EQ(files[0], files[1]) << v.Name;
+        EXPECT_TRUE(files[0].contains(QByteArray(70000, 'x'))) << v.Name;
+    }
+
+    auto* g = NewGrid(3, 1, 0, 0);
+    g->SaveWithHTML = false;
+    g->SetCellEx(0, 0, "plain");
+    g->SetCellEx(1, 0, "<B>bold</B>");
+    g->SetCellEx(2, 0, QString::fromUtf8("caf\xC3\xA9"));
+    g->SaveToCSV(Path("p.csv"));
+    EXPECT_EQ(Bytes("p.csv"), QByteArray("plain,bold,caf\xE9\r\n"));
+}
+
 TEST_F(GridCSVTest, DelimiterDetection)
 {
     struct Case {

@@ -175,6 +175,31 @@ TEST_F(GridHTMLXMLTest, XmlReaderTakesTheOldAmpersandAndUnescapesOnce)
     EXPECT_EQ(h->GetCellEx(1, 0), "&lt;");
 }
 
+// Fields of every shape in one record: text, a CDATA section, the old
+// ampersand, two quotes for an empty cell, an empty element, attributes, a
+// comment beside the text, a nested element; a record of one field. With
+// LoadFieldDescr the names of the fields that hold a text go into row 0.
+TEST_F(GridHTMLXMLTest, XmlFieldsOfEveryShape)
+{
+    Put("f.xml", "<L>\n<R><A><![CDATA[c<d]]></A><B>p$amp;q</B><C>\"\"</C><D/><E k=\"v\">t</E>"
+                 "<F><!--n-->u</F><G><H>in</H></G><I>last</I></R>\n<R><A>solo</A></R>\n</L>\n");
+    const QString data[2][10] = {{"c<d", "p&q", "", "", "v", "t", "", "", "in", "last"},
+                                 {"solo", "", "", "", "", "", "", "", "", ""}};
+    const QString names[10] = {"A", "B", "C", "", "k", "E", "", "", "G", "I"};
+    for (bool fieldNames : {false, true}) {
+        auto* h = NewGrid(1, 2, 0, 1);
+        h->SaveFixedCells = fieldNames;
+        h->LoadFromXML(Path("f.xml"), false, fieldNames);
+        ASSERT_EQ(h->ColCount(), 10) << fieldNames;
+        ASSERT_EQ(h->RowCount(), 3) << fieldNames;
+        for (int c = 0; c < 10; ++c) {
+            EXPECT_EQ(h->GetCellEx(c, 0), fieldNames ? names[c] : QString()) << c;
+            for (int r = 0; r < 2; ++r)
+                EXPECT_EQ(h->GetCellEx(c, r + 1), data[r][c]) << c << "," << r + 1 << " " << fieldNames;
+        }
+    }
+}
+
 TEST_F(GridHTMLXMLTest, XmlReaderErrors)
 {
     auto* h = NewGrid(2, 2, 0, 0);
