@@ -141,6 +141,10 @@ struct TXmlWalk {
     int StartCol, StartRow;
     int MaxCol, MaxRow;
     int ColCnt = 0, RowCnt = 0, Level = 1;
+    // The record of the row being filled, while texts go straight into it
+    // (LoadRowRecord); FillRow -1 when it must be asked for again.
+    TStringGrid::TRowData* Fill = nullptr;
+    int FillRow = -1;
 
     int Col() const { return StartCol + ColCnt; }
     int Row() const { return StartRow + RowCnt; }
@@ -153,15 +157,35 @@ struct TXmlWalk {
             if (c >= TExStringGrid::MaxRealCols)
                 throw DOriVireZuvez(QStringLiteral("Too many columns"));
             G->SetColCount(c + 1);
+            FillRow = -1;
         }
-        if (r >= G->RowCount())
+        if (r >= G->RowCount()) {
             G->SetRowCount(r + 1000);
+            FillRow = -1;
+        }
     }
+    // Any other write to the grid may change or drop the record being filled.
+    void LoadCell(int c, int r, const QString& Text)
+    {
+        FillRow = -1;
+        G->LoadCell(c, r, Text);
+    }
+    // Stores into a cell the grid holds (Grow has made room for it).
     void Store(int c, int r, QString&& Text)
     {
         if (c < 0 || r < 0)
             return;
-        G->LoadCellText(c, r, std::move(Text));
+        if (r != FillRow) {
+            Fill = G->LoadRowRecord(r);
+            FillRow = r;
+        }
+        if (Fill && std::size_t(c) == Fill->size()) {
+            Fill->AddCell(std::move(Text));
+        } else {
+            // Not in order, or a row that takes the general path: the
+            // record, if any, only grows here and stays where it is.
+            G->LoadCellText(c, r, std::move(Text));
+        }
         MaxCol = std::max(MaxCol, c);
         MaxRow = std::max(MaxRow, r);
     }
@@ -177,14 +201,20 @@ struct TXmlWalk {
             return false;
         Grow(Col(), Row());
         if (LoadFieldDescr && NamesInRow0 && G->GetGridCell(Col(), 0).isEmpty())
-            G->LoadCell(Col(), 0, XmlNode(Node).NodeName());
+            LoadCell(Col(), 0, XmlNode(Node).NodeName());
         const char* value = only.value();
+        // One pass finds the end and whether the older writers' escape may
+        // be in it.
+        std::size_t n = 0;
+        bool dollar = false;
+        for (char ch; (ch = value[n]) != 0; ++n)
+            dollar |= ch == '$';
         // Two double quotes stand for an empty cell (unescaping cannot make
         // them of anything else).
         QString text;
-        if (!G->QuoteEmptyCells || std::strcmp(value, "\"\"") != 0) {
-            text = QString::fromUtf8(value);
-            if (std::strchr(value, '$'))
+        if (!G->QuoteEmptyCells || n != 2 || value[0] != '"' || value[1] != '"') {
+            text = QString::fromUtf8(value, qsizetype(n));
+            if (dollar)
                 UnescapeXmlText(text);
         }
         Store(Col(), Row(), std::move(text));
@@ -201,7 +231,7 @@ struct TXmlWalk {
             for (const auto& a : attrs) {
                 Grow(Col(), Row());
                 if (NamesInRow0 && G->GetGridCell(Col(), 0).isEmpty())
-                    G->LoadCell(Col(), 0, a.first);
+                    LoadCell(Col(), 0, a.first);
                 QString text = a.second;
                 UnescapeXmlText(text);
                 Store(Col(), Row(), std::move(text));
@@ -228,12 +258,12 @@ struct TXmlWalk {
                     Walk(XmlNode(c), Depth + 1);
         } else if (children == 0) {
             if (Col() >= 0 && Row() >= 0 && Col() < G->ColCount() && Row() < G->RowCount())
-                G->LoadCell(Col(), Row(), QString());
+                LoadCell(Col(), Row(), QString());
             ++ColCnt;
         } else {
             Grow(Col(), Row());
             if (LoadFieldDescr && NamesInRow0 && G->GetGridCell(Col(), 0).isEmpty())
-                G->LoadCell(Col(), 0, Node.NodeName());
+                LoadCell(Col(), 0, Node.NodeName());
             QString text = Node.Text();
             UnescapeXmlText(text);
             if (G->QuoteEmptyCells && text == QLatin1String("\"\""))

@@ -1898,6 +1898,13 @@ public:
     // classes (which keep this LoadCell) the text is moved into the cell
     // instead of shared with it; a descendant's LoadCell gets it as usual.
     void LoadCellText(int ACol, int ARow, QString&& Value);
+    // The record of row ARow (inside the counts) for a reader that stores
+    // the texts it made for a fresh row left to right, when LoadCellText
+    // would do no more than put each in place: the grid's own classes
+    // without OnLoadCell, repaints deferred by an update, the editor not in
+    // that row (RowToFill). nullptr otherwise, and the reader stores
+    // through LoadCellText.
+    TRowData* LoadRowRecord(int ARow) { return IsGridsOwnClass() && !OnLoadCell ? RowToFill(ARow) : nullptr; }
     // Empty here: 0 and the first row before an export, 5 and the row before
     // each row, 2 and -1 after it.
     virtual void ExportNotification(int AState, int ARow);

@@ -607,8 +607,9 @@ public:
             FTexts.resize(n);
             if (FObjects.size() > n) FObjects.resize(n);
         }
-        // One more cell at the end, empty.
+        // One more cell at the end, empty or holding Text.
         void AddCell() { FTexts.emplace_back(); }
+        void AddCell(QString&& Text) { FTexts.push_back(std::move(Text)); }
         QString& Text(std::size_t c) { return FTexts[c]; }
         const QString& Text(std::size_t c) const { return FTexts[c]; }
         TObject* Object(std::size_t c) const { return c < FObjects.size() ? FObjects[c] : nullptr; }
@@ -686,8 +687,19 @@ protected:
     // Puts a record back as the stored cells of row ARow, replacing what
     // the row held (objects let go, not freed); without repainting.
     void PutRowData(int ARow, std::unique_ptr<TRowData> Data);
+    // The record of row ARow (0 <= ARow < RowCount) for a reader that
+    // stores texts into it left to right, made when missing with room for
+    // ColCount cells; nullptr while writing a cell must do more than put
+    // its text in place (cell repaints not deferred, or the editor in that
+    // row), and the reader then goes through SetCells. A text for a column
+    // below ColCount that is the record's size goes in with AddCell, which
+    // is what SetCells does for it.
+    TRowData* RowToFill(int ARow);
 
 private:
+    // The record of row ARow, made when missing (the entries up to it
+    // too); ARow is known to be valid.
+    TRowData& RowRecord(int ARow);
     // The row holding a cell at (ACol, ARow), made and lengthened as needed.
     TRowData& EnsureCell(int ACol, int ARow);
     // Repaints the cell unless the editor is writing it back.

@@ -88,6 +88,20 @@ TStringGrid::TRowData& TStringGrid::EnsureCell(int ACol, int ARow) {
     if (ACol < 0 || ARow < 0 || (ACol > kMaxStoredCol && ACol >= ColCount()) ||
         (ARow > kMaxStoredRow && ARow >= RowCount()))
         throw EInvalidGridOperation(kIndexOutOfRange);
+    TRowData* row = &RowRecord(ARow);
+    if (ACol >= int(row->size())) {
+        // A row is usually filled left to right: room for the whole row at
+        // once instead of one reallocation per cell.
+        if (row->capacity() < std::size_t(ColCount()) && ACol < ColCount()) row->reserve(std::size_t(ColCount()));
+        if (std::size_t(ACol) == row->size())
+            row->AddCell();
+        else
+            row->resize(std::size_t(ACol) + 1);
+    }
+    return *row;
+}
+
+TStringGrid::TRowData& TStringGrid::RowRecord(int ARow) {
     if (ARow >= int(FData.size())) {
         // Filling a grid row by row: room for all its rows at once, and
         // never less than twice the room there was (a grid that grows by a
@@ -101,17 +115,15 @@ TStringGrid::TRowData& TStringGrid::EnsureCell(int ACol, int ARow) {
     }
     auto& slot = FData[std::size_t(ARow)];
     if (!slot) slot = std::make_unique<TRowData>();
-    TRowData* row = slot.get();
-    if (ACol >= int(row->size())) {
-        // A row is usually filled left to right: room for the whole row at
-        // once instead of one reallocation per cell.
-        if (row->capacity() < std::size_t(ColCount()) && ACol < ColCount()) row->reserve(std::size_t(ColCount()));
-        if (std::size_t(ACol) == row->size())
-            row->AddCell();
-        else
-            row->resize(std::size_t(ACol) + 1);
-    }
-    return *row;
+    return *slot;
+}
+
+TStringGrid::TRowData* TStringGrid::RowToFill(int ARow) {
+    if (ARow < 0 || ARow >= RowCount() || !CellInvalidationDeferred() || (FInplaceEdit && ARow == FInplaceRow))
+        return nullptr;
+    TRowData& row = RowRecord(ARow);
+    if (row.capacity() < std::size_t(ColCount())) row.reserve(std::size_t(ColCount()));
+    return &row;
 }
 
 int TStringGrid::StoredRowCount() const { return int(FData.size()); }

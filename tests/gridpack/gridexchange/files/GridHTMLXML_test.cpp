@@ -200,6 +200,80 @@ TEST_F(GridHTMLXMLTest, XmlFieldsOfEveryShape)
     }
 }
 
+// Marks every text it loads.
+class TMarkLoadGrid : public TExStringGrid {
+    KAL_CLASS(TMarkLoadGrid, TExStringGrid)
+public:
+    using TExStringGrid::TExStringGrid;
+    void LoadCell(int ACol, int ARow, const QString& Value) override
+    {
+        TExStringGrid::LoadCell(ACol, ARow, Value + QLatin1Char('!'));
+    }
+};
+
+// The records land alike in a fresh grid and in one that holds cells
+// already (texts left and right of a record's fields, a row longer than the
+// record, a cell with a colour), and every field goes through OnLoadCell and
+// a descendant's LoadCell in file order.
+TEST_F(GridHTMLXMLTest, XmlLoadStoresOverCellsAndThroughTheHooks)
+{
+    Put("k.xml", "<L><R><A>a</A><B>b</B><C>c</C></R><R><A>d</A><B>e</B></R></L>");
+    struct Case {
+        const char* Name;
+        std::function<TExStringGrid*()> Make;
+        QString Cells[2][4];
+    };
+    QStringList hookCalls;
+    const TColor colour(0x123456);
+    const Case cases[] = {
+        {"fresh", [&] { return NewGrid(1, 1, 0, 0); }, {{"a", "b", "c", ""}, {"d", "e", "", ""}}},
+        {"over cells",
+         [&] {
+             auto* g = NewGrid(5, 3, 0, 0);
+             g->SetCellEx(0, 0, "o");
+             g->SetCellEx(3, 0, "r");
+             g->SetCellEx(2, 1, "s");
+             g->SetColors(1, 1, colour);
+             return g;
+         },
+         {{"a", "b", "c", "r"}, {"d", "e", "s", ""}}},
+        {"OnLoadCell",
+         [&] {
+             auto* g = NewGrid(1, 1, 0, 0);
+             g->OnLoadCell = [&](TObject*, int c, int r, QString& v) {
+                 hookCalls << QStringLiteral("%1,%2,%3").arg(c).arg(r).arg(v);
+                 v = v.toUpper();
+             };
+             return g;
+         },
+         {{"A", "B", "C", ""}, {"D", "E", "", ""}}},
+        {"LoadCell",
+         [&] {
+             ShownForm();
+             auto* g = NewObject<TMarkLoadGrid>(Form);
+             g->SetParent(Form);
+             g->SetFixedRows(0);
+             g->SetFixedCols(0);
+             return g;
+         },
+         {{"a!", "b!", "c!", ""}, {"d!", "e!", "", ""}}},
+    };
+    for (const Case& k : cases) {
+        hookCalls.clear();
+        TExStringGrid* g = k.Make();
+        g->LoadFromXML(Path("k.xml"));
+        EXPECT_EQ(g->ColCount(), 3) << k.Name;
+        EXPECT_EQ(g->RowCount(), 2) << k.Name;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(g->GetGridCell(c, r), k.Cells[r][c]) << k.Name << " " << c << "," << r;
+        if (std::string(k.Name) == "over cells")
+            EXPECT_EQ(g->GetColors(1, 1), colour);
+        if (std::string(k.Name) == "OnLoadCell")
+            EXPECT_EQ(hookCalls, QStringList({"0,0,a", "1,0,b", "2,0,c", "0,1,d", "1,1,e"}));
+    }
+}
+
 TEST_F(GridHTMLXMLTest, XmlReaderErrors)
 {
     auto* h = NewGrid(2, 2, 0, 0);
