@@ -199,25 +199,39 @@ struct TXmlWalk {
         const pugi::xml_node only = Node.first_child();
         if (!only || only.next_sibling() || (only.type() != pugi::node_pcdata && only.type() != pugi::node_cdata))
             return false;
-        Grow(Col(), Row());
-        if (LoadFieldDescr && NamesInRow0 && G->GetGridCell(Col(), 0).isEmpty())
-            LoadCell(Col(), 0, XmlNode(Node).NodeName());
+        const int c = Col(), r = Row();
+        Grow(c, r);
+        if (LoadFieldDescr && NamesInRow0 && G->GetGridCell(c, 0).isEmpty())
+            LoadCell(c, 0, XmlNode(Node).NodeName());
         const char* value = only.value();
-        // One pass finds the end and whether the older writers' escape may
-        // be in it.
-        std::size_t n = 0;
-        bool dollar = false;
-        for (char ch; (ch = value[n]) != 0; ++n)
-            dollar |= ch == '$';
+        const std::size_t n = std::strlen(value);
         // Two double quotes stand for an empty cell (unescaping cannot make
         // them of anything else).
+        const bool quotedEmpty = G->QuoteEmptyCells && n == 2 && value[0] == '"' && value[1] == '"';
+        // Files of older writers carry "$amp;" for an ampersand.
+        const bool dollar = std::memchr(value, '$', n) != nullptr;
+        if (c >= 0 && r >= 0 && !quotedEmpty && !dollar) {
+            // The common field: its text made straight into the row's
+            // record when that is next in it.
+            if (r != FillRow) {
+                Fill = G->LoadRowRecord(r);
+                FillRow = r;
+            }
+            if (Fill && std::size_t(c) == Fill->size()) {
+                Fill->AddCell(QString::fromUtf8(value, qsizetype(n)));
+                MaxCol = std::max(MaxCol, c);
+                MaxRow = std::max(MaxRow, r);
+                ++ColCnt;
+                return true;
+            }
+        }
         QString text;
-        if (!G->QuoteEmptyCells || n != 2 || value[0] != '"' || value[1] != '"') {
+        if (!quotedEmpty) {
             text = QString::fromUtf8(value, qsizetype(n));
             if (dollar)
                 UnescapeXmlText(text);
         }
-        Store(Col(), Row(), std::move(text));
+        Store(c, r, std::move(text));
         ++ColCnt;
         return true;
     }
