@@ -199,11 +199,16 @@ struct TXmlWalk {
         const pugi::xml_node only = Node.first_child();
         if (!only || only.next_sibling() || (only.type() != pugi::node_pcdata && only.type() != pugi::node_cdata))
             return false;
+        StoreLeafText(only.value(), Node);
+        return true;
+    }
+    // Stores the text of such a field.
+    void StoreLeafText(const char* value, pugi::xml_node Node)
+    {
         const int c = Col(), r = Row();
         Grow(c, r);
         if (LoadFieldDescr && NamesInRow0 && G->GetGridCell(c, 0).isEmpty())
             LoadCell(c, 0, XmlNode(Node).NodeName());
-        const char* value = only.value();
         const std::size_t n = std::strlen(value);
         // Two double quotes stand for an empty cell (unescaping cannot make
         // them of anything else).
@@ -222,7 +227,7 @@ struct TXmlWalk {
                 MaxCol = std::max(MaxCol, c);
                 MaxRow = std::max(MaxRow, r);
                 ++ColCnt;
-                return true;
+                return;
             }
         }
         QString text;
@@ -233,7 +238,6 @@ struct TXmlWalk {
         }
         Store(c, r, std::move(text));
         ++ColCnt;
-        return true;
     }
     void Walk(const XmlNode& Node, int Depth)
     {
@@ -267,9 +271,19 @@ struct TXmlWalk {
             }
             ++Level;
             const bool leavesInDepth = Depth + 1 <= kMaxDepth;
-            for (pugi::xml_node c = Node.Raw().first_child(); c; c = c.next_sibling())
-                if (!leavesInDepth || !StoreLeaf(c))
-                    Walk(XmlNode(c), Depth + 1);
+            if (leavesInDepth && XmlLeaf::LeafAccess()) {
+                // The children read in place.
+                for (XmlLeaf::TNode* c = XmlLeaf::Of(Node.Raw())->FirstChild; c; c = c->NextSibling) {
+                    if (const char* text = XmlLeaf::Text(c))
+                        StoreLeafText(text, XmlLeaf::Node(c));
+                    else
+                        Walk(XmlNode(XmlLeaf::Node(c)), Depth + 1);
+                }
+            } else {
+                for (pugi::xml_node c = Node.Raw().first_child(); c; c = c.next_sibling())
+                    if (!leavesInDepth || !StoreLeaf(c))
+                        Walk(XmlNode(c), Depth + 1);
+            }
         } else if (children == 0) {
             if (Col() >= 0 && Row() >= 0 && Col() < G->ColCount() && Row() < G->RowCount())
                 LoadCell(Col(), Row(), QString());
