@@ -243,8 +243,11 @@ struct TXmlWalk {
     {
         if (Depth > kMaxDepth)
             return;
+        // The node read in place where the library's layout allows it.
+        XmlLeaf::TNode* const raw = XmlLeaf::LeafAccess() ? XmlLeaf::Of(Node.Raw()) : nullptr;
         bool newRow = false;
-        if (Node.IsElement() && Node.Raw().first_attribute()) {
+        if (raw ? XmlLeaf::Type(raw) == pugi::node_element && raw->FirstAttribute
+                : Node.IsElement() && Node.Raw().first_attribute()) {
             const auto attrs = Node.Attributes();
             for (const auto& a : attrs) {
                 Grow(Col(), Row());
@@ -262,8 +265,13 @@ struct TXmlWalk {
             }
         }
         int children = 0;
-        for (XmlNode c = Node.FirstChild(); c && children < 2; c = c.NextSibling())
-            ++children;
+        if (raw) {
+            for (const XmlLeaf::TNode* c = raw->FirstChild; c && children < 2; c = c->NextSibling)
+                ++children;
+        } else {
+            for (XmlNode c = Node.FirstChild(); c && children < 2; c = c.NextSibling())
+                ++children;
+        }
         if (children > 1) {
             if (LevelToRow && !newRow) {
                 ++RowCnt;
@@ -271,9 +279,8 @@ struct TXmlWalk {
             }
             ++Level;
             const bool leavesInDepth = Depth + 1 <= kMaxDepth;
-            if (leavesInDepth && XmlLeaf::LeafAccess()) {
-                // The children read in place.
-                for (XmlLeaf::TNode* c = XmlLeaf::Of(Node.Raw())->FirstChild; c; c = c->NextSibling) {
+            if (leavesInDepth && raw) {
+                for (XmlLeaf::TNode* c = raw->FirstChild; c; c = c->NextSibling) {
                     if (const char* text = XmlLeaf::Text(c))
                         StoreLeafText(text, XmlLeaf::Node(c));
                     else
