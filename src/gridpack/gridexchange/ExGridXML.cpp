@@ -199,34 +199,55 @@ struct TXmlWalk {
         const pugi::xml_node only = Node.first_child();
         if (!only || only.next_sibling() || (only.type() != pugi::node_pcdata && only.type() != pugi::node_cdata))
             return false;
-        Grow(Col(), Row());
-        if (LoadFieldDescr && NamesInRow0 && G->GetGridCell(Col(), 0).isEmpty())
-            LoadCell(Col(), 0, XmlNode(Node).NodeName());
-        const char* value = only.value();
-        // One pass finds the end and whether the older writers' escape may
-        // be in it.
-        std::size_t n = 0;
-        bool dollar = false;
-        for (char ch; (ch = value[n]) != 0; ++n)
-            dollar |= ch == '$';
+        StoreLeafText(only.value(), Node);
+        return true;
+    }
+    // Stores the text of such a field.
+    void StoreLeafText(const char* value, pugi::xml_node Node)
+    {
+        const int c = Col(), r = Row();
+        Grow(c, r);
+        if (LoadFieldDescr && NamesInRow0 && G->GetGridCell(c, 0).isEmpty())
+            LoadCell(c, 0, XmlNode(Node).NodeName());
+        const std::size_t n = std::strlen(value);
         // Two double quotes stand for an empty cell (unescaping cannot make
         // them of anything else).
+        const bool quotedEmpty = G->QuoteEmptyCells && n == 2 && value[0] == '"' && value[1] == '"';
+        // Files of older writers carry "$amp;" for an ampersand.
+        const bool dollar = std::memchr(value, '$', n) != nullptr;
+        if (c >= 0 && r >= 0 && !quotedEmpty && !dollar) {
+            // The common field: its text made straight into the row's
+            // record when that is next in it.
+            if (r != FillRow) {
+                Fill = G->LoadRowRecord(r);
+                FillRow = r;
+            }
+            if (Fill && std::size_t(c) == Fill->size()) {
+                Fill->AddCell(QString::fromUtf8(value, qsizetype(n)));
+                MaxCol = std::max(MaxCol, c);
+                MaxRow = std::max(MaxRow, r);
+                ++ColCnt;
+                return;
+            }
+        }
         QString text;
-        if (!G->QuoteEmptyCells || n != 2 || value[0] != '"' || value[1] != '"') {
+        if (!quotedEmpty) {
             text = QString::fromUtf8(value, qsizetype(n));
             if (dollar)
                 UnescapeXmlText(text);
         }
-        Store(Col(), Row(), std::move(text));
+        Store(c, r, std::move(text));
         ++ColCnt;
-        return true;
     }
     void Walk(const XmlNode& Node, int Depth)
     {
         if (Depth > kMaxDepth)
             return;
+        // The node read in place where the library's layout allows it.
+        XmlLeaf::TNode* const raw = XmlLeaf::LeafAccess() ? XmlLeaf::Of(Node.Raw()) : nullptr;
         bool newRow = false;
-        if (Node.IsElement() && Node.Raw().first_attribute()) {
+        if (raw ? XmlLeaf::Type(raw) == pugi::node_element && raw->FirstAttribute
+                : Node.IsElement() && Node.Raw().first_attribute()) {
             const auto attrs = Node.Attributes();
             for (const auto& a : attrs) {
                 Grow(Col(), Row());
@@ -244,8 +265,13 @@ struct TXmlWalk {
             }
         }
         int children = 0;
-        for (XmlNode c = Node.FirstChild(); c && children < 2; c = c.NextSibling())
-            ++children;
+        if (raw) {
+            for (const XmlLeaf::TNode* c = raw->FirstChild; c && children < 2; c = c->NextSibling)
+                ++children;
+        } else {
+            for (XmlNode c = Node.FirstChild(); c && children < 2; c = c.NextSibling())
+                ++children;
+        }
         if (children > 1) {
             if (LevelToRow && !newRow) {
                 ++RowCnt;
@@ -253,9 +279,18 @@ struct TXmlWalk {
             }
             ++Level;
             const bool leavesInDepth = Depth + 1 <= kMaxDepth;
-            for (pugi::xml_node c = Node.Raw().first_child(); c; c = c.next_sibling())
-                if (!leavesInDepth || !StoreLeaf(c))
-                    Walk(XmlNode(c), Depth + 1);
+            if (leavesInDepth && raw) {
+                for (XmlLeaf::TNode* c = raw->FirstChild; c; c = c->NextSibling) {
+                    if (const char* text = XmlLeaf::Text(c))
+                        StoreLeafText(text, XmlLeaf::Node(c));
+                    else
+                        Walk(XmlNode(XmlLeaf::Node(c)), Depth + 1);
+                }
+            } else {
+                for (pugi::xml_node c = Node.Raw().first_child(); c; c = c.next_sibling())
+                    if (!leavesInDepth || !StoreLeaf(c))
+                        Walk(XmlNode(c), Depth + 1);
+            }
         } else if (children == 0) {
             if (Col() >= 0 && Row() >= 0 && Col() < G->ColCount() && Row() < G->RowCount())
                 LoadCell(Col(), Row(), QString());

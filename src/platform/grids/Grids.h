@@ -598,6 +598,9 @@ public:
     // filled from a file allocates and frees one such array per row).
     class TRowData {
     public:
+        // Records come from a pool of the thread (see StringGrid.cpp).
+        static void* operator new(std::size_t Size);
+        static void operator delete(void* P, std::size_t Size) noexcept;
         std::size_t size() const { return FTexts.size(); }
         std::size_t capacity() const { return FTexts.capacity(); }
         void reserve(std::size_t n) { FTexts.reserve(n); }

@@ -67,6 +67,78 @@ void TCustomDrawGrid::FixedCellClick(int ACol, int ARow) {
 // TStringGrid: cells
 // ---------------------------------------------------------------------------
 
+// ---------------------------------------------------------------------------
+// TStringGrid: the pool of row records
+// ---------------------------------------------------------------------------
+
+namespace {
+// A grid filled from a file makes one record per row, and frees them all
+// with the grid: records are carved from blocks of many and go back to a
+// free list of the thread instead of the general heap, each taking a few
+// instructions. The blocks stay with the process for later records (the
+// pool is never torn down, so a record freed late at exit still has a home).
+// A record freed on another thread joins that thread's list. Sanitized
+// builds take records from the heap, one by one, so that misuse shows.
+class TRowRecordPool {
+public:
+    void* Get() {
+        if (!FFree) Grow();
+        TSlot* s = FFree;
+        FFree = s->Next;
+        return s;
+    }
+    void Put(void* P) {
+        auto* s = static_cast<TSlot*>(P);
+        s->Next = FFree;
+        FFree = s;
+    }
+
+private:
+    union TSlot {
+        TSlot* Next;
+        alignas(TStringGrid::TRowData) unsigned char Bytes[sizeof(TStringGrid::TRowData)];
+    };
+    static constexpr std::size_t kPerBlock = 1024;
+    void Grow() {
+        auto* block = static_cast<TSlot*>(::operator new(sizeof(TSlot) * kPerBlock));
+        for (std::size_t i = 0; i < kPerBlock; ++i) block[i].Next = i + 1 < kPerBlock ? &block[i + 1] : FFree;
+        FFree = block;
+    }
+    TSlot* FFree = nullptr;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledRecords = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooledRecords = false;
+#else
+constexpr bool kPooledRecords = true;
+#endif
+#else
+constexpr bool kPooledRecords = true;
+#endif
+
+TRowRecordPool& RecordPool() {
+    static thread_local TRowRecordPool* pool = new TRowRecordPool;
+    return *pool;
+}
+}  // namespace
+
+void* TStringGrid::TRowData::operator new(std::size_t Size) {
+    if (!kPooledRecords || Size != sizeof(TRowData)) return ::operator new(Size);
+    return RecordPool().Get();
+}
+
+void TStringGrid::TRowData::operator delete(void* P, std::size_t Size) noexcept {
+    if (!P) return;
+    if (!kPooledRecords || Size != sizeof(TRowData)) {
+        ::operator delete(P, Size);
+        return;
+    }
+    RecordPool().Put(P);
+}
+
 TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {}
 
 TStringGrid::~TStringGrid() = default;

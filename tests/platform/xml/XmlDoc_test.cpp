@@ -370,3 +370,44 @@ TEST(XmlStreamWriter, WritesWhatTheDocumentSaves)
     EXPECT_EQ(out.Take(), small.SaveToBytes());
     EXPECT_EQ(small.SaveToBytes(), QByteArray("<M-Bus_Network />\n<!--SW_VERSION = 1.203-->\n"));
 }
+
+// Nodes read in place must agree with the library for every shape a record
+// field can take; on this library the in-place reading must be available.
+TEST(XmlDoc, LeafTextsReadInPlaceAgreeWithTheLibrary)
+{
+    ASSERT_TRUE(XmlLeaf::LeafAccess());
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string("<r><a>v1</a><b><![CDATA[<c>]]></b><c x=\"1\">t</c><d/><e></e>"
+                                "<f>x<g/></f><h><i>y</i></h><j>&amp;&#233;</j><!-- n --><k>\xC3\xA9</k></r>",
+                                pugi::parse_default | pugi::parse_comments));
+    struct TCase {
+        const char* Name;
+        const char* Text; // nullptr: not a leaf
+    };
+    const TCase cases[] = {{"a", "v1"}, {"b", "<c>"},    {"c", nullptr},          {"d", nullptr},
+                           {"e", nullptr}, {"f", nullptr}, {"h", nullptr}, {"j", "&\xC3\xA9"},
+                           {"k", "\xC3\xA9"}};
+    const pugi::xml_node r = doc.document_element();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const pugi::xml_node n = r.child(c.Name);
+        ASSERT_TRUE(n);
+        const char* text = XmlLeaf::Text(XmlLeaf::Of(n));
+        if (!c.Text) {
+            EXPECT_EQ(text, nullptr);
+            continue;
+        }
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text, c.Text);
+        EXPECT_STREQ(text, n.first_child().value());
+    }
+    // The links walk the same children as the library, comment included.
+    std::vector<pugi::xml_node> viaLinks, viaLibrary;
+    for (XmlLeaf::TNode* c = XmlLeaf::Of(r)->FirstChild; c; c = c->NextSibling)
+        viaLinks.push_back(XmlLeaf::Node(c));
+    for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling())
+        viaLibrary.push_back(c);
+    EXPECT_EQ(viaLinks, viaLibrary);
+    EXPECT_EQ(XmlLeaf::Text(XmlLeaf::Of(r.find_child([](pugi::xml_node n) { return n.type() == pugi::node_comment; }))),
+              nullptr);
+}
