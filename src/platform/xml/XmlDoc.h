@@ -18,8 +18,6 @@
 #include <vector>
 #include <pugixml.hpp>
 
-// A document that cannot be parsed: the message carries the source, the line
-// and the reason.
 // The library's nodes read in place, for a walk over a large document that
 // takes each node once: the links and texts a node holds, without a call
 // into the library for each. The layout mirrored here is checked against
@@ -55,6 +53,8 @@ inline const char* Text(const TNode* n)
 }
 } // namespace XmlLeaf
 
+// A document that cannot be parsed: the message carries the source, the line
+// and the reason.
 class EXmlError : public Exception {
 public:
     EXmlError(const QString& msg, int line, const QString& reason, int status = 0)
