@@ -1,4 +1,5 @@
 #include "gridpack/stringgrid/ExGridOwned.h"
+#include "platform/core/FixedPool.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,49 +11,11 @@
 // ---------------------------------------------------------------------------
 
 namespace {
-// Fixed-size blocks for the hidden-row items, carved from slabs that are
-// kept: a freed block goes on a list and is the next one handed out.
-class TItemPool {
-public:
-    void* Take()
-    {
-        if (!FFree)
-            Grow();
-        TBlock* b = FFree;
-        FFree = b->Next;
-        return b;
-    }
-    void Give(void* P) noexcept
-    {
-        auto* b = static_cast<TBlock*>(P);
-        b->Next = FFree;
-        FFree = b;
-    }
-
-private:
-    union TBlock {
-        TBlock* Next;
-        alignas(TGridItem) std::byte Room[sizeof(TGridItem)];
-    };
-    void Grow()
-    {
-        // Slabs grow with use, so a grid that hides a few rows keeps a few.
-        const std::size_t n = std::min<std::size_t>(std::size_t(256) << FSlabs.size(), 16384);
-        FSlabs.push_back(std::make_unique<TBlock[]>(n));
-        TBlock* slab = FSlabs.back().get();
-        for (std::size_t i = n; i-- > 0;) {
-            slab[i].Next = FFree;
-            FFree = &slab[i];
-        }
-    }
-    std::vector<std::unique_ptr<TBlock[]>> FSlabs;
-    TBlock* FFree = nullptr;
-};
-
+// The hidden-row items come from a pool of their own.
 // Never destroyed: an item may be freed after static destruction began.
-TItemPool& ItemPool()
+TFixedPool<TGridItem>& ItemPool()
 {
-    static TItemPool* pool = new TItemPool;
+    static auto* pool = new TFixedPool<TGridItem>;
     return *pool;
 }
 } // namespace

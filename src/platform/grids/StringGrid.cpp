@@ -1,5 +1,6 @@
 // The draw grid's events and the string grid's cell store.
 #include "platform/grids/Grids.h"
+#include "platform/core/FixedPool.h"
 
 #include <typeinfo>
 
@@ -74,39 +75,10 @@ void TCustomDrawGrid::FixedCellClick(int ACol, int ARow) {
 namespace {
 // A grid filled from a file makes one record per row, and frees them all
 // with the grid: records are carved from blocks of many and go back to a
-// free list of the thread instead of the general heap, each taking a few
-// instructions. The blocks stay with the process for later records (the
-// pool is never torn down, so a record freed late at exit still has a home).
-// A record freed on another thread joins that thread's list. Sanitized
-// builds take records from the heap, one by one, so that misuse shows.
-class TRowRecordPool {
-public:
-    void* Get() {
-        if (!FFree) Grow();
-        TSlot* s = FFree;
-        FFree = s->Next;
-        return s;
-    }
-    void Put(void* P) {
-        auto* s = static_cast<TSlot*>(P);
-        s->Next = FFree;
-        FFree = s;
-    }
-
-private:
-    union TSlot {
-        TSlot* Next;
-        alignas(TStringGrid::TRowData) unsigned char Bytes[sizeof(TStringGrid::TRowData)];
-    };
-    static constexpr std::size_t kPerBlock = 1024;
-    void Grow() {
-        auto* block = static_cast<TSlot*>(::operator new(sizeof(TSlot) * kPerBlock));
-        for (std::size_t i = 0; i < kPerBlock; ++i) block[i].Next = i + 1 < kPerBlock ? &block[i + 1] : FFree;
-        FFree = block;
-    }
-    TSlot* FFree = nullptr;
-};
-
+// pool of the thread instead of the general heap. The blocks stay with the
+// process for later records. A record freed on another thread joins that
+// thread's pool. Sanitized builds take records from the heap, one by one,
+// so that misuse shows.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kPooledRecords = false;
 #elif defined(__has_feature)
@@ -119,15 +91,15 @@ constexpr bool kPooledRecords = true;
 constexpr bool kPooledRecords = true;
 #endif
 
-TRowRecordPool& RecordPool() {
-    static thread_local TRowRecordPool* pool = new TRowRecordPool;
+TFixedPool<TStringGrid::TRowData>& RecordPool() {
+    static thread_local auto* pool = new TFixedPool<TStringGrid::TRowData>;
     return *pool;
 }
 }  // namespace
 
 void* TStringGrid::TRowData::operator new(std::size_t Size) {
     if (!kPooledRecords || Size != sizeof(TRowData)) return ::operator new(Size);
-    return RecordPool().Get();
+    return RecordPool().Take();
 }
 
 void TStringGrid::TRowData::operator delete(void* P, std::size_t Size) noexcept {
@@ -136,7 +108,7 @@ void TStringGrid::TRowData::operator delete(void* P, std::size_t Size) noexcept 
         ::operator delete(P, Size);
         return;
     }
-    RecordPool().Put(P);
+    RecordPool().Give(P);
 }
 
 TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {}
