@@ -1,16 +1,17 @@
 #include "platform/core/Files.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/StrUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cctype>
 #include <cerrno>
 #include <dirent.h>
 #include <fnmatch.h>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -121,7 +122,7 @@ void removeStaleTemporaries(const QByteArray& folder, const QByteArray& fileName
             continue;
         bool pattern = true;
         for (qsizetype i = prefix.size(); i < name.size(); ++i)
-            pattern = pattern && std::isalnum(uchar(name[i])) && uchar(name[i]) < 0x80;
+            pattern = pattern && IsAsciiLetterOrDigit(name[i]);
         if (!pattern)
             continue;
         const QByteArray full = folder + "/" + name;
@@ -138,6 +139,34 @@ void removeStaleTemporaries(const QByteArray& folder, const QByteArray& fileName
     ::closedir(d);
 }
 
+// The file an absolute path names once every level of symbolic links of its
+// last name is followed (a relative link from the folder the link stands
+// in); the path itself when it is no link, or names nothing yet. Gives 0, or
+// the error number: ELOOP for a loop of links.
+int followLinks(const QByteArray& path, QByteArray& out)
+{
+    constexpr int Max_Link_Levels = 40;
+    QByteArray cur = path;
+    for (int level = 0; level <= Max_Link_Levels; ++level) {
+        struct stat st;
+        if (::lstat(cur.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            out = cur;
+            return 0;
+        }
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(cur.constData(), buf, sizeof buf);
+        if (n < 0)
+            return errno;
+        if (n == 0 || size_t(n) >= sizeof buf)
+            return n == 0 ? ENOENT : ENAMETOOLONG;
+        QByteArray target(buf, n);
+        if (!target.startsWith('/'))
+            target = cur.left(cur.lastIndexOf('/') + 1) + target;
+        cur = target;
+    }
+    return ELOOP;
+}
+
 // Flushes a folder's entry list, so a rename inside it survives a crash.
 void syncFolder(const QByteArray& folder)
 {
@@ -152,9 +181,14 @@ void syncFolder(const QByteArray& folder)
 
 void WriteFileWhole(const QString& path, const QByteArray& bytes)
 {
-    const QFileInfo target(path);
-    const QByteArray folder = QFile::encodeName(target.absolutePath());
-    const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
+    // A name that is a link is written where its links lead: the temporary
+    // file goes beside that file and replaces it, and the links stay links.
+    QByteArray finalName;
+    if (const int err = followLinks(QFile::encodeName(QFileInfo(path).absoluteFilePath()), finalName))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2.").arg(path, systemReason(err)));
+    const qsizetype slash = finalName.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? finalName.left(slash) : QByteArray("/");
+    const QByteArray baseName = finalName.mid(slash + 1);
     // A file the user marked read-only is kept, refused as a file that
     // cannot be created, before anything is written: when the user may not
     // write it, or when it carries no write bit at all (root may write any
@@ -170,11 +204,11 @@ void WriteFileWhole(const QString& path, const QByteArray& bytes)
         if (refusal != 0)
             throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2.").arg(path, systemReason(refusal)));
     }
-    removeStaleTemporaries(folder, QFile::encodeName(target.fileName()));
+    removeStaleTemporaries(folder, baseName);
     // A name of its own for every write, created exclusively: a link or a
     // file already at that name is never opened, and two writers of one file
     // (two running copies of the program) never share a temporary file.
-    QByteArray tmpl = folder + "/." + QFile::encodeName(target.fileName()) + ".XXXXXX";
+    QByteArray tmpl = (folder == "/" ? QByteArray() : folder) + "/." + baseName + ".XXXXXX";
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2.").arg(path, systemReason(errno)));

@@ -21,6 +21,12 @@ bool ForceDirectories(const QString& path);
 // the two whole contents. Any failure raises EFCreateError or EWriteError,
 // removes the temporary file and leaves the old file as it was.
 //
+// A path whose name is a symbolic link is written where its links lead,
+// every level followed (a relative link from its own folder): the temporary
+// file is made beside that file and renamed over it, and every link stays.
+// A link to a missing file creates that file when its folder exists; a loop
+// of links or a missing folder raises EFCreateError.
+//
 // A file marked read-only is never replaced: when the user may not write it
 // (access(2)) or it carries no write bit at all (which holds for root too),
 // the write raises EFCreateError "Cannot create file "<path>". Permission

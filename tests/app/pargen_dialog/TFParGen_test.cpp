@@ -167,6 +167,35 @@ TEST_F(ParGenFormTest, OkKeepsAReadOnlyFileAndSaysSo)
     EXPECT_EQ(QDir(Tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ParGen.xml"});
 }
 
+// A ParGen.xml that is a link to a file kept in another folder is saved
+// into that file at OK: the link stays a link, nothing is left beside it.
+TEST_F(ParGenFormTest, OkWritesALinkedFileWhereItLives)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString kept = elsewhere.path() + "/ParGen.xml";
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Par_Gen><J1939_Device_ID>7</J1939_Device_ID></Par_Gen>");
+    }
+    ASSERT_TRUE(QFile::link(kept, File_ParGen));
+    Create(9);
+    Script.AnswerModal([&](TCustomForm*) {
+        Edit("E_J1939_DevID")->SetText("5");
+        Form->Btn_OK->Click();
+    });
+    EXPECT_EQ(Form->ShowModal(), mrOk);
+    EXPECT_TRUE(Messages().isEmpty());
+    EXPECT_TRUE(QFileInfo(File_ParGen).isSymLink());
+    EXPECT_EQ(QFileInfo(File_ParGen).symLinkTarget(), kept);
+    XmlDocument doc;
+    doc.LoadFromFile(kept);
+    EXPECT_EQ(doc.DocumentElement().ChildElement("J1939_Device_ID").Text(), "5");
+    EXPECT_EQ(QDir(Tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"ParGen.xml"});
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ParGen.xml"});
+}
+
 TEST_F(ParGenFormTest, TheCloseBoxAsksAfterAChangeLikeCancel)
 {
     Create(9);

@@ -268,6 +268,115 @@ TEST(WriteFileWhole, RefusesToReplaceAReadOnlyFile)
     }
 }
 
+// A file reached through a link is written where the link leads, at every
+// level of links: the links stay links, the file they name gets the bytes,
+// and the temporary file lives beside that file, not beside the link.
+TEST(WriteFileWhole, WritesWhereItsLinksLead)
+{
+    QTemporaryDir dir;
+    const QString project = PathJoin(dir.path(), QStringLiteral("project"));
+    const QString kept = PathJoin(dir.path(), QStringLiteral("kept"));
+    ASSERT_TRUE(QDir().mkpath(project));
+    ASSERT_TRUE(QDir().mkpath(kept));
+    const QString target = PathJoin(kept, QStringLiteral("ParGen.xml"));
+    WriteFileWhole(target, QByteArray("old"));
+
+    struct Case {
+        const char* What;
+        QStringList Chain; // links from the one written to, each naming the next (relative or absolute)
+    };
+    const Case cases[] = {
+        {"an absolute link", {target}},
+        {"a link to a relative link", {QStringLiteral("hop.xml"), QStringLiteral("../kept/ParGen.xml")}},
+        {"three levels", {PathJoin(project, QStringLiteral("a.xml")), QStringLiteral("b.xml"), target}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteFileWhole(target, QByteArray("old"));
+        // The first link is project/ParGen.xml; each further one a name in
+        // the project folder, made in the order the chain is followed.
+        QStringList names = {PathJoin(project, QStringLiteral("ParGen.xml"))};
+        for (int i = 1; i < c.Chain.size(); ++i)
+            names << (QFileInfo(c.Chain[i - 1]).isAbsolute() ? c.Chain[i - 1] : PathJoin(project, c.Chain[i - 1]));
+        for (int i = 0; i < names.size(); ++i) {
+            QFile::remove(names[i]);
+            ASSERT_EQ(::symlink(QFile::encodeName(c.Chain[i]).constData(), QFile::encodeName(names[i]).constData()), 0);
+        }
+        WriteFileWhole(names[0], QByteArray("new"));
+        EXPECT_EQ(ReadFileWhole(target), QByteArray("new"));
+        for (int i = 0; i < names.size(); ++i) {
+            EXPECT_TRUE(QFileInfo(names[i]).isSymLink()) << qPrintable(names[i]);
+            char buf[4096];
+            const ssize_t n = ::readlink(QFile::encodeName(names[i]).constData(), buf, sizeof buf);
+            ASSERT_GT(n, 0);
+            EXPECT_EQ(QString::fromLocal8Bit(buf, int(n)), c.Chain[i]) << "the link was rewritten";
+        }
+        EXPECT_EQ(Entries(kept), QStringList{QStringLiteral("ParGen.xml")});
+        for (const QString& n : names)
+            QFile::remove(n);
+        EXPECT_EQ(Entries(project), QStringList{}) << "a temporary left beside the link";
+    }
+}
+
+// Through a link, the file it leads to decides: a read-only one is refused
+// and both stay as they were; a missing one is created where the link names
+// it when its folder exists, and refused as any file that cannot be created
+// when it does not; a loop of links is refused without writing.
+TEST(WriteFileWhole, ALinksEndDecidesWhatIsWritten)
+{
+    QTemporaryDir dir;
+    const QString link = PathJoin(dir.path(), QStringLiteral("ParGen.xml"));
+    const QByteArray linkName = QFile::encodeName(link);
+    const QString target = PathJoin(dir.path(), QStringLiteral("real.xml"));
+    const QByteArray targetName = QFile::encodeName(target);
+
+    // Read-only end.
+    WriteFileWhole(target, QByteArray("old"));
+    ASSERT_EQ(::chmod(targetName.constData(), 0444), 0);
+    ASSERT_EQ(::symlink("real.xml", linkName.constData()), 0);
+    try {
+        WriteFileWhole(link, QByteArray("new"));
+        ADD_FAILURE() << "replaced a read-only file";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot create file \"%1\". Permission denied.").arg(link));
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    struct stat st;
+    ASSERT_EQ(::stat(targetName.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0444));
+    EXPECT_EQ(ReadFileWhole(target), QByteArray("old"));
+    EXPECT_EQ(Entries(dir.path()), (QStringList{QStringLiteral("ParGen.xml"), QStringLiteral("real.xml")}));
+    ::chmod(targetName.constData(), 0644);
+
+    // Missing end in an existing folder: created there, the link kept.
+    ASSERT_EQ(::unlink(targetName.constData()), 0);
+    WriteFileWhole(link, QByteArray("made"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadFileWhole(target), QByteArray("made"));
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+
+    // Missing end in a missing folder.
+    ASSERT_EQ(::unlink(linkName.constData()), 0);
+    ASSERT_EQ(::symlink("gone/real.xml", linkName.constData()), 0);
+    try {
+        WriteFileWhole(link, QByteArray("new"));
+        ADD_FAILURE() << "no exception";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot create file \"%1\". No such file or directory.").arg(link));
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    // A loop.
+    ASSERT_EQ(::unlink(linkName.constData()), 0);
+    const QString other = PathJoin(dir.path(), QStringLiteral("other.xml"));
+    ASSERT_EQ(::symlink("other.xml", linkName.constData()), 0);
+    ASSERT_EQ(::symlink("ParGen.xml", QFile::encodeName(other).constData()), 0);
+    EXPECT_THROW(WriteFileWhole(link, QByteArray("new")), EFCreateError);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(other).isSymLink());
+    EXPECT_EQ(Entries(dir.path()), (QStringList{QStringLiteral("ParGen.xml"), QStringLiteral("other.xml"), QStringLiteral("real.xml")}));
+}
+
 TEST(WriteFileWhole, TwoWritersOfOneFileNeverMix)
 {
     QTemporaryDir dir;
