@@ -2,6 +2,7 @@
 
 #include "platform/controls/DropFiles.h"
 #include "platform/core/CodePages.h"
+#include "platform/core/StrUtils.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -9,7 +10,6 @@
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 namespace {
@@ -72,7 +72,7 @@ qsizetype DeclaredCharset(const QByteArray& doc, qsizetype& length) {
     qsizetype start = at + 8;
     if (start < head.size() && (head[start] == '"' || head[start] == '\'')) ++start;
     qsizetype end = start;
-    while (end < head.size() && (std::isalnum(uchar(head[end])) || head[end] == '-' || head[end] == '_' ||
+    while (end < head.size() && (IsAsciiLetterOrDigit(head[end]) || head[end] == '-' || head[end] == '_' ||
                                  head[end] == ':' || head[end] == '.'))
         ++end;
     length = end - start;

@@ -1,6 +1,7 @@
 #include "platform/controls/RichText.h"
 
 #include "platform/core/CodePages.h"
+#include "platform/core/StrUtils.h"
 
 #include <QHash>
 #include <QSet>
@@ -247,13 +248,13 @@ private:
         ++FPos;  // the backslash
         if (FPos >= FIn.size()) return;
         const char c = FIn[FPos];
-        if (!std::isalpha(static_cast<unsigned char>(c))) {
+        if (!IsAsciiLetter(c)) {
             ++FPos;
             ReadSymbol(c, cur, firstInGroup, pendingSkip);
             return;
         }
         QByteArray word;
-        while (FPos < FIn.size() && std::isalpha(static_cast<unsigned char>(FIn[FPos])) && word.size() < 32)
+        while (FPos < FIn.size() && IsAsciiLetter(FIn[FPos]) && word.size() < 32)
             word += FIn[FPos++];
         bool hasParam = false;
         long long param = 0;
@@ -262,7 +263,7 @@ private:
             negative = true;
             ++FPos;
         }
-        while (FPos < FIn.size() && std::isdigit(static_cast<unsigned char>(FIn[FPos]))) {
+        while (FPos < FIn.size() && IsAsciiDigit(FIn[FPos])) {
             hasParam = true;
             if (param < 100000000) param = param * 10 + (FIn[FPos] - '0');
             ++FPos;
@@ -281,8 +282,8 @@ private:
             const QByteArray hex = FIn.mid(FPos, 2);
             FPos += int(hex.size());
             // Exactly two hex digits; a cut escape stands for nothing.
-            if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
-                !std::isxdigit(static_cast<unsigned char>(hex[1])))
+            if (hex.size() != 2 || !IsAsciiHexDigit(hex[0]) ||
+                !IsAsciiHexDigit(hex[1]))
                 return;
             const int v = hex.toInt(nullptr, 16);
             if (pendingSkip > 0) {

@@ -8,6 +8,14 @@ QString Trim(const QString& s);
 QString TrimLeft(const QString& s);
 QString TrimRight(const QString& s);
 
+// Byte classes of the ASCII set, the same under every locale: what a file
+// or a typed text means never depends on the C library's locale, where a
+// single-byte one makes letters of bytes above 0x7F.
+constexpr bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsAsciiLetterOrDigit(char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
+constexpr bool IsAsciiHexDigit(char c) { return IsAsciiDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
 // ASCII letters only; other characters stay as they are.
 QString UpperCase(const QString& s);
 QString LowerCase(const QString& s);

@@ -2,6 +2,7 @@
 #include "platform/sys/DestinationGuard.h"
 #include "platform/sys/ServiceSlot.h"
 #include "platform/sys/SysWait.h"
+#include "platform/core/StrUtils.h"
 
 #include <QUrl>
 
@@ -13,7 +14,6 @@
 #include <optional>
 #include <thread>
 
-#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <arpa/inet.h>
@@ -266,7 +266,7 @@ public:
             const QByteArray hex = (semi < 0 ? sizeLine : sizeLine.left(semi)).trimmed();
             bool ok = !hex.isEmpty() && hex.size() <= 8;
             for (char c : hex)
-                ok = ok && std::isxdigit(static_cast<unsigned char>(c));
+                ok = ok && IsAsciiHexDigit(c);
             const qlonglong size = ok ? hex.toLongLong(&ok, 16) : 0;
             if (!ok)
                 return TChunks::Broken;

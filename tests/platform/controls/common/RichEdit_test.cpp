@@ -2,6 +2,7 @@
 #include "platform/controls/Clipboard.h"
 #include "platform/controls/RichEdit.h"
 #include "platform/core/Streams.h"
+#include "support/ProcessLocale.h"
 
 namespace {
 TCharFormat Plain() { return TCharFormat(); }
@@ -95,6 +96,27 @@ TEST(RichText, BrokenInputReadsWhatItCanWithoutFailing) {
     };
     for (const Case& c : cases) EXPECT_EQ(ReadRtf(c.in).Text(), c.text) << c.in.left(40).constData();
 }
+
+// A control word is ASCII letters only, under every locale: a byte above
+// 0x7F after one is text (here Windows-1252), and after a backslash an
+// unknown control symbol, not the start of a word, even where the C
+// library's single-byte locale counts it as a letter.
+class RtfUnderLocale : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RtfUnderLocale, ControlWordsAreAsciiLettersOnly) {
+    TProcessLocale locale(GetParam());
+    if (!locale.Available()) GTEST_SKIP() << "locale " << GetParam() << " is not installed on this machine";
+    struct Case { QByteArray in; QString text; };
+    const Case cases[] = {
+        {"{\\rtf1\\ansi \\b\xC7ok\\b0  son}", QString::fromUtf8("\u00C7ok son")},
+        {"{\\rtf1 x\\\xDDy z}", "xy z"},
+        {"{\\rtf1 \\fs24\xE9t\xE9}", QString::fromUtf8("\u00E9t\u00E9")},
+        {"{\\rtf1 a\\'e9\\'C7b}", QString::fromUtf8("a\u00E9\u00C7b")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadRtf(c.in).Text(), c.text) << c.in.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, RtfUnderLocale, ::testing::Values("C.UTF-8", "tr_TR.ISO-8859-9"), Locale_Test_Name);
 
 class RichEditTest : public Std2Test {
 protected:
