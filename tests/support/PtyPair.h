@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -50,6 +51,29 @@ struct PtyPair {
     void WriteMaster(const QByteArray& b)
     {
         ASSERT_EQ(write(Master, b.constData(), size_t(b.size())), b.size());
+    }
+    // Writes as much of `b` as the terminal side takes within timeoutMs and
+    // says how much that was; it never blocks past the limit, so a thread
+    // that feeds a port that stops reading ends on its own.
+    qsizetype WriteMasterWithin(const QByteArray& b, int timeoutMs)
+    {
+        const int flags = fcntl(Master, F_GETFL);
+        fcntl(Master, F_SETFL, flags | O_NONBLOCK);
+        qsizetype done = 0;
+        QElapsedTimer t;
+        t.start();
+        while (done < b.size() && t.elapsed() < timeoutMs) {
+            pollfd p{Master, POLLOUT, 0};
+            if (poll(&p, 1, 20) <= 0)
+                continue;
+            const ssize_t n = write(Master, b.constData() + done, size_t(b.size() - done));
+            if (n > 0)
+                done += n;
+            else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                break;
+        }
+        fcntl(Master, F_SETFL, flags);
+        return done;
     }
     // The other side goes away, as a pulled USB adapter does.
     void HangUp()

@@ -1,6 +1,7 @@
 // The Scan & Decode window over a recording view: layout, refusals, the
 // progress list, the device trees and the wireless grid, key entry, saving.
 #include "ScanWindowKit.h"
+#include "support/BoundedThread.h"
 
 #include "app/LbButton.h"
 
@@ -255,12 +256,14 @@ TEST_F(ScanWindowTest, ReportsFromAnotherThreadWaitForThisOne)
     TUpdateListWirelessSlave wireless = W->Queued_Wireless_Report();
     TWirelessSlaveRow row;
     row.LLA_Manu_str = QStringLiteral("ABB");
-    std::thread t([&] {
+    // The reporting thread hands its reports on and goes on: it never waits
+    // for this thread, which runs no message loop meanwhile.
+    KalTest::BoundedThread t([&] {
         wired(2, 9, 1, 1);
         wireless(0, &row);
         wireless(1, nullptr); // a caller without a grid: nothing to show
     });
-    t.join();
+    t.Join(5000, "the reporting thread");
     EXPECT_EQ(W->LB_AvailableDevice->Items()->Count(), 0);
     EXPECT_EQ(View->Row_Writes, 0);
     Run_Queued();
@@ -268,8 +271,7 @@ TEST_F(ScanWindowTest, ReportsFromAnotherThreadWaitForThisOne)
     EXPECT_EQ(View->Row_Writes, 1);
 
     // A report still queued when the window goes applies to nothing.
-    std::thread late([&] { wired(2, 10, 1, 1); });
-    late.join();
+    KalTest::BoundedThread([&] { wired(2, 10, 1, 1); }).Join(5000, "the reporting thread");
     delete W;
     W = nullptr;
     Run_Queued();

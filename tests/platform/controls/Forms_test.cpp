@@ -1,4 +1,5 @@
 #include "TestKit.h"
+#include "support/BoundedThread.h"
 
 #include <QFile>
 #include <thread>
@@ -229,21 +230,15 @@ TEST_F(FormsTest, ReleasedFormsGoOnceTheQueueIsHandled) {
 
 TEST_F(FormsTest, OtherThreadsReachTheUserInterfaceThroughIt) {
     std::atomic<bool> ranOnUi{false};
-    std::atomic<bool> workerDone{false};
     const auto uiThread = std::this_thread::get_id();
-    std::thread worker([&] {
+    KalTest::BoundedThread worker([&] {
         Application()->Synchronize([&] { ranOnUi = std::this_thread::get_id() == uiThread; });
-        workerDone = true;
     });
-    for (int i = 0; i < 2000 && !workerDone; ++i) {
-        Application()->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    worker.join();
+    worker.Join(5000, "a thread in Synchronize", [] { Application()->ProcessMessages(); });
     EXPECT_TRUE(ranOnUi);
-    // A queued call waits for the loop.
+    // A queued call waits for the loop; the thread that queues it does not.
     int queued = 0;
-    std::thread([&] { Application()->Queue([&] { ++queued; }); }).join();
+    KalTest::BoundedThread([&] { Application()->Queue([&] { ++queued; }); }).Join(5000, "a thread in Queue");
     EXPECT_EQ(queued, 0);
     Application()->ProcessMessages();
     EXPECT_EQ(queued, 1);

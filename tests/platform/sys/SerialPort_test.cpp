@@ -1,5 +1,6 @@
 #include "platform/sys/SerialPort.h"
 
+#include "support/BoundedThread.h"
 #include "support/PtyPair.h"
 
 #include <QDir>
@@ -36,11 +37,11 @@ protected:
     void ExpectCancelReleasesAnUnboundedWait()
     {
         std::atomic<uint32_t> result{0xFFFF};
-        std::thread waiter([&] { result = Port.WaitEvent(SerialEvent::All, -1); });
+        KalTest::BoundedThread waiter([&] { result = Port.WaitEvent(SerialEvent::All, -1); });
         usleep(50000);
         EXPECT_EQ(result.load(), 0xFFFFu); // still waiting
         Port.CancelWait();
-        waiter.join();
+        waiter.Join(5000, "the wait CancelWait should have released");
         EXPECT_EQ(result.load(), 0u);
     }
     Pty P;
@@ -123,7 +124,11 @@ TEST_F(SerialPty, BytesBeyondWhatTheWaitKeepsAreHeldBackAndNotLost)
     QByteArray sent(80000, Qt::Uninitialized);
     for (int i = 0; i < sent.size(); ++i)
         sent[i] = char(i % 251);
-    std::thread writer([&] { P.WriteMaster(sent); });
+    // The writer gives up after a while when the port stops taking bytes,
+    // so a port that loses or stops reading fails the test instead of
+    // holding it.
+    std::atomic<qsizetype> written{-1};
+    std::thread writer([&] { written = P.WriteMasterWithin(sent, 25000); });
     QElapsedTimer t;
     t.start();
     // Events stop once the queue kept by the waits is full.
@@ -139,6 +144,7 @@ TEST_F(SerialPty, BytesBeyondWhatTheWaitKeepsAreHeldBackAndNotLost)
     while (got.size() < sent.size() && t.elapsed() < 20000)
         got += Port.Read(4096, 200);
     writer.join();
+    EXPECT_EQ(written.load(), sent.size());
     EXPECT_EQ(got.size(), sent.size());
     EXPECT_TRUE(got == sent);
 }
