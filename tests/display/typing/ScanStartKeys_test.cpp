@@ -9,8 +9,9 @@
 // its key, which the engine installs in the radio.
 //
 // Each case is one way a user gets there: the list opened by Alt+Down or
-// stepped by Down alone, in a window just opened or after a wired scan
-// started and stopped by keys and New Scan pressed by Space.
+// stepped by Down alone, in a window just opened, after a scan of either
+// kind started and stopped by keys and New Scan pressed by Space, or in the
+// window opened again after it was closed during a wireless scan.
 #include "display/typing/WirelessScanKit.h"
 
 #include "mbus/UInsertKeyWireless.h"
@@ -24,17 +25,25 @@ namespace {
 // cannot change it.
 constexpr quint16 Fixed_Wireless_Port = 10001;
 
+// What the window went through before: nothing; a scan of either kind
+// started and stopped by keys, then New Scan pressed by Space; or a wireless
+// scan started by keys and the window closed while it ran, then opened
+// again.
+enum class TBefore { Nothing, Wired_Scan, Wireless_Scan, Wireless_Scan_Closed };
+
 struct TStartCase {
     const char* Name;
-    bool Wired_Scan_First; // a wired scan started, stopped, then New Scan
-    bool Open_List;        // Alt+Down, Down, Enter; else Down alone
+    TBefore Before;
+    bool Open_List; // Alt+Down, Down, Enter; else Down alone
 };
 
 const TStartCase Start_Cases[] = {
-    {"NewWindow_AltDownDownEnter", false, true},
-    {"NewWindow_DownAlone", false, false},
-    {"AfterWiredScanAndNewScan_AltDownDownEnter", true, true},
-    {"AfterWiredScanAndNewScan_DownAlone", true, false},
+    {"NewWindow_AltDownDownEnter", TBefore::Nothing, true},
+    {"NewWindow_DownAlone", TBefore::Nothing, false},
+    {"AfterWiredScanAndNewScan_AltDownDownEnter", TBefore::Wired_Scan, true},
+    {"AfterWiredScanAndNewScan_DownAlone", TBefore::Wired_Scan, false},
+    {"AfterWirelessScanAndNewScan_AltDownDownEnter", TBefore::Wireless_Scan, true},
+    {"ReopenedAfterClosingDuringAWirelessScan_AltDownDownEnter", TBefore::Wireless_Scan_Closed, true},
 };
 
 class ScanStartKeys : public WirelessScanTest, public ::testing::WithParamInterface<TStartCase> {
@@ -66,7 +75,11 @@ protected:
     {
         return dynamic_cast<TWinControl*>(W->FindComponent(QString::fromLatin1(name)));
     }
-    bool Received(const QByteArray& datagram) const { return Gateway.Data().contains(datagram); }
+    // Whether the gateway received the datagram after the first `since`.
+    bool Received(const QByteArray& datagram, qsizetype since = 0) const
+    {
+        return Gateway.Data().indexOf(datagram, since) >= 0;
+    }
     // What the gateway was sent, the messages the window showed and the
     // engine's last error: the reason a scan did not start.
     std::string Seen() const
@@ -90,17 +103,35 @@ protected:
         ASSERT_EQ(W->Gateway_Address().toStdString(), "127.0.0.2");
     }
 
-    // A primary scan by keys, stopped by keys, then New Scan by Space.
-    void Wired_Scan_Then_New_Scan()
+    // A scan of the kind chosen started by keys (the wireless one hears two
+    // meters), then stopped by keys and New Scan pressed by Space, unless the
+    // window is to be closed during the scan.
+    void First_Scan(TBefore kind)
     {
+        if (kind != TBefore::Wired_Scan) {
+            Choose_Wireless(true);
+            if (HasFatalFailure())
+                return;
+        }
         ASSERT_TRUE(Tab_To(Button("Btn_StartScan"))) << "Tab does not reach Start Scan";
         Tap(XK_space);
-        ASSERT_TRUE(Wait([this] { return Received("Tavlon_Enable_Analyzer_Mode"); }))
-            << "the wired scan did not start: " << Seen();
-        ASSERT_EQ(W->Screen(), 2);
+        if (kind == TBefore::Wired_Scan) {
+            ASSERT_TRUE(Wait([this] { return Received("Tavlon_Enable_Analyzer_Mode"); }))
+                << "the wired scan did not start: " << Seen();
+            ASSERT_EQ(W->Screen(), 2);
+        } else {
+            ASSERT_TRUE(Wait([this] { return W->TR_ScanDecode->Wireless_Receive_Message.load(); }))
+                << "the first wireless scan did not start: " << Seen();
+            Send(Radio_Telegram(Volume, 0x33333333));
+            Send(Cripted_Telegram(0x44444444));
+            ASSERT_TRUE(Wait([this] { return G->RowCount() == 3; }));
+        }
+        if (kind == TBefore::Wireless_Scan_Closed)
+            return;
         ASSERT_TRUE(Tab_To(Button("Btn_StopScan"))) << "Tab does not reach Stop Scan";
         Tap(XK_space);
-        ASSERT_TRUE(Wait([this] { return W->Screen() == 3; })) << "the wired scan did not end: " << Seen();
+        const int ended = kind == TBefore::Wired_Scan ? 3 : 5;
+        ASSERT_TRUE(Wait([&] { return W->Screen() == ended; })) << "the first scan did not end: " << Seen();
         ASSERT_TRUE(Tab_To(Button("Btn_NewScan"))) << "Tab does not reach New Scan";
         Tap(XK_space);
         ASSERT_EQ(W->Screen(), 1);
@@ -109,7 +140,6 @@ protected:
     void Choose_Wireless(bool openList)
     {
         ASSERT_TRUE(Tab_To(W->CB_ScanMethod)) << "Tab does not reach Scan Method";
-        ASSERT_EQ(W->CB_ScanMethod->ItemIndex(), 0);
         if (openList) {
             Tap(XK_Down, {XK_Alt_L});
             ASSERT_TRUE(W->CB_ScanMethod->DroppedDown()) << "Alt+Down did not open the list";
@@ -147,12 +177,23 @@ TEST_P(ScanStartKeys, StartScanBySpaceStartsTheWirelessScanAndItsMetersCanBeWork
     Make<TFInsertKeyWireless>();
     ASSERT_TRUE(FInsertKeyWireless);
     const TStartCase& c = GetParam();
+    if (c.Before == TBefore::Wireless_Scan_Closed) {
+        With_Window([&] {
+            Type_Gateway_Address();
+            if (!HasFatalFailure())
+                First_Scan(c.Before);
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        // Closing ended the scan and left the gateway's configuration mode.
+        ASSERT_FALSE(W->TR_ScanDecode->InScan()) << Seen();
+        ASSERT_TRUE(Received("Tavlon_Disable_Configuration_Mode")) << Seen();
+    }
     With_Window([&] {
         Type_Gateway_Address();
         if (HasFatalFailure())
             return;
-        if (c.Wired_Scan_First) {
-            Wired_Scan_Then_New_Scan();
+        if (c.Before == TBefore::Wired_Scan || c.Before == TBefore::Wireless_Scan) {
+            First_Scan(c.Before);
             if (HasFatalFailure())
                 return;
         }
@@ -161,13 +202,13 @@ TEST_P(ScanStartKeys, StartScanBySpaceStartsTheWirelessScanAndItsMetersCanBeWork
             return;
 
         ASSERT_TRUE(Tab_To(Button("Btn_StartScan"))) << "Tab does not reach Start Scan";
+        const qsizetype mark = Gateway.Data().size();
         Tap(XK_space);
-        ASSERT_TRUE(Wait([this] { return Received("Tavlon_Enable_Configuration_Mode"); }))
+        ASSERT_TRUE(Wait([&] { return Received("Tavlon_Enable_Configuration_Mode", mark); }))
             << "the wireless scan did not start: " << Seen();
-        ASSERT_TRUE(Wait([this] { return W->TR_ScanDecode->Wireless_Receive_Message.load(); }))
+        ASSERT_TRUE(Wait([&] { return Received("ATO\r", mark) && W->TR_ScanDecode->Wireless_Receive_Message; }))
             << "the radio did not start listening: " << Seen();
         EXPECT_EQ(W->Screen(), 4);
-        EXPECT_TRUE(Received("ATO\r"));
 
         // Telegrams of a readable and of an encrypted meter reach the list.
         Send(Radio_Telegram(Volume + Flow, 0x11111111));
