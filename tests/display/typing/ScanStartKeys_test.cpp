@@ -11,12 +11,16 @@
 // Each case is one way a user gets there: the list opened by Alt+Down or
 // stepped by Down alone, in a window just opened, after a scan of either
 // kind started and stopped by keys and New Scan pressed by Space, or in the
-// window opened again after it was closed during a wireless scan.
+// window opened again after it was closed during a wireless scan; the
+// gateway's address typed, or read from the project as the window shows.
 #include "display/typing/WirelessScanKit.h"
 
 #include "mbus/UInsertKeyWireless.h"
 #include "platform/grids/Grids.h"
 
+#include "project/OpenProject.h"
+
+#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -34,16 +38,18 @@ enum class TBefore { Nothing, Wired_Scan, Wireless_Scan, Wireless_Scan_Closed };
 struct TStartCase {
     const char* Name;
     TBefore Before;
-    bool Open_List; // Alt+Down, Down, Enter; else Down alone
+    bool Open_List;       // Alt+Down, Down, Enter; else Down alone
+    bool Project_Address; // the address as the project's general parameters give it; else typed
 };
 
 const TStartCase Start_Cases[] = {
-    {"NewWindow_AltDownDownEnter", TBefore::Nothing, true},
-    {"NewWindow_DownAlone", TBefore::Nothing, false},
-    {"AfterWiredScanAndNewScan_AltDownDownEnter", TBefore::Wired_Scan, true},
-    {"AfterWiredScanAndNewScan_DownAlone", TBefore::Wired_Scan, false},
-    {"AfterWirelessScanAndNewScan_AltDownDownEnter", TBefore::Wireless_Scan, true},
-    {"ReopenedAfterClosingDuringAWirelessScan_AltDownDownEnter", TBefore::Wireless_Scan_Closed, true},
+    {"NewWindow_AltDownDownEnter", TBefore::Nothing, true, false},
+    {"NewWindow_DownAlone", TBefore::Nothing, false, false},
+    {"AfterWiredScanAndNewScan_AltDownDownEnter", TBefore::Wired_Scan, true, false},
+    {"AfterWiredScanAndNewScan_DownAlone", TBefore::Wired_Scan, false, false},
+    {"ProjectAddress_AfterWiredScanAndNewScan_AltDownDownEnter", TBefore::Wired_Scan, true, true},
+    {"AfterWirelessScanAndNewScan_AltDownDownEnter", TBefore::Wireless_Scan, true, false},
+    {"ReopenedAfterClosingDuringAWirelessScan_AltDownDownEnter", TBefore::Wireless_Scan_Closed, true, false},
 };
 
 class ScanStartKeys : public WirelessScanTest, public ::testing::WithParamInterface<TStartCase> {
@@ -54,6 +60,23 @@ protected:
         WirelessScanTest::SetUp();
         G = dynamic_cast<TStringGrid*>(W->FindComponent(QStringLiteral("SG_Wireless")));
         ASSERT_TRUE(G);
+        Saved_ParGen = File_ParGen;
+        File_ParGen.clear();
+        if (GetParam().Project_Address) {
+            // The gateway's address as the general parameters hold it; the
+            // window reads it as it shows.
+            File_ParGen = Tmp.path() + QStringLiteral("/ParGen.xml");
+            QFile f(File_ParGen);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("<ParGen><Modbus_TCP_Slave_IP1>127</Modbus_TCP_Slave_IP1>"
+                    "<Modbus_TCP_Slave_IP2>0</Modbus_TCP_Slave_IP2><Modbus_TCP_Slave_IP3>0</Modbus_TCP_Slave_IP3>"
+                    "<Modbus_TCP_Slave_IP4>2</Modbus_TCP_Slave_IP4></ParGen>");
+        }
+    }
+    void TearDown() override
+    {
+        WirelessScanTest::TearDown();
+        File_ParGen = Saved_ParGen;
     }
 
     // Runs `inside` while the window is open modally, before anything is
@@ -96,8 +119,13 @@ protected:
             .toStdString();
     }
 
+    // The gateway's address typed, or as the project gave it.
     void Type_Gateway_Address()
     {
+        if (GetParam().Project_Address) {
+            ASSERT_EQ(W->Gateway_Address().toStdString(), "127.0.0.2");
+            return;
+        }
         ASSERT_TRUE(Tab_To(W->E_IP1)) << "Tab does not reach the IP address";
         Type(QStringLiteral("127.0.0.2"), 20);
         ASSERT_EQ(W->Gateway_Address().toStdString(), "127.0.0.2");
@@ -170,6 +198,7 @@ protected:
     }
 
     TStringGrid* G = nullptr;
+    QString Saved_ParGen;
 };
 
 TEST_P(ScanStartKeys, StartScanBySpaceStartsTheWirelessScanAndItsMetersCanBeWorkedByKeys)
