@@ -17,7 +17,6 @@
 
 #include "mbus/UInsertKeyWireless.h"
 #include "platform/grids/Grids.h"
-
 #include "project/OpenProject.h"
 
 #include <QFile>
@@ -57,11 +56,11 @@ protected:
     ScanStartKeys() : WirelessScanTest(Fixed_Wireless_Port) {}
     void SetUp() override
     {
+        Saved_ParGen = File_ParGen;
+        File_ParGen.clear();
         WirelessScanTest::SetUp();
         G = dynamic_cast<TStringGrid*>(W->FindComponent(QStringLiteral("SG_Wireless")));
         ASSERT_TRUE(G);
-        Saved_ParGen = File_ParGen;
-        File_ParGen.clear();
         if (GetParam().Project_Address) {
             // The gateway's address as the general parameters hold it; the
             // window reads it as it shows.
