@@ -161,9 +161,9 @@ QByteArray Fake_Meter_Frame(uint8_t primary, uint32_t id, uint16_t manufacturer,
 
 // ---------------------------------------------------------------------------
 
-FakeMBusGateway::FakeMBusGateway()
+FakeMBusGateway::FakeMBusGateway(quint16 port)
 {
-    FEndpoint.Bind(QString::fromLatin1(Address), 0);
+    FEndpoint.Bind(QString::fromLatin1(Address), port);
     FPort = FEndpoint.LocalPort();
     FThread = std::thread([this] { run(); });
 }

@@ -17,7 +17,7 @@
 // Frames with a wrong checksum are not answered by any meter (NO_SLAVE).
 //
 // FakeMBusGateway puts the script on a real UDP endpoint bound to 127.0.0.2
-// (an ephemeral port), with a thread of its own that records every datagram
+// (an ephemeral port, or the port a test asks for), with a thread of its own that records every datagram
 // with its arrival time and answers to the sender's address and port.
 #include "platform/sys/Udp.h"
 
@@ -100,8 +100,9 @@ public:
 
     static constexpr const char* Address = "127.0.0.2";
 
-    // Binds 127.0.0.2 on a free port and starts listening.
-    FakeMBusGateway();
+    // Binds 127.0.0.2 on `port` (0: a free one) and starts listening; raises
+    // ESysError when the port is taken.
+    explicit FakeMBusGateway(quint16 port = 0);
     ~FakeMBusGateway();
     FakeMBusGateway(const FakeMBusGateway&) = delete;
     FakeMBusGateway& operator=(const FakeMBusGateway&) = delete;

@@ -49,6 +49,8 @@ inline const QByteArray New_Volume = Hex("04 13 11 27 00 00"), New_Flow = Hex("0
 
 class WirelessScanTest : public TypingTest {
 protected:
+    // The gateway on 127.0.0.2 at `gatewayPort` (0: a free port).
+    explicit WirelessScanTest(quint16 gatewayPort = 0) : Gateway(gatewayPort) {}
     void SetUp() override
     {
         TypingTest::SetUp();
