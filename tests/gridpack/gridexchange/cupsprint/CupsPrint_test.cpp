@@ -12,6 +12,7 @@
 #include "support/QtPrinters.h"
 
 #include <QFile>
+#include <QSizeF>
 
 #include <map>
 #include <set>
@@ -80,6 +81,11 @@ protected:
         GridOnFormTest::SetUp();
         if (!gCups)
             GTEST_SKIP() << "no CUPS scheduler of the test's own could start here: " << gNoCups.toStdString();
+    }
+    void TearDown() override
+    {
+        Printer()->SetOrientation(pokPortrait);
+        GridOnFormTest::TearDown();
     }
 
     // Chooses the queue as the program's printer.
@@ -191,6 +197,39 @@ TEST_F(CupsPrintTest, EveryRowAndColumnReachesThePaper)
         ASSERT_FALSE(media.isEmpty());
         EXPECT_EQ(media.last(), c.Paper.Name) << "the job's media";
     }
+}
+
+// A landscape print is turned onto the paper as the queue holds it, at its
+// size: not shrunk to fit the paper upright.
+TEST_F(CupsPrintTest, ALandscapePrintIsTurnedOntoThePaper)
+{
+    Choose(QStringLiteral("Plain"));
+    TExStringGrid* g = FilledGrid(4, 120);
+    // The box of a cell's text: its reading length along x when upright.
+    const auto box = [](const QVector<TPdfPage>& pages, const QString& text) {
+        for (const TPdfPage& p : pages)
+            for (const TPdfWord& w : p.Words)
+                if (w.Text == text)
+                    return QSizeF(w.XMax - w.XMin, w.YMax - w.YMin);
+        return QSizeF();
+    };
+    QVector<TPdfPage> upright, turned;
+    ASSERT_EQ(PrintOn(QStringLiteral("Plain"), g, upright), 1);
+    g->PrintSettings()->Orientation = poLandscape;
+    ASSERT_EQ(PrintOn(QStringLiteral("Plain"), g, turned), 1);
+    ASSERT_EQ(turned.size(), g->PrintNrOfPages());
+    // Fewer rows fit the short side.
+    EXPECT_GT(turned.size(), upright.size());
+    std::set<QString> cells;
+    for (const TPdfPage& p : turned)
+        for (const QString& t : CellsOn(p))
+            cells.insert(t);
+    EXPECT_EQ(cells.size(), size_t(4 * 120));
+    const QSizeF u = box(upright, CellText(2, 7)), t = box(turned, CellText(2, 7));
+    ASSERT_TRUE(u.isValid() && t.isValid());
+    // Turned a quarter: the text runs along y, as long as upright.
+    EXPECT_GT(t.height(), t.width());
+    EXPECT_NEAR(t.height(), u.width(), u.width() * 0.03);
 }
 
 // A range chosen in OnPrintStart sends the queue those pages and nothing
