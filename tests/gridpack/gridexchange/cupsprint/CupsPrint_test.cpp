@@ -126,6 +126,35 @@ protected:
     }
 };
 
+// The printer's page is the queue's printable area on its default paper,
+// the same before a job and during it; a job dropped reaches no queue.
+TEST_F(CupsPrintTest, ThePageIsTheQueuesPrintableAreaBeforeAndDuringAJob)
+{
+    const std::pair<const char*, TCupsPaper> cases[] = {
+        {"Plain", kA4}, {"Letter", kLetter}, {"Margins", kA4Margins}};
+    TPrinter* p = Printer();
+    for (const auto& [name, paper] : cases) {
+        const QString queue = QString::fromLatin1(name);
+        SCOPED_TRACE(queue.toStdString());
+        Choose(queue);
+        const int w = p->PageWidth(), h = p->PageHeight(), dpi = p->PixelsPerInchX();
+        ASSERT_GT(dpi, 0);
+        EXPECT_NEAR(w, (paper.Right - paper.Left) / 72.0 * dpi, 1.0);
+        EXPECT_NEAR(h, (paper.Top - paper.Bottom) / 72.0 * dpi, 1.0);
+        const qsizetype before = gCups->Jobs(queue).size();
+        p->BeginDoc();
+        EXPECT_EQ(p->PageWidth(), w);
+        EXPECT_EQ(p->PageHeight(), h);
+        EXPECT_EQ(p->PixelsPerInchX(), dpi);
+        const TRect clip = p->Canvas()->ClipRect();
+        EXPECT_EQ(clip.Width(), w);
+        EXPECT_EQ(clip.Height(), h);
+        p->Canvas()->TextOut(100, 100, QStringLiteral("dropped"));
+        p->Abort();
+        EXPECT_EQ(gCups->Jobs(queue).size(), before);
+    }
+}
+
 // Every cell of the grid is printed once, the pages the queue printed are
 // the pages counted, on the queue's default paper.
 TEST_F(CupsPrintTest, EveryRowAndColumnReachesThePaper)
