@@ -699,8 +699,8 @@ int TGridPrinter::Run()
     const int dpi10 = C->LPtoDP(TPoint(2540, 0)).X - C->LPtoDP(TPoint(0, 0)).X;
     FScale = dpi10 > 0 ? dpi10 / 10.0 / FScreenDpi : 1.0;
     G->Fontscalefactor = 1.0;
-    // The canvas given keeps its mapping; the printer's pages are ended with
-    // its document.
+    // The canvas given gets its mapping back; a printer's page taken on the
+    // way ends with the printer's document.
     struct TRestore {
         TCanvas* C;
         int Mode;
