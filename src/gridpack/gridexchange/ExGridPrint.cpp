@@ -673,6 +673,17 @@ void TGridPrinter::PageLines(const TBand& Band, const std::vector<int>& FixedPos
     C->Pen().SetWidth(1);
 }
 
+void TGridPrinter::UseCanvas(TCanvas* Canvas)
+{
+    if (Canvas != C) {
+        // What was set on the other canvas is set again on this one.
+        FLastFont.reset();
+        FCurLineH = 0;
+    }
+    C = Canvas;
+    C->SetMapMode(MM_LOMETRIC);
+}
+
 int TGridPrinter::Run()
 {
     TPrintSettings* ps = G->PrintSettings();
@@ -688,6 +699,8 @@ int TGridPrinter::Run()
     const int dpi10 = C->LPtoDP(TPoint(2540, 0)).X - C->LPtoDP(TPoint(0, 0)).X;
     FScale = dpi10 > 0 ? dpi10 / 10.0 / FScreenDpi : 1.0;
     G->Fontscalefactor = 1.0;
+    // The canvas given gets its mapping back; a printer's page taken on the
+    // way ends with the printer's document.
     struct TRestore {
         TCanvas* C;
         int Mode;
@@ -907,11 +920,14 @@ int TGridPrinter::Run()
         while (!cancelled && !stop) {
             const bool inRange = page + 1 >= G->FPrintPageFrom && page + 1 <= G->FPrintPageTo;
             if (Drawing() && inRange) {
-                if (printing && printedAny && !FHasPage) {
-                    prn->NewPage();
-                    C = prn->Canvas();
-                    C->SetMapMode(MM_LOMETRIC);
-                    restore.C = C;
+                if (printing && !FHasPage) {
+                    // The printer's document begins with the first page
+                    // printed: a print that prints no page sends nothing.
+                    if (!printedAny && !prn->Printing())
+                        prn->BeginDoc();
+                    else if (printedAny)
+                        prn->NewPage();
+                    UseCanvas(prn->Canvas());
                 }
                 printedAny = true;
             }
@@ -1022,34 +1038,41 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly)
     g->PrevRect = TRect(0, 0, int(std::lround(prn->PageWidth() * 254.0 / prn->PixelsPerInchX())),
                         int(std::lround(prn->PageHeight() * 254.0 / prn->PixelsPerInchY())));
     prn->Title = ps->JobName;
-    prn->BeginDoc();
-    struct TEnd {
-        TPrinter* P;
-        ~TEnd()
-        {
-            if (P->Printing())
-                P->EndDoc();
-        }
-    } end{prn};
+    // Pages are counted and laid out on a canvas of the printer's page that
+    // prints nothing; the printing run begins the document at the first page
+    // it prints.
     int n = INT_MAX;
     g->SetPrintPageRange(1, INT_MAX);
     const auto cache = NewSizeCache(r);
     if (!g->FastPrint) {
-        TGridPrinter counter(g, prn->Canvas(), TGridPrinter::pmCountPrint, selectedOnly, cache);
+        TGridPrinter counter(g, prn->MeasureCanvas(), TGridPrinter::pmCountPrint, selectedOnly, cache);
         n = counter.Run();
     }
     int from = 1, to = n;
     g->SetPrintPageRange(from, to, n);
     if (g->OnPrintStart) {
-        prn->Abort();
         g->OnPrintStart(g, n, from, to);
         if (from == 0 || to == 0 || to < from)
             return;
         g->SetPrintPageRange(from, to, to);
-        prn->BeginDoc();
     }
-    TGridPrinter printer(g, prn->Canvas(), TGridPrinter::pmPrint, selectedOnly, cache);
+    // A failing run still ends the document begun, its own error passing
+    // unchanged; otherwise ending it may raise the printer's.
+    struct TEnd {
+        TPrinter* P;
+        ~TEnd()
+        {
+            if (P->Printing())
+                try {
+                    P->EndDoc();
+                } catch (...) {
+                }
+        }
+    } end{prn};
+    TGridPrinter printer(g, prn->MeasureCanvas(), TGridPrinter::pmPrint, selectedOnly, cache);
     const int printed = printer.Run();
+    if (prn->Printing())
+        prn->EndDoc();
     // Without the counting pass the count is known only now.
     if (g->PrintNrOfPages() == INT_MAX)
         g->SetPrintPageRange(g->PrintPageFrom(), g->PrintPageTo(), printed);

@@ -61,6 +61,8 @@ private:
         int UsedWidth = 0;
     };
     bool Drawing() const { return FMode == pmPreview || FMode == pmPrint; }
+    // Goes on drawing on another canvas (the printer's page) in 0.1 mm.
+    void UseCanvas(TCanvas* Canvas);
     bool RowPrinted(int ARow);
     bool ColPrinted(int ACol);
     // Selects Source with its height mapped; answers the line height.

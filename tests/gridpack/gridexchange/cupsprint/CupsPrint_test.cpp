@@ -1,0 +1,324 @@
+// Printing a grid on real printer queues through a CUPS scheduler of the
+// test's own, with the program's printer (no output file): every row and
+// column on the pages the queue printed, the page labels and count, the
+// queue's own paper and printable area, nothing queued for a print that
+// prints no page, one job for a range, and the queue's refusal raised.
+#include "CupsScheduler.h"
+
+#include "gridpack/stringgrid/ExGrid.h"
+#include "platform/controls/Printers.h"
+#include "support/GridOnFormTest.h"
+#include "support/PdfReader.h"
+#include "support/QtPrinters.h"
+
+#include <QFile>
+#include <QSizeF>
+
+#include <map>
+#include <set>
+
+using namespace KalTest;
+
+namespace {
+
+// Papers in points: size, then the printable area as a PPD gives it (left,
+// bottom, right, top).
+const TCupsPaper kA4{QStringLiteral("A4"), 595, 842, 12, 12, 583, 830};
+const TCupsPaper kLetter{QStringLiteral("Letter"), 612, 792, 18, 36, 594, 756};
+const TCupsPaper kA4Letter{QStringLiteral("A4"), 595, 842, 18, 36, 577, 806};
+// An inch on the left, an inch and a half at the bottom, half an inch on the
+// right and an inch and a quarter at the top cannot be printed on.
+const TCupsPaper kA4Margins{QStringLiteral("A4"), 595, 842, 72, 108, 559, 752};
+
+TCupsScheduler* gCups = nullptr;
+QString gNoCups;
+
+QString CellText(int c, int r) { return QStringLiteral("r%1c%2").arg(r).arg(c); }
+
+// The cell texts on a page.
+std::set<QString> CellsOn(const TPdfPage& page)
+{
+    std::set<QString> cells;
+    for (const TPdfWord& w : page.Words)
+        if (w.Text.startsWith(QLatin1Char('r')) && w.Text.contains(QLatin1Char('c')))
+            cells.insert(w.Text);
+    return cells;
+}
+
+// The page number label of a page: the word after the prefix "Page".
+QString LabelOf(const TPdfPage& page)
+{
+    for (qsizetype i = 0; i + 1 < page.Words.size(); ++i)
+        if (page.Words[i].Text == QLatin1String("Page"))
+            return page.Words[i + 1].Text;
+    return QStringLiteral("<none>");
+}
+
+class CupsPrintTest : public GridOnFormTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        gCups = new TCupsScheduler;
+        if (!gCups->Start()) {
+            gNoCups = gCups->Error();
+            delete gCups;
+            gCups = nullptr;
+            return;
+        }
+        gCups->AddQueue(QStringLiteral("Plain"), {kA4, kLetter});
+        gCups->AddQueue(QStringLiteral("Letter"), {kLetter, kA4Letter});
+        gCups->AddQueue(QStringLiteral("Margins"), {kA4Margins});
+        gCups->AddQueue(QStringLiteral("Reject"), {kA4});
+        gCups->Reject(QStringLiteral("Reject"), QStringLiteral("Out of paper"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete gCups;
+        gCups = nullptr;
+    }
+    void SetUp() override
+    {
+        GridOnFormTest::SetUp();
+        if (!gCups)
+            GTEST_SKIP() << "no CUPS scheduler of the test's own could start here: " << gNoCups.toStdString();
+    }
+    void TearDown() override
+    {
+        Printer()->SetOrientation(pokPortrait);
+        GridOnFormTest::TearDown();
+    }
+
+    // Chooses the queue as the program's printer.
+    void Choose(const QString& queue)
+    {
+        const int i = int(Printer()->Printers().indexOf(queue));
+        ASSERT_GE(i, 0) << queue.toStdString() << " is not among " << Printer()->Printers().join(',').toStdString();
+        Printer()->SetPrinterIndex(i);
+    }
+
+    // A grid whose every cell holds "r<row>c<col>", its page numbers at the
+    // bottom right after "Page".
+    TExStringGrid* FilledGrid(int cols, int rows)
+    {
+        TExStringGrid* g = NewGrid(cols, rows);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                g->SetCells(c, r, CellText(c, r));
+        g->PrintSettings()->PageNr = ppBottomRight;
+        g->PrintSettings()->PagePrefix = QStringLiteral("Page");
+        return g;
+    }
+
+    // Prints the grid on the queue; the number of jobs it gave the queue,
+    // and the pages of its last job once the queue is idle (none when no
+    // job came).
+    int PrintOn(const QString& queue, TExStringGrid* g, QVector<TPdfPage>& pages)
+    {
+        pages.clear();
+        QFile::remove(gCups->OutputFile(queue));
+        const qsizetype before = gCups->Jobs(queue).size();
+        g->Print();
+        const int jobs = int(gCups->Jobs(queue).size() - before);
+        EXPECT_TRUE(gCups->WaitIdle(queue)) << queue.toStdString() << " did not finish its job";
+        if (jobs > 0)
+            pages = ReadPdfWords(gCups->OutputFile(queue));
+        return jobs;
+    }
+};
+
+// The printer's page is the queue's printable area on its default paper,
+// the same before a job and during it; a job dropped reaches no queue.
+TEST_F(CupsPrintTest, ThePageIsTheQueuesPrintableAreaBeforeAndDuringAJob)
+{
+    const std::pair<const char*, TCupsPaper> cases[] = {
+        {"Plain", kA4}, {"Letter", kLetter}, {"Margins", kA4Margins}};
+    TPrinter* p = Printer();
+    for (const auto& [name, paper] : cases) {
+        const QString queue = QString::fromLatin1(name);
+        SCOPED_TRACE(queue.toStdString());
+        Choose(queue);
+        const int w = p->PageWidth(), h = p->PageHeight(), dpi = p->PixelsPerInchX();
+        ASSERT_GT(dpi, 0);
+        EXPECT_NEAR(w, (paper.Right - paper.Left) / 72.0 * dpi, 1.0);
+        EXPECT_NEAR(h, (paper.Top - paper.Bottom) / 72.0 * dpi, 1.0);
+        const qsizetype before = gCups->Jobs(queue).size();
+        p->BeginDoc();
+        EXPECT_EQ(p->PageWidth(), w);
+        EXPECT_EQ(p->PageHeight(), h);
+        EXPECT_EQ(p->PixelsPerInchX(), dpi);
+        const TRect clip = p->Canvas()->ClipRect();
+        EXPECT_EQ(clip.Width(), w);
+        EXPECT_EQ(clip.Height(), h);
+        p->Canvas()->TextOut(100, 100, QStringLiteral("dropped"));
+        p->Abort();
+        EXPECT_EQ(gCups->Jobs(queue).size(), before);
+    }
+}
+
+// Every cell of the grid is printed once, the pages the queue printed are
+// the pages counted, on the queue's default paper.
+TEST_F(CupsPrintTest, EveryRowAndColumnReachesThePaper)
+{
+    struct TCase {
+        const char* Queue;
+        int Cols, Rows;
+        int FixedWidth; // 0.1 mm; 0: measured widths
+        TCupsPaper Paper;
+        bool OneBand; // page labels "n/total"
+    };
+    // 15 columns of 12.6 mm: 189 mm, within an A4 sheet but wider than the
+    // printable width of the queue with margins.
+    const TCase cases[] = {
+        {"Plain", 4, 401, 0, kA4, true},
+        {"Margins", 4, 401, 0, kA4Margins, true},
+        {"Letter", 4, 401, 0, kLetter, true},
+        {"Plain", 15, 20, 126, kA4, true},
+        {"Margins", 15, 20, 126, kA4Margins, false},
+    };
+    for (const TCase& c : cases) {
+        const QString queue = QString::fromLatin1(c.Queue);
+        SCOPED_TRACE(queue.toStdString() + ", " + std::to_string(c.Cols) + " columns, " + std::to_string(c.Rows) +
+                     " rows");
+        Choose(queue);
+        TExStringGrid* g = FilledGrid(c.Cols, c.Rows);
+        if (c.FixedWidth > 0) {
+            g->PrintSettings()->UseFixedWidth = true;
+            g->PrintSettings()->FixedWidth = c.FixedWidth;
+        }
+        QVector<TPdfPage> pages;
+        ASSERT_EQ(PrintOn(queue, g, pages), 1);
+        ASSERT_FALSE(pages.isEmpty());
+        EXPECT_EQ(pages.size(), g->PrintNrOfPages());
+
+        std::map<QString, int> seen;
+        std::set<QString> sizes; // points, rounded
+        for (const TPdfPage& p : pages) {
+            sizes.insert(QStringLiteral("%1x%2").arg(qRound(p.Width)).arg(qRound(p.Height)));
+            for (const QString& t : CellsOn(p))
+                ++seen[t];
+        }
+        EXPECT_EQ(sizes, std::set<QString>{QStringLiteral("%1x%2").arg(c.Paper.Width).arg(c.Paper.Height)})
+            << "page sizes";
+        QStringList missing, twice;
+        for (int r = 0; r < c.Rows; ++r)
+            for (int col = 0; col < c.Cols; ++col) {
+                const auto it = seen.find(CellText(col, r));
+                if (it == seen.end())
+                    missing << CellText(col, r);
+                else if (it->second > 1)
+                    twice << CellText(col, r);
+            }
+        EXPECT_TRUE(missing.isEmpty()) << missing.size() << " cells not printed: "
+                                       << missing.mid(0, 12).join(' ').toStdString();
+        EXPECT_TRUE(twice.isEmpty()) << "printed on more than one page: " << twice.join(' ').toStdString();
+
+        QStringList labels, expected;
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            labels << LabelOf(pages[i]);
+            // A total is printed when there is more than one page.
+            expected << (pages.size() > 1 ? QStringLiteral("%1/%2").arg(i + 1).arg(pages.size())
+                                          : QString::number(i + 1));
+        }
+        if (c.OneBand) {
+            EXPECT_EQ(labels, expected);
+        }
+        const QStringList media = gCups->LoggedMedia(queue);
+        ASSERT_FALSE(media.isEmpty());
+        EXPECT_EQ(media.last(), c.Paper.Name) << "the job's media";
+    }
+}
+
+// A landscape print is turned onto the paper as the queue holds it, at its
+// size: not shrunk to fit the paper upright.
+TEST_F(CupsPrintTest, ALandscapePrintIsTurnedOntoThePaper)
+{
+    Choose(QStringLiteral("Plain"));
+    TExStringGrid* g = FilledGrid(4, 120);
+    // The box of a cell's text: its reading length along x when upright.
+    const auto box = [](const QVector<TPdfPage>& pages, const QString& text) {
+        for (const TPdfPage& p : pages)
+            for (const TPdfWord& w : p.Words)
+                if (w.Text == text)
+                    return QSizeF(w.XMax - w.XMin, w.YMax - w.YMin);
+        return QSizeF();
+    };
+    QVector<TPdfPage> upright, turned;
+    ASSERT_EQ(PrintOn(QStringLiteral("Plain"), g, upright), 1);
+    g->PrintSettings()->Orientation = poLandscape;
+    ASSERT_EQ(PrintOn(QStringLiteral("Plain"), g, turned), 1);
+    ASSERT_EQ(turned.size(), g->PrintNrOfPages());
+    // Fewer rows fit the short side.
+    EXPECT_GT(turned.size(), upright.size());
+    std::set<QString> cells;
+    for (const TPdfPage& p : turned)
+        for (const QString& t : CellsOn(p))
+            cells.insert(t);
+    EXPECT_EQ(cells.size(), size_t(4 * 120));
+    const QSizeF u = box(upright, CellText(2, 7)), t = box(turned, CellText(2, 7));
+    ASSERT_TRUE(u.isValid() && t.isValid());
+    // Turned a quarter: the text runs along y, as long as upright.
+    EXPECT_GT(t.height(), t.width());
+    EXPECT_NEAR(t.height(), u.width(), u.width() * 0.03);
+}
+
+// A range chosen in OnPrintStart sends the queue those pages and nothing
+// else: no job at all when no page is to be printed.
+TEST_F(CupsPrintTest, ARangeChosenAtTheStartSendsOnlyItsPages)
+{
+    Choose(QStringLiteral("Plain"));
+    TExStringGrid* g = FilledGrid(4, 401);
+    QVector<TPdfPage> all;
+    ASSERT_EQ(PrintOn(QStringLiteral("Plain"), g, all), 1);
+    const int n = int(all.size());
+    ASSERT_GE(n, 3);
+
+    struct TCase {
+        int From, To;
+        int Jobs;
+    };
+    const TCase cases[] = {
+        {0, 0, 0},         // cancelled
+        {2, 3, 1},         // the second and the third page
+        {n + 1, n + 2, 0}, // past the last page
+        {n, n, 1},         // the last page alone
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("pages " + std::to_string(c.From) + " to " + std::to_string(c.To));
+        int asked = -1;
+        g->OnPrintStart = [&](TObject*, int pages, int& from, int& to) {
+            asked = pages;
+            from = c.From;
+            to = c.To;
+        };
+        QVector<TPdfPage> pages;
+        EXPECT_EQ(PrintOn(QStringLiteral("Plain"), g, pages), c.Jobs);
+        EXPECT_EQ(asked, n);
+        if (c.Jobs == 0)
+            continue;
+        ASSERT_EQ(pages.size(), c.To - c.From + 1);
+        for (int p = c.From; p <= c.To; ++p) {
+            EXPECT_EQ(CellsOn(pages[p - c.From]), CellsOn(all[p - 1])) << "page " << p;
+            // The total printed is the last page asked for.
+            EXPECT_EQ(LabelOf(pages[p - c.From]), QStringLiteral("%1/%2").arg(p).arg(c.To));
+        }
+    }
+}
+
+// A queue that takes no jobs: the print fails with the scheduler's reason
+// and leaves nothing queued.
+TEST_F(CupsPrintTest, ARejectingQueueRaisesItsReason)
+{
+    Choose(QStringLiteral("Reject"));
+    TExStringGrid* g = FilledGrid(3, 10);
+    const qsizetype before = gCups->Jobs(QStringLiteral("Reject")).size();
+    try {
+        g->Print();
+        ADD_FAILURE() << "the print raised nothing";
+    } catch (const EPrinter& e) {
+        EXPECT_EQ(e.Message(), "Destination \"Reject\" is not accepting jobs.");
+    }
+    EXPECT_EQ(gCups->Jobs(QStringLiteral("Reject")).size(), before);
+    EXPECT_FALSE(Printer()->Printing());
+}
+
+} // namespace

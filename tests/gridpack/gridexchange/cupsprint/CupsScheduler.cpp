@@ -1,0 +1,272 @@
+// The test's own CUPS scheduler.
+#include "CupsScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace KalTest {
+
+namespace {
+
+bool WriteText(const QString& Path, const QString& Text)
+{
+    QFile f(Path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(Text.toUtf8()) >= 0;
+}
+
+QString ReadText(const QString& Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The last lines of a log, to tell why the scheduler did not start.
+QString Tail(const QString& Text, int Lines)
+{
+    QStringList l = Text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (l.size() > Lines)
+        l = l.mid(l.size() - Lines);
+    return l.join(QLatin1Char('\n'));
+}
+
+// A PPD whose printer takes PDF as it comes (after the page-setting filter
+// every queue runs), with the papers given.
+QString Ppd(const QString& Name, const QList<TCupsPaper>& Papers)
+{
+    const QString def = Papers.first().Name;
+    QString s;
+    s += QStringLiteral("*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                        "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
+                        "*PCFileName: \"KALTEST.PPD\"\n*Manufacturer: \"Test\"\n*Product: \"(Test)\"\n");
+    s += QStringLiteral("*ModelName: \"%1\"\n*ShortNickName: \"%1\"\n*NickName: \"%1\"\n").arg(Name);
+    s += QStringLiteral("*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: True\n"
+                        "*DefaultColorSpace: RGB\n*FileSystem: False\n*Throughput: \"1\"\n"
+                        "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n*cupsVersion: 2.4\n"
+                        "*cupsFilter2: \"application/vnd.cups-pdf application/pdf 0 -\"\n");
+    for (const char* key : {"PageSize", "PageRegion"}) {
+        const QString k = QString::fromLatin1(key);
+        s += QStringLiteral("*OpenUI *%1/Media Size: PickOne\n*OrderDependency: 10 AnySetup *%1\n*Default%1: %2\n")
+                 .arg(k, def);
+        for (const TCupsPaper& p : Papers)
+            s += QStringLiteral("*%1 %2/%2: \"<</PageSize[%3 %4]>>setpagedevice\"\n")
+                     .arg(k, p.Name)
+                     .arg(p.Width)
+                     .arg(p.Height);
+        s += QStringLiteral("*CloseUI: *%1\n").arg(k);
+    }
+    s += QStringLiteral("*DefaultImageableArea: %1\n").arg(def);
+    for (const TCupsPaper& p : Papers)
+        s += QStringLiteral("*ImageableArea %1/%1: \"%2 %3 %4 %5\"\n")
+                 .arg(p.Name)
+                 .arg(p.Left)
+                 .arg(p.Bottom)
+                 .arg(p.Right)
+                 .arg(p.Top);
+    s += QStringLiteral("*DefaultPaperDimension: %1\n").arg(def);
+    for (const TCupsPaper& p : Papers)
+        s += QStringLiteral("*PaperDimension %1/%1: \"%2 %3\"\n").arg(p.Name).arg(p.Width).arg(p.Height);
+    s += QStringLiteral("*DefaultFont: Courier\n");
+    return s;
+}
+
+} // namespace
+
+TCupsScheduler::TCupsScheduler()
+    // A domain socket's path is short (108 bytes): the folder goes under /tmp
+    // when the temporary folder's own path is long.
+    : FDir(QDir::tempPath().size() < 40 ? QDir::tempPath() + QStringLiteral("/kalcups-XXXXXX")
+                                        : QStringLiteral("/tmp/kalcups-XXXXXX"))
+{
+}
+
+TCupsScheduler::~TCupsScheduler()
+{
+    if (FDaemon && FDaemon->state() != QProcess::NotRunning) {
+        FDaemon->terminate();
+        if (!FDaemon->waitForFinished(5000)) {
+            FDaemon->kill();
+            FDaemon->waitForFinished(5000);
+        }
+    }
+}
+
+bool TCupsScheduler::Start()
+{
+    const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"),
+                                                                                  QStringLiteral("/sbin")});
+    if (cupsd.isEmpty()) {
+        FError = QStringLiteral("cupsd not found (the cups package is missing)");
+        return false;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("lpadmin"), {QStringLiteral("/usr/sbin")}).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("lpstat")).isEmpty()) {
+        FError = QStringLiteral("lpadmin or lpstat not found (cups-client is missing)");
+        return false;
+    }
+    if (!FDir.isValid()) {
+        FError = QStringLiteral("no scratch folder: ") + FDir.errorString();
+        return false;
+    }
+    const QString d = FDir.path();
+    // Run as root, the scheduler runs its filters as the lp user: they read
+    // the queues' files below this folder and write in its spool.
+    QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                 QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log", "out"})
+        QDir(d).mkpath(QString::fromLatin1(sub));
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
+                     QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QFile::setPermissions(d + QStringLiteral("/spool/tmp"), all);
+    QFile::setPermissions(d + QStringLiteral("/out"), all);
+
+    const QString socket = d + QStringLiteral("/cups.sock");
+    const QString conf = QStringLiteral("Listen %1\n"
+                                        "LogLevel info\n"
+                                        "MaxLogSize 0\n"
+                                        "Browsing No\n"
+                                        "WebInterface No\n"
+                                        "DefaultAuthType None\n"
+                                        "PreserveJobHistory Yes\n"
+                                        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                        "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                                        "</Policy>\n")
+                             .arg(socket);
+    QString files = QStringLiteral("ServerRoot %1\n"
+                                   "RequestRoot %1/spool\n"
+                                   "TempDir %1/spool/tmp\n"
+                                   "CacheDir %1/cache\n"
+                                   "StateDir %1/state\n"
+                                   "AccessLog %1/log/access_log\n"
+                                   "ErrorLog %1/log/error_log\n"
+                                   "PageLog %1/log/page_log\n"
+                                   "FileDevice Yes\n")
+                        .arg(d);
+    // The scheduler refuses to run its filters as root.
+    if (geteuid() == 0)
+        files += QStringLiteral("User lp\nGroup lp\nSystemGroup root\n");
+    if (!WriteText(d + QStringLiteral("/cupsd.conf"), conf) ||
+        !WriteText(d + QStringLiteral("/cups-files.conf"), files)) {
+        FError = QStringLiteral("cannot write the scheduler's configuration in ") + d;
+        return false;
+    }
+
+    // Set before the first question to CUPS: the client keeps the server it
+    // found first.
+    qputenv("CUPS_SERVER", socket.toLocal8Bit());
+
+    FDaemon = std::make_unique<QProcess>();
+    FDaemon->setProcessChannelMode(QProcess::MergedChannels);
+    // The scheduler ends with this program, also when it dies.
+    FDaemon->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    FDaemon->start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), d + QStringLiteral("/cupsd.conf"),
+                           QStringLiteral("-s"), d + QStringLiteral("/cups-files.conf")});
+    if (!FDaemon->waitForStarted(5000)) {
+        FError = QStringLiteral("cupsd did not start: ") + FDaemon->errorString();
+        return false;
+    }
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+        if (QFile::exists(socket)) {
+            QProcess p;
+            p.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
+            if (p.waitForFinished(5000) && p.readAllStandardOutput().contains("is running"))
+                return true;
+        }
+        // A scheduler that stopped (a setting it refuses) says why in its log.
+        if (FDaemon->waitForFinished(50) || FDaemon->state() == QProcess::NotRunning)
+            break;
+    }
+    FError = QStringLiteral("the scheduler did not answer: ") + QString::fromLocal8Bit(FDaemon->readAll()) +
+             Tail(ReadText(d + QStringLiteral("/log/error_log")), 5);
+    return false;
+}
+
+bool TCupsScheduler::Tool(const QString& Program, const QStringList& Args, QByteArray* Out)
+{
+    QString exe = QStandardPaths::findExecutable(Program);
+    if (exe.isEmpty())
+        exe = QStandardPaths::findExecutable(Program, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    QProcess p;
+    p.start(exe.isEmpty() ? Program : exe, Args);
+    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << (Program + QLatin1Char(' ') + Args.join(QLatin1Char(' '))).toStdString()
+                      << " failed: " << p.readAllStandardError().toStdString();
+        p.kill();
+        p.waitForFinished(2000);
+        return false;
+    }
+    if (Out)
+        *Out = p.readAllStandardOutput();
+    return true;
+}
+
+bool TCupsScheduler::AddQueue(const QString& Name, const QList<TCupsPaper>& Papers)
+{
+    const QString ppd = FDir.path() + QLatin1Char('/') + Name + QStringLiteral(".ppd");
+    if (!WriteText(ppd, Ppd(Name, Papers))) {
+        ADD_FAILURE() << "cannot write " << ppd.toStdString();
+        return false;
+    }
+    return Tool(QStringLiteral("lpadmin"), {QStringLiteral("-p"), Name, QStringLiteral("-E"), QStringLiteral("-v"),
+                                            QStringLiteral("file:") + OutputFile(Name), QStringLiteral("-P"), ppd});
+}
+
+bool TCupsScheduler::Reject(const QString& Name, const QString& Reason)
+{
+    return Tool(QStringLiteral("cupsreject"), {QStringLiteral("-r"), Reason, Name});
+}
+
+QString TCupsScheduler::OutputFile(const QString& Name) const
+{
+    return FDir.path() + QStringLiteral("/out/") + Name + QStringLiteral(".pdf");
+}
+
+QStringList TCupsScheduler::Jobs(const QString& Name)
+{
+    QByteArray out;
+    if (!Tool(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), Name}, &out))
+        return {};
+    return QString::fromLocal8Bit(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool TCupsScheduler::WaitIdle(const QString& Name, int TimeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        QByteArray out;
+        if (!Tool(QStringLiteral("lpstat"), {QStringLiteral("-o"), Name}, &out))
+            return false;
+        if (out.trimmed().isEmpty())
+            return true;
+        QThread::msleep(50);
+    } while (t.elapsed() < TimeoutMs);
+    return false;
+}
+
+QStringList TCupsScheduler::LoggedMedia(const QString& Name)
+{
+    // "queue user job [date] total pages billing host title media sides"
+    QStringList media;
+    for (const QString& line : ReadText(FDir.path() + QStringLiteral("/log/page_log")).split(QLatin1Char('\n'))) {
+        const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() >= 3 && f.first() == Name)
+            media << f.at(f.size() - 2);
+    }
+    return media;
+}
+
+} // namespace KalTest

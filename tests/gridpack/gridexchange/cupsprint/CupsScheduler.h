@@ -1,0 +1,63 @@
+#pragma once
+// A CUPS scheduler of the test's own: cupsd in the foreground with its
+// configuration, spool, logs and state in a scratch folder, listening on a
+// domain socket there only, and the client side of this process (and of
+// the tools it runs) pointed at it through CUPS_SERVER. Queues print through
+// a PPD made here into a file device, so that each job's pages can be read
+// back as a PDF file. The scheduler is stopped when the object goes, and
+// dies with the test program if that ends first.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace KalTest {
+
+// A paper of a test queue's PPD: its name, its size and its printable area
+// (points; the area as the PPD writes it, left, bottom, right, top).
+struct TCupsPaper {
+    QString Name;
+    int Width = 0, Height = 0;
+    int Left = 0, Bottom = 0, Right = 0, Top = 0;
+};
+
+class TCupsScheduler {
+public:
+    TCupsScheduler();
+    ~TCupsScheduler();
+    TCupsScheduler(const TCupsScheduler&) = delete;
+    TCupsScheduler& operator=(const TCupsScheduler&) = delete;
+
+    // Starts the scheduler and waits until it answers; false with the
+    // reason in Error when it cannot start here.
+    bool Start();
+    QString Error() const { return FError; }
+
+    // A queue printing through a PDF-taking PPD of the papers given (the
+    // first is its default) into the file OutputFile(Name). false with the
+    // reason added as a test failure.
+    bool AddQueue(const QString& Name, const QList<TCupsPaper>& Papers);
+    // The queue stops or starts taking jobs (cupsreject / cupsaccept).
+    bool Reject(const QString& Name, const QString& Reason);
+
+    QString OutputFile(const QString& Name) const;
+    // Every job the queue was ever given, finished or not (lpstat).
+    QStringList Jobs(const QString& Name);
+    // Waits until no job of the queue is pending or printing (at most
+    // TimeoutMs); false when one still is.
+    bool WaitIdle(const QString& Name, int TimeoutMs = 30000);
+    // The media of the pages the queue printed, one per page log line.
+    QStringList LoggedMedia(const QString& Name);
+
+private:
+    // Runs a CUPS tool against this scheduler; its output, or a test
+    // failure naming what it printed.
+    bool Tool(const QString& Program, const QStringList& Args, QByteArray* Out = nullptr);
+    QTemporaryDir FDir;
+    std::unique_ptr<QProcess> FDaemon;
+    QString FError;
+};
+
+} // namespace KalTest

@@ -1,0 +1,8 @@
+// Tests here put grids on forms and print them to queues of a CUPS scheduler
+// of their own: the toolkit's application object is there before the first
+// test runs.
+#include "support/ToolkitApp.h"
+
+namespace {
+[[maybe_unused]] const bool gToolkitApp = (KalTest::EnsureToolkitApp(), true);
+} // namespace
