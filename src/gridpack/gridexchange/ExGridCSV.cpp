@@ -191,10 +191,19 @@ namespace {
 // The file's text goes straight into its bytes: ANSI as it is built, UTF-8
 // (rare) from the text at the end. The ANSI bytes are written into room
 // kept ahead (FSize of them hold the text), so that a short piece costs a
-// copy and no call of the array's growth.
+// copy and no call of the array's growth. The room is taken once, for the
+// size the writer expects (ExpectedCSVSize); growing a buffer of the
+// file's size by steps cost more than writing it (each step a new block,
+// the text copied over and its pages touched afresh).
 class TCSVSink {
 public:
-    explicit TCSVSink(bool Unicode) : FUnicode(Unicode) {}
+    TCSVSink(bool Unicode, qsizetype Expected) : FUnicode(Unicode)
+    {
+        if (FUnicode)
+            FText.reserve(Expected);
+        else
+            FBytes.resize(Expected);
+    }
     void Put(QStringView s)
     {
         if (FUnicode) {
@@ -276,11 +285,16 @@ private:
         constexpr quint64 set = (1ull << 10) | (1ull << 13) | (1ull << 34) | (1ull << 60);
         return c == D || (c < 64 ? ((set >> c) & 1) != 0 : c == u'{');
     }
-    // Room for n more bytes behind the FSize written; grows by doubling.
+    // Room for n more bytes behind the FSize written. Past the expected
+    // size (texts the export hook lengthened, fields the estimate does not
+    // see quoted) the buffer grows by half its size or more at a time.
     char* room(qsizetype n)
     {
-        if (FSize + n > FBytes.size())
-            FBytes.resize(std::max<qsizetype>({2 * FBytes.size(), FSize + n, 4096}));
+        if (FSize + n > FBytes.size()) {
+            // A piece past ASCII leaves the array at FSize with its room kept.
+            const qsizetype kept = FBytes.capacity();
+            FBytes.resize(FSize + n <= kept ? kept : std::max<qsizetype>({kept + kept / 2, FSize + n, 4096}));
+        }
         return FBytes.data() + FSize;
     }
 
@@ -290,14 +304,41 @@ private:
     qsizetype FSize = 0;
 };
 
+// The size of the file as the cells' stored texts give it, one unit (a
+// byte, or a character of Unicode text) per character: every text, its
+// delimiter or line end, the marks of an empty field, and a sixteenth more
+// for quotes. A cell with properties counts as empty: its text is known only
+// from the export hook, which the writer calls once per cell.
+qsizetype ExpectedCSVSize(TExStringGrid* g, int FirstCol, int LastCol)
+{
+    const int rows = g->SaveEndRow() - g->SaveStartRow() + 1;
+    if (rows <= 0 || LastCol < FirstCol)
+        return 0;
+    std::vector<int> source;
+    for (int c = FirstCol; c <= LastCol; ++c)
+        source.push_back(SourceCol(g, c));
+    const qsizetype empty = g->JavaCSV ? 1 : g->QuoteEmptyCells ? 2 : 0;
+    qsizetype size = 0;
+    for (int r = g->SaveStartRow(); r <= g->SaveEndRow(); ++r) {
+        size += 2 + qsizetype(source.size()) - 1;
+        for (int k : source) {
+            const QString* stored = g->PlainStoredText(k, r);
+            const qsizetype n = stored ? stored->size() : 0;
+            size += n ? n : empty;
+        }
+    }
+    return size + size / 16;
+}
+
 void WriteCSV(TExStringGrid* g, const QString& FileName, bool Unicode, bool Append)
 {
     static const QString kCrLf = QStringLiteral("\r\n");
     const int h = g->SaveHiddenCells ? g->NumHiddenColumns() : 0;
     const QChar d = g->Delimiter.isNull() ? QChar(QLatin1Char(',')) : g->Delimiter;
-    TCSVSink out(Unicode);
+    const QString before = Append ? JoinLines(LinesToAppendTo(FileName, Unicode)) : QString();
+    TCSVSink out(Unicode, before.size() + ExpectedCSVSize(g, g->SaveStartCol(), g->SaveEndCol() + h));
     if (Append)
-        out.Put(JoinLines(LinesToAppendTo(FileName, Unicode)));
+        out.Put(before);
     GridExchange::TProgress progress(g, g->OnFileProgress);
     // Where the grid's own export hook would give a cell's stored text back
     // unchanged, a plain text is read in place and put as it stands: no

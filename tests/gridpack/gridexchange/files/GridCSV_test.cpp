@@ -220,6 +220,63 @@ TEST_F(GridCSVTest, CellsWrittenFromTheStoreMatchTheExportHook)
     EXPECT_EQ(Bytes("p.csv"), QByteArray("plain,bold,caf\xE9\r\n"));
 }
 
+// The writer takes its room once, for the size the stored texts foretell.
+// What the foretelling cannot see (texts the export hook lengthens or
+// shortens, cells with properties, characters past ASCII, the lines of an
+// appended file) must still give the file of exactly these fields.
+TEST_F(GridCSVTest, FileIsWholeWhateverSizeTheStoredTextsForetell)
+{
+    constexpr int cols = 3, rows = 500;
+    const QString accented = QString::fromUtf8("\xC3\xA9"); // 0xE9 in the code page
+    using THook = std::function<QString(int, int, const QString&)>;
+    struct Case {
+        const char* Name;
+        THook Hook;         // the export hook's text for a cell, or none
+        bool LongWithProps; // column 1 holds long texts in cells with properties
+        int OldLines;       // lines of the file appended to
+    };
+    const Case cases[] = {
+        {"lengthened", [](int c, int r, const QString& v) { return v + QString(40 + r % 13, QChar(u'a' + c)); }, false, 0},
+        {"shortened", [](int, int r, const QString& v) { return r % 2 ? QString() : v.left(1); }, false, 0},
+        {"past ASCII", [&](int c, int r, const QString& v) { return (r + c) % 7 ? v + QString(30, u'x') : v + accented; }, false, 0},
+        {"with properties", nullptr, true, 0},
+        {"appended", nullptr, false, 3000},
+    };
+    for (const Case& k : cases) {
+        auto* g = NewGrid(cols, rows, 0, 0);
+        QByteArray expected;
+        for (int i = 0; i < k.OldLines; ++i)
+            expected += "old line " + QByteArray::number(i) + "\r\n";
+        if (k.OldLines)
+            Put("w.csv", expected);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                QString text = QStringLiteral("r%1c%2").arg(r).arg(c);
+                if (k.LongWithProps && c == 1) {
+                    text += QString(200, u'p');
+                    g->SetColors(c, r, TColor(0x00FFFF));
+                }
+                g->SetCellEx(c, r, text);
+                const QString out = k.Hook ? k.Hook(c, r, text) : text;
+                expected += (out.isEmpty() ? QByteArray("\"\"") : out.toLatin1()) + (c + 1 < cols ? "," : "\r\n");
+            }
+        if (k.Hook)
+            g->OnSaveCell = [&k](TObject*, int c, int r, QString& v) { v = k.Hook(c, r, v); };
+        if (k.OldLines)
+            g->AppendToCSV(Path("w.csv"));
+        else
+            g->SaveToCSV(Path("w.csv"));
+        // Where the file first differs, rather than both files whole.
+        const QByteArray got = Bytes("w.csv");
+        qsizetype at = 0;
+        while (at < got.size() && at < expected.size() && got[at] == expected[at])
+            ++at;
+        EXPECT_TRUE(at == got.size() && at == expected.size())
+            << k.Name << ": " << got.size() << " bytes for " << expected.size() << ", first difference at " << at
+            << ": \"" << got.mid(at, 40).toStdString() << "\" for \"" << expected.mid(at, 40).toStdString() << "\"";
+    }
+}
+
 TEST_F(GridCSVTest, DelimiterDetection)
 {
     struct Case {
