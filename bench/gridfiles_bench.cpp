@@ -3,16 +3,17 @@
 //  - CSV: loading a file of 10 fields per row, 5 % of them quoted (100,000
 //    rows, about 10 MB; 1,000,000 rows, about 100 MB, with KAL_BENCH_FULL set)
 //    at most 3 times a plain reader that decodes the file, splits lines and
-//    splits fields at commas into strings; writing it back at most 2 times a
-//    plain writer;
+//    splits fields at commas into strings; writing it back at most 1.5 times
+//    a plain writer;
 //  - XML: LoadFromXML of 100,000 records x 5 fields at most 2 times parsing
 //    the file and walking it with the XML library alone;
 //  - HTML: SaveToHTMLString of 100,000 x 5 cells in 3 looks at most 2 times a
 //    plain builder of the same <TD> elements;
 //  - binary: a round trip of 100 x 100 cells, half with properties, at most 5
 //    times the grid text stream round trip of the same cells;
-//  - CSV and XML loading and CSV saving also against a QTableView over a
-//    simple model filled by the same plain code, with the same limits.
+//  - CSV and XML loading also against a QTableView over a simple model
+//    filled by the same plain code, with the same limits; CSV saving against
+//    the same file written from such a model, at most as long.
 #include "gridpack/stringgrid/ExGrid.h"
 #include "platform/controls/Forms.h"
 #include "platform/core/CodePages.h"
@@ -351,9 +352,10 @@ BENCHMARK(BM_TextStream_RoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(7
 
 } // namespace
 
-// Ends non-zero when a limit is passed. The limits against a QTableView over
-// a simple model are those against plain code: the view's peer does the plain
-// code's work and fills a model besides. HTML and binary have no Qt view
+// Ends non-zero when a limit is passed. The load limits against a QTableView
+// over a simple model are those against plain code: the view's peer does the
+// plain code's work and fills a model besides. A CSV save takes no longer
+// than the file written from the view's model. HTML and binary have no Qt view
 // counterpart (a Qt developer writes the plain builder above over the model).
 int main(int argc, char** argv)
 {
@@ -368,8 +370,8 @@ int main(int argc, char** argv)
         const char* xml = "BM_XML_Load/iterations:3";
         ok &= reporter.Within(load, "BM_CSV_PlainRead/iterations:3", 3.0, "CSV load / plain reader");
         ok &= reporter.Within(load, "BM_CSV_QTableViewLoad/iterations:3", 3.0, "CSV load / QTableView over a model");
-        ok &= reporter.Within(save, "BM_CSV_PlainWrite/iterations:3", 2.0, "CSV save / plain writer");
-        ok &= reporter.Within(save, "BM_CSV_QTableViewSave/iterations:3", 2.0, "CSV save / QTableView's model");
+        ok &= reporter.Within(save, "BM_CSV_PlainWrite/iterations:3", 1.5, "CSV save / plain writer");
+        ok &= reporter.Within(save, "BM_CSV_QTableViewSave/iterations:3", 1.0, "CSV save / QTableView's model");
         ok &= reporter.Within(xml, "BM_XML_Plain/iterations:3", 2.0, "XML load / XML layer alone");
         ok &= reporter.Within(xml, "BM_XML_QTableViewLoad/iterations:3", 2.0, "XML load / QTableView over a model");
         ok &= reporter.Within("BM_HTML_String/iterations:3", "BM_HTML_Plain/iterations:3", 2.0, "HTML string");
