@@ -190,49 +190,30 @@ namespace {
 
 // The file's text goes straight into its bytes: ANSI as it is built, UTF-8
 // (rare) from the text at the end. The ANSI bytes are written into room
-// kept ahead (FSize of them hold the text), so that a short piece costs a
-// copy and no call of the array's growth. The room is taken once, for the
-// size the writer expects (ExpectedCSVSize); growing a buffer of the
-// file's size by steps cost more than writing it (each step a new block,
-// the text copied over and its pages touched afresh).
+// taken once for the size the writer expects (ExpectedCSVSize), so that a
+// short piece costs a copy and no call of the array's growth.
 class TCSVSink {
 public:
-    TCSVSink(bool Unicode, qsizetype Expected) : FUnicode(Unicode)
+    TCSVSink(bool Unicode, qsizetype Expected) : FUnicode(Unicode), FBytes(Unicode ? 0 : Expected)
     {
         if (FUnicode)
             FText.reserve(Expected);
-        else
-            FBytes.resize(Expected);
     }
     void Put(QStringView s)
     {
-        if (FUnicode) {
+        if (FUnicode)
             FText += s;
-            return;
-        }
-        const char16_t* u = s.utf16();
-        const qsizetype n = s.size();
-        char* p = room(n);
-        char16_t high = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            high |= u[i];
-            p[i] = char(u[i]);
-        }
-        if (high < 0x80) {
-            FSize += n;
-            return;
-        }
-        // Characters past ASCII go through the code page.
-        FBytes.resize(FSize);
-        AppendAnsi(FBytes, s);
-        FSize = FBytes.size();
+        else if (!FBytes.PutAscii(s))
+            FBytes.Append([s](QByteArray& out) { AppendAnsi(out, s); }); // through the code page
     }
     void Put(QChar c)
     {
-        if (!FUnicode && c.unicode() < 0x80)
-            *room(1) = char(c.unicode()), ++FSize;
-        else
+        if (!FUnicode && c.unicode() < 0x80) {
+            *FBytes.Room(1) = char(c.unicode());
+            FBytes.Commit(1);
+        } else {
             Put(QStringView(&c, 1));
+        }
     }
     // Puts a text that needs no quoting or conversion as it stands (see
     // PlainCSVField), looking at it while it is copied; false, with nothing
@@ -252,7 +233,7 @@ public:
             FText += Text;
             return true;
         }
-        char* p = room(n);
+        char* p = FBytes.Room(n);
         char16_t high = 0;
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = u[i];
@@ -262,19 +243,17 @@ public:
             p[i] = char(c);
         }
         if (high < 0x80)
-            FSize += n;
+            FBytes.Commit(n);
         else
             Put(QStringView(Text));
         return true;
     }
     void Write(const QString& FileName)
     {
-        if (FUnicode) {
+        if (FUnicode)
             WriteTextWhole(FileName, FText, teUTF8);
-        } else {
-            FBytes.resize(FSize);
-            WriteFileWhole(FileName, FBytes);
-        }
+        else
+            WriteFileWhole(FileName, FBytes.Take());
     }
 
 private:
@@ -285,23 +264,10 @@ private:
         constexpr quint64 set = (1ull << 10) | (1ull << 13) | (1ull << 34) | (1ull << 60);
         return c == D || (c < 64 ? ((set >> c) & 1) != 0 : c == u'{');
     }
-    // Room for n more bytes behind the FSize written. Past the expected
-    // size (texts the export hook lengthened, fields the estimate does not
-    // see quoted) the buffer grows by half its size or more at a time.
-    char* room(qsizetype n)
-    {
-        if (FSize + n > FBytes.size()) {
-            // A piece past ASCII leaves the array at FSize with its room kept.
-            const qsizetype kept = FBytes.capacity();
-            FBytes.resize(FSize + n <= kept ? kept : std::max<qsizetype>({kept + kept / 2, FSize + n, 4096}));
-        }
-        return FBytes.data() + FSize;
-    }
 
     bool FUnicode;
     QString FText;
-    QByteArray FBytes;
-    qsizetype FSize = 0;
+    TByteBuffer FBytes;
 };
 
 // The size of the file as the cells' stored texts give it, one unit (a

@@ -417,6 +417,66 @@ TEST_F(GridHTMLXMLTest, XmlBytesAreInTheDeclaredEncoding)
     }
 }
 
+// Each field's bytes in the two kinds of 8-bit charset, over a file larger
+// than its cells' stored texts foretell (the export hook lengthens some of
+// them) and with field names from a list and generated ones.
+TEST_F(GridHTMLXMLTest, XmlFieldBytesInEightBitCharsets)
+{
+    struct Case {
+        QString Text;
+        QByteArray Latin1, Ascii; // ISO-8859-1, and any other 8-bit name
+    };
+    const Case cases[] = {
+        {"plain", "plain", "plain"},
+        {"a&b<c>\"d\"", "a&amp;b&lt;c&gt;&quot;d&quot;", "a&amp;b&lt;c&gt;&quot;d&quot;"},
+        {"x\ry\tz\x01!", "x&#13;y\tz!", "x&#13;y\tz!"},
+        {"  ", "&#32;&#32;", "&#32;&#32;"},
+        {QString::fromUtf8("caf\xC3\xA9"), "caf\xE9", "caf&#233;"},
+        {QString::fromUtf8("\xC4\x80"), "&#256;", "&#256;"},
+        {QString::fromUtf8("\xF0\x9F\x98\x80"), "&#128512;", "&#128512;"},
+        {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), "a&#65533;b", "a&#65533;b"},
+        // a dropped control character between the halves of a pair
+        {QString(QChar(0xD83D)) + QChar(1) + QChar(0xDE00), "&#128512;", "&#128512;"},
+    };
+    constexpr int cols = int(std::size(cases)), rows = 300;
+    TStringList names;
+    names.Add(QString::fromUtf8("N\xC3\xA4me"));
+    for (const char* encoding : {"ISO-8859-1", "windows-1252"}) {
+        const bool latin1 = QByteArray(encoding) == "ISO-8859-1";
+        auto* g = NewGrid(cols, rows + 1, 0, 1);
+        g->SaveFixedCells = false;
+        g->XMLEncoding = encoding;
+        QByteArray expected = "<?xml version=\"1.0\" encoding=\"" + QByteArray(encoding) + "\" ?>\r\n<L>\r\n";
+        const QByteArray first = latin1 ? "N\xE4me" : "N&#228;me";
+        for (int r = 1; r <= rows; ++r) {
+            expected += "<R>\r\n";
+            for (int c = 0; c < cols; ++c) {
+                g->SetCellEx(c, r, cases[c].Text);
+                const QByteArray name = c == 0 ? first : "FIELD" + QByteArray::number(c);
+                const bool blank = cases[c].Text.trimmed().isEmpty();
+                const QByteArray more = r % 3 || blank ? QByteArray() : QByteArray(60, '+');
+                expected += "<" + name + ">" + (latin1 ? cases[c].Latin1 : cases[c].Ascii) + more + "</" + name +
+                            ">\r\n";
+            }
+            expected += "</R>\r\n";
+        }
+        expected += "</L>\r\n";
+        // White space alone stays so: it is written as references.
+        g->OnSaveCell = [](TObject*, int, int r, QString& v) {
+            if (r % 3 == 0 && !v.trimmed().isEmpty())
+                v += QString(60, u'+');
+        };
+        g->SaveToXML(Path("b.xml"), "L", "R", &names, false);
+        const QByteArray got = Bytes("b.xml");
+        qsizetype at = 0;
+        while (at < got.size() && at < expected.size() && got[at] == expected[at])
+            ++at;
+        EXPECT_TRUE(at == got.size() && at == expected.size())
+            << encoding << ": " << got.size() << " bytes for " << expected.size() << ", first difference at " << at
+            << ": \"" << got.mid(at, 40).toStdString() << "\" for \"" << expected.mid(at, 40).toStdString() << "\"";
+    }
+}
+
 TEST_F(GridHTMLXMLTest, XmlDeepNestingIsNotWalkedToTheEnd)
 {
     QByteArray deep = "<L><R>";
