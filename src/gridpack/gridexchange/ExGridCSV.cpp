@@ -189,26 +189,15 @@ qsizetype ClosingQuote(QStringView Line, qsizetype From)
 namespace {
 
 // The file's text goes straight into its bytes: ANSI as it is built, UTF-8
-// (rare) from the text at the end. The ANSI bytes are written into room
-// taken once for the size the writer expects (ExpectedCSVSize), so that a
-// short piece costs a copy and no call of the array's growth.
-class TCSVSink {
+// (rare) from the text at the end, in room taken once for the size the
+// writer expects (ExpectedCSVSize).
+class TCSVSink : public TTextSink {
 public:
-    TCSVSink(bool Unicode, qsizetype Expected) : FUnicode(Unicode), FBytes(Unicode ? 0 : Expected)
-    {
-        if (FUnicode)
-            FText.reserve(Expected);
-    }
-    void Put(QStringView s)
-    {
-        if (FUnicode)
-            FText += s;
-        else if (!FBytes.PutAscii(s))
-            FBytes.Append([s](QByteArray& out) { AppendAnsi(out, s); }); // through the code page
-    }
+    TCSVSink(bool Unicode, qsizetype Expected) : TTextSink(Unicode ? teUTF8 : teAnsi, Expected) {}
+    using TTextSink::Put;
     void Put(QChar c)
     {
-        if (!FUnicode && c.unicode() < 0x80) {
+        if (FEncoding == teAnsi && c.unicode() < 0x80) {
             *FBytes.Room(1) = char(c.unicode());
             FBytes.Commit(1);
         } else {
@@ -226,7 +215,7 @@ public:
         const char16_t* u = reinterpret_cast<const char16_t*>(Text.constData());
         if (n == 0 || u[0] == u' ' || u[n - 1] == u' ')
             return false;
-        if (FUnicode) {
+        if (FEncoding != teAnsi) {
             for (qsizetype i = 0; i < n; ++i)
                 if (Special(u[i], D))
                     return false;
@@ -248,13 +237,6 @@ public:
             Put(QStringView(Text));
         return true;
     }
-    void Write(const QString& FileName)
-    {
-        if (FUnicode)
-            WriteTextWhole(FileName, FText, teUTF8);
-        else
-            WriteFileWhole(FileName, FBytes.Take());
-    }
 
 private:
     // Quote, LF, CR, '<' as a set of the characters below 64, '{', and the
@@ -264,10 +246,6 @@ private:
         constexpr quint64 set = (1ull << 10) | (1ull << 13) | (1ull << 34) | (1ull << 60);
         return c == D || (c < 64 ? ((set >> c) & 1) != 0 : c == u'{');
     }
-
-    bool FUnicode;
-    QString FText;
-    TByteBuffer FBytes;
 };
 
 // The size of the file as the cells' stored texts give it, one unit (a

@@ -194,6 +194,16 @@ char* TByteBuffer::grow(qsizetype n)
     return FBytes.data() + FSize;
 }
 
+void TTextSink::Write(const QString& FileName)
+{
+    if (FEncoding == teAnsi) {
+        WriteFileWhole(FileName, FBytes.Take());
+    } else {
+        WriteTextWhole(FileName, FText, FEncoding);
+        FText.clear();
+    }
+}
+
 QByteArray EncodeWithReferences(const QString& Text, TRefCharset Set)
 {
     if (Set == TRefCharset::Ansi && IsAnsiRepresentable(Text))

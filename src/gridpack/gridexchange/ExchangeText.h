@@ -143,4 +143,32 @@ private:
     int FLast = -1;
 };
 
+// A text file built in one buffer taken once for the size the writer
+// expects: ANSI bytes as the pieces come, or (any other encoding) the text,
+// encoded whole at the end.
+class TTextSink {
+public:
+    TTextSink(TTextEncoding Encoding, qsizetype Expected)
+        : FEncoding(Encoding), FBytes(Encoding == teAnsi ? Expected : 0)
+    {
+        if (FEncoding != teAnsi)
+            FText.reserve(Expected);
+    }
+    void Put(QStringView s)
+    {
+        if (FEncoding != teAnsi)
+            FText += s;
+        else if (!FBytes.PutAscii(s))
+            FBytes.Append([s](QByteArray& out) { AppendAnsi(out, s); }); // through the code page
+    }
+    void PutLineEnd() { Put(u"\r\n"); }
+    // Writes the file whole (WriteFileWhole); the sink is empty afterwards.
+    void Write(const QString& FileName);
+
+protected:
+    TTextEncoding FEncoding;
+    QString FText;
+    TByteBuffer FBytes;
+};
+
 } // namespace GridExchange
