@@ -434,6 +434,41 @@ TEST_F(GridCSVTest, AlignedTextPadsByAlignmentAndLinesUpContinuations)
                                          "    wide \r\n"));
 }
 
+// Centred texts gain a blank on both sides until they are as wide as the
+// column; the continuation lines of multi-line cells (which the size taken
+// ahead for the main lines does not hold) follow their row, over many rows,
+// behind the lines of an appended file, in the code page and in UTF-16.
+TEST_F(GridCSVTest, AlignedTextCentresAndKeepsEveryContinuationLine)
+{
+    constexpr int rows = 300;
+    const char* centred[3] = {"ab", "abc", "abcde"};
+    const char* pieces[3] = {"  ab  ", " abc  ", "abcde "};
+    for (bool unicode : {false, true}) {
+        auto* g = NewGrid(2, rows, 0, 0);
+        g->Multilinecells = true;
+        QString expected = QStringLiteral("old\r\n");
+        for (int r = 0; r < rows; ++r) {
+            g->SetAlignments(0, r, taCenter);
+            g->SetCellEx(0, r, centred[r % 3]);
+            g->SetCellEx(1, r, QString::fromUtf8("\xC3\xA9\r\nx\r\ny\r\nz"));
+            expected += QLatin1String(pieces[r % 3]) + QString::fromUtf8("\xC3\xA9 \r\n");
+            for (const char* more : {"x", "y", "z"})
+                expected += QStringLiteral("      ") + more + QStringLiteral("\r\n");
+        }
+        Put("c.txt", unicode ? QByteArray("\xFF\xFEo\0l\0d\0\r\0\n\0", 12) : QByteArray("old\r\n"));
+        g->AppendToASCII(Path("c.txt"), unicode);
+        QByteArray bytes;
+        if (unicode) {
+            bytes = QByteArray("\xFF\xFE", 2);
+            for (QChar c : expected)
+                bytes += char(c.unicode() & 0xFF), bytes += char(c.unicode() >> 8);
+        } else {
+            bytes = expected.toLatin1();
+        }
+        EXPECT_TRUE(Bytes("c.txt") == bytes) << unicode << ": " << Bytes("c.txt").left(80).toStdString();
+    }
+}
+
 TEST_F(GridCSVTest, AlignedWidthsAreNotCutAt255)
 {
     auto* g = NewGrid(2, 1, 0, 0);
