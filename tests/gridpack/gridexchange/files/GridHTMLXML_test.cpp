@@ -1,11 +1,13 @@
 // The HTML table and the XML record list.
 #include "GridData2Fixture.h"
 
+#include "gridpack/gridexchange/ExchangeText.h"
 #include "platform/core/StringList.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/sys/LinkOpener.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -112,6 +114,44 @@ TEST_F(GridHTMLXMLTest, HtmlFileIsSevenBitWithReferencesAndOpens)
     g->AppendToHTML(Path("t.html"), false, false);
     EXPECT_EQ(Bytes("t.html").count("<TABLE"), 2);
     Sys::SetLinks(nullptr);
+}
+
+// The HTML file: the lines of an appended file and of the header file, the
+// page, the lines of the footer file, each followed by CR LF; 7-bit with a
+// reference for every other character (a pair of surrogates as one), or
+// UTF-16 with its byte-order mark.
+TEST_F(GridHTMLXMLTest, HtmlFileHoldsItsLinesAroundThePage)
+{
+    auto* g = NewGrid(2, 200, 0, 0);
+    for (int r = 0; r < 200; ++r) {
+        g->SetCellEx(0, r, QString::fromUtf8("caf\xC3\xA9 ") + QString::number(r));
+        g->SetCellEx(1, r, QString::fromUtf8("\xD7\x90 \xF0\x9F\x98\x80"));
+    }
+    Put("head.txt", "<p>head \xE9</p>\r\n<hr>");
+    Put("foot.txt", "<p>foot</p>");
+    g->HTMLSettings()->HeaderFile = Path("head.txt");
+    g->HTMLSettings()->FooterFile = Path("foot.txt");
+    const QString dir = QFileInfo(Path("t.html")).path() + QLatin1Char('/');
+    const QString page = g->SaveToHTMLString(dir);
+    const QString lines = QString::fromUtf8("<p>head \xC3\xA9</p>\r\n<hr>\r\n") + page +
+                          QStringLiteral("\r\n<p>foot</p>\r\n");
+    for (bool unicode : {false, true}) {
+        Put("t.html", "old\r\n");
+        g->AppendToHTML(Path("t.html"), false, unicode);
+        const QString text = QStringLiteral("old\r\n") + lines;
+        QByteArray expected;
+        if (unicode) {
+            expected = QByteArray("\xFF\xFE", 2);
+            for (QChar c : text)
+                expected += char(c.unicode() & 0xFF), expected += char(c.unicode() >> 8);
+        } else {
+            expected = GridExchange::EncodeWithReferences(text, GridExchange::TRefCharset::Ascii);
+            EXPECT_TRUE(expected.contains("caf&#233; 199</td>"));
+            EXPECT_TRUE(expected.contains("&#1488; &#128512;</td>"));
+        }
+        EXPECT_TRUE(Bytes("t.html") == expected) << unicode << ": " << Bytes("t.html").size() << " bytes for "
+                                                 << expected.size();
+    }
 }
 
 TEST_F(GridHTMLXMLTest, XmlWritesRecordsAndReadsThemBack)
