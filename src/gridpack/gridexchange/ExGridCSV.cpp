@@ -248,29 +248,29 @@ private:
     }
 };
 
-// The size of the file as the cells' stored texts give it, one unit (a
-// byte, or a character of Unicode text) per character: every text, its
-// delimiter or line end, the marks of an empty field, and a sixteenth more
-// for quotes. A cell with properties counts as empty: its text is known only
-// from the export hook, which the writer calls once per cell.
+// The size of the file as the cells' stored texts give it (SampledRowsSize),
+// one unit (a byte, or a character of Unicode text) per character: every
+// text, its delimiter or line end, the marks of an empty field, and a
+// sixteenth more for quotes. A cell with properties counts as empty: its
+// text is known only from the export hook, which the writer calls once per
+// cell.
 qsizetype ExpectedCSVSize(TExStringGrid* g, int FirstCol, int LastCol)
 {
-    const int rows = g->SaveEndRow() - g->SaveStartRow() + 1;
-    if (rows <= 0 || LastCol < FirstCol)
+    if (LastCol < FirstCol)
         return 0;
     std::vector<int> source;
     for (int c = FirstCol; c <= LastCol; ++c)
         source.push_back(SourceCol(g, c));
     const qsizetype empty = g->JavaCSV ? 1 : g->QuoteEmptyCells ? 2 : 0;
-    qsizetype size = 0;
-    for (int r = g->SaveStartRow(); r <= g->SaveEndRow(); ++r) {
-        size += 2 + qsizetype(source.size()) - 1;
+    const qsizetype size = SampledRowsSize(g->SaveStartRow(), g->SaveEndRow(), [&](int r) {
+        qsizetype row = 2 + qsizetype(source.size()) - 1;
         for (int k : source) {
             const QString* stored = g->PlainStoredText(k, r);
             const qsizetype n = stored ? stored->size() : 0;
-            size += n ? n : empty;
+            row += n ? n : empty;
         }
-    }
+        return row;
+    });
     return size + size / 16;
 }
 

@@ -147,22 +147,26 @@ void PutNumber(TTextSink& Out, int64_t N)
     Out.Put(QStringView(p, end - p));
 }
 
-// The size of the grid text file as the cells' stored texts give it, one
-// unit (a byte, or a character of Unicode text) per character: the header
-// and width lines, and a line for every stored text with room for its
-// indexes. A cell with properties is not counted: its text is known only
-// from the export hook, which the writer calls once per cell.
+// The size of the grid text file as the cells' stored texts give it
+// (SampledRowsSize), one unit (a byte, or a character of Unicode text) per
+// character: the header and width lines, and a line for every stored text
+// with room for its indexes. A cell with properties is not counted: its
+// text is known only from the export hook, which the writer calls once per
+// cell.
 qsizetype ExpectedTextFileSize(TExStringGrid* g, int LastCol)
 {
     const int first = g->SaveStartCol();
-    qsizetype size = 32 + qsizetype(std::max(0, LastCol - first + 1)) * 20;
     std::vector<int> source;
     for (int c = first; c <= LastCol; ++c)
         source.push_back(SourceCol(g, c));
-    for (int r = g->SaveStartRow(); r <= g->SaveEndRow(); ++r)
-        for (int k : source)
-            if (const QString* stored = g->PlainStoredText(k, r); stored && !stored->isEmpty())
-                size += stored->size() + 16;
+    const qsizetype size = 32 + qsizetype(source.size()) * 20 +
+                           SampledRowsSize(g->SaveStartRow(), g->SaveEndRow(), [&](int r) {
+                               qsizetype row = 0;
+                               for (int k : source)
+                                   if (const QString* stored = g->PlainStoredText(k, r); stored && !stored->isEmpty())
+                                       row += stored->size() + 16;
+                               return row;
+                           });
     return size + size / 16;
 }
 

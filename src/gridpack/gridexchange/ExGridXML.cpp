@@ -387,11 +387,11 @@ struct TXmlFieldNames {
     }
 };
 
-// The size of the file as the cells' stored texts give it, one unit (a byte
-// of an 8-bit charset, or a character) per character: the records' tags and
-// every field's element, a sixteenth more for escapes. A cell with
-// properties counts as empty: its text is known only from the export hook,
-// which the writer calls once per cell.
+// The size of the file as the cells' stored texts give it (SampledRowsSize),
+// one unit (a byte of an 8-bit charset, or a character) per character: the
+// records' tags and every field's element, a sixteenth more for escapes. A
+// cell with properties counts as empty: its text is known only from the
+// export hook, which the writer calls once per cell.
 qsizetype ExpectedXmlSize(TExStringGrid* g, int LastCol, qsizetype RecordTags, TXmlFieldNames& Names,
                           bool ExportEmptyCells)
 {
@@ -405,16 +405,16 @@ qsizetype ExpectedXmlSize(TExStringGrid* g, int LastCol, qsizetype RecordTags, T
         tags.push_back(2 * Names.Name(c - first).size() + 7);
     }
     const qsizetype empty = g->QuoteEmptyCells ? 12 : 0; // two escaped quotes
-    qsizetype size = 0;
-    for (int r = g->SaveStartRow(); r <= g->SaveEndRow(); ++r) {
-        size += RecordTags;
+    const qsizetype size = SampledRowsSize(g->SaveStartRow(), g->SaveEndRow(), [&](int r) {
+        qsizetype row = RecordTags;
         for (size_t i = 0; i < source.size(); ++i) {
             const QString* stored = g->PlainStoredText(source[i], r);
             const qsizetype n = stored ? stored->size() : 0;
             if (n || ExportEmptyCells)
-                size += tags[i] + (n ? n : empty);
+                row += tags[i] + (n ? n : empty);
         }
-    }
+        return row;
+    });
     return size + size / 16;
 }
 

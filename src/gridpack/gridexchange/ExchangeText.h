@@ -69,6 +69,26 @@ QByteArray EncodeWithReferences(const QString& Text, TRefCharset Set);
 // The same bytes appended to Out.
 void AppendWithReferences(QByteArray& Out, QStringView Text, TRefCharset Set);
 
+// The size rows First..Last take, as RowSize(r) gives it for one row:
+// summed over every row of a short range, else over rows spread evenly
+// through it and scaled to the whole. Rows of a table are much alike, and
+// where they are not the writer's buffer grows; a large grid costs a few
+// hundred looks instead of one per cell.
+template <class F> qsizetype SampledRowsSize(int First, int Last, F&& RowSize)
+{
+    constexpr int64_t kSample = 512;
+    const int64_t rows = int64_t(Last) - First + 1;
+    int64_t sum = 0;
+    if (rows <= 4 * kSample) {
+        for (int r = First; r <= Last; ++r)
+            sum += RowSize(r);
+        return qsizetype(sum);
+    }
+    for (int64_t i = 0; i < kSample; ++i)
+        sum += RowSize(int(First + rows * i / kSample));
+    return qsizetype(sum * rows / kSample);
+}
+
 // A file's bytes built in one array whose room is taken once, for the size
 // the writer expects: growing an array of a file's size step by step cost
 // more than writing the file (each step a new block, the bytes written so

@@ -223,10 +223,11 @@ TEST_F(GridCSVTest, CellsWrittenFromTheStoreMatchTheExportHook)
 // The writer takes its room once, for the size the stored texts foretell.
 // What the foretelling cannot see (texts the export hook lengthens or
 // shortens, cells with properties, characters past ASCII, the lines of an
-// appended file) must still give the file of exactly these fields.
+// appended file, the rows of a long grid it does not look at) must still
+// give the file of exactly these fields.
 TEST_F(GridCSVTest, FileIsWholeWhateverSizeTheStoredTextsForetell)
 {
-    constexpr int cols = 3, rows = 500;
+    constexpr int cols = 3;
     const QString accented = QString::fromUtf8("\xC3\xA9"); // 0xE9 in the code page
     using THook = std::function<QString(int, int, const QString&)>;
     struct Case {
@@ -234,15 +235,22 @@ TEST_F(GridCSVTest, FileIsWholeWhateverSizeTheStoredTextsForetell)
         THook Hook;         // the export hook's text for a cell, or none
         bool LongWithProps; // column 1 holds long texts in cells with properties
         int OldLines;       // lines of the file appended to
+        int Rows;
+        bool Uneven;        // some rows far longer than the others
     };
     const Case cases[] = {
-        {"lengthened", [](int c, int r, const QString& v) { return v + QString(40 + r % 13, QChar(u'a' + c)); }, false, 0},
-        {"shortened", [](int, int r, const QString& v) { return r % 2 ? QString() : v.left(1); }, false, 0},
-        {"past ASCII", [&](int c, int r, const QString& v) { return (r + c) % 7 ? v + QString(30, u'x') : v + accented; }, false, 0},
-        {"with properties", nullptr, true, 0},
-        {"appended", nullptr, false, 3000},
+        {"lengthened", [](int c, int r, const QString& v) { return v + QString(40 + r % 13, QChar(u'a' + c)); }, false, 0, 500, false},
+        {"shortened", [](int, int r, const QString& v) { return r % 2 ? QString() : v.left(1); }, false, 0, 500, false},
+        {"past ASCII", [&](int c, int r, const QString& v) { return (r + c) % 7 ? v + QString(30, u'x') : v + accented; }, false, 0, 500, false},
+        {"with properties", nullptr, true, 0, 500, false},
+        {"appended", nullptr, false, 3000, 500, false},
+        // too many rows to look at each: the size comes from some of them
+        {"long grid of uneven rows", nullptr, false, 0, 9000, true},
+        {"long grid lengthened", [](int, int r, const QString& v) { return r % 3 ? v : v + QString(90, u'l'); }, false,
+         0, 9000, false},
     };
     for (const Case& k : cases) {
+        const int rows = k.Rows;
         auto* g = NewGrid(cols, rows, 0, 0);
         QByteArray expected;
         for (int i = 0; i < k.OldLines; ++i)
@@ -252,6 +260,8 @@ TEST_F(GridCSVTest, FileIsWholeWhateverSizeTheStoredTextsForetell)
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) {
                 QString text = QStringLiteral("r%1c%2").arg(r).arg(c);
+                if (k.Uneven && c == 2 && r % 37 == 11)
+                    text += QString(3000, u'u');
                 if (k.LongWithProps && c == 1) {
                     text += QString(200, u'p');
                     g->SetColors(c, r, TColor(0x00FFFF));
