@@ -3,16 +3,19 @@
 //  - CSV: loading a file of 10 fields per row, 5 % of them quoted (100,000
 //    rows, about 10 MB; 1,000,000 rows, about 100 MB, with KAL_BENCH_FULL set)
 //    at most 3 times a plain reader that decodes the file, splits lines and
-//    splits fields at commas into strings; writing it back at most 2 times a
-//    plain writer;
+//    splits fields at commas into strings; writing it back at most 1.5 times
+//    a plain writer;
 //  - XML: LoadFromXML of 100,000 records x 5 fields at most 2 times parsing
-//    the file and walking it with the XML library alone;
+//    the file and walking it with the XML library alone; SaveToXML of them
+//    at most as long as the library's XML stream writer writing the same
+//    records;
 //  - HTML: SaveToHTMLString of 100,000 x 5 cells in 3 looks at most 2 times a
 //    plain builder of the same <TD> elements;
 //  - binary: a round trip of 100 x 100 cells, half with properties, at most 5
 //    times the grid text stream round trip of the same cells;
-//  - CSV and XML loading and CSV saving also against a QTableView over a
-//    simple model filled by the same plain code, with the same limits.
+//  - CSV and XML loading also against a QTableView over a simple model
+//    filled by the same plain code, with the same limits; CSV saving against
+//    the same file written from such a model, at most as long.
 #include "gridpack/stringgrid/ExGrid.h"
 #include "platform/controls/Forms.h"
 #include "platform/core/CodePages.h"
@@ -26,6 +29,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -259,6 +263,50 @@ void BM_XML_QTableViewLoad(benchmark::State& state)
 }
 BENCHMARK(BM_XML_QTableViewLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);
 
+// The records written back: SaveToXML of the loaded grid against the same
+// records written by the library's XML stream writer, each into a file.
+void BM_XML_Save(benchmark::State& state)
+{
+    TGridForm f;
+    f.Grid->LoadFromXML(XmlFile());
+    for (auto _ : state)
+        f.Grid->SaveToXML(PathOf("out.xml"), QStringLiteral("LIST"), QStringLiteral("REC"), nullptr, false);
+}
+BENCHMARK(BM_XML_Save)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);
+
+void BM_XML_StreamWriterSave(benchmark::State& state)
+{
+    std::vector<std::vector<QString>> rows;
+    {
+        XmlDocument doc;
+        doc.LoadFromFile(XmlFile());
+        for (XmlNode rec = doc.DocumentElement().FirstChild(); rec; rec = rec.NextSibling()) {
+            rows.emplace_back();
+            for (XmlNode f = rec.FirstChild(); f; f = f.NextSibling())
+                rows.back().push_back(f.Text());
+        }
+    }
+    QStringList names;
+    for (int c = 0; c < kXmlFields; ++c)
+        names.append(QStringLiteral("FIELD%1").arg(c));
+    for (auto _ : state) {
+        QByteArray out;
+        QXmlStreamWriter w(&out);
+        w.writeStartDocument();
+        w.writeStartElement(QStringLiteral("LIST"));
+        for (const std::vector<QString>& r : rows) {
+            w.writeStartElement(QStringLiteral("REC"));
+            for (size_t c = 0; c < r.size(); ++c)
+                w.writeTextElement(names[qsizetype(c)], r[c]);
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+        w.writeEndDocument();
+        WriteFileWhole(PathOf("stream.xml"), out);
+    }
+}
+BENCHMARK(BM_XML_StreamWriterSave)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);
+
 // --- HTML
 
 TGridForm& HtmlGrid()
@@ -351,9 +399,10 @@ BENCHMARK(BM_TextStream_RoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(7
 
 } // namespace
 
-// Ends non-zero when a limit is passed. The limits against a QTableView over
-// a simple model are those against plain code: the view's peer does the plain
-// code's work and fills a model besides. HTML and binary have no Qt view
+// Ends non-zero when a limit is passed. The load limits against a QTableView
+// over a simple model are those against plain code: the view's peer does the
+// plain code's work and fills a model besides. A CSV save takes no longer
+// than the file written from the view's model. HTML and binary have no Qt view
 // counterpart (a Qt developer writes the plain builder above over the model).
 int main(int argc, char** argv)
 {
@@ -368,10 +417,12 @@ int main(int argc, char** argv)
         const char* xml = "BM_XML_Load/iterations:3";
         ok &= reporter.Within(load, "BM_CSV_PlainRead/iterations:3", 3.0, "CSV load / plain reader");
         ok &= reporter.Within(load, "BM_CSV_QTableViewLoad/iterations:3", 3.0, "CSV load / QTableView over a model");
-        ok &= reporter.Within(save, "BM_CSV_PlainWrite/iterations:3", 2.0, "CSV save / plain writer");
-        ok &= reporter.Within(save, "BM_CSV_QTableViewSave/iterations:3", 2.0, "CSV save / QTableView's model");
+        ok &= reporter.Within(save, "BM_CSV_PlainWrite/iterations:3", 1.5, "CSV save / plain writer");
+        ok &= reporter.Within(save, "BM_CSV_QTableViewSave/iterations:3", 1.0, "CSV save / QTableView's model");
         ok &= reporter.Within(xml, "BM_XML_Plain/iterations:3", 2.0, "XML load / XML layer alone");
         ok &= reporter.Within(xml, "BM_XML_QTableViewLoad/iterations:3", 2.0, "XML load / QTableView over a model");
+        ok &= reporter.Within("BM_XML_Save/iterations:3", "BM_XML_StreamWriterSave/iterations:3", 1.0,
+                              "XML save / XML stream writer");
         ok &= reporter.Within("BM_HTML_String/iterations:3", "BM_HTML_Plain/iterations:3", 2.0, "HTML string");
         ok &= reporter.Within("BM_Binary_RoundTrip", "BM_TextStream_RoundTrip", 5.0, "binary round trip");
         return ok;

@@ -65,6 +65,39 @@ QString PadTo(QString s, qsizetype w)
     return s;
 }
 
+// n blanks, without a text made for them.
+void PutBlanks(TTextSink& Out, qsizetype n)
+{
+    static const QString blanks(256, QLatin1Char(' '));
+    for (; n > 0; n -= blanks.size())
+        Out.Put(QStringView(blanks).left(std::min(n, blanks.size())));
+}
+
+// A cell's first line: the text up to its first CR LF.
+QStringView FirstCellLine(const QString& Text)
+{
+    const qsizetype end = Text.indexOf(QLatin1String("\r\n"));
+    return end < 0 ? QStringView(Text) : QStringView(Text).left(end);
+}
+
+// The piece as AlignPiece aligns it within w characters, then blanks up to
+// Room characters.
+void PutAligned(TTextSink& Out, QStringView s, int w, TAlignment a, qsizetype Room)
+{
+    qsizetype before = 0, after = 0;
+    if (s.size() < w) {
+        if (a == taRightJustify) {
+            before = w - s.size();
+        } else if (a == taCenter) {
+            before = after = (w - s.size() + 1) / 2; // a blank on both sides until it is w long
+        }
+    }
+    PutBlanks(Out, before);
+    Out.Put(s);
+    PutBlanks(Out, after);
+    PutBlanks(Out, Room - (before + s.size() + after));
+}
+
 void WriteASCII(TExStringGrid* g, const QString& FileName, bool Unicode, bool Append)
 {
     QStringList lines;
@@ -82,18 +115,36 @@ void WriteASCII(TExStringGrid* g, const QString& FileName, bool Unicode, bool Ap
         int w = 0;
         for (int r = startRow; r < g->RowCount(); ++r) {
             g->SaveCell(SourceCol(g, c), r, text);
-            const QStringList parts = CellLines(text);
-            for (qsizetype i = 0; i < (g->Multilinecells ? parts.size() : 1); ++i)
-                w = std::max(w, int(parts[i].size()));
+            if (!g->Multilinecells) {
+                w = std::max(w, int(FirstCellLine(text).size()));
+                continue;
+            }
+            for (const QString& part : CellLines(text))
+                w = std::max(w, int(part.size()));
         }
         width[size_t(c - startCol)] = w;
     }
 
+    // The main lines' size is known now; continuation lines of multi-line
+    // cells come on top.
+    qsizetype lineSize = 2;
+    for (int w : width)
+        lineSize += w + 1;
+    qsizetype before = 0;
+    for (const QString& l : lines)
+        before += l.size() + 2;
+    TTextSink out(Unicode ? teUTF16LE : teAnsi,
+                  before + qsizetype(std::max(0, g->RowCount() - startRow)) * lineSize);
+    for (const QString& l : lines) {
+        out.Put(l);
+        out.PutLineEnd();
+    }
+
     g->ExportNotification(0, startRow);
+    QStringList more;
     for (int r = startRow; r < g->RowCount(); ++r) {
         g->ExportNotification(5, r);
-        QString main;
-        QStringList more;
+        more.clear();
         int left = 0;
         for (int c = startCol; c <= endCol; ++c) {
             const int k = SourceCol(g, c);
@@ -102,9 +153,9 @@ void WriteASCII(TExStringGrid* g, const QString& FileName, bool Unicode, bool Ap
             TAlignment ha = taLeftJustify;
             TVAlignment va = vtaTop;
             g->GetCellAlignment(k, r, ha, va);
-            const QStringList parts = CellLines(text);
-            main += PadTo(AlignPiece(parts[0], w, ha), w + 1);
-            if (g->Multilinecells) {
+            PutAligned(out, FirstCellLine(text), w, ha, w + 1);
+            if (g->Multilinecells && text.contains(QLatin1String("\r\n"))) {
+                const QStringList parts = CellLines(text);
                 for (qsizetype i = 1; i < parts.size(); ++i) {
                     if (more.size() < i)
                         more.append(QString());
@@ -114,11 +165,14 @@ void WriteASCII(TExStringGrid* g, const QString& FileName, bool Unicode, bool Ap
             }
             left += w + 1;
         }
-        lines.append(main);
-        lines.append(more);
+        out.PutLineEnd();
+        for (const QString& l : more) {
+            out.Put(l);
+            out.PutLineEnd();
+        }
     }
     g->ExportNotification(2, -1);
-    WriteTextWhole(FileName, JoinLines(lines), Unicode ? teUTF16LE : teAnsi);
+    out.Write(FileName);
 }
 
 } // namespace
@@ -152,22 +206,26 @@ void TExStringGrid::SaveToFixed(const QString& FileName, TIntList* positions)
         }
         positions->Add(w + 1);
     }
-    QStringList lines;
+    // Every record is as long as its fields' widths together.
+    qsizetype lineSize = 2;
+    for (int c = c0; c <= c1; ++c)
+        lineSize += std::max(0, positions->GetInteger(c - c0));
+    TTextSink out(teAnsi, qsizetype(std::max(0, SaveEndRow() - SaveStartRow() + 1)) * lineSize);
     ExportNotification(0, SaveStartRow());
     for (int r = SaveStartRow(); r <= SaveEndRow(); ++r) {
         ExportNotification(5, r);
-        QString line;
         for (int c = c0; c <= c1; ++c) {
             const int w = std::max(0, positions->GetInteger(c - c0));
             SaveCell(SourceCol(this, c), r, text);
             text = FixedFieldText(text);
-            line += text.size() > w ? text.left(w) : PadTo(text, w);
+            out.Put(QStringView(text).left(w));
+            PutBlanks(out, w - text.size());
         }
-        lines.append(line);
+        out.PutLineEnd();
     }
     ExportNotification(2, -1);
     try {
-        WriteTextWhole(FileName, JoinLines(lines), teAnsi);
+        out.Write(FileName);
     } catch (const EFileStreamError&) {
         throw DOriVireZuvez(QStringLiteral("Cannot Create file ") + FileName);
     } catch (const EWriteError&) {

@@ -284,7 +284,23 @@ std::vector<int> StrictList(const TBinValue* v, QByteArrayView prop, int count)
 // Writing
 // ---------------------------------------------------------------------------
 
-void TExStringGrid::SaveRectToBinStream(const TRect& Rect, TStream* Stream)
+namespace {
+
+// Room for the records still to come, as many bytes a row as the rows
+// written so far took: a stream of many rows is then copied once or twice
+// as it grows rather than at every doubling. A projection that falls short
+// still grows the array at least twofold.
+void ReserveForRows(QByteArray& Out, qsizetype Head, int Done, int Left)
+{
+    if (Done <= 0 || Left <= 0)
+        return;
+    const qsizetype projected = Out.size() + (Out.size() - Head) / Done * Left;
+    if (projected > Out.capacity())
+        Out.reserve(std::max(projected + projected / 8, 2 * Out.capacity()));
+}
+
+// The binary cell stream of the rectangle, as SaveRectToBinStream writes it.
+QByteArray BinCellStreamBytes(TExStringGrid* G, const TRect& Rect)
 {
     const int cols = Rect.Right - Rect.Left + 1;
     const int rows = Rect.Bottom - Rect.Top + 1;
@@ -295,29 +311,31 @@ void TExStringGrid::SaveRectToBinStream(const TRect& Rect, TStream* Stream)
         w.Int("RowCount", rows);
         QStringList widths, heights;
         for (int c = Rect.Left; c <= Rect.Right; ++c)
-            widths.append(QString::number(ColWidths(c)));
+            widths.append(QString::number(G->ColWidths(c)));
         for (int r = Rect.Top; r <= Rect.Bottom; ++r)
-            heights.append(QString::number(RowHeights(r)));
+            heights.append(QString::number(G->RowHeights(r)));
         w.String("ColWidths", widths.join(QLatin1Char(',')));
         w.String("RowHeights", heights.join(QLatin1Char(',')));
-        const bool full = SaveFixedCells ? RowCount() == rows && ColCount() == cols
-                                         : RowCount() - FixedRows() == rows && ColCount() - FixedCols() == cols;
+        const bool full = G->SaveFixedCells
+                              ? G->RowCount() == rows && G->ColCount() == cols
+                              : G->RowCount() - G->FixedRows() == rows && G->ColCount() - G->FixedCols() == cols;
         w.Bool("FullGrid", full);
-        w.Int("ID", HandleAllocated() ? int32_t(Handle()) : 0);
+        w.Int("ID", G->HandleAllocated() ? int32_t(G->Handle()) : 0);
         w.Finish();
     }
-    TProgress progress(this, OnFileProgress);
-    ExportNotification(0, Rect.Top);
+    const qsizetype head = out.size();
+    TProgress progress(G, G->OnFileProgress);
+    G->ExportNotification(0, Rect.Top);
     for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
-        ExportNotification(5, r);
+        G->ExportNotification(5, r);
         for (int c = Rect.Left; c <= Rect.Right; ++c) {
-            const int real = RemapColToReal(c);
-            const bool hasProp = HasCellProperties(real, r);
+            const int real = G->RemapColToReal(c);
+            const bool hasProp = G->HasCellProperties(real, r);
             {
                 TBinRecordWriter cell(out, "TGridCellIO");
                 cell.Int("Col", c & 0xFFFF);
                 cell.Int("Row", r & 0xFFFF);
-                const QString text = GetCellEx(real, r);
+                const QString text = G->GetCellEx(real, r);
                 if (!text.isEmpty())
                     cell.String("Cell", text);
                 cell.Bool("HasProp", hasProp);
@@ -326,8 +344,8 @@ void TExStringGrid::SaveRectToBinStream(const TRect& Rect, TStream* Stream)
             if (!hasProp)
                 continue;
 
-            const TCellProperties* p = GetCellProperties(real, r);
-            TCellGraphic* g = GetCellGraphic(real, r);
+            const TCellProperties* p = G->GetCellProperties(real, r);
+            TCellGraphic* g = G->GetCellGraphic(real, r);
             bool hasGraphic = g != nullptr;
             if (g && ObjectRecordOf(g->CellType))
                 hasGraphic = g->CellCreated;
@@ -421,11 +439,19 @@ void TExStringGrid::SaveRectToBinStream(const TRect& Rect, TStream* Stream)
             }
             ow.Finish();
         }
+        ReserveForRows(out, head, r - Rect.Top + 1, Rect.Bottom - r);
         if (progress.Active())
             progress.Report(Percent(r - Rect.Top, Rect.Bottom - Rect.Top));
     }
-    ExportNotification(2, -1);
-    Stream->WriteBuffer(out);
+    G->ExportNotification(2, -1);
+    return out;
+}
+
+} // namespace
+
+void TExStringGrid::SaveRectToBinStream(const TRect& Rect, TStream* Stream)
+{
+    Stream->WriteBuffer(BinCellStreamBytes(this, Rect));
 }
 
 void TExStringGrid::SaveToBinStream(TStream* Stream)
@@ -435,9 +461,9 @@ void TExStringGrid::SaveToBinStream(TStream* Stream)
 
 void TExStringGrid::SaveToBinFile(const QString& FileName)
 {
-    TMemoryStream ms;
-    SaveToBinStream(&ms);
-    WriteFileWhole(FileName, ms.Bytes());
+    // The stream's bytes go to the file as they were built.
+    const TRect range{SaveStartCol(), SaveStartRow(), SaveEndCol(), SaveEndRow()};
+    WriteFileWhole(FileName, BinCellStreamBytes(this, range));
 }
 
 // ---------------------------------------------------------------------------

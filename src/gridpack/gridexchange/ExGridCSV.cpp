@@ -189,41 +189,20 @@ qsizetype ClosingQuote(QStringView Line, qsizetype From)
 namespace {
 
 // The file's text goes straight into its bytes: ANSI as it is built, UTF-8
-// (rare) from the text at the end. The ANSI bytes are written into room
-// kept ahead (FSize of them hold the text), so that a short piece costs a
-// copy and no call of the array's growth.
-class TCSVSink {
+// (rare) from the text at the end, in room taken once for the size the
+// writer expects (ExpectedCSVSize).
+class TCSVSink : public TTextSink {
 public:
-    explicit TCSVSink(bool Unicode) : FUnicode(Unicode) {}
-    void Put(QStringView s)
-    {
-        if (FUnicode) {
-            FText += s;
-            return;
-        }
-        const char16_t* u = s.utf16();
-        const qsizetype n = s.size();
-        char* p = room(n);
-        char16_t high = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            high |= u[i];
-            p[i] = char(u[i]);
-        }
-        if (high < 0x80) {
-            FSize += n;
-            return;
-        }
-        // Characters past ASCII go through the code page.
-        FBytes.resize(FSize);
-        AppendAnsi(FBytes, s);
-        FSize = FBytes.size();
-    }
+    TCSVSink(bool Unicode, qsizetype Expected) : TTextSink(Unicode ? teUTF8 : teAnsi, Expected) {}
+    using TTextSink::Put;
     void Put(QChar c)
     {
-        if (!FUnicode && c.unicode() < 0x80)
-            *room(1) = char(c.unicode()), ++FSize;
-        else
+        if (FEncoding == teAnsi && c.unicode() < 0x80) {
+            *FBytes.Room(1) = char(c.unicode());
+            FBytes.Commit(1);
+        } else {
             Put(QStringView(&c, 1));
+        }
     }
     // Puts a text that needs no quoting or conversion as it stands (see
     // PlainCSVField), looking at it while it is copied; false, with nothing
@@ -236,14 +215,14 @@ public:
         const char16_t* u = reinterpret_cast<const char16_t*>(Text.constData());
         if (n == 0 || u[0] == u' ' || u[n - 1] == u' ')
             return false;
-        if (FUnicode) {
+        if (FEncoding != teAnsi) {
             for (qsizetype i = 0; i < n; ++i)
                 if (Special(u[i], D))
                     return false;
             FText += Text;
             return true;
         }
-        char* p = room(n);
+        char* p = FBytes.Room(n);
         char16_t high = 0;
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = u[i];
@@ -253,19 +232,10 @@ public:
             p[i] = char(c);
         }
         if (high < 0x80)
-            FSize += n;
+            FBytes.Commit(n);
         else
             Put(QStringView(Text));
         return true;
-    }
-    void Write(const QString& FileName)
-    {
-        if (FUnicode) {
-            WriteTextWhole(FileName, FText, teUTF8);
-        } else {
-            FBytes.resize(FSize);
-            WriteFileWhole(FileName, FBytes);
-        }
     }
 
 private:
@@ -276,28 +246,43 @@ private:
         constexpr quint64 set = (1ull << 10) | (1ull << 13) | (1ull << 34) | (1ull << 60);
         return c == D || (c < 64 ? ((set >> c) & 1) != 0 : c == u'{');
     }
-    // Room for n more bytes behind the FSize written; grows by doubling.
-    char* room(qsizetype n)
-    {
-        if (FSize + n > FBytes.size())
-            FBytes.resize(std::max<qsizetype>({2 * FBytes.size(), FSize + n, 4096}));
-        return FBytes.data() + FSize;
-    }
-
-    bool FUnicode;
-    QString FText;
-    QByteArray FBytes;
-    qsizetype FSize = 0;
 };
+
+// The size of the file as the cells' stored texts give it (SampledRowsSize),
+// one unit (a byte, or a character of Unicode text) per character: every
+// text, its delimiter or line end, the marks of an empty field, and a
+// sixteenth more for quotes. A cell with properties counts as empty: its
+// text is known only from the export hook, which the writer calls once per
+// cell.
+qsizetype ExpectedCSVSize(TExStringGrid* g, int FirstCol, int LastCol)
+{
+    if (LastCol < FirstCol)
+        return 0;
+    std::vector<int> source;
+    for (int c = FirstCol; c <= LastCol; ++c)
+        source.push_back(SourceCol(g, c));
+    const qsizetype empty = g->JavaCSV ? 1 : g->QuoteEmptyCells ? 2 : 0;
+    const qsizetype size = SampledRowsSize(g->SaveStartRow(), g->SaveEndRow(), [&](int r) {
+        qsizetype row = 2 + qsizetype(source.size()) - 1;
+        for (int k : source) {
+            const QString* stored = g->PlainStoredText(k, r);
+            const qsizetype n = stored ? stored->size() : 0;
+            row += n ? n : empty;
+        }
+        return row;
+    });
+    return size + size / 16;
+}
 
 void WriteCSV(TExStringGrid* g, const QString& FileName, bool Unicode, bool Append)
 {
     static const QString kCrLf = QStringLiteral("\r\n");
     const int h = g->SaveHiddenCells ? g->NumHiddenColumns() : 0;
     const QChar d = g->Delimiter.isNull() ? QChar(QLatin1Char(',')) : g->Delimiter;
-    TCSVSink out(Unicode);
+    const QString before = Append ? JoinLines(LinesToAppendTo(FileName, Unicode)) : QString();
+    TCSVSink out(Unicode, before.size() + ExpectedCSVSize(g, g->SaveStartCol(), g->SaveEndCol() + h));
     if (Append)
-        out.Put(JoinLines(LinesToAppendTo(FileName, Unicode)));
+        out.Put(before);
     GridExchange::TProgress progress(g, g->OnFileProgress);
     // Where the grid's own export hook would give a cell's stored text back
     // unchanged, a plain text is read in place and put as it stands: no

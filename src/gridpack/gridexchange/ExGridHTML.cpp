@@ -361,11 +361,44 @@ void WriteHTML(TExStringGrid* g, const QString& FileName, bool Show, bool Unicod
     dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
-    lines.append(g->SaveToHTMLString(dir));
+    const QString page = g->SaveToHTMLString(dir);
+    QStringList footer;
     if (!s->FooterFile.isEmpty())
-        lines.append(SplitLines(DecodeText(ReadFileWhole(s->FooterFile))));
-    const QString text = JoinLines(lines);
-    WriteFileWhole(FileName, Unicode ? EncodeText(text, teUTF16LE) : EncodeWithReferences(text, TRefCharset::Ascii));
+        footer = SplitLines(DecodeText(ReadFileWhole(s->FooterFile)));
+    // Every line followed by CR LF, encoded straight into the file's bytes
+    // (the page is by far the largest piece: it is not copied into one text
+    // with the other lines first).
+    qsizetype size = page.size() + 2;
+    for (const QStringList* part : {&lines, &footer})
+        for (const QString& l : *part)
+            size += l.size() + 2;
+    TByteBuffer out(Unicode ? 2 + 2 * size : size);
+    const auto put = [&](QStringView text) {
+        if (Unicode) {
+            char* p = out.Room(2 * text.size());
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                p[2 * i] = char(text[i].unicode() & 0xFF);
+                p[2 * i + 1] = char(text[i].unicode() >> 8);
+            }
+            out.Commit(2 * text.size());
+        } else if (!out.PutAscii(text)) {
+            out.Append([text](QByteArray& b) { AppendWithReferences(b, text, TRefCharset::Ascii); });
+        }
+    };
+    const auto putLine = [&](QStringView text) {
+        put(text);
+        put(u"\r\n");
+    };
+    if (Unicode) {
+        std::copy_n("\xFF\xFE", 2, out.Room(2));
+        out.Commit(2);
+    }
+    for (const QString& l : lines)
+        putLine(l);
+    putLine(page);
+    for (const QString& l : footer)
+        putLine(l);
+    WriteFileWhole(FileName, out.Take());
     if (Show || s->AutoPreview) {
         Sys::Links().RegisterOwnFile(FileName);
         Sys::Links().OpenLink(FileName);

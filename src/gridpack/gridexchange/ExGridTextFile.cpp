@@ -18,7 +18,10 @@
 #include "platform/core/IntConv.h"
 #include "platform/core/Streams.h"
 
+#include <algorithm>
+#include <iterator>
 #include <typeinfo>
+#include <vector>
 
 using namespace GridExchange;
 
@@ -125,15 +128,67 @@ void TExStringGrid::ExportNotification(int, int) {}
 // Grid text file
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A number put as its digits, without a text made for it.
+void PutNumber(TTextSink& Out, int64_t N)
+{
+    char16_t digits[24];
+    char16_t* end = digits + std::size(digits);
+    char16_t* p = end;
+    const bool negative = N < 0;
+    uint64_t v = negative ? uint64_t(0) - uint64_t(N) : uint64_t(N);
+    do {
+        *--p = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (negative)
+        *--p = u'-';
+    Out.Put(QStringView(p, end - p));
+}
+
+// The size of the grid text file as the cells' stored texts give it
+// (SampledRowsSize), one unit (a byte, or a character of Unicode text) per
+// character: the header and width lines, and a line for every stored text
+// with room for its indexes. A cell with properties is not counted: its
+// text is known only from the export hook, which the writer calls once per
+// cell.
+qsizetype ExpectedTextFileSize(TExStringGrid* g, int LastCol)
+{
+    const int first = g->SaveStartCol();
+    std::vector<int> source;
+    for (int c = first; c <= LastCol; ++c)
+        source.push_back(SourceCol(g, c));
+    const qsizetype size = 32 + qsizetype(source.size()) * 20 +
+                           SampledRowsSize(g->SaveStartRow(), g->SaveEndRow(), [&](int r) {
+                               qsizetype row = 0;
+                               for (int k : source)
+                                   if (const QString* stored = g->PlainStoredText(k, r); stored && !stored->isEmpty())
+                                       row += stored->size() + 16;
+                               return row;
+                           });
+    return size + size / 16;
+}
+
+} // namespace
+
 void TExStringGrid::SaveToFile(const QString& FileName, bool Unicode)
 {
     const int h = SaveHiddenCells ? NumHiddenColumns() : 0;
     const int lastCol = SaveEndCol() + h;
-    QStringList lines;
-    lines.append(QString::number(SaveColCount() + h) + QLatin1Char(',') + QString::number(SaveRowCount()));
-    for (int c = SaveStartCol(); c <= lastCol; ++c)
-        lines.append(QStringLiteral("cw ") + QString::number(c) + QLatin1Char(',') +
-                     QString::number(AllColWidths(SourceCol(this, c))));
+    // The lines go straight into the file's buffer, each with its CR LF.
+    TTextSink out(Unicode ? teUTF16LE : teAnsi, ExpectedTextFileSize(this, lastCol));
+    PutNumber(out, SaveColCount() + h);
+    out.Put(u",");
+    PutNumber(out, SaveRowCount());
+    out.PutLineEnd();
+    for (int c = SaveStartCol(); c <= lastCol; ++c) {
+        out.Put(u"cw ");
+        PutNumber(out, c);
+        out.Put(u",");
+        PutNumber(out, AllColWidths(SourceCol(this, c)));
+        out.PutLineEnd();
+    }
 
     TProgress progress(this, OnFileProgress);
     ExportNotification(0, SaveStartRow());
@@ -142,14 +197,26 @@ void TExStringGrid::SaveToFile(const QString& FileName, bool Unicode)
         ExportNotification(5, r);
         for (int c = SaveStartCol(); c <= lastCol; ++c) {
             SaveCell(SourceCol(this, c), r, text);
-            if (!text.isEmpty())
-                lines.append(CellLine(c, r, text));
+            if (text.isEmpty())
+                continue;
+            // The cell line: column, row (marked when the text is escaped)
+            // and the text.
+            bool escaped = false;
+            const QString line = EncodeCellLineText(text, escaped);
+            PutNumber(out, c);
+            out.Put(u",");
+            PutNumber(out, r);
+            if (escaped)
+                out.Put(QStringView(&EscapedCellMark, 1));
+            out.Put(u",");
+            out.Put(line);
+            out.PutLineEnd();
         }
         if (progress.Active())
             progress.Report(Percent(r, SaveRowCount() - 1));
     }
     ExportNotification(2, -1);
-    WriteTextWhole(FileName, JoinLines(lines), Unicode ? teUTF16LE : teAnsi);
+    out.Write(FileName);
 }
 
 void TExStringGrid::LoadFromFile(const QString& FileName)

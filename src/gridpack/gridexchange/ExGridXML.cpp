@@ -121,6 +121,62 @@ QByteArray EncodeXml(const QString& Text, TXmlCharset Set)
     return EncodeWithReferences(Text, Set == TXmlCharset::Latin1 ? TRefCharset::Latin1 : TRefCharset::Ascii);
 }
 
+// Whether EscapeXmlText gives the text back as it is: no markup character,
+// no control character, and not white space alone.
+bool PlainXmlText(const QString& Text)
+{
+    bool blank = true;
+    for (QChar ch : Text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || c == u'&' || c == u'<' || c == u'>' || c == u'"')
+            return false;
+        blank = blank && c == u' ';
+    }
+    return Text.isEmpty() || !blank;
+}
+
+// The file's bytes as they are built: in an 8-bit charset straight into
+// room taken once for the size the writer expects, a character the charset
+// lacks as a reference; in UTF-8 and UTF-16 from the text at the end. Each
+// piece is whole (markup, a name or an escaped text, which meet at ASCII
+// characters), so it encodes as it would within the whole text.
+class TXmlSink {
+public:
+    TXmlSink(TXmlCharset Set, qsizetype Expected) : FSet(Set), FBytes(Wide() ? 0 : Expected)
+    {
+        if (Wide())
+            FText.reserve(Expected);
+    }
+    void Put(QStringView s)
+    {
+        if (Wide()) {
+            FText += s;
+        } else if (!FBytes.PutAscii(s)) {
+            const TRefCharset set = FSet == TXmlCharset::Latin1 ? TRefCharset::Latin1 : TRefCharset::Ascii;
+            FBytes.Append([s, set](QByteArray& out) { AppendWithReferences(out, s, set); });
+        }
+    }
+    // A cell's text, escaped.
+    void PutText(const QString& Text)
+    {
+        if (PlainXmlText(Text))
+            Put(Text);
+        else
+            Put(EscapeXmlText(Text));
+    }
+    QByteArray Bytes() { return Wide() ? EncodeXml(FText, FSet) : FBytes.Take(); }
+
+private:
+    bool Wide() const
+    {
+        return FSet == TXmlCharset::Utf8 || FSet == TXmlCharset::Utf16LE || FSet == TXmlCharset::Utf16BE;
+    }
+
+    TXmlCharset FSet;
+    QString FText;
+    TByteBuffer FBytes;
+};
+
 void UnescapeXmlText(QString& Text)
 {
     // Files of older writers carry "$amp;" for an ampersand; everything else
@@ -311,21 +367,81 @@ struct TXmlWalk {
 
 } // namespace
 
+namespace {
+
+// A field's element name: FieldDescr's entry for its index, else FIELD and
+// the index.
+struct TXmlFieldNames {
+    TStrings* Descr;
+    std::vector<QString> Generated;
+    QString Name(int Idx)
+    {
+        if (Descr && Idx < Descr->Count())
+            return Descr->Strings(Idx);
+        if (size_t(Idx) >= Generated.size())
+            Generated.resize(size_t(Idx) + 1);
+        QString& n = Generated[size_t(Idx)];
+        if (n.isEmpty())
+            n = QStringLiteral("FIELD") + QString::number(Idx);
+        return n;
+    }
+};
+
+// The size of the file as the cells' stored texts give it (SampledRowsSize),
+// one unit (a byte of an 8-bit charset, or a character) per character: the
+// records' tags and every field's element, a sixteenth more for escapes. A
+// cell with properties counts as empty: its text is known only from the
+// export hook, which the writer calls once per cell.
+qsizetype ExpectedXmlSize(TExStringGrid* g, int LastCol, qsizetype RecordTags, TXmlFieldNames& Names,
+                          bool ExportEmptyCells)
+{
+    const int first = g->SaveStartCol();
+    if (LastCol < first)
+        return 0;
+    std::vector<int> source;
+    std::vector<qsizetype> tags;
+    for (int c = first; c <= LastCol; ++c) {
+        source.push_back(SourceCol(g, c));
+        tags.push_back(2 * Names.Name(c - first).size() + 7);
+    }
+    const qsizetype empty = g->QuoteEmptyCells ? 12 : 0; // two escaped quotes
+    const qsizetype size = SampledRowsSize(g->SaveStartRow(), g->SaveEndRow(), [&](int r) {
+        qsizetype row = RecordTags;
+        for (size_t i = 0; i < source.size(); ++i) {
+            const QString* stored = g->PlainStoredText(source[i], r);
+            const qsizetype n = stored ? stored->size() : 0;
+            if (n || ExportEmptyCells)
+                row += tags[i] + (n ? n : empty);
+        }
+        return row;
+    });
+    return size + size / 16;
+}
+
+} // namespace
+
 void TExStringGrid::SaveToXML(const QString& FileName, const QString& ListDescr, const QString& RecordDescr,
                               TStrings* FieldDescr, bool ExportEmptyCells)
 {
     const int h = SaveHiddenCells ? NumHiddenColumns() : 0;
     QString declared;
     const TXmlCharset charset = CharsetOf(XMLEncoding, declared);
-    QString out;
-    out += QStringLiteral("<?xml version=\"1.0\" encoding=\"") + declared + QStringLiteral("\" ?>\r\n");
-    out += QLatin1Char('<') + ListDescr + QStringLiteral(">\r\n");
+    const QString head = QStringLiteral("<?xml version=\"1.0\" encoding=\"") + declared + QStringLiteral("\" ?>\r\n") +
+                         QLatin1Char('<') + ListDescr + QStringLiteral(">\r\n");
+    const QString recordOpen = QLatin1Char('<') + RecordDescr + QStringLiteral(">\r\n");
+    const QString recordClose = QStringLiteral("</") + RecordDescr + QStringLiteral(">\r\n");
+    const QString tail = QStringLiteral("</") + ListDescr + QStringLiteral(">\r\n");
+    TXmlFieldNames names{FieldDescr, {}};
+    TXmlSink out(charset, head.size() + tail.size() +
+                              ExpectedXmlSize(this, SaveEndCol() + h, recordOpen.size() + recordClose.size(), names,
+                                              ExportEmptyCells));
+    out.Put(head);
     TProgress progress(this, OnFileProgress);
     ExportNotification(0, SaveStartRow());
     QString text;
     for (int r = SaveStartRow(); r <= SaveEndRow(); ++r) {
         ExportNotification(5, r);
-        out += QLatin1Char('<') + RecordDescr + QStringLiteral(">\r\n");
+        out.Put(recordOpen);
         for (int c = SaveStartCol(); c <= SaveEndCol() + h; ++c) {
             const int k = SourceCol(this, c);
             if (!IsBaseCell(k, r))
@@ -335,20 +451,23 @@ void TExStringGrid::SaveToXML(const QString& FileName, const QString& ListDescr,
                 continue;
             if (text.isEmpty() && QuoteEmptyCells)
                 text = QStringLiteral("\"\"");
-            const int idx = c - SaveStartCol();
-            const QString name = FieldDescr && idx < FieldDescr->Count() ? FieldDescr->Strings(idx)
-                                                                          : QStringLiteral("FIELD") + QString::number(idx);
-            out += QLatin1Char('<') + name + QLatin1Char('>') + EscapeXmlText(text) + QStringLiteral("</") + name +
-                   QStringLiteral(">\r\n");
+            const QString name = names.Name(c - SaveStartCol());
+            out.Put(u"<");
+            out.Put(name);
+            out.Put(u">");
+            out.PutText(text);
+            out.Put(u"</");
+            out.Put(name);
+            out.Put(u">\r\n");
         }
-        out += QStringLiteral("</") + RecordDescr + QStringLiteral(">\r\n");
+        out.Put(recordClose);
         if (progress.Active())
             progress.Report(Percent(r, SaveEndRow() - SaveStartRow()));
     }
-    out += QStringLiteral("</") + ListDescr + QStringLiteral(">\r\n");
+    out.Put(tail);
     ExportNotification(2, -1);
     try {
-        WriteFileWhole(FileName, EncodeXml(out, charset));
+        WriteFileWhole(FileName, out.Bytes());
     } catch (const EFileStreamError&) {
         throw DOriVireZuvez(QStringLiteral("Cannot Create file ") + FileName);
     } catch (const EWriteError&) {

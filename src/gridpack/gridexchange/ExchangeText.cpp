@@ -185,20 +185,50 @@ int Percent(double Value, double Range)
     return int(std::nearbyint(Value / Range * 100.0));
 }
 
+char* TByteBuffer::grow(qsizetype n)
+{
+    // An encoder's append leaves the array at the bytes written, its room
+    // kept behind them.
+    const qsizetype kept = FBytes.capacity();
+    FBytes.resize(FSize + n <= kept ? kept : std::max<qsizetype>({kept + kept / 2, FSize + n, 4096}));
+    return FBytes.data() + FSize;
+}
+
+void TTextSink::Write(const QString& FileName)
+{
+    if (FEncoding == teAnsi) {
+        WriteFileWhole(FileName, FBytes.Take());
+    } else {
+        WriteTextWhole(FileName, FText, FEncoding);
+        FText.clear();
+    }
+}
+
 QByteArray EncodeWithReferences(const QString& Text, TRefCharset Set)
 {
     if (Set == TRefCharset::Ansi && IsAnsiRepresentable(Text))
         return EncodeAnsi(Text);
     QByteArray out;
     out.reserve(Text.size());
+    AppendWithReferences(out, Text, Set);
+    return out;
+}
+
+void AppendWithReferences(QByteArray& Out, QStringView Text, TRefCharset Set)
+{
     qsizetype run = 0; // start of the characters kept but not yet written
     const auto flush = [&](qsizetype to) {
         const QStringView part = QStringView(Text).mid(run, to - run);
-        if (Set == TRefCharset::Ansi)
-            AppendAnsi(out, part);
-        else
-            for (QChar c : part)
-                out.append(char(c.unicode()));
+        if (Set == TRefCharset::Ansi) {
+            AppendAnsi(Out, part);
+        } else {
+            // Every character of the run is kept as its one byte.
+            const qsizetype at = Out.size();
+            Out.resize(at + part.size());
+            char* p = Out.data() + at;
+            for (qsizetype j = 0; j < part.size(); ++j)
+                p[j] = char(part[j].unicode());
+        }
     };
     for (qsizetype i = 0; i < Text.size(); ++i) {
         qsizetype n = 1;
@@ -215,13 +245,12 @@ QByteArray EncodeWithReferences(const QString& Text, TRefCharset Set)
             flush(i);
             if (QChar::isSurrogate(cp))
                 cp = 0xFFFD; // half a pair stands for no character
-            out.append("&#" + QByteArray::number(uint(cp)) + ';');
+            Out.append("&#" + QByteArray::number(uint(cp)) + ';');
             run = i + n;
         }
         i += n - 1;
     }
     flush(Text.size());
-    return out;
 }
 
 } // namespace GridExchange

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -65,6 +66,79 @@ constexpr char16_t EscapedCellMark = u'e';
 // numeric character reference, a lone surrogate the reference of U+FFFD.
 enum class TRefCharset { Ascii, Latin1, Ansi };
 QByteArray EncodeWithReferences(const QString& Text, TRefCharset Set);
+// The same bytes appended to Out.
+void AppendWithReferences(QByteArray& Out, QStringView Text, TRefCharset Set);
+
+// The size rows First..Last take, as RowSize(r) gives it for one row:
+// summed over every row of a short range, else over rows spread evenly
+// through it and scaled to the whole. Rows of a table are much alike, and
+// where they are not the writer's buffer grows; a large grid costs a few
+// hundred looks instead of one per cell.
+template <class F> qsizetype SampledRowsSize(int First, int Last, F&& RowSize)
+{
+    constexpr int64_t kSample = 512;
+    const int64_t rows = int64_t(Last) - First + 1;
+    int64_t sum = 0;
+    if (rows <= 4 * kSample) {
+        for (int r = First; r <= Last; ++r)
+            sum += RowSize(r);
+        return qsizetype(sum);
+    }
+    for (int64_t i = 0; i < kSample; ++i)
+        sum += RowSize(int(First + rows * i / kSample));
+    return qsizetype(sum * rows / kSample);
+}
+
+// A file's bytes built in one array whose room is taken once, for the size
+// the writer expects: growing an array of a file's size step by step cost
+// more than writing the file (each step a new block, the bytes written so
+// far copied over and the new pages touched afresh). A piece of 7-bit text
+// is copied straight into the room; any other piece goes through the
+// writer's encoder. Past the expected size the room grows by half or more.
+class TByteBuffer {
+public:
+    explicit TByteBuffer(qsizetype Expected) { FBytes.resize(std::max<qsizetype>(Expected, 0)); }
+    // Room for n more bytes behind those written; Commit counts them in.
+    char* Room(qsizetype n) { return FSize + n <= FBytes.size() ? FBytes.data() + FSize : grow(n); }
+    void Commit(qsizetype n) { FSize += n; }
+    // Puts the text when it is 7-bit and answers true; false, with nothing
+    // put, for a text holding a character past ASCII.
+    bool PutAscii(QStringView Text)
+    {
+        const char16_t* u = Text.utf16();
+        const qsizetype n = Text.size();
+        char* p = Room(n);
+        char16_t high = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            high |= u[i];
+            p[i] = char(u[i]);
+        }
+        if (high >= 0x80)
+            return false;
+        FSize += n;
+        return true;
+    }
+    // Encode(QByteArray&) appends to the bytes written so far.
+    template <class F> void Append(F&& Encode)
+    {
+        FBytes.resize(FSize);
+        Encode(FBytes);
+        FSize = FBytes.size();
+    }
+    qsizetype Size() const { return FSize; }
+    // The bytes written; the buffer is empty afterwards.
+    QByteArray Take()
+    {
+        FBytes.resize(FSize);
+        FSize = 0;
+        return std::move(FBytes);
+    }
+
+private:
+    char* grow(qsizetype n);
+    QByteArray FBytes;
+    qsizetype FSize = 0;
+};
 
 // round(Value / Range * 100) with halves to even; Range below 1 counts as 1.
 int Percent(double Value, double Range);
@@ -87,6 +161,34 @@ private:
     TObject* FSender;
     const std::function<void(TObject*, int16_t)>& FHandler;
     int FLast = -1;
+};
+
+// A text file built in one buffer taken once for the size the writer
+// expects: ANSI bytes as the pieces come, or (any other encoding) the text,
+// encoded whole at the end.
+class TTextSink {
+public:
+    TTextSink(TTextEncoding Encoding, qsizetype Expected)
+        : FEncoding(Encoding), FBytes(Encoding == teAnsi ? Expected : 0)
+    {
+        if (FEncoding != teAnsi)
+            FText.reserve(Expected);
+    }
+    void Put(QStringView s)
+    {
+        if (FEncoding != teAnsi)
+            FText += s;
+        else if (!FBytes.PutAscii(s))
+            FBytes.Append([s](QByteArray& out) { AppendAnsi(out, s); }); // through the code page
+    }
+    void PutLineEnd() { Put(u"\r\n"); }
+    // Writes the file whole (WriteFileWhole); the sink is empty afterwards.
+    void Write(const QString& FileName);
+
+protected:
+    TTextEncoding FEncoding;
+    QString FText;
+    TByteBuffer FBytes;
 };
 
 } // namespace GridExchange

@@ -188,6 +188,39 @@ TEST_F(GridBinaryTest, BinaryFileRoundTrip)
     EXPECT_EQ(h->GetCellEx(2, 2), "end");
 }
 
+// A stream of many rows whose later rows take far more bytes than the first
+// (long texts, cells with properties): the file holds the same bytes as the
+// stream, a stream keeps what stood before it, and every cell comes back.
+TEST_F(GridBinaryTest, LargeStreamWithGrowingRowsIsWhole)
+{
+    constexpr int cols = 3, rows = 600;
+    auto* g = NewGrid(cols, rows, 0, 0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            g->SetCellEx(c, r, r < 50 ? QString::number(r) : QString(100 + r, QChar(u'a' + c)));
+            if (r >= 300 && c == 1)
+                g->SetColors(c, r, TColor(0x102030));
+        }
+    g->SaveToBinFile(Path("big.bin"));
+    TMemoryStream s;
+    s.WriteBuffer(QByteArray("before"));
+    g->SaveToBinStream(&s);
+    const QByteArray file = Bytes("big.bin");
+    EXPECT_EQ(s.Bytes().left(6), QByteArray("before"));
+    EXPECT_TRUE(s.Bytes().mid(6) == file) << s.Bytes().size() - 6 << " bytes in the stream, " << file.size()
+                                          << " in the file";
+
+    auto* h = NewGrid(1, 1, 0, 0);
+    h->LoadFromBinFile(Path("big.bin"));
+    ASSERT_EQ(h->RowCount(), rows);
+    ASSERT_EQ(h->ColCount(), cols);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            ASSERT_EQ(h->GetCellEx(c, r), g->GetCellEx(c, r)) << c << "," << r;
+    EXPECT_EQ(h->GetColors(1, 599), TColor(0x102030));
+    EXPECT_FALSE(h->HasCellProperties(0, 599));
+}
+
 TEST(BinComponentStreamTest, ValuesTravel)
 {
     QByteArray out;

@@ -220,6 +220,73 @@ TEST_F(GridCSVTest, CellsWrittenFromTheStoreMatchTheExportHook)
     EXPECT_EQ(Bytes("p.csv"), QByteArray("plain,bold,caf\xE9\r\n"));
 }
 
+// The writer takes its room once, for the size the stored texts foretell.
+// What the foretelling cannot see (texts the export hook lengthens or
+// shortens, cells with properties, characters past ASCII, the lines of an
+// appended file, the rows of a long grid it does not look at) must still
+// give the file of exactly these fields.
+TEST_F(GridCSVTest, FileIsWholeWhateverSizeTheStoredTextsForetell)
+{
+    constexpr int cols = 3;
+    const QString accented = QString::fromUtf8("\xC3\xA9"); // 0xE9 in the code page
+    using THook = std::function<QString(int, int, const QString&)>;
+    struct Case {
+        const char* Name;
+        THook Hook;         // the export hook's text for a cell, or none
+        bool LongWithProps; // column 1 holds long texts in cells with properties
+        int OldLines;       // lines of the file appended to
+        int Rows;
+        bool Uneven;        // some rows far longer than the others
+    };
+    const Case cases[] = {
+        {"lengthened", [](int c, int r, const QString& v) { return v + QString(40 + r % 13, QChar(u'a' + c)); }, false, 0, 500, false},
+        {"shortened", [](int, int r, const QString& v) { return r % 2 ? QString() : v.left(1); }, false, 0, 500, false},
+        {"past ASCII", [&](int c, int r, const QString& v) { return (r + c) % 7 ? v + QString(30, u'x') : v + accented; }, false, 0, 500, false},
+        {"with properties", nullptr, true, 0, 500, false},
+        {"appended", nullptr, false, 3000, 500, false},
+        // too many rows to look at each: the size comes from some of them
+        {"long grid of uneven rows", nullptr, false, 0, 9000, true},
+        {"long grid lengthened", [](int, int r, const QString& v) { return r % 3 ? v : v + QString(90, u'l'); }, false,
+         0, 9000, false},
+    };
+    for (const Case& k : cases) {
+        const int rows = k.Rows;
+        auto* g = NewGrid(cols, rows, 0, 0);
+        QByteArray expected;
+        for (int i = 0; i < k.OldLines; ++i)
+            expected += "old line " + QByteArray::number(i) + "\r\n";
+        if (k.OldLines)
+            Put("w.csv", expected);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                QString text = QStringLiteral("r%1c%2").arg(r).arg(c);
+                if (k.Uneven && c == 2 && r % 37 == 11)
+                    text += QString(3000, u'u');
+                if (k.LongWithProps && c == 1) {
+                    text += QString(200, u'p');
+                    g->SetColors(c, r, TColor(0x00FFFF));
+                }
+                g->SetCellEx(c, r, text);
+                const QString out = k.Hook ? k.Hook(c, r, text) : text;
+                expected += (out.isEmpty() ? QByteArray("\"\"") : out.toLatin1()) + (c + 1 < cols ? "," : "\r\n");
+            }
+        if (k.Hook)
+            g->OnSaveCell = [&k](TObject*, int c, int r, QString& v) { v = k.Hook(c, r, v); };
+        if (k.OldLines)
+            g->AppendToCSV(Path("w.csv"));
+        else
+            g->SaveToCSV(Path("w.csv"));
+        // Where the file first differs, rather than both files whole.
+        const QByteArray got = Bytes("w.csv");
+        qsizetype at = 0;
+        while (at < got.size() && at < expected.size() && got[at] == expected[at])
+            ++at;
+        EXPECT_TRUE(at == got.size() && at == expected.size())
+            << k.Name << ": " << got.size() << " bytes for " << expected.size() << ", first difference at " << at
+            << ": \"" << got.mid(at, 40).toStdString() << "\" for \"" << expected.mid(at, 40).toStdString() << "\"";
+    }
+}
+
 TEST_F(GridCSVTest, DelimiterDetection)
 {
     struct Case {
@@ -375,6 +442,41 @@ TEST_F(GridCSVTest, AlignedTextPadsByAlignmentAndLinesUpContinuations)
                                          "123 ab   \r\n"
                                          "    cd\r\n"
                                          "    wide \r\n"));
+}
+
+// Centred texts gain a blank on both sides until they are as wide as the
+// column; the continuation lines of multi-line cells (which the size taken
+// ahead for the main lines does not hold) follow their row, over many rows,
+// behind the lines of an appended file, in the code page and in UTF-16.
+TEST_F(GridCSVTest, AlignedTextCentresAndKeepsEveryContinuationLine)
+{
+    constexpr int rows = 300;
+    const char* centred[3] = {"ab", "abc", "abcde"};
+    const char* pieces[3] = {"  ab  ", " abc  ", "abcde "};
+    for (bool unicode : {false, true}) {
+        auto* g = NewGrid(2, rows, 0, 0);
+        g->Multilinecells = true;
+        QString expected = QStringLiteral("old\r\n");
+        for (int r = 0; r < rows; ++r) {
+            g->SetAlignments(0, r, taCenter);
+            g->SetCellEx(0, r, centred[r % 3]);
+            g->SetCellEx(1, r, QString::fromUtf8("\xC3\xA9\r\nx\r\ny\r\nz"));
+            expected += QLatin1String(pieces[r % 3]) + QString::fromUtf8("\xC3\xA9 \r\n");
+            for (const char* more : {"x", "y", "z"})
+                expected += QStringLiteral("      ") + more + QStringLiteral("\r\n");
+        }
+        Put("c.txt", unicode ? QByteArray("\xFF\xFEo\0l\0d\0\r\0\n\0", 12) : QByteArray("old\r\n"));
+        g->AppendToASCII(Path("c.txt"), unicode);
+        QByteArray bytes;
+        if (unicode) {
+            bytes = QByteArray("\xFF\xFE", 2);
+            for (QChar c : expected)
+                bytes += char(c.unicode() & 0xFF), bytes += char(c.unicode() >> 8);
+        } else {
+            bytes = expected.toLatin1();
+        }
+        EXPECT_TRUE(Bytes("c.txt") == bytes) << unicode << ": " << Bytes("c.txt").left(80).toStdString();
+    }
 }
 
 TEST_F(GridCSVTest, AlignedWidthsAreNotCutAt255)

@@ -1,11 +1,13 @@
 // The HTML table and the XML record list.
 #include "GridData2Fixture.h"
 
+#include "gridpack/gridexchange/ExchangeText.h"
 #include "platform/core/StringList.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/sys/LinkOpener.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -112,6 +114,44 @@ TEST_F(GridHTMLXMLTest, HtmlFileIsSevenBitWithReferencesAndOpens)
     g->AppendToHTML(Path("t.html"), false, false);
     EXPECT_EQ(Bytes("t.html").count("<TABLE"), 2);
     Sys::SetLinks(nullptr);
+}
+
+// The HTML file: the lines of an appended file and of the header file, the
+// page, the lines of the footer file, each followed by CR LF; 7-bit with a
+// reference for every other character (a pair of surrogates as one), or
+// UTF-16 with its byte-order mark.
+TEST_F(GridHTMLXMLTest, HtmlFileHoldsItsLinesAroundThePage)
+{
+    auto* g = NewGrid(2, 200, 0, 0);
+    for (int r = 0; r < 200; ++r) {
+        g->SetCellEx(0, r, QString::fromUtf8("caf\xC3\xA9 ") + QString::number(r));
+        g->SetCellEx(1, r, QString::fromUtf8("\xD7\x90 \xF0\x9F\x98\x80"));
+    }
+    Put("head.txt", "<p>head \xE9</p>\r\n<hr>");
+    Put("foot.txt", "<p>foot</p>");
+    g->HTMLSettings()->HeaderFile = Path("head.txt");
+    g->HTMLSettings()->FooterFile = Path("foot.txt");
+    const QString dir = QFileInfo(Path("t.html")).path() + QLatin1Char('/');
+    const QString page = g->SaveToHTMLString(dir);
+    const QString lines = QString::fromUtf8("<p>head \xC3\xA9</p>\r\n<hr>\r\n") + page +
+                          QStringLiteral("\r\n<p>foot</p>\r\n");
+    for (bool unicode : {false, true}) {
+        Put("t.html", "old\r\n");
+        g->AppendToHTML(Path("t.html"), false, unicode);
+        const QString text = QStringLiteral("old\r\n") + lines;
+        QByteArray expected;
+        if (unicode) {
+            expected = QByteArray("\xFF\xFE", 2);
+            for (QChar c : text)
+                expected += char(c.unicode() & 0xFF), expected += char(c.unicode() >> 8);
+        } else {
+            expected = GridExchange::EncodeWithReferences(text, GridExchange::TRefCharset::Ascii);
+            EXPECT_TRUE(expected.contains("caf&#233; 199</td>"));
+            EXPECT_TRUE(expected.contains("&#1488; &#128512;</td>"));
+        }
+        EXPECT_TRUE(Bytes("t.html") == expected) << unicode << ": " << Bytes("t.html").size() << " bytes for "
+                                                 << expected.size();
+    }
 }
 
 TEST_F(GridHTMLXMLTest, XmlWritesRecordsAndReadsThemBack)
@@ -414,6 +454,66 @@ TEST_F(GridHTMLXMLTest, XmlBytesAreInTheDeclaredEncoding)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(h->GetCellEx(c, 1), cells[c]);
         EXPECT_EQ(h->GetCellEx(0, 2), "z");
+    }
+}
+
+// Each field's bytes in the two kinds of 8-bit charset, over a file larger
+// than its cells' stored texts foretell (the export hook lengthens some of
+// them) and with field names from a list and generated ones.
+TEST_F(GridHTMLXMLTest, XmlFieldBytesInEightBitCharsets)
+{
+    struct Case {
+        QString Text;
+        QByteArray Latin1, Ascii; // ISO-8859-1, and any other 8-bit name
+    };
+    const Case cases[] = {
+        {"plain", "plain", "plain"},
+        {"a&b<c>\"d\"", "a&amp;b&lt;c&gt;&quot;d&quot;", "a&amp;b&lt;c&gt;&quot;d&quot;"},
+        {"x\ry\tz\x01!", "x&#13;y\tz!", "x&#13;y\tz!"},
+        {"  ", "&#32;&#32;", "&#32;&#32;"},
+        {QString::fromUtf8("caf\xC3\xA9"), "caf\xE9", "caf&#233;"},
+        {QString::fromUtf8("\xC4\x80"), "&#256;", "&#256;"},
+        {QString::fromUtf8("\xF0\x9F\x98\x80"), "&#128512;", "&#128512;"},
+        {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), "a&#65533;b", "a&#65533;b"},
+        // a dropped control character between the halves of a pair
+        {QString(QChar(0xD83D)) + QChar(1) + QChar(0xDE00), "&#128512;", "&#128512;"},
+    };
+    constexpr int cols = int(std::size(cases)), rows = 300;
+    TStringList names;
+    names.Add(QString::fromUtf8("N\xC3\xA4me"));
+    for (const char* encoding : {"ISO-8859-1", "windows-1252"}) {
+        const bool latin1 = QByteArray(encoding) == "ISO-8859-1";
+        auto* g = NewGrid(cols, rows + 1, 0, 1);
+        g->SaveFixedCells = false;
+        g->XMLEncoding = encoding;
+        QByteArray expected = "<?xml version=\"1.0\" encoding=\"" + QByteArray(encoding) + "\" ?>\r\n<L>\r\n";
+        const QByteArray first = latin1 ? "N\xE4me" : "N&#228;me";
+        for (int r = 1; r <= rows; ++r) {
+            expected += "<R>\r\n";
+            for (int c = 0; c < cols; ++c) {
+                g->SetCellEx(c, r, cases[c].Text);
+                const QByteArray name = c == 0 ? first : "FIELD" + QByteArray::number(c);
+                const bool blank = cases[c].Text.trimmed().isEmpty();
+                const QByteArray more = r % 3 || blank ? QByteArray() : QByteArray(60, '+');
+                expected += "<" + name + ">" + (latin1 ? cases[c].Latin1 : cases[c].Ascii) + more + "</" + name +
+                            ">\r\n";
+            }
+            expected += "</R>\r\n";
+        }
+        expected += "</L>\r\n";
+        // White space alone stays so: it is written as references.
+        g->OnSaveCell = [](TObject*, int, int r, QString& v) {
+            if (r % 3 == 0 && !v.trimmed().isEmpty())
+                v += QString(60, u'+');
+        };
+        g->SaveToXML(Path("b.xml"), "L", "R", &names, false);
+        const QByteArray got = Bytes("b.xml");
+        qsizetype at = 0;
+        while (at < got.size() && at < expected.size() && got[at] == expected[at])
+            ++at;
+        EXPECT_TRUE(at == got.size() && at == expected.size())
+            << encoding << ": " << got.size() << " bytes for " << expected.size() << ", first difference at " << at
+            << ": \"" << got.mid(at, 40).toStdString() << "\" for \"" << expected.mid(at, 40).toStdString() << "\"";
     }
 }
 

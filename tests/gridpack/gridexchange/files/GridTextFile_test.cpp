@@ -121,6 +121,35 @@ TEST_F(GridTextFileTest, EveryTextKeepsToOneLineAndComesBack)
     }
 }
 
+// The file is built in room taken for the size the stored texts foretell;
+// the export hook makes texts longer (some past ASCII, some escaped) or
+// empty, and the file still holds exactly the lines of the saved texts.
+TEST_F(GridTextFileTest, FileIsWholeWhateverSizeTheStoredTextsForetell)
+{
+    constexpr int rows = 400;
+    const QString accented = QString::fromUtf8("\xC3\xA9");
+    for (bool unicode : {false, true}) {
+        auto* g = NewGrid(2, rows, 0, 0);
+        QString expected = QStringLiteral("2,%1\r\ncw 0,%2\r\ncw 1,%3\r\n").arg(rows).arg(g->ColWidths(0)).arg(g->ColWidths(1));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 2; ++c) {
+                g->SetCellEx(c, r, QString::number(r));
+                if (r % 4 == 3)
+                    continue; // made empty: no line
+                const QString tail = r % 4 == 0 ? QString(80, u'x') : r % 4 == 1 ? accented : QStringLiteral("\ry");
+                const QString line = r % 4 == 2 ? QStringLiteral("%1,%2e,%2\\ry").arg(c).arg(r)
+                                                : QStringLiteral("%1,%2,%2").arg(c).arg(r) + tail;
+                expected += line + QStringLiteral("\r\n");
+            }
+        g->OnSaveCell = [&accented](TObject*, int, int r, QString& v) {
+            v = r % 4 == 3 ? QString() : v + (r % 4 == 0 ? QString(80, u'x') : r % 4 == 1 ? accented : QStringLiteral("\ry"));
+        };
+        g->SaveToFile(Path("w.txt"), unicode);
+        EXPECT_TRUE(Bytes("w.txt") == (unicode ? QByteArray("\xFF\xFE", 2) + Utf16(expected) : expected.toLatin1()))
+            << unicode << ": " << Bytes("w.txt").size() << " bytes";
+    }
+}
+
 // legacy_cells.txt was written before lone line feeds, lone CRs and tabs
 // beside line breaks were escaped as they are now; it must read as it
 // always did, faults included (its lone LF split a line, its row "only"
