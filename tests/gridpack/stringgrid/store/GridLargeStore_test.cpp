@@ -6,6 +6,7 @@
 #include "support/GridOnFormTest.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -32,8 +33,9 @@ long long ResidentBytes()
 
 // Runs first in this program, before other tests leave blocks in the heap.
 // A grid of 200,000 rows of 10 fields read from a file and deleted leaves
-// (with the program's allocator settings) no more than a little resident
-// memory behind: the rows' records and texts go back to the system.
+// (with the program's allocator settings, once the event loop ran) no more
+// than a little resident memory behind: the rows' records and texts go back
+// to the system.
 TEST_F(GridLargeStoreTest, DeletedGridGivesItsMemoryBack)
 {
     FixAllocatorThresholds();
@@ -61,6 +63,8 @@ TEST_F(GridLargeStoreTest, DeletedGridGivesItsMemoryBack)
     ASSERT_EQ(g->GetCellEx(kFields - 1, kRows - 1), QString("value%1").arg(kRows * kFields - 1));
     const long long loaded = ResidentBytes();
     delete g;
+    // What the event loop does next.
+    QCoreApplication::processEvents();
     const long long after = ResidentBytes();
     // The grid took far more than the margin while it lived.
     EXPECT_GT(loaded - before, 64ll << 20);
