@@ -133,7 +133,11 @@ void UnescapeXmlText(QString& Text)
 // cannot exhaust the stack.
 constexpr int kMaxDepth = 200;
 
-struct TXmlWalk {
+} // namespace
+
+// Not in the unnamed namespace: the grid lets it fill row records
+// (TExStringGrid::LoadRowRecord).
+struct TXmlRecordWalk {
     TExStringGrid* G;
     bool LevelToRow;
     bool LoadFieldDescr;
@@ -191,13 +195,17 @@ struct TXmlWalk {
     }
     // A field as most records hold it, an element without attributes whose
     // one child is its text, stored as Walk stores it, without the walk's
-    // general steps; false (nothing done) for any other node.
+    // general steps; false (nothing done) for any other node. Each answer
+    // is asked of the library once.
     bool StoreLeaf(pugi::xml_node Node)
     {
         if (Node.type() != pugi::node_element || Node.first_attribute())
             return false;
         const pugi::xml_node only = Node.first_child();
-        if (!only || only.next_sibling() || (only.type() != pugi::node_pcdata && only.type() != pugi::node_cdata))
+        if (!only)
+            return false;
+        const pugi::xml_node_type type = only.type();
+        if ((type != pugi::node_pcdata && type != pugi::node_cdata) || only.next_sibling())
             return false;
         StoreLeafText(only.value(), Node);
         return true;
@@ -239,16 +247,13 @@ struct TXmlWalk {
         Store(c, r, std::move(text));
         ++ColCnt;
     }
-    void Walk(const XmlNode& Node, int Depth)
+    void Walk(pugi::xml_node Node, int Depth)
     {
         if (Depth > kMaxDepth)
             return;
-        // The node read in place where the library's layout allows it.
-        XmlLeaf::TNode* const raw = XmlLeaf::LeafAccess() ? XmlLeaf::Of(Node.Raw()) : nullptr;
         bool newRow = false;
-        if (raw ? XmlLeaf::Type(raw) == pugi::node_element && raw->FirstAttribute
-                : Node.IsElement() && Node.Raw().first_attribute()) {
-            const auto attrs = Node.Attributes();
+        if (Node.type() == pugi::node_element && Node.first_attribute()) {
+            const auto attrs = XmlNode(Node).Attributes();
             for (const auto& a : attrs) {
                 Grow(Col(), Row());
                 if (NamesInRow0 && G->GetGridCell(Col(), 0).isEmpty())
@@ -264,42 +269,28 @@ struct TXmlWalk {
                 newRow = true;
             }
         }
-        int children = 0;
-        if (raw) {
-            for (const XmlLeaf::TNode* c = raw->FirstChild; c && children < 2; c = c->NextSibling)
-                ++children;
-        } else {
-            for (XmlNode c = Node.FirstChild(); c && children < 2; c = c.NextSibling())
-                ++children;
-        }
-        if (children > 1) {
+        const pugi::xml_node first = Node.first_child();
+        const bool several = first && first.next_sibling();
+        if (several) {
             if (LevelToRow && !newRow) {
                 ++RowCnt;
                 ColCnt = 0;
             }
             ++Level;
             const bool leavesInDepth = Depth + 1 <= kMaxDepth;
-            if (leavesInDepth && raw) {
-                for (XmlLeaf::TNode* c = raw->FirstChild; c; c = c->NextSibling) {
-                    if (const char* text = XmlLeaf::Text(c))
-                        StoreLeafText(text, XmlLeaf::Node(c));
-                    else
-                        Walk(XmlNode(XmlLeaf::Node(c)), Depth + 1);
-                }
-            } else {
-                for (pugi::xml_node c = Node.Raw().first_child(); c; c = c.next_sibling())
-                    if (!leavesInDepth || !StoreLeaf(c))
-                        Walk(XmlNode(c), Depth + 1);
-            }
-        } else if (children == 0) {
+            for (pugi::xml_node c = first; c; c = c.next_sibling())
+                if (!leavesInDepth || !StoreLeaf(c))
+                    Walk(c, Depth + 1);
+        } else if (!first) {
             if (Col() >= 0 && Row() >= 0 && Col() < G->ColCount() && Row() < G->RowCount())
                 LoadCell(Col(), Row(), QString());
             ++ColCnt;
         } else {
             Grow(Col(), Row());
+            const XmlNode node(Node);
             if (LoadFieldDescr && NamesInRow0 && G->GetGridCell(Col(), 0).isEmpty())
-                LoadCell(Col(), 0, Node.NodeName());
-            QString text = Node.Text();
+                LoadCell(Col(), 0, node.NodeName());
+            QString text = node.Text();
             UnescapeXmlText(text);
             if (G->QuoteEmptyCells && text == QLatin1String("\"\""))
                 text.clear();
@@ -308,8 +299,6 @@ struct TXmlWalk {
         }
     }
 };
-
-} // namespace
 
 void TExStringGrid::SaveToXML(const QString& FileName, const QString& ListDescr, const QString& RecordDescr,
                               TStrings* FieldDescr, bool ExportEmptyCells)
@@ -370,7 +359,7 @@ void TExStringGrid::LoadFromXML(const QString& FileName, bool LevelToRow, bool L
                         QStringLiteral(" on line ") + QString::number(e.Line()));
     }
     const bool fixedSaved = SaveFixedCells || SaveFixedRows;
-    TXmlWalk w{this, LevelToRow, LoadFieldDescr, fixedSaved, SaveStartCol(),
+    TXmlRecordWalk w{this, LevelToRow, LoadFieldDescr, fixedSaved, SaveStartCol(),
                !fixedSaved || LoadFieldDescr ? FixedRows() : 0, 0, 0};
     w.MaxCol = w.StartCol;
     w.MaxRow = w.StartRow;
@@ -381,7 +370,7 @@ void TExStringGrid::LoadFromXML(const QString& FileName, bool LevelToRow, bool L
         w.Level = 1;
         if (LevelToRow && i == 0 && (!rec.IsElement() || !rec.Raw().first_attribute()))
             w.RowCnt = -1;
-        w.Walk(rec, 1);
+        w.Walk(rec.Raw(), 1);
         if (!LevelToRow)
             ++w.RowCnt;
     }
