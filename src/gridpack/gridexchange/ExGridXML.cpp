@@ -195,15 +195,14 @@ struct TXmlRecordWalk {
     }
     // A field as most records hold it, an element without attributes whose
     // one child is its text, stored as Walk stores it, without the walk's
-    // general steps; false (nothing done) for any other node. Each answer
-    // is asked of the library once.
-    bool StoreLeaf(pugi::xml_node Node)
+    // general steps; false (nothing done) for any other node. Type is the
+    // node's type; each answer is asked of the library once (a null node's
+    // type is node_null).
+    bool StoreLeaf(pugi::xml_node Node, pugi::xml_node_type Type)
     {
-        if (Node.type() != pugi::node_element || Node.first_attribute())
+        if (Type != pugi::node_element || Node.first_attribute())
             return false;
         const pugi::xml_node only = Node.first_child();
-        if (!only)
-            return false;
         const pugi::xml_node_type type = only.type();
         if ((type != pugi::node_pcdata && type != pugi::node_cdata) || only.next_sibling())
             return false;
@@ -252,18 +251,19 @@ struct TXmlRecordWalk {
         if (Depth > kMaxDepth)
             return;
         bool newRow = false;
-        if (Node.type() == pugi::node_element && Node.first_attribute()) {
-            const auto attrs = XmlNode(Node).Attributes();
-            for (const auto& a : attrs) {
+        const pugi::xml_attribute firstAttr =
+            Node.type() == pugi::node_element ? Node.first_attribute() : pugi::xml_attribute();
+        if (firstAttr) {
+            for (pugi::xml_attribute a = firstAttr; a; a = a.next_attribute()) {
                 Grow(Col(), Row());
                 if (NamesInRow0 && G->GetGridCell(Col(), 0).isEmpty())
-                    LoadCell(Col(), 0, a.first);
-                QString text = a.second;
+                    LoadCell(Col(), 0, QString::fromUtf8(a.name()));
+                QString text = QString::fromUtf8(a.value());
                 UnescapeXmlText(text);
                 Store(Col(), Row(), std::move(text));
                 ++ColCnt;
             }
-            if (LevelToRow && !attrs.isEmpty()) {
+            if (LevelToRow) {
                 ++RowCnt;
                 ColCnt = Level;
                 newRow = true;
@@ -278,9 +278,13 @@ struct TXmlRecordWalk {
             }
             ++Level;
             const bool leavesInDepth = Depth + 1 <= kMaxDepth;
-            for (pugi::xml_node c = first; c; c = c.next_sibling())
-                if (!leavesInDepth || !StoreLeaf(c))
+            for (pugi::xml_node c = first;; c = c.next_sibling()) {
+                const pugi::xml_node_type type = c.type();
+                if (type == pugi::node_null)
+                    break;
+                if (!leavesInDepth || !StoreLeaf(c, type))
                     Walk(c, Depth + 1);
+            }
         } else if (!first) {
             if (Col() >= 0 && Row() >= 0 && Col() < G->ColCount() && Row() < G->RowCount())
                 LoadCell(Col(), Row(), QString());
