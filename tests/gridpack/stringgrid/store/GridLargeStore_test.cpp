@@ -13,6 +13,16 @@
 
 #include <unistd.h>
 
+// The address sanitizer's allocator holds freed blocks back on purpose, so
+// resident memory under it says nothing about the program's own allocator.
+#if defined(__SANITIZE_ADDRESS__)
+#define KAL_SANITIZED_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAL_SANITIZED_HEAP 1
+#endif
+#endif
+
 namespace {
 
 class GridLargeStoreTest : public GridOnFormTest {
@@ -38,6 +48,9 @@ long long ResidentBytes()
 // to the system.
 TEST_F(GridLargeStoreTest, DeletedGridGivesItsMemoryBack)
 {
+#ifdef KAL_SANITIZED_HEAP
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in its quarantine; measured in unsanitized builds";
+#endif
     FixAllocatorThresholds();
     constexpr int kRows = 200000, kFields = 10;
     {
