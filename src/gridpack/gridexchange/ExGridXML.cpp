@@ -364,7 +364,7 @@ void TExStringGrid::LoadFromXML(const QString& FileName, bool LevelToRow, bool L
     }
     const bool fixedSaved = SaveFixedCells || SaveFixedRows;
     TXmlRecordWalk w{this, LevelToRow, LoadFieldDescr, fixedSaved, SaveStartCol(),
-               !fixedSaved || LoadFieldDescr ? FixedRows() : 0, 0, 0};
+                     !fixedSaved || LoadFieldDescr ? FixedRows() : 0, 0, 0};
     w.MaxCol = w.StartCol;
     w.MaxRow = w.StartRow;
     TUpdateGuard update(this);
