@@ -85,8 +85,9 @@ TEST_F(GridLargeStoreTest, DeletedGridGivesItsMemoryBack)
                                           << (after - before) / 1024 << " KB";
 }
 
-// Just past a million rows, the same way each time: the first, a middle
-// and the last row read back.
+// Just past a million rows, the same way each time: the first row, the rows
+// around 835,328 (where a store carved from slabs of doubling size ran out
+// of slab sizes) and the last row read back.
 constexpr int kMillionRows = 1000001;
 constexpr int kProbeRows[] = {0, 835327, 835328, 835329, kMillionRows - 1};
 
