@@ -189,7 +189,11 @@ void UnescapeXmlText(QString& Text)
 // cannot exhaust the stack.
 constexpr int kMaxDepth = 200;
 
-struct TXmlWalk {
+} // namespace
+
+// Not in the unnamed namespace: the grid lets it fill row records
+// (TExStringGrid::LoadRowRecord).
+struct TXmlRecordWalk {
     TExStringGrid* G;
     bool LevelToRow;
     bool LoadFieldDescr;
@@ -247,13 +251,16 @@ struct TXmlWalk {
     }
     // A field as most records hold it, an element without attributes whose
     // one child is its text, stored as Walk stores it, without the walk's
-    // general steps; false (nothing done) for any other node.
-    bool StoreLeaf(pugi::xml_node Node)
+    // general steps; false (nothing done) for any other node. Type is the
+    // node's type; each answer is asked of the library once (a null node's
+    // type is node_null).
+    bool StoreLeaf(pugi::xml_node Node, pugi::xml_node_type Type)
     {
-        if (Node.type() != pugi::node_element || Node.first_attribute())
+        if (Type != pugi::node_element || Node.first_attribute())
             return false;
         const pugi::xml_node only = Node.first_child();
-        if (!only || only.next_sibling() || (only.type() != pugi::node_pcdata && only.type() != pugi::node_cdata))
+        const pugi::xml_node_type type = only.type();
+        if ((type != pugi::node_pcdata && type != pugi::node_cdata) || only.next_sibling())
             return false;
         StoreLeafText(only.value(), Node);
         return true;
@@ -295,67 +302,55 @@ struct TXmlWalk {
         Store(c, r, std::move(text));
         ++ColCnt;
     }
-    void Walk(const XmlNode& Node, int Depth)
+    void Walk(pugi::xml_node Node, int Depth)
     {
         if (Depth > kMaxDepth)
             return;
-        // The node read in place where the library's layout allows it.
-        XmlLeaf::TNode* const raw = XmlLeaf::LeafAccess() ? XmlLeaf::Of(Node.Raw()) : nullptr;
         bool newRow = false;
-        if (raw ? XmlLeaf::Type(raw) == pugi::node_element && raw->FirstAttribute
-                : Node.IsElement() && Node.Raw().first_attribute()) {
-            const auto attrs = Node.Attributes();
-            for (const auto& a : attrs) {
+        const pugi::xml_attribute firstAttr =
+            Node.type() == pugi::node_element ? Node.first_attribute() : pugi::xml_attribute();
+        if (firstAttr) {
+            for (pugi::xml_attribute a = firstAttr; a; a = a.next_attribute()) {
                 Grow(Col(), Row());
                 if (NamesInRow0 && G->GetGridCell(Col(), 0).isEmpty())
-                    LoadCell(Col(), 0, a.first);
-                QString text = a.second;
+                    LoadCell(Col(), 0, QString::fromUtf8(a.name()));
+                QString text = QString::fromUtf8(a.value());
                 UnescapeXmlText(text);
                 Store(Col(), Row(), std::move(text));
                 ++ColCnt;
             }
-            if (LevelToRow && !attrs.isEmpty()) {
+            if (LevelToRow) {
                 ++RowCnt;
                 ColCnt = Level;
                 newRow = true;
             }
         }
-        int children = 0;
-        if (raw) {
-            for (const XmlLeaf::TNode* c = raw->FirstChild; c && children < 2; c = c->NextSibling)
-                ++children;
-        } else {
-            for (XmlNode c = Node.FirstChild(); c && children < 2; c = c.NextSibling())
-                ++children;
-        }
-        if (children > 1) {
+        const pugi::xml_node first = Node.first_child();
+        const bool several = first && first.next_sibling();
+        if (several) {
             if (LevelToRow && !newRow) {
                 ++RowCnt;
                 ColCnt = 0;
             }
             ++Level;
             const bool leavesInDepth = Depth + 1 <= kMaxDepth;
-            if (leavesInDepth && raw) {
-                for (XmlLeaf::TNode* c = raw->FirstChild; c; c = c->NextSibling) {
-                    if (const char* text = XmlLeaf::Text(c))
-                        StoreLeafText(text, XmlLeaf::Node(c));
-                    else
-                        Walk(XmlNode(XmlLeaf::Node(c)), Depth + 1);
-                }
-            } else {
-                for (pugi::xml_node c = Node.Raw().first_child(); c; c = c.next_sibling())
-                    if (!leavesInDepth || !StoreLeaf(c))
-                        Walk(XmlNode(c), Depth + 1);
+            for (pugi::xml_node c = first;; c = c.next_sibling()) {
+                const pugi::xml_node_type type = c.type();
+                if (type == pugi::node_null)
+                    break;
+                if (!leavesInDepth || !StoreLeaf(c, type))
+                    Walk(c, Depth + 1);
             }
-        } else if (children == 0) {
+        } else if (!first) {
             if (Col() >= 0 && Row() >= 0 && Col() < G->ColCount() && Row() < G->RowCount())
                 LoadCell(Col(), Row(), QString());
             ++ColCnt;
         } else {
             Grow(Col(), Row());
+            const XmlNode node(Node);
             if (LoadFieldDescr && NamesInRow0 && G->GetGridCell(Col(), 0).isEmpty())
-                LoadCell(Col(), 0, Node.NodeName());
-            QString text = Node.Text();
+                LoadCell(Col(), 0, node.NodeName());
+            QString text = node.Text();
             UnescapeXmlText(text);
             if (G->QuoteEmptyCells && text == QLatin1String("\"\""))
                 text.clear();
@@ -364,8 +359,6 @@ struct TXmlWalk {
         }
     }
 };
-
-} // namespace
 
 namespace {
 
@@ -489,8 +482,8 @@ void TExStringGrid::LoadFromXML(const QString& FileName, bool LevelToRow, bool L
                         QStringLiteral(" on line ") + QString::number(e.Line()));
     }
     const bool fixedSaved = SaveFixedCells || SaveFixedRows;
-    TXmlWalk w{this, LevelToRow, LoadFieldDescr, fixedSaved, SaveStartCol(),
-               !fixedSaved || LoadFieldDescr ? FixedRows() : 0, 0, 0};
+    TXmlRecordWalk w{this, LevelToRow, LoadFieldDescr, fixedSaved, SaveStartCol(),
+                     !fixedSaved || LoadFieldDescr ? FixedRows() : 0, 0, 0};
     w.MaxCol = w.StartCol;
     w.MaxRow = w.StartRow;
     TUpdateGuard update(this);
@@ -500,7 +493,7 @@ void TExStringGrid::LoadFromXML(const QString& FileName, bool LevelToRow, bool L
         w.Level = 1;
         if (LevelToRow && i == 0 && (!rec.IsElement() || !rec.Raw().first_attribute()))
             w.RowCnt = -1;
-        w.Walk(rec, 1);
+        w.Walk(rec.Raw(), 1);
         if (!LevelToRow)
             ++w.RowCnt;
     }

@@ -1898,13 +1898,6 @@ public:
     // classes (which keep this LoadCell) the text is moved into the cell
     // instead of shared with it; a descendant's LoadCell gets it as usual.
     void LoadCellText(int ACol, int ARow, QString&& Value);
-    // The record of row ARow (inside the counts) for a reader that stores
-    // the texts it made for a fresh row left to right, when LoadCellText
-    // would do no more than put each in place: the grid's own classes
-    // without OnLoadCell, repaints deferred by an update, the editor not in
-    // that row (RowToFill). nullptr otherwise, and the reader stores
-    // through LoadCellText.
-    TRowData* LoadRowRecord(int ARow) { return IsGridsOwnClass() && !OnLoadCell ? RowToFill(ARow) : nullptr; }
     // Empty here: 0 and the first row before an export, 5 and the row before
     // each row, 2 and -1 after it.
     virtual void ExportNotification(int AState, int ARow);
@@ -2897,6 +2890,22 @@ private:
     void RestoreHiddenRun(std::span<TGridItem* const> Run, int DisplRow);
     void FontChanged(TObject*);
     std::vector<uint8_t>& RowSelectFlags() { return FRowSelect; }
+    // For the file readers alone (the XML reader's record walk): the record
+    // of row ARow, for storing the texts a reader made for a fresh row left
+    // to right, when LoadCellText would do no more than put each in place
+    // (the grid's own classes without OnLoadCell, repaints deferred by an
+    // update, the editor not in that row: RowToFill); nullptr otherwise,
+    // and the reader stores through LoadCellText. The pointer is into the
+    // grid's store and holds only while the reader makes no other call that
+    // writes to the grid: a count set (SetColCount, SetRowCount), a cell
+    // written another way (LoadCell, LoadCellText, SetCells), rows moved,
+    // hidden or removed, and the end of the update may each change or free
+    // the record, after which it is asked for again. Through it a reader
+    // only appends texts with AddCell, for the column that is the record's
+    // size and lies below ColCount; it stores no object, and never frees
+    // or keeps the record.
+    TRowData* LoadRowRecord(int ARow) { return IsGridsOwnClass() && !OnLoadCell ? RowToFill(ARow) : nullptr; }
+    friend struct TXmlRecordWalk;
 
     int FUpdateCount = 0;
     // The part of FUpdateCount raised by StartUpdate (since ResetUpdate).

@@ -1,5 +1,4 @@
 #include "gridpack/stringgrid/ExGridOwned.h"
-#include "platform/core/FixedPool.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,32 +8,6 @@
 // ---------------------------------------------------------------------------
 // Hidden-row store
 // ---------------------------------------------------------------------------
-
-namespace {
-// The hidden-row items come from a pool of their own.
-// Never destroyed: an item may be freed after static destruction began.
-TFixedPool<TGridItem>& ItemPool()
-{
-    static auto* pool = new TFixedPool<TGridItem>;
-    return *pool;
-}
-} // namespace
-
-void* TGridItem::operator new(std::size_t Size)
-{
-    // A class derived from the item has its own size.
-    return Size == sizeof(TGridItem) ? ItemPool().Take() : ::operator new(Size);
-}
-
-void TGridItem::operator delete(void* P, std::size_t Size) noexcept
-{
-    if (!P)
-        return;
-    if (Size == sizeof(TGridItem))
-        ItemPool().Give(P);
-    else
-        ::operator delete(P);
-}
 
 TGridItem::TGridItem(TCollection* Collection) : TCollectionItem(Collection) {}
 

@@ -46,11 +46,6 @@ class TGridItem : public TCollectionItem {
 public:
     explicit TGridItem(TCollection* Collection);
     ~TGridItem() override;
-    // Items come and go by the ten thousand (hiding a range, a filter
-    // level): their room comes from blocks kept for the next ones, not from
-    // the general allocator each time. Grids live on the UI thread.
-    static void* operator new(std::size_t Size);
-    static void operator delete(void* P, std::size_t Size) noexcept;
     // The row's index when it was hidden (real, or display for a filter level).
     int Idx = 0;
     int Height = 0;

@@ -1,14 +1,47 @@
 #include "platform/core/Allocator.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
+
+namespace {
+constexpr int kMmapThreshold = 32 * 1024 * 1024;
+constexpr int kTrimThreshold = 64 * 1024 * 1024;
+} // namespace
 
 void FixAllocatorThresholds()
 {
 #if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
     // Setting either value also stops the allocator moving them itself.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+#endif
+}
+
+void ReturnFreeMemory(std::size_t Freed)
+{
+#if defined(__GLIBC__)
+    if (Freed <= std::size_t(kTrimThreshold))
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        malloc_trim(0);
+        return;
+    }
+    // One return for all the tables freed before the loop runs again.
+    static bool pending = false;
+    if (pending)
+        return;
+    pending = true;
+    QTimer::singleShot(0, app, [] {
+        pending = false;
+        malloc_trim(0);
+    });
+#else
+    (void)Freed;
 #endif
 }

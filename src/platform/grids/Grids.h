@@ -598,9 +598,6 @@ public:
     // filled from a file allocates and frees one such array per row).
     class TRowData {
     public:
-        // Records come from a pool of the thread (see StringGrid.cpp).
-        static void* operator new(std::size_t Size);
-        static void operator delete(void* P, std::size_t Size) noexcept;
         std::size_t size() const { return FTexts.size(); }
         std::size_t capacity() const { return FTexts.capacity(); }
         void reserve(std::size_t n) { FTexts.reserve(n); }
@@ -707,6 +704,9 @@ private:
     TRowData& EnsureCell(int ACol, int ARow);
     // Repaints the cell unless the editor is writing it back.
     void CellChanged(int ACol, int ARow);
+    // About how many bytes of heap the stored rows take (records, text
+    // arrays, and the texts no one else holds).
+    std::size_t StoreBytes() const;
 
     // The stored rows, one entry per row index up to the highest row
     // written; an empty entry is a row without cells. Rows move by moving

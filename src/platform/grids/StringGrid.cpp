@@ -1,6 +1,6 @@
 // The draw grid's events and the string grid's cell store.
 #include "platform/grids/Grids.h"
-#include "platform/core/FixedPool.h"
+#include "platform/core/Allocator.h"
 
 #include <typeinfo>
 
@@ -68,52 +68,32 @@ void TCustomDrawGrid::FixedCellClick(int ACol, int ARow) {
 // TStringGrid: cells
 // ---------------------------------------------------------------------------
 
-// ---------------------------------------------------------------------------
-// TStringGrid: the pool of row records
-// ---------------------------------------------------------------------------
-
-namespace {
-// A grid filled from a file makes one record per row, and frees them all
-// with the grid: records are carved from blocks of many and go back to a
-// pool of the thread instead of the general heap. The blocks stay with the
-// process for later records. A record freed on another thread joins that
-// thread's pool. Sanitized builds take records from the heap, one by one,
-// so that misuse shows.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooledRecords = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooledRecords = false;
-#else
-constexpr bool kPooledRecords = true;
-#endif
-#else
-constexpr bool kPooledRecords = true;
-#endif
-
-TFixedPool<TStringGrid::TRowData>& RecordPool() {
-    static thread_local auto* pool = new TFixedPool<TStringGrid::TRowData>;
-    return *pool;
-}
-}  // namespace
-
-void* TStringGrid::TRowData::operator new(std::size_t Size) {
-    if (!kPooledRecords || Size != sizeof(TRowData)) return ::operator new(Size);
-    return RecordPool().Take();
-}
-
-void TStringGrid::TRowData::operator delete(void* P, std::size_t Size) noexcept {
-    if (!P) return;
-    if (!kPooledRecords || Size != sizeof(TRowData)) {
-        ::operator delete(P, Size);
-        return;
-    }
-    RecordPool().Give(P);
-}
-
 TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {}
 
-TStringGrid::~TStringGrid() = default;
+TStringGrid::~TStringGrid() {
+    // The texts and records are the user's data: a large store's room goes
+    // back to the system with the grid (see ReturnFreeMemory).
+    const std::size_t bytes = StoreBytes();
+    std::vector<std::unique_ptr<TRowData>>().swap(FData);
+    ReturnFreeMemory(bytes);
+}
+
+std::size_t TStringGrid::StoreBytes() const {
+    // Each heap block costs its size rounded up and a header; a text shared
+    // with another holder stays when the grid goes and is not counted.
+    constexpr std::size_t kBlock = 16;
+    const auto block = [](std::size_t n) { return (n + 2 * kBlock - 1) / kBlock * kBlock; };
+    std::size_t bytes = block(FData.capacity() * sizeof(FData[0]));
+    for (const auto& row : FData) {
+        if (!row) continue;
+        bytes += block(sizeof(TRowData)) + block(row->capacity() * sizeof(QString));
+        for (std::size_t c = 0; c < row->size(); ++c) {
+            const QString& t = row->Text(c);
+            if (t.isDetached() && t.capacity() > 0) bytes += block(kBlock + (std::size_t(t.capacity()) + 1) * sizeof(QChar));
+        }
+    }
+    return bytes;
+}
 
 void TStringGrid::TRowData::MoveCell(std::size_t From, std::size_t To) {
     const auto move = [From, To](auto& v) {

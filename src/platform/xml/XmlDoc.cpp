@@ -590,32 +590,3 @@ QByteArray XmlStreamWriter::Take()
     FStartOpen = false;
     return out;
 }
-
-bool XmlLeaf::LeafAccess()
-{
-    static const bool matches = [] {
-        pugi::xml_document doc;
-        if (!doc.load_string("<a><b>t</b><c x=\"1\"><![CDATA[d]]></c><e/></a>"))
-            return false;
-        const pugi::xml_node a = doc.document_element();
-        const pugi::xml_node b = a.first_child();
-        const pugi::xml_node c = b.next_sibling();
-        const pugi::xml_node e = c.next_sibling();
-        const pugi::xml_node t = b.first_child();
-        const pugi::xml_node d = c.first_child();
-        for (pugi::xml_node n : {pugi::xml_node(doc), a, b, c, e, t, d}) {
-            const TNode* r = Of(n);
-            if (!r || Type(r) != n.type() || Of(n.parent()) != r->Parent || Of(n.first_child()) != r->FirstChild ||
-                Of(n.next_sibling()) != r->NextSibling || (r->FirstAttribute != nullptr) != bool(n.first_attribute()))
-                return false;
-            if (n.type() == pugi::node_element && (!r->Name || std::strcmp(r->Name, n.name()) != 0))
-                return false;
-            if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) &&
-                (!r->Value || std::strcmp(r->Value, n.value()) != 0))
-                return false;
-        }
-        const char* bt = Text(Of(b));
-        return bt && std::strcmp(bt, "t") == 0 && !Text(Of(c)) && !Text(Of(e)) && !Text(Of(a));
-    }();
-    return matches;
-}

@@ -18,41 +18,6 @@
 #include <vector>
 #include <pugixml.hpp>
 
-// The library's nodes read in place, for a walk over a large document that
-// takes each node once: the links and texts a node holds, without a call
-// into the library for each. The layout mirrored here is checked against
-// the library's own answers once (LeafAccess); where it does not match, the
-// walk goes through the library's calls instead.
-namespace XmlLeaf {
-struct TNode {
-    std::uintptr_t Header;
-    char* Name;
-    char* Value;
-    TNode* Parent;
-    TNode* FirstChild;
-    TNode* PrevSiblingCyclic;
-    TNode* NextSibling;
-    void* FirstAttribute;
-};
-// Whether TNode matches the library's nodes (checked on first use).
-bool LeafAccess();
-inline TNode* Of(pugi::xml_node n) { return reinterpret_cast<TNode*>(n.internal_object()); }
-inline pugi::xml_node Node(TNode* n) { return pugi::xml_node(reinterpret_cast<pugi::xml_node_struct*>(n)); }
-inline pugi::xml_node_type Type(const TNode* n) { return static_cast<pugi::xml_node_type>(n->Header & 15); }
-// The text of an element without attributes whose one child is character
-// data (plain or CDATA), "" for an empty one; nullptr for a node of any
-// other shape.
-inline const char* Text(const TNode* n)
-{
-    if (Type(n) != pugi::node_element || n->FirstAttribute)
-        return nullptr;
-    const TNode* only = n->FirstChild;
-    if (!only || only->NextSibling || (Type(only) != pugi::node_pcdata && Type(only) != pugi::node_cdata))
-        return nullptr;
-    return only->Value ? only->Value : "";
-}
-} // namespace XmlLeaf
-
 // A document that cannot be parsed: the message carries the source, the line
 // and the reason.
 class EXmlError : public Exception {
