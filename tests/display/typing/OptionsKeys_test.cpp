@@ -90,7 +90,7 @@ protected:
         for (const char* n : Languages) {
             const QString name = QString::fromLatin1(n);
             WriteFileWhole(PathJoin(Dir_Language, name + QStringLiteral(".lng")),
-                           "STR 42 = [" + name.toLatin1() + "] \r\n");
+                           "STR 42 = [" + name.toLatin1() + "]\r\n");
             Write_Flag(PathJoin(Dir_Language, name + QStringLiteral(".bmp")), RGB(30 * shade, 90, 160), clWhite,
                        RGB(200, 20 * shade, 40));
             ++shade;
@@ -216,15 +216,15 @@ TEST_F(OptionsKeys, ALanguageIsChosenByKeysOnEitherPage)
         Script.Shown.clear();
         Script.Answer(c.Answer);
         Tap(c.Key);
-        EXPECT_EQ(MessageBoxTexts(Script), QStringList{question});
+        EXPECT_EQ(MessageBoxTexts(Script).join('|').toStdString(), question.toStdString());
         if (c.Answer == mrYes) {
-            EXPECT_EQ(d->Language_In_Use, name);
-            EXPECT_EQ(d->L_Sel_Lang->Caption(), QStringLiteral("[%1] %1").arg(name));
+            EXPECT_EQ(d->Language_In_Use.toStdString(), c.Name);
+            EXPECT_EQ(d->L_Sel_Lang->Caption().toStdString(), QStringLiteral("[%1]%1").arg(name).toStdString());
         } else {
-            EXPECT_EQ(d->Language_In_Use, QStringLiteral("English"));
-            EXPECT_EQ(d->L_Sel_Lang->Caption(), Text_Of(42) + QStringLiteral("English"));
+            EXPECT_EQ(d->Language_In_Use.toStdString(), "English");
+            EXPECT_EQ(d->L_Sel_Lang->Caption().toStdString(), "Selected Language : English");
         }
-        EXPECT_EQ(Language, QStringLiteral("English")) << "only OK stores the language";
+        EXPECT_EQ(Language.toStdString(), "English") << "only OK stores the language";
         EXPECT_EQ(d->ModalResult(), mrNone) << "the key did nothing but ask";
         d->Hide();
     }
