@@ -426,8 +426,8 @@ void TCustomTabControl::InvalidateSelectedTab() {
     if (FTabIndex < 0 || FTabIndex >= FTabs.Count()) return;
     TRect r = TabRect(FTabIndex);
     if (r.IsEmpty()) return;
-    // The selected tab stands out beyond its rectangle (and an owner's
-    // painting may reach a little further): a margin covers it.
+    // The mark lies inside the selected tab, which is painted two pixels
+    // beyond its rectangle: the margin takes that in.
     InflateRect(r, 4, 4);
     InvalidateClientRect(&r);
 }
