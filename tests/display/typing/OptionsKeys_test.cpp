@@ -2,11 +2,12 @@
 // server (XTest): a language slot is reached by Tab and Enter or Space asks
 // the question its click asks, on the first page and on the second. And the
 // focus seen on the screen: every Tab stop of the options dialog, of the
-// CANopen SDO and PDO editors and the M-Bus network dialog's page control
-// looks different while it has the focus.
+// CANopen SDO and PDO editors, the open-project dialog and the M-Bus
+// network dialog looks different while it has the focus.
 #include "display/typing/TypingKit.h"
 
 #include "app/LbButton.h"
+#include "app/UOpenConf.h"
 #include "app/UKalmetoreFirmWare.h"
 #include "app/USoftOptions.h"
 #include "editors/USet_PDO_Access.h"
@@ -231,8 +232,9 @@ TEST_F(OptionsKeys, ALanguageIsChosenByKeysOnEitherPage)
 }
 
 // Every Tab stop shows where the focus is: the pixels where it stands differ
-// between focused and not. The options dialog's language slots are among its
-// stops on both pages.
+// between focused and not (a page control: its selected tab; a list or a
+// tree with nothing chosen: the place its keys start from). The options
+// dialog's language slots are among its stops on both pages.
 TEST_F(OptionsKeys, EveryTabStopShowsTheFocusOnTheScreen)
 {
     const struct {
@@ -252,6 +254,14 @@ TEST_F(OptionsKeys, EveryTabStopShowsTheFocusOnTheScreen)
         {"SDO server", [this] { return Make<TFSet_SDO_Server_Access>(); }},
         {"SDO client", [this] { return Make<TFSet_SDO_Client_Access>(); }},
         {"PDO", [this] { return Make<TFSet_PDO_Access>(); }},
+        // No project yet: the project list is empty.
+        {"open project", [this] { return Make<TFOpenConf>(); }},
+        // The tree holds its root, none selected; the page control is a stop.
+        {"M-Bus network",
+         [this] {
+             Model_Code = 10;
+             return Make<TFMeter_Bus>();
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -260,7 +270,7 @@ TEST_F(OptionsKeys, EveryTabStopShowsTheFocusOnTheScreen)
         if (!FocusedControl() || FocusedControl() == f)
             Tap(XK_Tab);
         const QList<TStop> stops = Walk_Marks();
-        ASSERT_GE(stops.size(), 4);
+        ASSERT_GE(stops.size(), 3);
         std::string walk;
         for (const TStop& s : stops) {
             walk += Name_Of(s.Control) + " ";
@@ -280,18 +290,4 @@ TEST_F(OptionsKeys, EveryTabStopShowsTheFocusOnTheScreen)
             }
         f->Hide();
     }
-}
-
-// The M-Bus network dialog's page control, a Tab stop of its own, marks its
-// selected tab while it has the focus.
-TEST_F(OptionsKeys, TheNetworkDialogsPageControlShowsTheFocus)
-{
-    Model_Code = 10;
-    TFMeter_Bus* d = Make<TFMeter_Bus>();
-    ShowForm(d);
-    ASSERT_TRUE(TabTo(d->PC_MBus)) << "focus on " << Name_Of(FocusedControl());
-    const QList<TStop> stops = Walk_Marks(1);
-    ASSERT_FALSE(stops.isEmpty());
-    EXPECT_EQ(stops.front().Control, static_cast<TWinControl*>(d->PC_MBus));
-    EXPECT_GE(stops.front().Differing, 8) << "the page control shows no focus";
 }
