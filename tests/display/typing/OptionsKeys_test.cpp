@@ -231,6 +231,30 @@ TEST_F(OptionsKeys, ALanguageIsChosenByKeysOnEitherPage)
     }
 }
 
+// The mouse keeps its way in: a click on a slot's flag or on its name asks
+// the same question, with the slots' Tab stops lying under both.
+TEST_F(OptionsKeys, AClickOnAFlagOrANameStillAsks)
+{
+    TFSoftOptions* d = Make<TFSoftOptions>();
+    ShowForm(d);
+    const struct {
+        const char* Where;
+        TControl* Target;
+        const char* Name;
+    } cases[] = {{"flag", d->I_L[3], "Espanol"}, {"name", d->L_L[5], "Italiano"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Where);
+        Script.Shown.clear();
+        Script.Answer(mrNo);
+        ClickIn(c.Target);
+        EXPECT_EQ(MessageBoxTexts(Script).join('|').toStdString(),
+                  (Text_Of(54) + QStringLiteral("English") + Text_Of(55) + QString::fromLatin1(c.Name) + Text_Of(56))
+                      .toStdString());
+    }
+    // Moving the pointer away leaves no hover behind for the next test.
+    Typer.MoveTo(1275, 1019);
+}
+
 // Every Tab stop shows where the focus is: the pixels where it stands differ
 // between focused and not (a page control: its selected tab; a list or a
 // tree with nothing chosen: the place its keys start from). The options
