@@ -239,6 +239,79 @@ TSwitchState Switch_State(bool internetTicked, bool updateTicked)
 }
 
 // ---------------------------------------------------------------------------
+// A language slot's Tab stop
+
+namespace {
+// Room between the slot's pictures and its focus frame.
+constexpr int Slot_Frame_Margin = 3;
+} // namespace
+
+TLangSlotControl::TLangSlotControl(TComponent* AOwner) : TCustomControl(AOwner)
+{
+    SetTabStop(true);
+    SetCursor(crHandPoint);
+}
+
+void TLangSlotControl::Cover(TControl* flag, TControl* name)
+{
+    TRect r = name->BoundsRect();
+    if (flag && flag->Visible())
+        UnionRect(r, r, flag->BoundsRect());
+    InflateRect(r, Slot_Frame_Margin, Slot_Frame_Margin);
+    SetBoundsRect(r);
+}
+
+void TLangSlotControl::Paint()
+{
+    // Transparent: the sheet, the flag and the name show through; only the
+    // focus leaves a mark.
+    if (Focused())
+        Canvas()->DrawFocusRect(ClientRect());
+}
+
+void TLangSlotControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (Button == mbLeft && CanFocus() && !Focused())
+        SetFocus();
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TLangSlotControl::KeyDown(unsigned& Key, TShiftState Shift)
+{
+    TCustomControl::KeyDown(Key, Shift);
+    if (Key == VK_RETURN || Key == VK_SPACE)
+        FPressed = true;
+}
+
+void TLangSlotControl::KeyUp(unsigned& Key, TShiftState Shift)
+{
+    TCustomControl::KeyUp(Key, Shift);
+    // Only a key that went down here clicks, once, when it is let go.
+    if ((Key == VK_RETURN || Key == VK_SPACE) && FPressed) {
+        FPressed = false;
+        Click();
+    }
+}
+
+void TLangSlotControl::WMSetFocus(TMessage& M)
+{
+    TCustomControl::WMSetFocus(M);
+    Invalidate();
+}
+
+void TLangSlotControl::WMKillFocus(TMessage& M)
+{
+    TCustomControl::WMKillFocus(M);
+    FPressed = false;
+    Invalidate();
+}
+
+void TLangSlotControl::CMWantSpecialKey(TMessage& M)
+{
+    M.Result = M.WParam == VK_RETURN ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
 // The dialog
 
 TFSoftOptions* FSoftOptions = nullptr;
@@ -285,6 +358,11 @@ TFSoftOptions::TFSoftOptions(TComponent* AOwner) : TForm(AOwner)
     L_Sel_Lang->Font()->SetStyle(fsBold);
     for (int k = 0; k < Lang_Slots; ++k) {
         const TSlotPlace& p = Slot_Places[k];
+        // The Tab stop first: the flag and the name lie on top of it.
+        S_L[k] = new TLangSlotControl(this);
+        S_L[k]->SetName(QStringLiteral("S_L%1").arg(k + 1));
+        S_L[k]->SetParent(TS_Language);
+        S_L[k]->OnClick = [this, k](TObject*) { LangClick(k + 1); };
         I_L[k] = new TImage(this);
         I_L[k]->SetParent(TS_Language);
         I_L[k]->SetBounds(p.Image_Left, p.Image_Top, 48, 48);
@@ -389,20 +467,22 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page)
     Btn_Next->SetVisible(v.Next_Visible);
     for (int k = 0; k < Lang_Slots; ++k) {
         const bool shown = k < v.Slots.size();
+        S_L[k]->SetVisible(shown);
         L_L[k]->SetVisible(shown);
         I_L[k]->SetVisible(shown && !v.Slots[k].Flag.isEmpty());
         if (!shown)
             continue;
         L_L[k]->SetCaption(v.Slots[k].Name);
-        if (v.Slots[k].Flag.isEmpty())
-            continue;
-        try {
-            I_L[k]->Picture()->LoadFromFile(v.Slots[k].Flag);
-            I_L[k]->PictureChanged();
-        } catch (const Exception&) {
-            // A flag that cannot be read leaves the slot with its name only.
-            I_L[k]->SetVisible(false);
+        if (!v.Slots[k].Flag.isEmpty()) {
+            try {
+                I_L[k]->Picture()->LoadFromFile(v.Slots[k].Flag);
+                I_L[k]->PictureChanged();
+            } catch (const Exception&) {
+                // A flag that cannot be read leaves the slot with its name only.
+                I_L[k]->SetVisible(false);
+            }
         }
+        S_L[k]->Cover(I_L[k], L_L[k]);
     }
 }
 

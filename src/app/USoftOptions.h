@@ -104,6 +104,32 @@ TSwitchState Switch_State(bool internetTicked, bool updateTicked);
 // ---------------------------------------------------------------------------
 // The dialog
 
+// One language slot as the keyboard reaches it: a Tab stop that lies under
+// the slot's flag and name (they stay on top, so their clicks are theirs),
+// paints nothing but a dotted frame round both while it has the focus, and
+// turns Enter and Space, like a click between the two, into its OnClick.
+class TLangSlotControl : public TCustomControl {
+    KAL_CLASS(TLangSlotControl, TCustomControl)
+public:
+    explicit TLangSlotControl(TComponent* AOwner);
+    // Covers the flag (when shown) and the name, with room for the frame.
+    void Cover(TControl* flag, TControl* name);
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(unsigned& Key, TShiftState Shift) override;
+    void KeyUp(unsigned& Key, TShiftState Shift) override;
+    void WMSetFocus(TMessage& M) override;
+    void WMKillFocus(TMessage& M) override;
+    // Enter is the slot's own key, not the dialog's.
+    void CMWantSpecialKey(TMessage& M) override;
+
+private:
+    // Enter or Space went down on this slot; its release clicks.
+    bool FPressed = false;
+};
+
 class TLabel;
 class TImage;
 class TPanel;
@@ -127,6 +153,8 @@ public:
     TLabel* L_Sel_Lang = nullptr;
     TImage* I_L[Lang_Slots] = {};
     TLabel* L_L[Lang_Slots] = {};
+    // The slots' Tab stops, S_L1 .. S_L6, in the list's order.
+    TLangSlotControl* S_L[Lang_Slots] = {};
     TLabel* L_Page_Lang = nullptr;
     TLbButton* Btn_Prev = nullptr;
     TLbButton* Btn_Next = nullptr;

@@ -195,6 +195,8 @@ void TFMeter_Bus::Create_Controls() {
     PC_MBus->TabMargin()->SetTopMargin(10);
     PC_MBus->TabMargin()->SetRightMargin(20);
     PC_MBus->SetTabOverlap(0);
+    // The page control is a Tab stop: its selected tab shows when it has the focus.
+    PC_MBus->SetShowFocus(true);
     TFont tabs;
     tabs.SetName(QStringLiteral("Verdana"));
     tabs.SetHeight(-13);
@@ -313,6 +315,8 @@ void TFMeter_Bus::Create_Node_Page() {
     L_wMBus_VarList = label(w);
     CB_wMBus_VarList = Make_Combo(this, w, Field_Left, 120, {QStringLiteral("By Type"), QStringLiteral("By Position")});
     wrow(L_wMBus_VarList, CB_wMBus_VarList);
+    // ADD NODE stands below the panel's fields: Tab reaches it after them.
+    P_wMBus_Node->SetTabOrder(btn_Add_Node->TabOrder());
 }
 
 void TFMeter_Bus::Create_Variable_Page() {

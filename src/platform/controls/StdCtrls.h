@@ -740,6 +740,9 @@ protected:
     void WMMouseMove(TMessage& M) override;
     void WMMouseWheel(TMessage& M) override;
     void WMGetDlgCode(TMessage& M) override;
+    // The focus mark comes and goes with the focus.
+    void WMSetFocus(TMessage& M) override;
+    void WMKillFocus(TMessage& M) override;
     // The user moved the selection: LBN_SELCHANGE, then OnClick.
     void UserSelect(int index, TShiftState shift);
 

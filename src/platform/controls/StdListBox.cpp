@@ -388,6 +388,16 @@ void TCustomListBox::DrawItem(int Index, TRect R, TOwnerDrawState State) {
     c->TextOut(R.Left + 2, R.Top, FItems->Strings(Index));
 }
 
+void TCustomListBox::WMSetFocus(TMessage& M) {
+    TCustomControl::WMSetFocus(M);
+    Invalidate();
+}
+
+void TCustomListBox::WMKillFocus(TMessage& M) {
+    TCustomControl::WMKillFocus(M);
+    Invalidate();
+}
+
 void TCustomListBox::Paint() {
     TCanvas* c = Canvas();
     const TRect cr = ClientRect();
@@ -412,6 +422,12 @@ void TCustomListBox::Paint() {
         }
         DrawItem(i, r, st);
         if (st & odFocused) c->DrawFocusRect(r);
+    }
+    // With no current item (an empty list, or none chosen yet) the focus
+    // shows on the first item's place, where the keys start.
+    if (Focused() && (FItemIndex < 0 || FItemIndex >= FItems->Count()) && FTopIndex == 0) {
+        const TRect r = Rect(cr.Left, cr.Top, cr.Right, cr.Top + ItemHeight());
+        c->DrawFocusRect(r);
     }
     c->RestoreState();
 }

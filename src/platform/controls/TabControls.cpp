@@ -412,6 +412,26 @@ void TCustomTabControl::WMLButtonDown(TMessage& M) {
 
 void TCustomTabControl::WMGetDlgCode(TMessage& M) { M.Result = DLGC_WANTARROWS; }
 
+void TCustomTabControl::WMSetFocus(TMessage& M) {
+    TCustomControl::WMSetFocus(M);
+    InvalidateSelectedTab();
+}
+
+void TCustomTabControl::WMKillFocus(TMessage& M) {
+    TCustomControl::WMKillFocus(M);
+    InvalidateSelectedTab();
+}
+
+void TCustomTabControl::InvalidateSelectedTab() {
+    if (FTabIndex < 0 || FTabIndex >= FTabs.Count()) return;
+    TRect r = TabRect(FTabIndex);
+    if (r.IsEmpty()) return;
+    // The mark lies inside the selected tab, which is painted two pixels
+    // beyond its rectangle: the margin takes that in.
+    InflateRect(r, 4, 4);
+    InvalidateClientRect(&r);
+}
+
 void TCustomTabControl::KeyDown(unsigned& Key, TShiftState Shift) {
     TCustomControl::KeyDown(Key, Shift);
     int step = 0;

@@ -150,6 +150,10 @@ protected:
     void Paint() override;
     void WMLButtonDown(TMessage& M) override;
     void WMGetDlgCode(TMessage& M) override;
+    // The selected tab carries the focus mark: it is painted again when the
+    // focus comes and goes.
+    void WMSetFocus(TMessage& M) override;
+    void WMKillFocus(TMessage& M) override;
     void KeyDown(unsigned& Key, TShiftState Shift) override;
     void CMFontChanged(TMessage& M) override;
     void Resize() override;
@@ -169,6 +173,7 @@ private:
         bool Overflow = false;
     };
     void InvalidateLayout();
+    void InvalidateSelectedTab();
     const TTabLayout& GetLayout();
     int TabLength(int i);
     int RowThickness();

@@ -706,6 +706,11 @@ void TCustomTreeView::Paint() {
         c->SetBkMode(TRANSPARENT);
         TRect inner = tr;
         c->DrawText(n->FText, inner, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
-        if (selected && Focused()) c->DrawFocusRect(FRowSelect ? Rect(0, y, ClientWidth(), y + h) : tr);
+        // Without a selection the arrows start from the first row: the
+        // focus shows there.
+        const bool caret = n == FSelected || (!FSelected && k == 0);
+        if (caret && Focused()) c->DrawFocusRect(FRowSelect ? Rect(0, y, ClientWidth(), y + h) : tr);
     }
+    // An empty tree shows the focus where its first row would stand.
+    if (rows.isEmpty() && Focused()) c->DrawFocusRect(Rect(0, 0, ClientWidth(), h));
 }

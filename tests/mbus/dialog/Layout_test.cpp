@@ -151,3 +151,42 @@ TEST_F(MeterBusTest, TheDialogsRenderForAPerson) {
     D->Hide();
     New->RenderClient().save(QString(KAL_BUILD_DIR) + "/mbus_new_node_id.png");
 }
+
+// Tab walks the node page as it reads, row by row from the top and left to
+// right in a row, for either M-Bus type: the wireless panel's fields come
+// before ADD NODE, which stands below them.
+TEST_F(MeterBusTest, TheNodePagesTabOrderFollowsTheScreen) {
+    auto placeOnPage = [&](TControl* c) {
+        TPoint p(0, 0);
+        for (; c && c != D->TS_Nodes; c = c->Parent()) p = Point(p.X + c->Left(), p.Y + c->Top());
+        return p;
+    };
+    auto name = [](TWinControl* c) { return (c->Name().isEmpty() ? c->ClassName() : c->Name()).toStdString(); };
+    const struct {
+        const char* Name;
+        int Type;
+        TWinControl* Field;  // a field of the type's own rows
+    } cases[] = {{"wireless", 0, D->E_wMBus_ManID}, {"wired", 1, D->E_New_Node_ID_Pri}};
+    D->Show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        D->CB_MBus_Type->SetItemIndex(c.Type);
+        D->CB_MBus_TypeChange(nullptr);
+        QList<TWinControl*> stops;
+        for (TWinControl* s = D->CB_Enable_Node; s && D->TS_Nodes->ContainsControl(s) && !stops.contains(s);
+             s = D->FindNextControl(s, true, true, false))
+            stops << s;
+        std::string walk;
+        for (TWinControl* s : stops) walk += name(s) + " ";
+        ASSERT_TRUE(stops.contains(c.Field)) << walk;
+        EXPECT_EQ(stops.back(), static_cast<TWinControl*>(D->btn_Add_Node)) << walk;
+        for (int i = 1; i < stops.size(); ++i) {
+            const TPoint a = placeOnPage(stops[i - 1]), b = placeOnPage(stops[i]);
+            const bool sameRow = std::abs(b.Y - a.Y) <= 4;
+            EXPECT_TRUE(sameRow ? b.X > a.X : b.Y > a.Y)
+                << name(stops[i - 1]) << " at (" << a.X << ", " << a.Y << ") before " << name(stops[i]) << " at ("
+                << b.X << ", " << b.Y << "); Tab goes " << walk;
+        }
+    }
+    D->Hide();
+}
