@@ -5,7 +5,7 @@
 //    at most 3 times a plain reader that decodes the file, splits lines and
 //    splits fields at commas into strings; writing it back at most 1.5 times
 //    a plain writer;
-//  - XML: LoadFromXML of 100,000 records x 5 fields at most 2 times parsing
+//  - XML: LoadFromXML of 100,000 records x 5 fields at most 1.5 times parsing
 //    the file and walking it with the XML library alone; SaveToXML of them
 //    at most as long as the library's XML stream writer writing the same
 //    records;
@@ -14,8 +14,9 @@
 //  - binary: a round trip of 100 x 100 cells, half with properties, at most 5
 //    times the grid text stream round trip of the same cells;
 //  - CSV and XML loading also against a QTableView over a simple model
-//    filled by the same plain code, with the same limits; CSV saving against
-//    the same file written from such a model, at most as long.
+//    filled by the same plain code: a CSV load at most as long, an XML load
+//    at most 1.25 times; CSV saving against the same file written from such
+//    a model, at most as long.
 #include "gridpack/stringgrid/ExGrid.h"
 #include "platform/controls/Forms.h"
 #include "platform/core/CodePages.h"
@@ -399,10 +400,10 @@ BENCHMARK(BM_TextStream_RoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(7
 
 } // namespace
 
-// Ends non-zero when a limit is passed. The load limits against a QTableView
-// over a simple model are those against plain code: the view's peer does the
-// plain code's work and fills a model besides. A CSV save takes no longer
-// than the file written from the view's model. HTML and binary have no Qt view
+// Ends non-zero when a limit is passed. A CSV load or save takes no longer
+// than the QTableView over a simple model does with the same file, an XML
+// load at most a quarter longer; against the plain code and the XML layer
+// alone (which fill no grid) the loads may take longer. HTML and binary have no Qt view
 // counterpart (a Qt developer writes the plain builder above over the model).
 int main(int argc, char** argv)
 {
@@ -416,11 +417,11 @@ int main(int argc, char** argv)
         const char* save = "BM_CSV_Save/iterations:3";
         const char* xml = "BM_XML_Load/iterations:3";
         ok &= reporter.Within(load, "BM_CSV_PlainRead/iterations:3", 3.0, "CSV load / plain reader");
-        ok &= reporter.Within(load, "BM_CSV_QTableViewLoad/iterations:3", 3.0, "CSV load / QTableView over a model");
+        ok &= reporter.Within(load, "BM_CSV_QTableViewLoad/iterations:3", 1.0, "CSV load / QTableView over a model");
         ok &= reporter.Within(save, "BM_CSV_PlainWrite/iterations:3", 1.5, "CSV save / plain writer");
         ok &= reporter.Within(save, "BM_CSV_QTableViewSave/iterations:3", 1.0, "CSV save / QTableView's model");
-        ok &= reporter.Within(xml, "BM_XML_Plain/iterations:3", 2.0, "XML load / XML layer alone");
-        ok &= reporter.Within(xml, "BM_XML_QTableViewLoad/iterations:3", 2.0, "XML load / QTableView over a model");
+        ok &= reporter.Within(xml, "BM_XML_Plain/iterations:3", 1.5, "XML load / XML layer alone");
+        ok &= reporter.Within(xml, "BM_XML_QTableViewLoad/iterations:3", 1.25, "XML load / QTableView over a model");
         ok &= reporter.Within("BM_XML_Save/iterations:3", "BM_XML_StreamWriterSave/iterations:3", 1.0,
                               "XML save / XML stream writer");
         ok &= reporter.Within("BM_HTML_String/iterations:3", "BM_HTML_Plain/iterations:3", 2.0, "HTML string");

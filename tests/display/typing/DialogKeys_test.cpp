@@ -55,16 +55,9 @@ protected:
     void SetUp() override
     {
         TypingTest::SetUp();
-        Model_Code = 10;
         Enable_Internet = 0;
         Enable_Update = 0;
-        Set_Program_Folders(Tmp.path());
-        Force_Program_Folders();
-        Set_Program_Start_Folder(Tmp.path());
-        Make<TFKalmetoreFirmWare>();
-        Dir_Project = PathJoin(Dir_Projects, QStringLiteral("p"));
-        ASSERT_TRUE(ForceDirectories(Dir_Project));
-        Set_Files();
+        Start_Program_With_Project(10);
     }
     void TearDown() override
     {

@@ -186,15 +186,6 @@ protected:
         EXPECT_FALSE(W->CB_ScanBy->Visible());
     }
 
-    // The identification number the wireless tree's meter line shows.
-    std::string Tree_Address() const
-    {
-        if (!Meter())
-            return "";
-        const QString text = T->GetText(Meter(), -1);
-        const qsizetype at = text.indexOf(QStringLiteral("Address = "));
-        return at < 0 ? "?" : text.mid(at + 10, 8).toStdString();
-    }
 
     TStringGrid* G = nullptr;
     QString Saved_ParGen;

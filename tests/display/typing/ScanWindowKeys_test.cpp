@@ -28,15 +28,6 @@ protected:
     {
         return dynamic_cast<TWinControl*>(W->FindComponent(QString::fromLatin1(name)));
     }
-    // The identification number the tree's meter line shows ("" no meter).
-    std::string Tree_Address() const
-    {
-        if (!Meter())
-            return "";
-        const QString text = T->GetText(Meter(), -1);
-        const qsizetype at = text.indexOf(QStringLiteral("Address = "));
-        return at < 0 ? "?" : text.mid(at + 10, 8).toStdString();
-    }
     int Records_Shown() const
     {
         int n = 0;

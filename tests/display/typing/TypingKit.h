@@ -6,9 +6,12 @@
 #include "display/typing/XTyper.h"
 
 #include "app/UComon.h"
+#include "app/UKalmetoreFirmWare.h"
 #include "app/ULanguage.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
+#include "platform/core/Files.h"
+#include "project/OpenProject.h"
 #include "support/ToolkitApp.h"
 #include "support/ToolkitTest.h"
 
@@ -62,6 +65,21 @@ protected:
         f->AfterConstruction();
         Made.prepend(f);
         return f;
+    }
+    // The program as it starts for `model`, over a program folder of the
+    // test's own (MASTER, PROJECTS, LANGUAGE), its main window made and a
+    // project "p" open.
+    TFKalmetoreFirmWare* Start_Program_With_Project(int model)
+    {
+        Model_Code = model;
+        Set_Program_Folders(Tmp.path());
+        Force_Program_Folders();
+        Set_Program_Start_Folder(Tmp.path());
+        TFKalmetoreFirmWare* main = Make<TFKalmetoreFirmWare>();
+        Dir_Project = PathJoin(Dir_Projects, QStringLiteral("p"));
+        EXPECT_TRUE(ForceDirectories(Dir_Project));
+        Set_Files();
+        return main;
     }
     TForm* NewForm(int w, int h)
     {

@@ -42,14 +42,7 @@ protected:
     void SetUp() override
     {
         TypingTest::SetUp();
-        Model_Code = 9;
-        Set_Program_Folders(Tmp.path());
-        Force_Program_Folders();
-        Set_Program_Start_Folder(Tmp.path());
-        Main = Make<TFKalmetoreFirmWare>();
-        Dir_Project = PathJoin(Dir_Projects, QStringLiteral("p"));
-        ASSERT_TRUE(ForceDirectories(Dir_Project));
-        Set_Files();
+        Main = Start_Program_With_Project(9);
     }
     void TearDown() override
     {

@@ -126,6 +126,15 @@ protected:
     }
 
     PLazyNode Meter() const { return T->RootNode()->FirstChild; }
+    // The identification number the tree's meter line shows ("" no meter).
+    std::string Tree_Address() const
+    {
+        if (!Meter())
+            return "";
+        const QString text = T->GetText(Meter(), -1);
+        const qsizetype at = text.indexOf(QStringLiteral("Address = "));
+        return at < 0 ? "?" : text.mid(at + 10, 8).toStdString();
+    }
     PLazyNode Record(int r) const
     {
         PLazyNode n = Meter() ? Meter()->FirstChild : nullptr;
