@@ -22,10 +22,12 @@ void FixAllocatorThresholds()
 #endif
 }
 
-void ReturnFreeMemory(std::size_t Freed)
+void ReturnFreeMemory()
 {
 #if defined(__GLIBC__)
-    if (Freed <= std::size_t(kTrimThreshold))
+    // The heap's free room as the allocator counts it: what it keeps for
+    // reuse stays.
+    if (mallinfo2().fordblks <= std::size_t(kTrimThreshold))
         return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
@@ -41,7 +43,5 @@ void ReturnFreeMemory(std::size_t Freed)
         pending = false;
         malloc_trim(0);
     });
-#else
-    (void)Freed;
 #endif
 }

@@ -1,6 +1,5 @@
 #pragma once
 // The general allocator's policy for large blocks.
-#include <cstddef>
 
 // Blocks up to 32 MB come from the heap and freed room stays there for the
 // next ones (up to 64 MB kept at the heap's top), instead of being mapped
@@ -11,9 +10,9 @@
 // has no such settings.
 void FixAllocatorThresholds();
 
-// For the owner of a large structure that was just freed, about Freed
-// bytes of it: when that is more than the allocator keeps for reuse (the
-// 64 MB above), the heap's free room goes back to the system wherever it
+// For the owner of a large structure that was just freed: when the heap
+// holds more free room than the allocator keeps for reuse (the 64 MB
+// above), that room goes back to the system wherever it
 // lies, once control is back in the event loop (at once without one, or off
 // the main thread). The allocator itself gives back only room at the heap's
 // top, and the few small blocks it holds for quick reuse can split freed
@@ -23,4 +22,4 @@ void FixAllocatorThresholds();
 // same room back at once; the room goes when that work is done. A smaller
 // structure's room is kept for the next one, as the thresholds intend.
 // Does nothing where the allocator cannot give room back.
-void ReturnFreeMemory(std::size_t Freed);
+void ReturnFreeMemory();

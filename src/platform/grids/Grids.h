@@ -704,9 +704,6 @@ private:
     TRowData& EnsureCell(int ACol, int ARow);
     // Repaints the cell unless the editor is writing it back.
     void CellChanged(int ACol, int ARow);
-    // About how many bytes of heap the stored rows take (records, text
-    // arrays, and the texts no one else holds).
-    std::size_t StoreBytes() const;
 
     // The stored rows, one entry per row index up to the highest row
     // written; an empty entry is a row without cells. Rows move by moving

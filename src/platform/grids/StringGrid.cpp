@@ -73,26 +73,8 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {}
 TStringGrid::~TStringGrid() {
     // The texts and records are the user's data: a large store's room goes
     // back to the system with the grid (see ReturnFreeMemory).
-    const std::size_t bytes = StoreBytes();
     std::vector<std::unique_ptr<TRowData>>().swap(FData);
-    ReturnFreeMemory(bytes);
-}
-
-std::size_t TStringGrid::StoreBytes() const {
-    // Each heap block costs its size rounded up and a header; a text shared
-    // with another holder stays when the grid goes and is not counted.
-    constexpr std::size_t kBlock = 16;
-    const auto block = [](std::size_t n) { return (n + 2 * kBlock - 1) / kBlock * kBlock; };
-    std::size_t bytes = block(FData.capacity() * sizeof(FData[0]));
-    for (const auto& row : FData) {
-        if (!row) continue;
-        bytes += block(sizeof(TRowData)) + block(row->capacity() * sizeof(QString));
-        for (std::size_t c = 0; c < row->size(); ++c) {
-            const QString& t = row->Text(c);
-            if (t.isDetached() && t.capacity() > 0) bytes += block(kBlock + (std::size_t(t.capacity()) + 1) * sizeof(QChar));
-        }
-    }
-    return bytes;
+    ReturnFreeMemory();
 }
 
 void TStringGrid::TRowData::MoveCell(std::size_t From, std::size_t To) {
