@@ -19,8 +19,12 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# A test program some of whose cases skipped shows as "Skipped", and the
+# cases with their reasons are listed after the summary.
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	rm -rf $(BUILD)/Testing/Skipped
+	rc=0; (cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)) || rc=$$?; \
+	  ./scripts/skipped-report $(BUILD); exit $$rc
 
 run: configure
 	cmake --build $(BUILD) --target kalmetor -j $(JOBS)
@@ -39,10 +43,12 @@ asan: deps
 	cmake --build build-asan -j $(JOBS)
 	# An undefined-behaviour finding stops the test program, so a test that
 	# meets one fails instead of printing it where nobody reads.
-	cd build-asan && QT_QPA_PLATFORM=offscreen \
+	rm -rf build-asan/Testing/Skipped
+	rc=0; (cd build-asan && QT_QPA_PLATFORM=offscreen \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(JOBS)) || rc=$$?; \
+	  ./scripts/skipped-report build-asan; exit $$rc
 
 # Seeded random use of the program on a virtual X server for SECONDS (60)
 # with SEED (1): see scripts/monkey. SANITIZE=1 runs the sanitizer build

@@ -1,6 +1,7 @@
 // The test program, or the receiving program when started as one.
 #include "Receiver.h"
 
+#include "support/SkipReport.h"
 #include "support/ToolkitApp.h"
 
 #include <QByteArray>
@@ -17,5 +18,5 @@ int main(int argc, char** argv)
     }
     testing::InitGoogleTest(&argc, argv);
     KalTest::EnsureToolkitApp();
-    return RUN_ALL_TESTS();
+    return KalTest::RunAllTests(argv[0]);
 }
