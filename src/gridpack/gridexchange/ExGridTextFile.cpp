@@ -147,27 +147,16 @@ void PutNumber(TTextSink& Out, int64_t N)
     Out.Put(QStringView(p, end - p));
 }
 
-// The size of the grid text file as the cells' stored texts give it
-// (SampledRowsSize), one unit (a byte, or a character of Unicode text) per
-// character: the header and width lines, and a line for every stored text
-// with room for its indexes. A cell with properties is not counted: its
-// text is known only from the export hook, which the writer calls once per
-// cell.
+// The size of the grid text file as the cells' stored texts give it: the
+// header and width lines, and a line for every stored text with room for
+// its indexes.
 qsizetype ExpectedTextFileSize(TExStringGrid* g, int LastCol)
 {
     const int first = g->SaveStartCol();
-    std::vector<int> source;
+    TRowLayout layout;
     for (int c = first; c <= LastCol; ++c)
-        source.push_back(SourceCol(g, c));
-    const qsizetype size = 32 + qsizetype(source.size()) * 20 +
-                           SampledRowsSize(g->SaveStartRow(), g->SaveEndRow(), [&](int r) {
-                               qsizetype row = 0;
-                               for (int k : source)
-                                   if (const QString* stored = g->PlainStoredText(k, r); stored && !stored->isEmpty())
-                                       row += stored->size() + 16;
-                               return row;
-                           });
-    return size + size / 16;
+        layout.Add(SourceCol(g, c), 16, 0);
+    return 32 + qsizetype(layout.Source.size()) * 20 + ExpectedRowsSize(g, g->SaveStartRow(), g->SaveEndRow(), layout);
 }
 
 } // namespace
