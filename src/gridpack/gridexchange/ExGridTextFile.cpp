@@ -133,18 +133,8 @@ namespace {
 // A number put as its digits, without a text made for it.
 void PutNumber(TTextSink& Out, int64_t N)
 {
-    char16_t digits[24];
-    char16_t* end = digits + std::size(digits);
-    char16_t* p = end;
-    const bool negative = N < 0;
-    uint64_t v = negative ? uint64_t(0) - uint64_t(N) : uint64_t(N);
-    do {
-        *--p = char16_t(u'0' + v % 10);
-        v /= 10;
-    } while (v);
-    if (negative)
-        *--p = u'-';
-    Out.Put(QStringView(p, end - p));
+    TIntDigits digits;
+    Out.Put(IntToDigits(N, digits));
 }
 
 // The size of the grid text file as the cells' stored texts give it: the
@@ -272,13 +262,10 @@ namespace {
 
 void WriteWideLine(TStream* s, const QString& line)
 {
-    const QString l = line + QLatin1String("\r\n");
-    QByteArray b(l.size() * 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < l.size(); ++i) {
-        const char16_t u = l[i].unicode();
-        b[2 * i] = char(u & 0xFF);
-        b[2 * i + 1] = char(u >> 8);
-    }
+    QByteArray b;
+    b.reserve(2 * (line.size() + 2));
+    AppendUtf16(b, line, false);
+    AppendUtf16(b, u"\r\n", false);
     s->WriteBuffer(b);
 }
 
