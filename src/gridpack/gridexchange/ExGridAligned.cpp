@@ -23,19 +23,6 @@ struct TUpdateGuard {
 
 QStringList CellLines(const QString& Text) { return Text.split(QLatin1String("\r\n")); }
 
-// The text aligned within w characters.
-QString AlignPiece(QString s, int w, TAlignment a)
-{
-    if (a == taRightJustify) {
-        if (s.size() < w)
-            s.prepend(QString(w - s.size(), QLatin1Char(' ')));
-    } else if (a == taCenter) {
-        while (s.size() < w)
-            s = QLatin1Char(' ') + s + QLatin1Char(' ');
-    }
-    return s;
-}
-
 // A fixed-width record is one line: each line break of a cell (CR LF, a
 // lone CR or a lone LF) takes one blank of its field, so the cell's lines
 // stand side by side and no reader splits the record.
@@ -58,15 +45,14 @@ QString FixedFieldText(const QString& Text)
     return out;
 }
 
-QString PadTo(QString s, qsizetype w)
-{
-    if (s.size() < w)
-        s += QString(w - s.size(), QLatin1Char(' '));
-    return s;
-}
+// A continuation line as it is built, taking pieces as the file does.
+struct TLineOut {
+    QString& Line;
+    void Put(QStringView s) { Line += s; }
+};
 
-// n blanks, without a text made for them.
-void PutBlanks(TTextSink& Out, qsizetype n)
+// n blanks (none for n of 0 or less), without a text made for them.
+template <class TOut> void PutBlanks(TOut& Out, qsizetype n)
 {
     static const QString blanks(256, QLatin1Char(' '));
     for (; n > 0; n -= blanks.size())
@@ -80,9 +66,10 @@ QStringView FirstCellLine(const QString& Text)
     return end < 0 ? QStringView(Text) : QStringView(Text).left(end);
 }
 
-// The piece as AlignPiece aligns it within w characters, then blanks up to
-// Room characters.
-void PutAligned(TTextSink& Out, QStringView s, int w, TAlignment a, qsizetype Room)
+// The piece aligned within w characters (right-justified: blanks before it;
+// centred: a blank on both sides until it is at least w long; left: none),
+// then blanks up to Room characters.
+template <class TOut> void PutAligned(TOut& Out, QStringView s, int w, TAlignment a, qsizetype Room)
 {
     qsizetype before = 0, after = 0;
     if (s.size() < w) {
@@ -159,8 +146,10 @@ void WriteASCII(TExStringGrid* g, const QString& FileName, bool Unicode, bool Ap
                 for (qsizetype i = 1; i < parts.size(); ++i) {
                     if (more.size() < i)
                         more.append(QString());
-                    QString& l = more[i - 1];
-                    l = PadTo(l, left) + AlignPiece(parts[i], w, ha);
+                    // under its column: blanks up to the column's start
+                    TLineOut l{more[i - 1]};
+                    PutBlanks(l, left - l.Line.size());
+                    PutAligned(l, parts[i], w, ha, 0);
                 }
             }
             left += w + 1;

@@ -248,30 +248,18 @@ private:
     }
 };
 
-// The size of the file as the cells' stored texts give it (SampledRowsSize),
-// one unit (a byte, or a character of Unicode text) per character: every
-// text, its delimiter or line end, the marks of an empty field, and a
-// sixteenth more for quotes. A cell with properties counts as empty: its
-// text is known only from the export hook, which the writer calls once per
-// cell.
+// The size of the file as the cells' stored texts give it: every text, its
+// delimiter or line end and the marks of an empty field.
 qsizetype ExpectedCSVSize(TExStringGrid* g, int FirstCol, int LastCol)
 {
     if (LastCol < FirstCol)
         return 0;
-    std::vector<int> source;
-    for (int c = FirstCol; c <= LastCol; ++c)
-        source.push_back(SourceCol(g, c));
     const qsizetype empty = g->JavaCSV ? 1 : g->QuoteEmptyCells ? 2 : 0;
-    const qsizetype size = SampledRowsSize(g->SaveStartRow(), g->SaveEndRow(), [&](int r) {
-        qsizetype row = 2 + qsizetype(source.size()) - 1;
-        for (int k : source) {
-            const QString* stored = g->PlainStoredText(k, r);
-            const qsizetype n = stored ? stored->size() : 0;
-            row += n ? n : empty;
-        }
-        return row;
-    });
-    return size + size / 16;
+    TRowLayout layout;
+    layout.PerRow = 2 + qsizetype(LastCol) - FirstCol; // the delimiters and CR LF
+    for (int c = FirstCol; c <= LastCol; ++c)
+        layout.Add(SourceCol(g, c), 0, empty);
+    return ExpectedRowsSize(g, g->SaveStartRow(), g->SaveEndRow(), layout);
 }
 
 void WriteCSV(TExStringGrid* g, const QString& FileName, bool Unicode, bool Append)

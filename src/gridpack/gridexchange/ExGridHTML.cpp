@@ -374,16 +374,10 @@ void WriteHTML(TExStringGrid* g, const QString& FileName, bool Show, bool Unicod
             size += l.size() + 2;
     TByteBuffer out(Unicode ? 2 + 2 * size : size);
     const auto put = [&](QStringView text) {
-        if (Unicode) {
-            char* p = out.Room(2 * text.size());
-            for (qsizetype i = 0; i < text.size(); ++i) {
-                p[2 * i] = char(text[i].unicode() & 0xFF);
-                p[2 * i + 1] = char(text[i].unicode() >> 8);
-            }
-            out.Commit(2 * text.size());
-        } else if (!out.PutAscii(text)) {
+        if (Unicode)
+            out.Append([text](QByteArray& b) { AppendUtf16(b, text, false); });
+        else if (!out.PutAscii(text))
             out.Append([text](QByteArray& b) { AppendWithReferences(b, text, TRefCharset::Ascii); });
-        }
     };
     const auto putLine = [&](QStringView text) {
         put(text);

@@ -133,41 +133,20 @@ namespace {
 // A number put as its digits, without a text made for it.
 void PutNumber(TTextSink& Out, int64_t N)
 {
-    char16_t digits[24];
-    char16_t* end = digits + std::size(digits);
-    char16_t* p = end;
-    const bool negative = N < 0;
-    uint64_t v = negative ? uint64_t(0) - uint64_t(N) : uint64_t(N);
-    do {
-        *--p = char16_t(u'0' + v % 10);
-        v /= 10;
-    } while (v);
-    if (negative)
-        *--p = u'-';
-    Out.Put(QStringView(p, end - p));
+    TIntDigits digits;
+    Out.Put(IntToDigits(N, digits));
 }
 
-// The size of the grid text file as the cells' stored texts give it
-// (SampledRowsSize), one unit (a byte, or a character of Unicode text) per
-// character: the header and width lines, and a line for every stored text
-// with room for its indexes. A cell with properties is not counted: its
-// text is known only from the export hook, which the writer calls once per
-// cell.
+// The size of the grid text file as the cells' stored texts give it: the
+// header and width lines, and a line for every stored text with room for
+// its indexes.
 qsizetype ExpectedTextFileSize(TExStringGrid* g, int LastCol)
 {
     const int first = g->SaveStartCol();
-    std::vector<int> source;
+    TRowLayout layout;
     for (int c = first; c <= LastCol; ++c)
-        source.push_back(SourceCol(g, c));
-    const qsizetype size = 32 + qsizetype(source.size()) * 20 +
-                           SampledRowsSize(g->SaveStartRow(), g->SaveEndRow(), [&](int r) {
-                               qsizetype row = 0;
-                               for (int k : source)
-                                   if (const QString* stored = g->PlainStoredText(k, r); stored && !stored->isEmpty())
-                                       row += stored->size() + 16;
-                               return row;
-                           });
-    return size + size / 16;
+        layout.Add(SourceCol(g, c), 16, 0);
+    return 32 + qsizetype(layout.Source.size()) * 20 + ExpectedRowsSize(g, g->SaveStartRow(), g->SaveEndRow(), layout);
 }
 
 } // namespace
@@ -283,13 +262,10 @@ namespace {
 
 void WriteWideLine(TStream* s, const QString& line)
 {
-    const QString l = line + QLatin1String("\r\n");
-    QByteArray b(l.size() * 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < l.size(); ++i) {
-        const char16_t u = l[i].unicode();
-        b[2 * i] = char(u & 0xFF);
-        b[2 * i + 1] = char(u >> 8);
-    }
+    QByteArray b;
+    b.reserve(2 * (line.size() + 2));
+    AppendUtf16(b, line, false);
+    AppendUtf16(b, u"\r\n", false);
     s->WriteBuffer(b);
 }
 

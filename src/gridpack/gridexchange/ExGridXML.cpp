@@ -380,35 +380,22 @@ struct TXmlFieldNames {
     }
 };
 
-// The size of the file as the cells' stored texts give it (SampledRowsSize),
-// one unit (a byte of an 8-bit charset, or a character) per character: the
-// records' tags and every field's element, a sixteenth more for escapes. A
-// cell with properties counts as empty: its text is known only from the
-// export hook, which the writer calls once per cell.
+// The size of the file's records as the cells' stored texts give it: the
+// records' tags and every field's element.
 qsizetype ExpectedXmlSize(TExStringGrid* g, int LastCol, qsizetype RecordTags, TXmlFieldNames& Names,
                           bool ExportEmptyCells)
 {
     const int first = g->SaveStartCol();
     if (LastCol < first)
         return 0;
-    std::vector<int> source;
-    std::vector<qsizetype> tags;
+    const qsizetype quotes = g->QuoteEmptyCells ? 12 : 0; // two escaped quotes
+    TRowLayout layout;
+    layout.PerRow = RecordTags;
     for (int c = first; c <= LastCol; ++c) {
-        source.push_back(SourceCol(g, c));
-        tags.push_back(2 * Names.Name(c - first).size() + 7);
+        const qsizetype tags = 2 * Names.Name(c - first).size() + 7; // <name></name> and CR LF
+        layout.Add(SourceCol(g, c), tags, ExportEmptyCells ? tags + quotes : 0);
     }
-    const qsizetype empty = g->QuoteEmptyCells ? 12 : 0; // two escaped quotes
-    const qsizetype size = SampledRowsSize(g->SaveStartRow(), g->SaveEndRow(), [&](int r) {
-        qsizetype row = RecordTags;
-        for (size_t i = 0; i < source.size(); ++i) {
-            const QString* stored = g->PlainStoredText(source[i], r);
-            const qsizetype n = stored ? stored->size() : 0;
-            if (n || ExportEmptyCells)
-                row += tags[i] + (n ? n : empty);
-        }
-        return row;
-    });
-    return size + size / 16;
+    return ExpectedRowsSize(g, g->SaveStartRow(), g->SaveEndRow(), layout);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "gridpack/gridexchange/ExchangeText.h"
 
 #include "gridpack/basegrid/RorIdad.h"
+#include "gridpack/stringgrid/ExGrid.h"
 #include "platform/core/Files.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace GridExchange {
 
@@ -185,13 +187,78 @@ int Percent(double Value, double Range)
     return int(std::nearbyint(Value / Range * 100.0));
 }
 
+qsizetype ExpectedRowsSize(TExStringGrid* g, int First, int Last, const TRowLayout& Layout)
+{
+    const auto rowSize = [&](int r) {
+        qsizetype row = Layout.PerRow;
+        for (size_t i = 0; i < Layout.Source.size(); ++i) {
+            const QString* stored = g->PlainStoredText(Layout.Source[i], r);
+            const qsizetype n = stored ? stored->size() : 0;
+            row += n ? n + Layout.PerField[i] : Layout.PerEmpty[i];
+        }
+        return row;
+    };
+    constexpr int64_t kSample = 512;
+    const int64_t rows = int64_t(Last) - First + 1;
+    if (rows <= 0)
+        return 0;
+    int64_t sum = 0;
+    if (rows <= 4 * kSample) {
+        for (int r = First; r <= Last; ++r)
+            sum += rowSize(r);
+    } else {
+        std::vector<qsizetype> sample(kSample);
+        for (int64_t i = 0; i < kSample; ++i) {
+            sample[size_t(i)] = rowSize(int(First + rows * i / kSample));
+            sum += sample[size_t(i)];
+        }
+        const auto middle = sample.begin() + kSample / 2;
+        std::nth_element(sample.begin(), middle, sample.end());
+        sum += (rows - kSample) * *middle;
+    }
+    return qsizetype(sum + sum / 16);
+}
+
+TByteBuffer::TByteBuffer(qsizetype Expected)
+{
+    // The expected size is a guess: when its room cannot be had, the bytes
+    // take room as they come.
+    try {
+        FBytes.resize(std::max<qsizetype>(Expected, 0));
+    } catch (const std::bad_alloc&) {
+        FBytes = QByteArray();
+    }
+}
+
 char* TByteBuffer::grow(qsizetype n)
 {
     // An encoder's append leaves the array at the bytes written, its room
-    // kept behind them.
+    // kept behind them. Growth by half keeps the copies few; when that much
+    // room cannot be had, the room the bytes need is still taken.
     const qsizetype kept = FBytes.capacity();
-    FBytes.resize(FSize + n <= kept ? kept : std::max<qsizetype>({kept + kept / 2, FSize + n, 4096}));
+    const qsizetype need = FSize + n;
+    if (need <= kept) {
+        FBytes.resize(kept);
+    } else {
+        try {
+            FBytes.resize(std::max<qsizetype>({kept + kept / 2, need, 4096}));
+        } catch (const std::bad_alloc&) {
+            FBytes.resize(need);
+        }
+    }
     return FBytes.data() + FSize;
+}
+
+TTextSink::TTextSink(TTextEncoding Encoding, qsizetype Expected)
+    : FEncoding(Encoding), FBytes(Encoding == teAnsi ? Expected : 0)
+{
+    if (FEncoding == teAnsi)
+        return;
+    try {
+        FText.reserve(Expected);
+    } catch (const std::bad_alloc&) {
+        // A guess too large to hold: the text grows as it is written.
+    }
 }
 
 void TTextSink::Write(const QString& FileName)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class TObject;
+class TExStringGrid;
 
 namespace GridExchange {
 
@@ -69,26 +70,34 @@ QByteArray EncodeWithReferences(const QString& Text, TRefCharset Set);
 // The same bytes appended to Out.
 void AppendWithReferences(QByteArray& Out, QStringView Text, TRefCharset Set);
 
-// The size rows First..Last take, as RowSize(r) gives it for one row:
-// summed over every row of a short range, else over rows spread evenly
-// through it and scaled to the whole. Rows of a table are much alike, and
-// where they are not the writer's buffer grows; a large grid costs a few
-// hundred looks instead of one per cell.
-template <class F> qsizetype SampledRowsSize(int First, int Last, F&& RowSize)
-{
-    constexpr int64_t kSample = 512;
-    const int64_t rows = int64_t(Last) - First + 1;
-    int64_t sum = 0;
-    if (rows <= 4 * kSample) {
-        for (int r = First; r <= Last; ++r)
-            sum += RowSize(r);
-        return qsizetype(sum);
+// How a writer's file grows with the rows it writes, as far as its size
+// goes: each row takes PerRow units (a byte, or a character of Unicode
+// text), and each of its fields, read from real column Source[i], the length
+// of its stored text and PerField[i] more, or PerEmpty[i] when it holds no
+// text.
+struct TRowLayout {
+    qsizetype PerRow = 0;
+    std::vector<int> Source;
+    std::vector<qsizetype> PerField;
+    std::vector<qsizetype> PerEmpty;
+    void Add(int Col, qsizetype Field, qsizetype Empty)
+    {
+        Source.push_back(Col);
+        PerField.push_back(Field);
+        PerEmpty.push_back(Empty);
     }
-    for (int64_t i = 0; i < kSample; ++i)
-        sum += RowSize(int(First + rows * i / kSample));
-    return qsizetype(sum * rows / kSample);
-}
+};
 
+// The size the rows First..Last of the grid take in a writer's file, as the
+// cells' stored texts give it, and a sixteenth more for quotes and escapes.
+// A cell with properties counts as empty: its text is known only from the
+// export hook, which the writer calls once per cell. A short range is
+// summed row by row. In a long one, rows spread evenly through it are
+// summed, each once, and every other row counts as long as the middle one
+// of them (their median): one long text then adds its own length, not its
+// length times the rows, and a large grid costs a few hundred looks instead
+// of one per cell. Where the rows are less alike the writer's buffer grows.
+qsizetype ExpectedRowsSize(TExStringGrid* g, int First, int Last, const TRowLayout& Layout);
 // A file's bytes built in one array whose room is taken once, for the size
 // the writer expects: growing an array of a file's size step by step cost
 // more than writing the file (each step a new block, the bytes written so
@@ -97,7 +106,8 @@ template <class F> qsizetype SampledRowsSize(int First, int Last, F&& RowSize)
 // writer's encoder. Past the expected size the room grows by half or more.
 class TByteBuffer {
 public:
-    explicit TByteBuffer(qsizetype Expected) { FBytes.resize(std::max<qsizetype>(Expected, 0)); }
+    // Room for Expected bytes, or for none when that much cannot be had.
+    explicit TByteBuffer(qsizetype Expected);
     // Room for n more bytes behind those written; Commit counts them in.
     char* Room(qsizetype n) { return FSize + n <= FBytes.size() ? FBytes.data() + FSize : grow(n); }
     void Commit(qsizetype n) { FSize += n; }
@@ -168,12 +178,8 @@ private:
 // encoded whole at the end.
 class TTextSink {
 public:
-    TTextSink(TTextEncoding Encoding, qsizetype Expected)
-        : FEncoding(Encoding), FBytes(Encoding == teAnsi ? Expected : 0)
-    {
-        if (FEncoding != teAnsi)
-            FText.reserve(Expected);
-    }
+    // Room taken for Expected units, or none when that much cannot be had.
+    TTextSink(TTextEncoding Encoding, qsizetype Expected);
     void Put(QStringView s)
     {
         if (FEncoding != teAnsi)

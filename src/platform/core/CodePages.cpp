@@ -150,18 +150,26 @@ QByteArray EncodeOem(const QString& text) { return oem().encode(text); }
 QString TextToOEM(const QString& text) { return DecodeAnsi(EncodeOem(text)); }
 QString OEMToText(const QString& text) { return DecodeOem(EncodeAnsi(text)); }
 
+void AppendUtf16(QByteArray& Out, QStringView text, bool bigEndian)
+{
+    const qsizetype at = Out.size();
+    Out.resize(at + 2 * text.size());
+    char* p = Out.data() + at;
+    const int hi = bigEndian ? 0 : 1; // where each unit's high byte goes
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        p[2 * i + hi] = char(u >> 8);
+        p[2 * i + 1 - hi] = char(u & 0xFF);
+    }
+}
+
 namespace {
 QByteArray utf16Bytes(const QString& text, bool bigEndian)
 {
     QByteArray r;
     r.reserve(2 + text.size() * 2);
     r += bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        const char hi = char(u >> 8), lo = char(u & 0xFF);
-        r += bigEndian ? hi : lo;
-        r += bigEndian ? lo : hi;
-    }
+    AppendUtf16(r, text, bigEndian);
     return r;
 }
 

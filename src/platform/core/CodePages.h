@@ -30,6 +30,9 @@ enum TTextEncoding { teDefault, teAnsi, teUTF8, teUTF16LE, teUTF16BE };
 
 // The bytes of a text; the UTF encodings begin with their byte-order mark.
 QByteArray EncodeText(const QString& text, TTextEncoding encoding);
+// The text's UTF-16 bytes (no byte-order mark) appended to Out: a writer can
+// build its file in one buffer.
+void AppendUtf16(QByteArray& Out, QStringView text, bool bigEndian);
 // Reads bytes that start with a UTF-8, UTF-16 LE or UTF-16 BE byte-order mark
 // in that encoding (the mark dropped), and anything else as Windows-1252.
 // `found` tells which it was (teAnsi for no mark).

@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 namespace {
@@ -128,9 +129,25 @@ int64_t StrToInt64(const QString& s)
     return v;
 }
 
+QStringView IntToDigits(int64_t v, TIntDigits& Buf)
+{
+    char16_t* const end = Buf + std::size(Buf);
+    char16_t* p = end;
+    const bool negative = v < 0;
+    uint64_t u = negative ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+    do {
+        *--p = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negative)
+        *--p = u'-';
+    return QStringView(p, end - p);
+}
+
 QString IntToStr(int64_t v)
 {
-    return QString::number(v);
+    TIntDigits buf;
+    return IntToDigits(v, buf).toString();
 }
 
 QString IntToHex(int64_t v, int digits)

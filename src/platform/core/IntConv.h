@@ -18,5 +18,10 @@ int StrToInt(const QString& s);
 int64_t StrToInt64(const QString& s);
 
 QString IntToStr(int64_t v);
+// Room for the decimal digits of any 64-bit value with its sign.
+using TIntDigits = char16_t[20];
+// IntToStr's characters written into Buf, for writers that put a number
+// without a string made for it; the view lies in Buf.
+QStringView IntToDigits(int64_t v, TIntDigits& Buf);
 // Upper-case hexadecimal, at least `digits` digits.
 QString IntToHex(int64_t v, int digits);

@@ -81,3 +81,15 @@ TEST(IntConv, HexText)
     EXPECT_EQ(IntToHex(0x201, 8), QStringLiteral("00000201"));
     EXPECT_EQ(IntToStr(-42), QStringLiteral("-42"));
 }
+
+// The digits written in place are the text IntToStr gives, at both ends of
+// the 64-bit range too (the lowest value has no positive counterpart).
+TEST(IntConv, DigitsInPlaceAtTheEndsOfTheRange)
+{
+    for (int64_t v : {int64_t(0), int64_t(7), int64_t(-1), int64_t(1000000), INT64_MAX, INT64_MIN, INT64_MIN + 1}) {
+        TIntDigits buf;
+        const QStringView digits = IntToDigits(v, buf);
+        EXPECT_EQ(digits.toString(), QString::number(v)) << v;
+        EXPECT_EQ(IntToStr(v), QString::number(v)) << v;
+    }
+}

@@ -1,0 +1,140 @@
+// The memory a save of a long grid takes: one row far longer than the others
+// must not make the writers take room for the whole grid as if every row were
+// that long.
+#include "GridData2Fixture.h"
+
+#include "platform/core/Allocator.h"
+
+#include <QFile>
+
+#include <fstream>
+#include <functional>
+#include <new>
+
+// The address sanitizer's allocator holds freed blocks back on purpose, so
+// resident memory under it says nothing about the program's own allocator.
+#if defined(__SANITIZE_ADDRESS__)
+#define KAL_SANITIZED_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAL_SANITIZED_HEAP 1
+#endif
+#endif
+
+namespace {
+
+// A "VmXXX:" field of /proc/self/status in bytes, -1 when not found.
+long long StatusBytes(const char* Field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(Field))
+            return line.mid(qstrlen(Field)).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// The peak resident size (VmHWM) starts again from the current one.
+bool ResetPeak()
+{
+    std::ofstream f("/proc/self/clear_refs");
+    f << "5";
+    f.flush();
+    return bool(f);
+}
+
+class GridSaveMemoryTest : public GridData2Test {};
+
+// A grid of one column whose cell in every Every-th row (the first among
+// them) holds Long characters and every other cell a short text; the file
+// each writer makes of it, built here.
+struct TLongFirstRow {
+    int Rows;
+    int Long;
+    int Every;
+    QString Text(int r) const { return r % Every == 0 ? QString(Long, u'L') : QStringLiteral("row %1").arg(r); }
+};
+
+QByteArray ExpectedCSV(const TLongFirstRow& k)
+{
+    QByteArray out;
+    for (int r = 0; r < k.Rows; ++r)
+        out += k.Text(r).toLatin1() + "\r\n";
+    return out;
+}
+
+QByteArray ExpectedXML(const TLongFirstRow& k)
+{
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<L>\r\n";
+    for (int r = 0; r < k.Rows; ++r)
+        out += "<R>\r\n<FIELD0>" + k.Text(r).toLatin1() + "</FIELD0>\r\n</R>\r\n";
+    return out + "</L>\r\n";
+}
+
+QByteArray ExpectedTextFile(const TLongFirstRow& k)
+{
+    QByteArray out = "1," + QByteArray::number(k.Rows) + "\r\ncw 0,64\r\n";
+    for (int r = 0; r < k.Rows; ++r)
+        out += "0," + QByteArray::number(r) + "," + k.Text(r).toLatin1() + "\r\n";
+    return out;
+}
+
+// Both grids save whole in CSV, XML and the grid text format, and a save
+// takes at most twice its file's size (plus some room for the program's own
+// use) above what the process held before it.
+TEST_F(GridSaveMemoryTest, LongFirstRowSavesWholeWithinTwiceTheFileSize)
+{
+    FixAllocatorThresholds();
+    struct TSaver {
+        const char* Name;
+        std::function<void(TExStringGrid*, const QString&)> Save;
+        std::function<QByteArray(const TLongFirstRow&)> Expected;
+    };
+    const TSaver savers[] = {
+        {"CSV", [](TExStringGrid* g, const QString& f) { g->SaveToCSV(f); }, ExpectedCSV},
+        {"XML", [](TExStringGrid* g, const QString& f) { g->SaveToXML(f, "L", "R", nullptr, false); }, ExpectedXML},
+        {"text", [](TExStringGrid* g, const QString& f) { g->SaveToFile(f); }, ExpectedTextFile},
+    };
+    const TLongFirstRow grids[] = {
+        {100000, 1 << 20, 100000},
+        {1000001, 16 << 20, 1000001},
+        // the long rows evenly spread so that a sample of 512 rows spread
+        // likewise sees nothing else: room for every row that long is more
+        // than the machine has
+        {512 * 2000, 32 << 10, 2000},
+    };
+    for (const TLongFirstRow& k : grids) {
+        auto* g = NewGrid(1, k.Rows, 0, 0);
+        g->SetColWidths(0, 64);
+        for (int r = 0; r < k.Rows; ++r)
+            g->SetCellEx(0, r, k.Text(r));
+        for (const TSaver& s : savers) {
+            SCOPED_TRACE(testing::Message() << s.Name << ", " << k.Rows << " rows, " << k.Long << " characters in every "
+                                             << k.Every << "th");
+            const QString file = Path(QStringLiteral("long.out"));
+            QFile::remove(file);
+            ASSERT_TRUE(ResetPeak());
+            const long long before = StatusBytes("VmRSS:");
+            try {
+                s.Save(g, file);
+            } catch (const std::bad_alloc&) {
+                ADD_FAILURE() << "the save ran out of memory";
+                continue;
+            }
+            const long long peak = StatusBytes("VmHWM:");
+            const QByteArray got = ReadFileWhole(file);
+            const QByteArray expected = s.Expected(k);
+            EXPECT_EQ(got.size(), expected.size());
+            EXPECT_TRUE(got == expected) << "the file differs from what the grid holds";
+#ifndef KAL_SANITIZED_HEAP
+            ASSERT_GT(before, 0);
+            EXPECT_LE(peak - before, 2 * expected.size() + (64ll << 20))
+                << "resident before " << (before >> 20) << " MB, peak " << (peak >> 20) << " MB, file "
+                << (expected.size() >> 20) << " MB";
+#endif
+        }
+    }
+}
+
+} // namespace
