@@ -4,6 +4,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
@@ -11,6 +13,15 @@
 namespace {
 constexpr int kMmapThreshold = 32 * 1024 * 1024;
 constexpr int kTrimThreshold = 64 * 1024 * 1024;
+std::atomic<std::size_t> gReturns{0};
+
+void GiveBack()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+    ++gReturns;
+#endif
+}
 } // namespace
 
 void FixAllocatorThresholds()
@@ -31,7 +42,7 @@ void ReturnFreeMemory()
         return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
-        malloc_trim(0);
+        GiveBack();
         return;
     }
     // One return for all the tables freed before the loop runs again.
@@ -41,7 +52,12 @@ void ReturnFreeMemory()
     pending = true;
     QTimer::singleShot(0, app, [] {
         pending = false;
-        malloc_trim(0);
+        GiveBack();
     });
 #endif
+}
+
+std::size_t MemoryReturnCount()
+{
+    return gReturns.load();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The general allocator's policy for large blocks.
+#include <cstddef>
 
 // Blocks up to 32 MB come from the heap and freed room stays there for the
 // next ones (up to 64 MB kept at the heap's top), instead of being mapped
@@ -23,3 +24,6 @@ void FixAllocatorThresholds();
 // structure's room is kept for the next one, as the thresholds intend.
 // Does nothing where the allocator cannot give room back.
 void ReturnFreeMemory();
+
+// How many times free room has been given back to the system so far.
+std::size_t MemoryReturnCount();
