@@ -3,6 +3,7 @@
 #include "treeview/LazyTrees.h"
 
 #include "platform/controls/Forms.h"
+#include "platform/core/Allocator.h"
 #include "platform/core/MathUtils.h"
 
 #include <algorithm>
@@ -62,13 +63,7 @@ TBaseLazyTree::TBaseLazyTree(TComponent* AOwner) : TCustomControl(AOwner) {
 
 TBaseLazyTree::~TBaseLazyTree() {
     ReleaseControl();
-    if (!FDestroying) {
-        FDestroying = true;
-        TLTMiscOptions misc = FOptions->MiscOptions();
-        misc.Exclude(toReadOnly);
-        FOptions->FMiscOptions = misc;
-        Clear();
-    }
+    if (!FDestroying) FreeAllNodes();
     FRecordNodes.clear();
     // The columns go while the tree still stands (their removal asks it).
     FHeader.reset();
@@ -81,14 +76,23 @@ void TBaseLazyTree::BeforeDestruction() {
     // The panning marker is one of the tree's components: it goes first.
     EndWheelPanning();
     // Free every node while the overrides of tree classes still stand.
-    if (!FDestroying) {
-        FDestroying = true;
-        TLTMiscOptions misc = FOptions->MiscOptions();
-        misc.Exclude(toReadOnly);
-        FOptions->FMiscOptions = misc;
-        Clear();
-    }
+    if (!FDestroying) FreeAllNodes();
     TCustomControl::BeforeDestruction();
+}
+
+void TBaseLazyTree::FreeAllNodes() {
+    FDestroying = true;
+    TLTMiscOptions misc = FOptions->MiscOptions();
+    misc.Exclude(toReadOnly);
+    FOptions->FMiscOptions = misc;
+    // The node blocks are the user's data: a large store's room goes back to
+    // the system with the tree (see ReturnFreeMemory). Every node's block
+    // has the same size, and the root counts the nodes.
+    const std::size_t nodes = FRoot ? std::size_t(FRoot->TotalCount) - 1 : 0;
+    const std::size_t block = size_t(LazyNodeRecordSize) + RoundUp8(uint32_t(std::max(FNodeDataSize, 0))) +
+                              FTotalInternalDataSize;
+    Clear();
+    ReturnFreeMemory(nodes * HeapBlockBytes(block));
 }
 
 void TBaseLazyTree::AfterConstruction() {

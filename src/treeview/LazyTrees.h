@@ -1695,6 +1695,9 @@ protected:
     std::atomic<bool> FStopValidationFlag{false};
     bool FRedrawSuppressed = false;
     bool FDestroying = false;
+    // Frees every node as the tree goes (once), giving a large store's room
+    // back to the system.
+    void FreeAllNodes();
     // While a stream is read: where the enclosing chunk (or the stream) ends.
     int64_t FReadLimit = 0;
     // How deep the node being read lies below the first one read.

@@ -1,4 +1,7 @@
 #include "TreeKit.h"
+#include "platform/core/Allocator.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cstring>
@@ -448,4 +451,24 @@ TEST_F(TreeTest, ATopLevelCountReadFromAFormDescriptionCreatesNodesWhenLoadingEn
     EXPECT_EQ(t->RootNode()->TotalCount, 5u);
     EXPECT_EQ(t->VisibleCount(), 4u);
     EXPECT_TRUE(t->TreeOptions()->MiscOptions().Contains(toReadOnly));
+}
+
+// A tree going with a million nodes gives their room back to the system
+// (once the event loop runs); one of a few nodes, deleted after it, does not.
+TEST_F(TreeTest, ALargeTreeGivesItsRoomBackWhenItGoesASmallOneDoesNot) {
+    const std::size_t start = MemoryReturnCount();
+    auto* big = NewObject<TTestTree>(nullptr);
+    big->SetRootNodeCount(1000000);
+    ASSERT_EQ(big->RootNode()->TotalCount, 1000001u);
+    big->Free();
+    QCoreApplication::processEvents();
+    const std::size_t afterBig = MemoryReturnCount();
+    EXPECT_EQ(afterBig, start + 1) << "a tree of a million nodes";
+    for (int i = 0; i < 20; ++i) {
+        auto* small = NewObject<TTestTree>(nullptr);
+        small->SetRootNodeCount(10);
+        small->Free();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(MemoryReturnCount(), afterBig) << "trees of 10 nodes";
 }

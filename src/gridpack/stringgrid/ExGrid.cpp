@@ -377,13 +377,17 @@ TExStringGrid::~TExStringGrid()
 {
     if (FNumHidden > 0)
         UnHideColumnsAll();
-    // Hidden rows hold the properties of their cells.
+    // Hidden rows hold the properties of their cells, and their records go
+    // here, before the store's own: they count as what the grid held.
+    std::size_t heldRows = 0;
     for (int i = 0; i < FGridItems->Count(); ++i) {
+        heldRows += FGridItems->Item(i)->HeldRowBytes();
         TStringList* items = FGridItems->Item(i)->Items();
         for (int c = 0; c < items->Count(); ++c)
             FreeCellPropertiesWithGraphic(dynamic_cast<TCellProperties*>(items->Objects(c)));
     }
     FGridItems->Free();
+    CountRowsFreedWithGrid(heldRows);
     FFilter->Free();
     FFilterList->Free();
     FFilterDropDown->Free();

@@ -63,6 +63,8 @@ public:
     // Gives the held record back (nullptr for a row without cells); the
     // item is then empty.
     std::unique_ptr<TStringGrid::TRowData> TakeRow();
+    // About the heap bytes of the held record (0 when none is held).
+    std::size_t HeldRowBytes() const { return FRow ? FRow->Bytes() : 0; }
 
 private:
     // Made when first asked for: a held row's item stays small (hiding

@@ -4,6 +4,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
@@ -11,6 +13,16 @@
 namespace {
 constexpr int kMmapThreshold = 32 * 1024 * 1024;
 constexpr int kTrimThreshold = 64 * 1024 * 1024;
+std::atomic<std::size_t> gReturns{0};
+std::atomic<bool> gReturnsOn{true};
+
+void GiveBack()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+    ++gReturns;
+#endif
+}
 } // namespace
 
 void FixAllocatorThresholds()
@@ -22,26 +34,37 @@ void FixAllocatorThresholds()
 #endif
 }
 
-void ReturnFreeMemory()
+void ReturnFreeMemory(std::size_t Held)
 {
 #if defined(__GLIBC__)
-    // The heap's free room as the allocator counts it: what it keeps for
-    // reuse stays.
-    if (mallinfo2().fordblks <= std::size_t(kTrimThreshold))
+    // What the allocator keeps for reuse stays.
+    if (Held <= std::size_t(kTrimThreshold) || !gReturnsOn.load(std::memory_order_relaxed))
         return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
-        malloc_trim(0);
+        GiveBack();
         return;
     }
-    // One return for all the tables freed before the loop runs again.
+    // One return for all the stores freed before the loop runs again.
     static bool pending = false;
     if (pending)
         return;
     pending = true;
     QTimer::singleShot(0, app, [] {
         pending = false;
-        malloc_trim(0);
+        GiveBack();
     });
+#else
+    (void)Held;
 #endif
+}
+
+void SetMemoryReturns(bool On)
+{
+    gReturnsOn.store(On, std::memory_order_relaxed);
+}
+
+std::size_t MemoryReturnCount()
+{
+    return gReturns.load();
 }

@@ -10,6 +10,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/Mask.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/core/Allocator.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringList.h"
 
@@ -604,14 +605,26 @@ public:
         // Cells past n go, objects let go (not freed).
         void resize(std::size_t n)
         {
+            for (std::size_t c = n; c < FTexts.size(); ++c) FTextBytes -= TextBytes(FTexts[c]);
             FTexts.resize(n);
             if (FObjects.size() > n) FObjects.resize(n);
         }
         // One more cell at the end, empty or holding Text.
         void AddCell() { FTexts.emplace_back(); }
-        void AddCell(QString&& Text) { FTexts.push_back(std::move(Text)); }
-        QString& Text(std::size_t c) { return FTexts[c]; }
+        void AddCell(QString&& Text)
+        {
+            FTextBytes += TextBytes(Text);
+            FTexts.push_back(std::move(Text));
+        }
         const QString& Text(std::size_t c) const { return FTexts[c]; }
+        // Cell c (inside the row) holds Text.
+        template <class S>
+        void SetText(std::size_t c, S&& Text)
+        {
+            FTextBytes -= TextBytes(FTexts[c]);
+            FTexts[c] = std::forward<S>(Text);
+            FTextBytes += TextBytes(FTexts[c]);
+        }
         TObject* Object(std::size_t c) const { return c < FObjects.size() ? FObjects[c] : nullptr; }
         void SetObject(std::size_t c, TObject* o)
         {
@@ -629,16 +642,34 @@ public:
         // Empties cell c (text and object).
         void ClearCell(std::size_t c)
         {
-            FTexts[c] = QString();
+            SetText(c, QString());
             if (c < FObjects.size()) FObjects[c] = nullptr;
         }
         // The cell at From moves to To, the ones between one place towards
         // From (a moved column); both lie inside the row.
         void MoveCell(std::size_t From, std::size_t To);
+        // About the heap bytes the record, its arrays and its texts take; a
+        // text shared with another holder counts whole.
+        std::size_t Bytes() const
+        {
+            return HeapBlockBytes(sizeof(TRowData)) + HeapBlockBytes(FTexts.capacity() * sizeof(QString)) +
+                   HeapBlockBytes(FObjects.capacity() * sizeof(TObject*)) + FTextBytes;
+        }
 
     private:
+        static std::size_t TextBytes(const QString& t)
+        {
+            // A text without a block of its own (empty, or a literal) takes none.
+            const auto room = std::size_t(t.capacity());
+            return room ? HeapBlockBytes(kTextHeader + (room + 1) * sizeof(QChar)) : 0;
+        }
+        static constexpr std::size_t kTextHeader = 16;
+
         std::vector<QString> FTexts;
         std::vector<TObject*> FObjects; // shorter than FTexts: the rest hold none
+        // The texts' blocks, counted as cells are written and emptied: the
+        // record knows its size without a walk of its cells.
+        std::size_t FTextBytes = 0;
     };
 
 protected:
@@ -695,6 +726,10 @@ protected:
     // below ColCount that is the record's size goes in with AddCell, which
     // is what SetCells does for it.
     TRowData* RowToFill(int ARow);
+    // For a descendant that holds rows taken out of the store (hidden rows)
+    // and frees them before this grid's destructor runs: their Bytes, so
+    // that the grid going counts what it held.
+    void CountRowsFreedWithGrid(std::size_t Bytes) { FFreedWithGrid += Bytes; }
 
 private:
     // The record of row ARow, made when missing (the entries up to it
@@ -710,6 +745,7 @@ private:
     // their entries, never their cells.
     std::vector<std::unique_ptr<TRowData>> FData;
     bool FEverHeldObjects = false;
+    std::size_t FFreedWithGrid = 0;
     int FEditUpdate = 0;
     std::unordered_map<int, std::unique_ptr<TStringGridStrings>> FRowLists, FColLists;
 };

@@ -72,9 +72,16 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {}
 
 TStringGrid::~TStringGrid() {
     // The texts and records are the user's data: a large store's room goes
-    // back to the system with the grid (see ReturnFreeMemory).
+    // back to the system with the grid (see ReturnFreeMemory). Each record
+    // knows its size, read as it is freed.
+    std::size_t held = FFreedWithGrid + HeapBlockBytes(FData.capacity() * sizeof(FData[0]));
+    for (auto& row : FData) {
+        if (!row) continue;
+        held += row->Bytes();
+        row.reset();
+    }
     std::vector<std::unique_ptr<TRowData>>().swap(FData);
-    ReturnFreeMemory();
+    ReturnFreeMemory(held);
 }
 
 void TStringGrid::TRowData::MoveCell(std::size_t From, std::size_t To) {
@@ -147,12 +154,12 @@ QString TStringGrid::Cells(int ACol, int ARow) const {
 }
 
 void TStringGrid::SetCells(int ACol, int ARow, const QString& Value) {
-    EnsureCell(ACol, ARow).Text(std::size_t(ACol)) = Value;
+    EnsureCell(ACol, ARow).SetText(std::size_t(ACol), Value);
     CellChanged(ACol, ARow);
 }
 
 void TStringGrid::SetCells(int ACol, int ARow, QString&& Value) {
-    EnsureCell(ACol, ARow).Text(std::size_t(ACol)) = std::move(Value);
+    EnsureCell(ACol, ARow).SetText(std::size_t(ACol), std::move(Value));
     CellChanged(ACol, ARow);
 }
 

@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 // The address sanitizer's allocator holds freed blocks back on purpose, so
 // resident memory under it says nothing about the program's own allocator.
 #if defined(__SANITIZE_ADDRESS__)
@@ -53,6 +55,12 @@ TEST_F(GridLargeStoreTest, DeletedGridGivesItsMemoryBack)
 #endif
     FixAllocatorThresholds();
     constexpr int kRows = 200000, kFields = 10;
+    ShownForm();
+    // Taken before the file's text is made: its room, once freed, must not
+    // pass for the grid's.
+    const long long before = ResidentBytes();
+    ASSERT_GT(before, 0);
+    const std::size_t returns = MemoryReturnCount();
     {
         QByteArray csv;
         csv.reserve(kRows * kFields * 12);
@@ -67,9 +75,6 @@ TEST_F(GridLargeStoreTest, DeletedGridGivesItsMemoryBack)
         }
         WriteFileWhole(Path("m.csv"), csv);
     }
-    ShownForm();
-    const long long before = ResidentBytes();
-    ASSERT_GT(before, 0);
     auto* g = NewGrid(1, 1, 0, 0);
     g->LoadFromCSV(Path("m.csv"));
     ASSERT_EQ(g->RowCount(), kRows);
@@ -83,6 +88,84 @@ TEST_F(GridLargeStoreTest, DeletedGridGivesItsMemoryBack)
     EXPECT_GT(loaded - before, 64ll << 20);
     EXPECT_LT(after - before, 32ll << 20) << "loaded: " << (loaded - before) / 1024 << " KB, left after delete: "
                                           << (after - before) / 1024 << " KB";
+    EXPECT_EQ(MemoryReturnCount(), returns + 1);
+}
+
+// After a large grid went with a block made later still alive above its
+// room, grids of a few cells come and go one by one, the event loop running
+// after each: not one of them gives room back, and a second large grid
+// does again.
+TEST_F(GridLargeStoreTest, SmallGridsAfterALargeOneGiveNothingBack)
+{
+    FixAllocatorThresholds();
+    const auto fill = [](TExStringGrid* g) {
+        g->BeginUpdate();
+        for (int r = 0; r < g->RowCount(); ++r)
+            for (int c = 0; c < g->ColCount(); ++c)
+                g->SetCells(c, r, QString("value%1").arg(r * g->ColCount() + c));
+        g->EndUpdate();
+    };
+    ShownForm();
+    const std::size_t start = MemoryReturnCount();
+    auto* big = NewGrid(10, 200000, 0, 0);
+    fill(big);
+    // Larger than any free block among the grid's: it comes from the top.
+    std::vector<char> above(2 << 20, 'x');
+    delete big;
+    QCoreApplication::processEvents();
+    const std::size_t afterBig = MemoryReturnCount();
+    EXPECT_EQ(afterBig, start + 1) << "the large grid's room";
+    for (int i = 0; i < 50; ++i) {
+        auto* g = NewGrid(3, 3, 0, 0);
+        fill(g);
+        delete g;
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(MemoryReturnCount(), afterBig) << "returns for 50 grids of 3 x 3";
+    EXPECT_EQ(above.back(), 'x');
+
+    auto* again = NewGrid(10, 200000, 0, 0);
+    fill(again);
+    delete again;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MemoryReturnCount(), afterBig + 1) << "a second large grid";
+}
+
+// Grids large in other ways than many shown rows: what they held counts
+// when they go, each giving room back once.
+TEST_F(GridLargeStoreTest, LargeGridsGiveRoomBackHowEverTheyHoldIt)
+{
+    struct Case {
+        const char* How;
+        void (*Fill)(TExStringGrid* g);
+    };
+    const Case cases[] = {
+        {"200,000 rows of 10 cells, all but one hidden",
+         [](TExStringGrid* g) {
+             g->SetColCount(10);
+             g->SetRowCount(200000);
+             g->BeginUpdate();
+             for (int r = 0; r < g->RowCount(); ++r)
+                 for (int c = 0; c < 10; ++c)
+                     g->SetCells(c, r, QString("value%1").arg(r * 10 + c));
+             g->EndUpdate();
+             g->HideRows(1, g->RowCount() - 1);
+         }},
+        {"40 cells of a million characters",
+         [](TExStringGrid* g) {
+             for (int i = 0; i < 40; ++i)
+                 g->SetCells(0, i, QString(1000000, QChar('a' + i % 26)));
+         }},
+    };
+    ShownForm();
+    for (const Case& k : cases) {
+        auto* g = NewGrid(1, 1, 0, 0);
+        k.Fill(g);
+        const std::size_t before = MemoryReturnCount();
+        delete g;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(MemoryReturnCount(), before + 1) << k.How;
+    }
 }
 
 // Just past a million rows, the same way each time: the first row, the rows
