@@ -425,15 +425,17 @@ TEST_F(CupsPrintTest, TheJobGoesToTheChosenQueueOrNowhere)
         if (c.Remove) {
             EXPECT_TRUE(raised.contains(QStringLiteral("\"Gone\""))) << raised.toStdString();
             EXPECT_EQ(gCups->Jobs(QString()), before) << "a job went to another queue";
+            std::cout << "[          ] raised: " << raised.toStdString() << "\n";
         } else {
             EXPECT_EQ(raised, QStringLiteral("<nothing>"));
             EXPECT_EQ(gCups->Jobs(chosen).size(), 1);
             EXPECT_EQ(gCups->Jobs(added).size(), 0);
             EXPECT_TRUE(gCups->WaitIdle(chosen));
         }
-        if (!c.Remove)
+        if (!c.Remove) {
             gCups->RemoveQueue(chosen);
-        gCups->RemoveQueue(added);
+            gCups->RemoveQueue(added);
+        }
     }
 }
 
