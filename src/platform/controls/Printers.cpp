@@ -214,6 +214,9 @@ struct TPrinter::TState {
     QString Default;
     int DestCount = 0;
     cups_dest_t* Dests = nullptr;
+    // Why the print system left a question of this job unanswered (empty:
+    // it answered): the job then ends at once instead of asking again.
+    QString Unanswered;
     // The paper of the printer named PaperOf (nullopt: it has none known).
     bool PaperAsked = false;
     QString PaperOf;
@@ -245,6 +248,7 @@ struct TPrinter::TState {
         TCupsLink link;
         if (!link.Http()) return;
         DestCount = cupsGetDests2(link.Http(), &Dests);
+        if (link.Silent()) Unanswered = link.Reason();
         for (int i = 0; i < DestCount; ++i) {
             const cups_dest_t& d = Dests[i];
             QString name = QString::fromUtf8(d.name);
@@ -269,6 +273,7 @@ struct TPrinter::TState {
         if (!link.Http()) return Paper;
         Paper = PaperOfPpd(link, TDestName(Name));
         if (!Paper && link.Usable()) Paper = PaperOfMedia(link, dest);
+        if (link.Silent()) Unanswered = link.Reason();
         return Paper;
     }
 };
@@ -284,6 +289,7 @@ void TPrinter::Forget() {
     FState->Default.clear();
     FState->PaperAsked = false;
     FState->Paper.reset();
+    FState->Unanswered.clear();
 }
 
 QStringList TPrinter::Printers() const {
@@ -350,7 +356,9 @@ void TPrinter::BeginDoc() {
         }
         // The printer may have gone since it was chosen or listed: the job
         // goes to it or nowhere.
-        if (const QString why = QueueMissing(TDestName(target).Queue); !why.isEmpty()) {
+        QString why = FState->Unanswered;
+        if (why.isEmpty()) why = QueueMissing(TDestName(target).Queue);
+        if (!why.isEmpty()) {
             Forget();
             throw EPrinter(QStringLiteral("Printer \"%1\" is not available: %2").arg(target, why));
         }

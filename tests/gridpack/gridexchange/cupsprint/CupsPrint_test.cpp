@@ -444,24 +444,26 @@ TEST_F(CupsPrintTest, TheJobGoesToTheChosenQueueOrNowhere)
 // scheduler go on after 45 seconds should the print still wait.
 TEST_F(CupsPrintTest, AStoppedSchedulerEndsThePrintWithin30Seconds)
 {
+    enum TWhen { wBefore, wAtStart, wLastPage };
     struct TCase {
         const char* Name;
-        bool AtStart; // OnPrintStart, else OnPrintPageDone of the last page
+        TWhen When;
     };
-    const TCase cases[] = {{"stopped when the pages are counted", true},
-                           {"stopped when the last page is drawn", false}};
-    Choose(QStringLiteral("Stall"));
+    const TCase cases[] = {{"stopped before the print", wBefore},
+                           {"stopped when the pages are counted", wAtStart},
+                           {"stopped when the last page is drawn", wLastPage}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        Choose(QStringLiteral("Stall"));
         TExStringGrid* g = FilledGrid(3, 10);
         bool stopped = false;
         const auto stop = [&] {
             if (!stopped)
                 stopped = gCups->Pause();
         };
-        if (c.AtStart)
+        if (c.When == wAtStart)
             g->OnPrintStart = [&](TObject*, int, int&, int&) { stop(); };
-        else
+        else if (c.When == wLastPage)
             g->OnPrintPageDone = [&](TObject*, TCanvas*, int, int, int, int, int) { stop(); };
 
         std::mutex m;
@@ -474,6 +476,8 @@ TEST_F(CupsPrintTest, AStoppedSchedulerEndsThePrintWithin30Seconds)
         });
         QElapsedTimer t;
         t.start();
+        if (c.When == wBefore)
+            stop();
         QString raised = QStringLiteral("<nothing>");
         try {
             g->Print();
