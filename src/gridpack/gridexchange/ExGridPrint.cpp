@@ -673,6 +673,13 @@ void TGridPrinter::PageLines(const TBand& Band, const std::vector<int>& FixedPos
     C->Pen().SetWidth(1);
 }
 
+bool TGridPrinter::JobDropped(bool Begun) const
+{
+    // A handler that aborts (or ends) the printer's document ends the print:
+    // its canvas draws nothing any more and no further page may be begun.
+    return FMode == pmPrint && !FHasPage && Begun && !Printer()->Printing();
+}
+
 void TGridPrinter::UseCanvas(TCanvas* Canvas)
 {
     if (Canvas != C) {
@@ -927,12 +934,21 @@ int TGridPrinter::Run()
                         prn->BeginDoc();
                     else if (printedAny)
                         prn->NewPage();
-                    UseCanvas(prn->Canvas());
+                    TCanvas* pc = prn->Canvas();
+                    if (!pc) {
+                        stop = true;
+                        break;
+                    }
+                    UseCanvas(pc);
                 }
                 printedAny = true;
             }
             if (Drawing() && G->OnPrintPage)
                 G->OnPrintPage(G, C, page + 1, FPageW, FPageBottom);
+            if (JobDropped(printedAny)) {
+                stop = true;
+                break;
+            }
             if (Drawing() && inRange)
                 FrameTexts(page, pageInBand, int(bi), int(bands.size()));
             int y = -FHeaderZone - ps->TitleSpacing - FHtmlTitleH;
@@ -965,9 +981,13 @@ int TGridPrinter::Run()
                 bool np = false;
                 if (G->OnPrintNewPage)
                     G->OnPrintNewPage(G, row, np);
-                if (np)
+                if (JobDropped(printedAny))
+                    stop = true;
+                if (np || stop)
                     break;
             }
+            if (stop)
+                break;
             if (Drawing() && inRange) {
                 FlushLines();
                 PageLines(band, FFixedPos, std::max(y, FPageBottom + FFooterZone));
@@ -980,6 +1000,8 @@ int TGridPrinter::Run()
                     G->OnPrintCancel(G, page + 1, cancel);
                 if (cancel)
                     cancelled = true;
+                if (JobDropped(printedAny))
+                    stop = true;
             }
             ++page;
             ++pageInBand;

@@ -63,6 +63,8 @@ private:
     bool Drawing() const { return FMode == pmPreview || FMode == pmPrint; }
     // Goes on drawing on another canvas (the printer's page) in 0.1 mm.
     void UseCanvas(TCanvas* Canvas);
+    // The printer's document this run began (Begun) was dropped meanwhile.
+    bool JobDropped(bool Begun) const;
     bool RowPrinted(int ARow);
     bool ColPrinted(int ACol);
     // Selects Source with its height mapped; answers the line height.

@@ -1,130 +1,318 @@
-// The printer over the toolkit's print support and the CUPS client: the
-// toolkit names the printers and knows each one's papers and printable
-// areas; a job's pages are drawn as PDF into memory and handed to the queue
-// through CUPS, which answers whether it took them. A PDF file in place of a
-// printer goes through the PDF printer of the graphics layer.
+// The printer over the CUPS client: the print system names the printers and
+// the default one, a printer's PPD gives its default paper and printable
+// area (the printer's own media attributes when it has no PPD), and a job's
+// pages, drawn as PDF into memory by the PDF printer of the graphics layer,
+// are handed to the queue through CUPS, which answers whether it took them.
+// A PDF file in place of a printer goes through the same PDF printer.
+//
+// Every request goes over a connection of this file's own whose waits are
+// bounded: a scheduler that takes the connection but does not answer (a
+// stopped one) ends the request after kSilenceSeconds with its reason
+// instead of holding the program.
 #include "platform/controls/Printers.h"
 
 #include "platform/graphics/PdfPrinter.h"
 
-#include <QBuffer>
 #include <QByteArray>
+#include <QFile>
+#include <QMarginsF>
 #include <QPageLayout>
-#include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QPageSize>
 
 #include <cups/cups.h>
+#include <cups/ppd.h>
+
+#include <unistd.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 constexpr double kPdfWidthMm = 210.0;
 constexpr double kPdfHeightMm = 297.0;
 constexpr int kPdfDpi = 300;
+// Pages for a printer are laid out at this resolution (the PDF is drawn
+// with vectors; the resolution only sets the units of the canvas).
+constexpr int kPrinterDpi = 1200;
+constexpr int kSilenceSeconds = 10;
 
-// PDF pages drawn into memory on a given page layout and resolution.
-struct TPdfPages {
-    QByteArray Bytes;
-    QBuffer Buffer{&Bytes};
-    std::unique_ptr<QPdfWriter> Writer;
-    TCanvas Canvas;
+QString CupsReason() {
+    const QString why = QString::fromUtf8(cupsLastErrorString());
+    return why.isEmpty() ? QStringLiteral("The print system did not answer") : why;
+}
 
-    void Open(const QPageLayout& Layout, int Resolution, const QString& Title) {
-        Drop();
-        Buffer.open(QIODevice::WriteOnly);
-        Writer = std::make_unique<QPdfWriter>(&Buffer);
-        Writer->setResolution(Resolution);
-        Writer->setPageLayout(Layout);
-        Writer->setTitle(Title);
-        Canvas.Attach(Writer.get());
+// A connection to the scheduler for a few requests. A wait that hears
+// nothing for kSilenceSeconds gives the request up and marks the connection
+// dead: nothing more is asked over it.
+class TCupsLink {
+public:
+    TCupsLink() {
+        FHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                             kSilenceSeconds * 1000, nullptr);
+        if (FHttp) httpSetTimeout(FHttp, kSilenceSeconds, &TCupsLink::GiveUp, this);
+        else FReason = CupsReason();
     }
-    bool IsOpen() const { return Writer != nullptr; }
-    // Ends the document: the whole file.
-    QByteArray Close() {
-        Canvas.Detach();
-        Writer.reset();
-        Buffer.close();
-        QByteArray out;
-        out.swap(Bytes);
-        return out;
+    ~TCupsLink() {
+        if (FHttp) httpClose(FHttp);
     }
-    void Drop() {
-        Canvas.Detach();
-        Writer.reset();
-        if (Buffer.isOpen()) Buffer.close();
-        Bytes.clear();
+    TCupsLink(const TCupsLink&) = delete;
+    TCupsLink& operator=(const TCupsLink&) = delete;
+    http_t* Http() const { return FHttp; }
+    bool Usable() const { return FHttp && !FSilent; }
+    bool Silent() const { return FSilent; }
+    // Why the last request failed.
+    QString Reason() const {
+        if (!FHttp) return FReason;
+        if (FSilent) return QStringLiteral("The print system did not answer within %1 seconds").arg(kSilenceSeconds);
+        return CupsReason();
     }
+
+private:
+    static int GiveUp(http_t*, void* Self) {
+        static_cast<TCupsLink*>(Self)->FSilent = true;
+        return 0;
+    }
+    http_t* FHttp = nullptr;
+    bool FSilent = false;
+    QString FReason;
 };
 
+// The queue and the instance of a printer name ("queue/instance").
+struct TDestName {
+    QByteArray Queue, Instance;
+    explicit TDestName(const QString& Name)
+        : Queue(Name.section(QLatin1Char('/'), 0, 0).toUtf8()), Instance(Name.section(QLatin1Char('/'), 1).toUtf8()) {}
+    const char* InstanceOrNull() const { return Instance.isEmpty() ? nullptr : Instance.constData(); }
+};
+
+// A printer's default paper and the margins around its printable area, in
+// millimetres as the paper stands upright.
+struct TPaper {
+    QPageSize Size;
+    QMarginsF Margins; // left, top, right, bottom
+};
+
+// The paper of the printer's PPD, when it has one.
+std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const TDestName& Name) {
+    char path[1024] = "";
+    time_t modtime = 0;
+    // The PPD interface is the one that knows the printable area of a PPD
+    // queue exactly as its PPD states it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (cupsGetPPD3(Link.Http(), Name.Queue.constData(), &modtime, path, sizeof path) != HTTP_STATUS_OK)
+        return std::nullopt;
+    std::optional<TPaper> paper;
+    if (ppd_file_t* ppd = ppdOpenFile(path)) {
+        ppdMarkDefaults(ppd);
+        if (const ppd_size_t* s = ppdPageSize(ppd, nullptr); s && s->width > 0 && s->length > 0) {
+            constexpr double mm = 25.4 / 72.0;
+            paper = TPaper{QPageSize(QSizeF(s->width * mm, s->length * mm), QPageSize::Millimeter),
+                           QMarginsF(s->left * mm, (s->length - s->top) * mm, (s->width - s->right) * mm,
+                                     s->bottom * mm)};
+        }
+        ppdClose(ppd);
+    }
+#pragma GCC diagnostic pop
+    unlink(path);
+    return paper;
+}
+
+// The paper of the printer's own media attributes.
+std::optional<TPaper> PaperOfMedia(TCupsLink& Link, cups_dest_t* Dest) {
+    cups_dinfo_t* info = cupsCopyDestInfo(Link.Http(), Dest);
+    if (!info) return std::nullopt;
+    std::optional<TPaper> paper;
+    cups_size_t s{};
+    if (Link.Usable() && cupsGetDestMediaDefault(Link.Http(), Dest, info, 0, &s) && s.width > 0 && s.length > 0)
+        paper = TPaper{QPageSize(QSizeF(s.width / 100.0, s.length / 100.0), QPageSize::Millimeter),
+                       QMarginsF(s.left / 100.0, s.top / 100.0, s.right / 100.0, s.bottom / 100.0)};
+    cupsFreeDestInfo(info);
+    return paper;
+}
+
+// The scheduler's URI of a queue.
+QByteArray PrinterUri(const QByteArray& Queue) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     Queue.constData());
+    return QByteArray(uri);
+}
+
+// Asks the scheduler whether the queue is there, in one request: empty when
+// it is, else the reason it is not or the scheduler's silence.
+QString QueueMissing(const QByteArray& Queue) {
+    TCupsLink link;
+    if (!link.Http()) return link.Reason();
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(Queue).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* response = cupsDoRequest(link.Http(), request, "/");
+    const bool found = response && ippGetStatusCode(response) < IPP_STATUS_REDIRECTION_OTHER_SITE;
+    ippDelete(response);
+    return found ? QString() : link.Reason();
+}
+
 // Hands a PDF document to a printer's queue as one job; raises EPrinter with
-// the print system's reason when the queue does not take it.
+// the print system's reason when the queue does not take it or does not
+// answer.
 void SendToQueue(const QString& PrinterName, const QString& Title, const QString& Media, const QByteArray& Pdf) {
     // An instance ("queue/instance") prints on its queue.
-    const QByteArray queue = PrinterName.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+    const TDestName dest(PrinterName);
+    const char* queue = dest.Queue.constData();
     const QByteArray title = Title.toUtf8();
     const QByteArray media = Media.toUtf8();
-    const auto reason = [] { return QString::fromUtf8(cupsLastErrorString()); };
-    int count = 0;
-    cups_option_t* options = nullptr;
-    if (!media.isEmpty()) count = cupsAddOption("media", media.constData(), count, &options);
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), title.isEmpty() ? nullptr : title.constData(),
-                                  count, options);
-    cupsFreeOptions(count, options);
-    if (job == 0) throw EPrinter(reason());
-    const auto fail = [&] {
-        const QString why = reason();
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), job, 0);
+    TCupsLink link;
+    if (!link.Http()) throw EPrinter(link.Reason());
+    http_t* http = link.Http();
+    // The job is made by a request of its own: the client's helper looks the
+    // printer up again first, over a connection that waits without bound.
+    int job = 0;
+    {
+        ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(dest.Queue).constData());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        if (!title.isEmpty()) ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.constData());
+        int count = 0;
+        cups_option_t* options = nullptr;
+        if (!media.isEmpty()) count = cupsAddOption("media", media.constData(), count, &options);
+        cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
+        cupsFreeOptions(count, options);
+        ipp_t* response = cupsDoRequest(http, request, "/printers/" + dest.Queue);
+        if (response && ippGetStatusCode(response) < IPP_STATUS_REDIRECTION_OTHER_SITE)
+            if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) job = ippGetInteger(id, 0);
+        ippDelete(response);
+    }
+    if (job == 0) throw EPrinter(link.Reason());
+    // The job the scheduler made is cancelled, unless it stopped answering.
+    const auto fail = [&](const QString& why) {
+        if (link.Usable()) cupsCancelJob2(http, queue, job, 0);
         throw EPrinter(why);
     };
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), job, title.isEmpty() ? nullptr : title.constData(),
-                          CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
-        fail();
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, Pdf.constData(), size_t(Pdf.size())) != HTTP_STATUS_CONTINUE) {
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData());
-        fail();
+    if (cupsStartDocument(http, queue, job, title.isEmpty() ? nullptr : title.constData(), CUPS_FORMAT_PDF, 1) !=
+        HTTP_STATUS_CONTINUE)
+        fail(link.Reason());
+    if (cupsWriteRequestData(http, Pdf.constData(), size_t(Pdf.size())) != HTTP_STATUS_CONTINUE) {
+        // The write's own reason, before the scheduler's answer replaces it.
+        const QString why = link.Reason();
+        if (link.Usable()) cupsFinishDocument(http, queue);
+        fail(why);
     }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData()) != IPP_STATUS_OK) fail();
+    // Every successful status counts, also those that report attributes
+    // ignored, substituted or in conflict.
+    if (cupsFinishDocument(http, queue) >= IPP_STATUS_REDIRECTION_OTHER_SITE) fail(link.Reason());
 }
 } // namespace
 
 struct TPrinter::TState {
-    int Index = -2; // -2: not chosen yet, the default printer
-    std::unique_ptr<TPdfPrinter> Pdf;
-    // The chosen printer as the toolkit knows it, on its default paper: its
-    // printable area and resolution are the page of every job on it. Made on
-    // first use and when a printer is chosen.
-    std::unique_ptr<QPrinter> Setup;
-    QString SetupName;
-    // A job for a printer: its pages, the queue and paper they go to.
-    TPdfPages Job;
+    // The printer chosen; empty: the default one.
+    QString Chosen;
+    // What the print system said, kept until the job ends.
+    bool Listed = false;
+    QStringList Names;
+    QString Default;
+    int DestCount = 0;
+    cups_dest_t* Dests = nullptr;
+    // Why the print system left a question of this job unanswered (empty:
+    // it answered): the job then ends at once instead of asking again.
+    QString Unanswered;
+    // The paper of the printer named PaperOf (nullopt: it has none known).
+    bool PaperAsked = false;
+    QString PaperOf;
+    std::optional<TPaper> Paper;
+    // The job: its pages, and the queue and paper they go to (no queue: a
+    // file). The object outlives its document, so that a canvas taken from
+    // it stays a valid (if blank) canvas until the next job.
+    std::unique_ptr<TPdfPrinter> Job;
     QString JobPrinter, JobMedia;
-    // The page measured on outside a job, and what it was made for.
-    TPdfPages Measure;
-    std::unique_ptr<TPdfPrinter> MeasurePdf;
+    // The page measured on outside a job, and the page it was made for.
+    std::unique_ptr<TPdfPrinter> Measure;
     QString MeasureKey;
-    QPageLayout MeasureLayout;
+
+    ~TState() { DropDests(); }
+    void DropDests() {
+        if (Dests) cupsFreeDests(DestCount, Dests);
+        Dests = nullptr;
+        DestCount = 0;
+    }
+    // Asks the print system for its printers and the default one, unless
+    // already known (Fresh: ask again).
+    void List(bool Fresh) {
+        if (Listed && !Fresh) return;
+        DropDests();
+        Names.clear();
+        Default.clear();
+        PaperAsked = false;
+        Listed = true;
+        TCupsLink link;
+        if (!link.Http()) return;
+        DestCount = cupsGetDests2(link.Http(), &Dests);
+        if (link.Silent()) Unanswered = link.Reason();
+        for (int i = 0; i < DestCount; ++i) {
+            const cups_dest_t& d = Dests[i];
+            QString name = QString::fromUtf8(d.name);
+            if (d.instance) name += QLatin1Char('/') + QString::fromUtf8(d.instance);
+            Names << name;
+            if (d.is_default) Default = name;
+        }
+    }
+    cups_dest_t* Dest(const QString& Name) const {
+        const TDestName n(Name);
+        return cupsGetDest(n.Queue.constData(), n.InstanceOrNull(), DestCount, Dests);
+    }
+    // The paper of the printer, asked once.
+    const std::optional<TPaper>& PaperFor(const QString& Name) {
+        if (PaperAsked && PaperOf == Name) return Paper;
+        PaperAsked = true;
+        PaperOf = Name;
+        Paper.reset();
+        cups_dest_t* dest = Dest(Name);
+        if (!dest) return Paper;
+        TCupsLink link;
+        if (!link.Http()) return Paper;
+        Paper = PaperOfPpd(link, TDestName(Name));
+        if (!Paper && link.Usable()) Paper = PaperOfMedia(link, dest);
+        if (link.Silent()) Unanswered = link.Reason();
+        return Paper;
+    }
 };
 
 TPrinter::TPrinter() : FState(std::make_unique<TState>()) {}
 
 TPrinter::~TPrinter() { Abort(); }
 
-QStringList TPrinter::Printers() const { return QPrinterInfo::availablePrinterNames(); }
+void TPrinter::Forget() {
+    FState->DropDests();
+    FState->Listed = false;
+    FState->Names.clear();
+    FState->Default.clear();
+    FState->PaperAsked = false;
+    FState->Paper.reset();
+    FState->Unanswered.clear();
+}
+
+QStringList TPrinter::Printers() const {
+    FState->List(true);
+    return FState->Names;
+}
+
+QString TPrinter::Target() const {
+    FState->List(false);
+    return FState->Chosen.isEmpty() ? FState->Default : FState->Chosen;
+}
 
 int TPrinter::PrinterIndex() const {
-    const QStringList names = Printers();
-    if (FState->Index >= 0 && FState->Index < names.size()) return FState->Index;
-    const QString def = QPrinterInfo::defaultPrinterName();
-    return def.isEmpty() ? -1 : int(names.indexOf(def));
+    const QString target = Target();
+    return target.isEmpty() ? -1 : int(FState->Names.indexOf(target));
 }
 
 void TPrinter::SetPrinterIndex(int v) {
-    if (v < -1 || v >= Printers().size()) throw EPrinter(QStringLiteral("Printer index out of range"));
-    FState->Index = v;
-    // The printer's papers are asked for again.
-    FState->Setup.reset();
-    FState->SetupName.clear();
+    const QStringList names = Printers();
+    if (v < -1 || v >= names.size()) throw EPrinter(QStringLiteral("Printer index out of range"));
+    FState->Chosen = v < 0 ? QString() : names.at(v);
+    // The chosen printer's paper is asked for again.
+    FState->PaperAsked = false;
 }
 
 void TPrinter::SetOrientation(TPrinterOrientationKind v) {
@@ -132,47 +320,65 @@ void TPrinter::SetOrientation(TPrinterOrientationKind v) {
     FOrientation = v;
 }
 
-QPrinter* TPrinter::Setup() const {
-    if (!FOutputFile.isEmpty()) return nullptr;
-    const QStringList names = Printers();
-    const int index = PrinterIndex();
-    if (index < 0 || index >= names.size()) return nullptr;
-    const QString name = names.at(index);
-    TState& s = *FState;
-    if (!s.Setup || s.SetupName != name) {
-        const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-        s.Setup = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-        // The toolkit starts from the locale's paper; the printer's own
-        // default is what its queue is loaded with.
-        const QPageSize paper = info.defaultPageSize();
-        if (paper.isValid()) s.Setup->setPageSize(paper);
-        s.SetupName = name;
+std::unique_ptr<TPdfPrinter> TPrinter::NewPages(const QString& Path) const {
+    const bool landscape = FOrientation == pokLandscape;
+    if (FOutputFile.isEmpty()) {
+        const QString target = Target();
+        if (!target.isEmpty())
+            if (const std::optional<TPaper>& paper = FState->PaperFor(target)) {
+                // Turned a quarter to the left, the paper's bottom margin is
+                // the page's left one.
+                const QMarginsF m = paper->Margins;
+                const QMarginsF margins = landscape ? QMarginsF(m.bottom(), m.left(), m.top(), m.right()) : m;
+                return std::make_unique<TPdfPrinter>(
+                    QPageLayout(paper->Size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
+                                QPageLayout::Millimeter),
+                    kPrinterDpi);
+            }
     }
-    s.Setup->setPageOrientation(FOrientation == pokLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    return s.Setup.get();
+    // Without a printer the page is the PDF file's.
+    return std::make_unique<TPdfPrinter>(Path, landscape ? kPdfHeightMm : kPdfWidthMm,
+                                         landscape ? kPdfWidthMm : kPdfHeightMm, kPdfDpi);
 }
 
 void TPrinter::BeginDoc() {
     if (FPrinting) throw EPrinter(QStringLiteral("Printing in progress"));
     FAborted = false;
-    const bool landscape = FOrientation == pokLandscape;
+    std::unique_ptr<TPdfPrinter> job;
     if (!FOutputFile.isEmpty()) {
-        FState->Pdf = std::make_unique<TPdfPrinter>(FOutputFile, landscape ? kPdfHeightMm : kPdfWidthMm,
-                                                    landscape ? kPdfWidthMm : kPdfHeightMm, kPdfDpi);
-        FState->Pdf->Title = Title;
-        FState->Pdf->BeginDoc();
+        job = NewPages(FOutputFile);
+        FState->JobPrinter.clear();
     } else {
-        if (PrinterIndex() < 0) throw EPrinter(QStringLiteral("There is no default printer currently selected"));
-        QPrinter* setup = Setup();
-        if (!setup || !setup->isValid()) throw EPrinter(QStringLiteral("Printer selected is not valid"));
-        FState->Job.Open(setup->pageLayout(), setup->resolution(), Title);
-        if (!FState->Job.Canvas.HandleAllocated()) {
-            FState->Job.Drop();
+        const QString target = Target();
+        if (target.isEmpty()) {
+            Forget();
+            throw EPrinter(QStringLiteral("There is no default printer currently selected"));
+        }
+        // The printer may have gone since it was chosen or listed: the job
+        // goes to it or nowhere.
+        QString why = FState->Unanswered;
+        if (why.isEmpty()) why = QueueMissing(TDestName(target).Queue);
+        if (!why.isEmpty()) {
+            Forget();
+            throw EPrinter(QStringLiteral("Printer \"%1\" is not available: %2").arg(target, why));
+        }
+        const std::optional<TPaper>& paper = FState->PaperFor(target);
+        if (!paper) {
+            Forget();
             throw EPrinter(QStringLiteral("Printer selected is not valid"));
         }
-        FState->JobPrinter = setup->printerName();
-        FState->JobMedia = setup->pageLayout().pageSize().key();
+        job = NewPages();
+        FState->JobPrinter = target;
+        FState->JobMedia = paper->Size.key();
     }
+    job->Title = Title;
+    job->BeginDoc();
+    if (!job->Canvas() || !job->Canvas()->HandleAllocated()) {
+        job->Abort();
+        Forget();
+        throw EPrinter(QStringLiteral("Printer selected is not valid"));
+    }
+    FState->Job = std::move(job);
     FPrinting = true;
     FPageNumber = 1;
 }
@@ -180,87 +386,68 @@ void TPrinter::BeginDoc() {
 void TPrinter::EndDoc() {
     if (!FPrinting) return;
     FPrinting = false;
-    if (FState->Pdf) {
-        std::unique_ptr<TPdfPrinter> pdf = std::move(FState->Pdf);
-        pdf->EndDoc();
-    } else if (FState->Job.IsOpen()) {
-        const QByteArray pdf = FState->Job.Close();
-        SendToQueue(FState->JobPrinter, Title, FState->JobMedia, pdf);
+    TPdfPrinter& job = *FState->Job;
+    if (FState->JobPrinter.isEmpty()) {
+        job.EndDoc();
+        return;
     }
+    const QByteArray pdf = job.EndDocToMemory();
+    // The next job asks the print system again, whatever this one's end.
+    struct TForget {
+        TPrinter* P;
+        ~TForget() { P->Forget(); }
+    } forget{this};
+    SendToQueue(FState->JobPrinter, Title, FState->JobMedia, pdf);
 }
 
 void TPrinter::NewPage() {
     if (!FPrinting) return;
-    if (FState->Pdf) FState->Pdf->NewPage();
-    else if (FState->Job.IsOpen()) FState->Job.Writer->newPage();
+    FState->Job->NewPage();
     ++FPageNumber;
 }
 
 void TPrinter::Abort() {
     if (!FState) return;
-    if (FPrinting) FAborted = true;
+    if (FPrinting) {
+        FAborted = true;
+        Forget();
+    }
     FPrinting = false;
-    if (FState->Pdf) FState->Pdf->Abort();
-    FState->Pdf.reset();
-    FState->Job.Drop();
+    if (FState->Job) FState->Job->Abort();
 }
 
 int TPrinter::PixelsPerInchX() const {
-    if (FState->Pdf) return kPdfDpi;
-    if (const QPrinter* p = Setup()) return p->logicalDpiX();
-    return kPdfDpi;
+    if (FPrinting) return FState->Job->Dpi();
+    return NewPages()->Dpi();
 }
 
-int TPrinter::PixelsPerInchY() const {
-    if (FState->Pdf) return kPdfDpi;
-    if (const QPrinter* p = Setup()) return p->logicalDpiY();
-    return kPdfDpi;
-}
+int TPrinter::PixelsPerInchY() const { return PixelsPerInchX(); }
 
 int TPrinter::PageWidth() const {
-    if (FState->Pdf) return FState->Pdf->PageWidth();
-    if (const QPrinter* p = Setup()) return p->width();
-    const bool landscape = FOrientation == pokLandscape;
-    return int(std::lround((landscape ? kPdfHeightMm : kPdfWidthMm) / 25.4 * kPdfDpi));
+    if (FPrinting) return FState->Job->PageWidth();
+    return NewPages()->PageWidth();
 }
 
 int TPrinter::PageHeight() const {
-    if (FState->Pdf) return FState->Pdf->PageHeight();
-    if (const QPrinter* p = Setup()) return p->height();
-    const bool landscape = FOrientation == pokLandscape;
-    return int(std::lround((landscape ? kPdfWidthMm : kPdfHeightMm) / 25.4 * kPdfDpi));
+    if (FPrinting) return FState->Job->PageHeight();
+    return NewPages()->PageHeight();
 }
 
 TCanvas* TPrinter::Canvas() {
     if (!FPrinting) return nullptr;
-    if (FState->Pdf) return FState->Pdf->Canvas();
-    return &FState->Job.Canvas;
+    return FState->Job->Canvas();
 }
 
 TCanvas* TPrinter::MeasureCanvas() {
-    const bool landscape = FOrientation == pokLandscape;
-    QPrinter* setup = Setup();
-    // Without a printer the page is the PDF file's.
-    if (!setup || !setup->isValid()) {
-        const QString key = QStringLiteral("pdf:%1").arg(landscape);
-        if (FState->MeasureKey != key || !FState->MeasurePdf) {
-            FState->Measure.Drop();
-            FState->MeasurePdf = std::make_unique<TPdfPrinter>(QString(), landscape ? kPdfHeightMm : kPdfWidthMm,
-                                                               landscape ? kPdfWidthMm : kPdfHeightMm, kPdfDpi);
-            FState->MeasurePdf->BeginDoc();
-            FState->MeasureKey = key;
-        }
-        return FState->MeasurePdf->Canvas();
-    }
-    const QPageLayout layout = setup->pageLayout();
-    const QString key = QStringLiteral("printer:%1:%2").arg(setup->printerName()).arg(setup->resolution());
-    if (FState->MeasureKey != key || !(FState->MeasureLayout == layout) || !FState->Measure.IsOpen()) {
-        FState->MeasurePdf.reset();
-        FState->Measure.Open(layout, setup->resolution(), QString());
+    std::unique_ptr<TPdfPrinter> pages = NewPages();
+    // One measuring page per page size and resolution.
+    const QString key = QStringLiteral("%1x%2@%3").arg(pages->PageWidth()).arg(pages->PageHeight()).arg(pages->Dpi());
+    if (FState->MeasureKey != key || !FState->Measure || !FState->Measure->Printing()) {
+        pages->BeginDoc();
+        FState->Measure = std::move(pages);
         FState->MeasureKey = key;
-        FState->MeasureLayout = layout;
     }
-    return &FState->Measure.Canvas;
+    return FState->Measure->Canvas();
 }
 
 TPrinter* Printer() {

@@ -6,6 +6,12 @@
 // when it ends: a job dropped before its end reaches no queue. When an output
 // file is set the job is written to that PDF file instead of a printer (A4 at
 // 300 dots per inch), which is how printing is checked without one.
+//
+// The printer chosen is kept by its name. The printers, the default one and
+// the chosen printer's paper are asked of the print system once and kept
+// until the job ends (EndDoc, Abort, or a BeginDoc that fails) or another
+// printer is chosen; Printers() always asks again. Every question to the
+// print system gives up when it has not answered for ten seconds.
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/Graphics.h"
 
@@ -14,11 +20,11 @@
 
 #include <memory>
 
-class QPrinter;
-
 KAL_DECLARE_EXCEPTION(EPrinter, Exception)
 
 enum TPrinterOrientationKind { pokPortrait, pokLandscape };
+
+class TPdfPrinter;
 
 class TPrinter {
 public:
@@ -27,10 +33,11 @@ public:
     TPrinter(const TPrinter&) = delete;
     TPrinter& operator=(const TPrinter&) = delete;
 
-    // Names of the installed printers and the index of the one in use (-1:
-    // none installed).
+    // Names of the installed printers (asked again on every call) and the
+    // index of the one in use (-1: none installed, or the chosen one is gone).
     QStringList Printers() const;
     int PrinterIndex() const;
+    // Chooses the printer of that index in Printers() (-1: the default one).
     void SetPrinterIndex(int v);
 
     // A PDF file receives the jobs while set; empty: the printer in use.
@@ -42,7 +49,9 @@ public:
     void SetOrientation(TPrinterOrientationKind v);
 
     // Starts a job; raises EPrinter "There is no default printer currently
-    // selected" when neither a printer nor an output file can take it.
+    // selected" when neither a printer nor an output file can take it, and
+    // EPrinter naming the printer when it is no longer installed or the
+    // print system does not answer: the job then goes nowhere else.
     void BeginDoc();
     // Ends the job: the pages go to the printer's queue (or the file). A
     // queue that refuses them raises EPrinter with the print system's reason;
@@ -70,9 +79,14 @@ public:
     TCanvas* MeasureCanvas();
 
 private:
-    // The chosen printer on its default paper in the job's orientation;
-    // nullptr while a file takes the jobs or no printer is installed.
-    QPrinter* Setup() const;
+    // A PDF printer of the page a job gets now (the chosen printer's paper,
+    // or the file's), its document kept in memory; Path for the file.
+    std::unique_ptr<TPdfPrinter> NewPages(const QString& Path = QString()) const;
+    // The printer a job goes to: the one chosen, else the default one
+    // (empty: none).
+    QString Target() const;
+    // Forgets what was asked of the print system.
+    void Forget();
     struct TState;
     std::unique_ptr<TState> FState;
     QString FOutputFile;

@@ -11,11 +11,16 @@
 #include "support/PdfReader.h"
 #include "support/QtPrinters.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSizeF>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
+#include <unistd.h>
 
 using namespace KalTest;
 
@@ -69,6 +74,9 @@ protected:
         gCups->AddQueue(QStringLiteral("Letter"), {kLetter, kA4Letter});
         gCups->AddQueue(QStringLiteral("Margins"), {kA4Margins});
         gCups->AddQueue(QStringLiteral("Reject"), {kA4});
+        // A queue of its own for the tests that stop the scheduler: a job
+        // it took while stopped does not hold up the other queues.
+        gCups->AddQueue(QStringLiteral("Stall"), {kA4});
         gCups->Reject(QStringLiteral("Reject"), QStringLiteral("Out of paper"));
     }
     static void TearDownTestSuite()
@@ -319,6 +327,195 @@ TEST_F(CupsPrintTest, ARejectingQueueRaisesItsReason)
     }
     EXPECT_EQ(gCups->Jobs(QStringLiteral("Reject")).size(), before);
     EXPECT_FALSE(Printer()->Printing());
+}
+
+// A grid of seven pages: a page ends after every tenth row.
+TExStringGrid* SevenPages(TExStringGrid* g)
+{
+    g->OnPrintNewPage = [](TObject*, int row, bool& np) { np = row % 10 == 0; };
+    return g;
+}
+
+// The printer's job dropped from a handler of the print ends the print
+// there: nothing more is drawn, nothing reaches any queue, and the program
+// goes on. Each print runs in a child process, so that a crash shows as the
+// child's death.
+TEST_F(CupsPrintTest, AnAbortFromAPrintHandlerEndsThePrintAndQueuesNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    struct TCase {
+        const char* Name;
+        bool OnDone; // OnPrintPageDone, else OnPrintPage
+        int Page;
+    };
+    const TCase cases[] = {
+        {"done with page 2", true, 2},
+        {"done with the last page", true, 7},
+        {"starting page 3", false, 3},
+        {"starting page 1", false, 1},
+    };
+    Choose(QStringLiteral("Plain"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TExStringGrid* g = SevenPages(FilledGrid(3, 70));
+        int pages = 0;
+        g->OnPrintStart = [&](TObject*, int n, int&, int&) { pages = n; };
+        if (c.OnDone)
+            g->OnPrintPageDone = [&](TObject*, TCanvas*, int, int, int page, int, int) {
+                if (page == c.Page)
+                    Printer()->Abort();
+            };
+        else
+            g->OnPrintPage = [&](TObject*, TCanvas*, int page, int, int) {
+                if (page == c.Page)
+                    Printer()->Abort();
+            };
+        const qsizetype before = gCups->Jobs(QString()).size();
+        // The child's exit code: 0 the print ended quietly, 1 it raised,
+        // 2 the printer still prints, 3 it counted other than seven pages.
+        EXPECT_EXIT(
+            {
+                int code = 0;
+                try {
+                    g->Print();
+                } catch (...) {
+                    code = 1;
+                }
+                if (!code && Printer()->Printing())
+                    code = 2;
+                if (!code && pages != 7)
+                    code = 3;
+                _exit(code);
+            },
+            testing::ExitedWithCode(0), "");
+        EXPECT_EQ(gCups->Jobs(QString()).size(), before) << "a job reached a queue";
+    }
+}
+
+// The chosen printer is the queue of that name: queues coming or going
+// between the page count and the print do not send the job to another one,
+// and a chosen queue gone ends the print naming it, with nothing sent.
+TEST_F(CupsPrintTest, TheJobGoesToTheChosenQueueOrNowhere)
+{
+    struct TCase {
+        const char* Name;
+        bool Remove; // the chosen queue is removed, else one is added before it
+    };
+    const TCase cases[] = {{"the chosen queue removed", true}, {"a queue added before it", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString chosen = QStringLiteral("Gone"), added = QStringLiteral("Added");
+        ASSERT_TRUE(gCups->AddQueue(chosen, {kA4}));
+        Choose(chosen);
+        TExStringGrid* g = FilledGrid(3, 10);
+        g->OnPrintStart = [&](TObject*, int, int&, int&) {
+            if (c.Remove)
+                gCups->RemoveQueue(chosen);
+            else
+                gCups->AddQueue(added, {kA4});
+        };
+        const QStringList before = gCups->Jobs(QString());
+        QString raised = QStringLiteral("<nothing>");
+        try {
+            g->Print();
+        } catch (const EPrinter& e) {
+            raised = e.Message();
+        }
+        EXPECT_FALSE(Printer()->Printing());
+        if (c.Remove) {
+            EXPECT_TRUE(raised.contains(QStringLiteral("\"Gone\""))) << raised.toStdString();
+            EXPECT_EQ(gCups->Jobs(QString()), before) << "a job went to another queue";
+            std::cout << "[          ] raised: " << raised.toStdString() << "\n";
+        } else {
+            EXPECT_EQ(raised, QStringLiteral("<nothing>"));
+            EXPECT_EQ(gCups->Jobs(chosen).size(), 1);
+            EXPECT_EQ(gCups->Jobs(added).size(), 0);
+            EXPECT_TRUE(gCups->WaitIdle(chosen));
+        }
+        if (!c.Remove) {
+            gCups->RemoveQueue(chosen);
+            gCups->RemoveQueue(added);
+        }
+    }
+}
+
+// A scheduler that stops answering in the middle of a print ends the print
+// with the printer's error well within 30 seconds. A watchdog lets the
+// scheduler go on after 45 seconds should the print still wait.
+TEST_F(CupsPrintTest, AStoppedSchedulerEndsThePrintWithin30Seconds)
+{
+    enum TWhen { wBefore, wAtStart, wLastPage };
+    struct TCase {
+        const char* Name;
+        TWhen When;
+    };
+    const TCase cases[] = {{"stopped before the print", wBefore},
+                           {"stopped when the pages are counted", wAtStart},
+                           {"stopped when the last page is drawn", wLastPage}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Choose(QStringLiteral("Stall"));
+        TExStringGrid* g = FilledGrid(3, 10);
+        bool stopped = false;
+        const auto stop = [&] {
+            if (!stopped)
+                stopped = gCups->Pause();
+        };
+        if (c.When == wAtStart)
+            g->OnPrintStart = [&](TObject*, int, int&, int&) { stop(); };
+        else if (c.When == wLastPage)
+            g->OnPrintPageDone = [&](TObject*, TCanvas*, int, int, int, int, int) { stop(); };
+
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(m);
+            if (!cv.wait_for(lock, std::chrono::seconds(45), [&] { return done; }))
+                gCups->Resume();
+        });
+        QElapsedTimer t;
+        t.start();
+        if (c.When == wBefore)
+            stop();
+        QString raised = QStringLiteral("<nothing>");
+        try {
+            g->Print();
+        } catch (const EPrinter& e) {
+            raised = e.Message();
+        }
+        const qint64 ms = t.elapsed();
+        {
+            std::lock_guard<std::mutex> lock(m);
+            done = true;
+        }
+        cv.notify_all();
+        watchdog.join();
+        gCups->Resume();
+        EXPECT_TRUE(stopped);
+        EXPECT_LT(ms, 30000) << "the print took " << ms << " ms";
+        EXPECT_NE(raised, QStringLiteral("<nothing>")) << "after " << ms << " ms";
+        EXPECT_FALSE(raised.isEmpty());
+        EXPECT_FALSE(Printer()->Printing());
+        std::cout << "[          ] " << c.Name << ": " << raised.toStdString() << " after " << ms << " ms\n";
+        // A request the scheduler reads once it goes on may leave a job.
+        gCups->CancelAll(QStringLiteral("Stall"));
+    }
+}
+
+// A one-page print reads the printers once and hands the job over in few
+// requests.
+TEST_F(CupsPrintTest, AOnePagePrintAsksTheSchedulerAtMostTenTimes)
+{
+    Choose(QStringLiteral("Plain"));
+    TExStringGrid* g = FilledGrid(3, 5);
+    const QStringList before = gCups->Requests();
+    g->Print();
+    const QStringList after = gCups->Requests();
+    ASSERT_EQ(g->PrintNrOfPages(), 1);
+    EXPECT_LE(after.size() - before.size(), 10) << after.mid(before.size()).join('\n').toStdString();
+    std::cout << "[          ] requests of a one-page print: " << after.size() - before.size() << "\n";
+    EXPECT_TRUE(gCups->WaitIdle(QStringLiteral("Plain")));
 }
 
 } // namespace

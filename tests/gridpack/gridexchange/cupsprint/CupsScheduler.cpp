@@ -134,6 +134,9 @@ bool TCupsScheduler::Start()
     const QString socket = d + QStringLiteral("/cups.sock");
     const QString conf = QStringLiteral("Listen %1\n"
                                         "LogLevel info\n"
+                                        // Every request is logged: a print's
+                                        // requests are counted there.
+                                        "AccessLogLevel all\n"
                                         "MaxLogSize 0\n"
                                         "Browsing No\n"
                                         "WebInterface No\n"
@@ -236,10 +239,38 @@ QString TCupsScheduler::OutputFile(const QString& Name) const
 
 QStringList TCupsScheduler::Jobs(const QString& Name)
 {
+    QStringList args{QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")};
+    if (!Name.isEmpty())
+        args << Name;
     QByteArray out;
-    if (!Tool(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), Name}, &out))
+    if (!Tool(QStringLiteral("lpstat"), args, &out))
         return {};
     return QString::fromLocal8Bit(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool TCupsScheduler::RemoveQueue(const QString& Name)
+{
+    return Tool(QStringLiteral("lpadmin"), {QStringLiteral("-x"), Name});
+}
+
+bool TCupsScheduler::CancelAll(const QString& Name)
+{
+    return Tool(QStringLiteral("cancel"), {QStringLiteral("-a"), Name});
+}
+
+bool TCupsScheduler::Pause()
+{
+    return FDaemon && FDaemon->processId() > 0 && ::kill(pid_t(FDaemon->processId()), SIGSTOP) == 0;
+}
+
+bool TCupsScheduler::Resume()
+{
+    return FDaemon && FDaemon->processId() > 0 && ::kill(pid_t(FDaemon->processId()), SIGCONT) == 0;
+}
+
+QStringList TCupsScheduler::Requests() const
+{
+    return ReadText(FDir.path() + QStringLiteral("/log/access_log")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 bool TCupsScheduler::WaitIdle(const QString& Name, int TimeoutMs)

@@ -42,8 +42,20 @@ public:
     // The queue stops or starts taking jobs (cupsreject / cupsaccept).
     bool Reject(const QString& Name, const QString& Reason);
 
+    // Deletes the queue (lpadmin -x).
+    bool RemoveQueue(const QString& Name);
+    // Cancels every job of the queue left pending.
+    bool CancelAll(const QString& Name);
+    // Stops the scheduler where it stands (SIGSTOP) and lets it go on
+    // (SIGCONT): a scheduler that takes connections but answers nothing.
+    bool Pause();
+    bool Resume();
+    // The requests the scheduler answered so far, one access log line each.
+    QStringList Requests() const;
+
     QString OutputFile(const QString& Name) const;
-    // Every job the queue was ever given, finished or not (lpstat).
+    // Every job the queue was ever given, finished or not (lpstat); every
+    // job of every queue for an empty name.
     QStringList Jobs(const QString& Name);
     // Waits until no job of the queue is pending or printing (at most
     // TimeoutMs); false when one still is.
