@@ -111,7 +111,8 @@ QList<TFakeReply> TFakeGatewayScript::Replies(const QByteArray& datagram)
             out.prepend({QByteArray(), 0, false});
             break;
         case TFakeFault::Other_Port:
-            out.append({f.Data, f.DelayMs, true});
+        case TFakeFault::Extra:
+            out.append({f.Data, f.DelayMs, f.Kind == TFakeFault::Other_Port});
             break;
         }
     }

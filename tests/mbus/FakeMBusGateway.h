@@ -81,9 +81,10 @@ struct TFakeReply {
 //   - Duplicate: the answer goes, and once more DelayMs later;
 //   - Empty_Before: an empty datagram goes at once, the answer DelayMs later;
 //   - Other_Port: Data goes from another port of the gateway's address,
-//     DelayMs after the answer (which goes at once).
+//     DelayMs after the answer (which goes at once);
+//   - Extra: Data goes from the gateway's own port, DelayMs after the answer.
 struct TFakeFault {
-    enum TKind { Delay, Lose, Duplicate, Empty_Before, Other_Port };
+    enum TKind { Delay, Lose, Duplicate, Empty_Before, Other_Port, Extra };
     QByteArray Request;
     TKind Kind = Delay;
     int DelayMs = 0;

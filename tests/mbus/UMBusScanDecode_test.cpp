@@ -566,34 +566,45 @@ TEST_F(ScanStepTest, EachMeterKeepsItsOwnRecordsWhateverTheNetworkDoesToTheAnswe
     const QByteArray second3 = MBusFrame::REQ_UD2(3, 1);
     struct Case {
         const char* Name;
-        TFakeFault Fault;
+        QList<TFakeFault> Faults;
         QList<uint32_t> Found;
     };
     const Case cases[] = {
         // Meter 3 times out; its answer comes in just after meter 5's own,
         // or while meter 5's second frame is awaited.
-        {"meter 3's answer late, after meter 5's", Fault(MBusFrame::REQ_UD2(3, 0), TFakeFault::Delay, 2860), {5, 8}},
-        {"meter 3's answer late, during meter 5's reading", Fault(MBusFrame::REQ_UD2(3, 0), TFakeFault::Delay, 3440),
+        {"meter 3's answer late, after meter 5's", {Fault(MBusFrame::REQ_UD2(3, 0), TFakeFault::Delay, 2860)}, {5, 8}},
+        {"meter 3's answer late, during meter 5's reading", {Fault(MBusFrame::REQ_UD2(3, 0), TFakeFault::Delay, 3440)},
          {5, 8}},
-        {"meter 3's second frame 2 s late", Fault(second3, TFakeFault::Delay, 2000), {5, 8}},
-        {"meter 3's second frame lost", Fault(second3, TFakeFault::Lose), {5, 8}},
-        {"meter 8's third frame lost", Fault(MBusFrame::REQ_UD2(8, 2), TFakeFault::Lose, 0, {}, 2), {3, 5}},
-        {"meter 8's last frame lost", Fault(MBusFrame::REQ_UD2(8, 3), TFakeFault::Lose, 0, {}, 2), {3, 5}},
+        {"meter 3's second frame 2 s late", {Fault(second3, TFakeFault::Delay, 2000)}, {5, 8}},
+        {"meter 3's second frame lost", {Fault(second3, TFakeFault::Lose)}, {5, 8}},
+        {"meter 8's third frame lost", {Fault(MBusFrame::REQ_UD2(8, 2), TFakeFault::Lose, 0, {}, 2)}, {3, 5}},
+        {"meter 8's last frame lost", {Fault(MBusFrame::REQ_UD2(8, 3), TFakeFault::Lose, 0, {}, 2)}, {3, 5}},
         // Meter 5's answer again just after address 6's NO_SLAVE; meter 3's
         // second frame again just after its third.
-        {"meter 5's answer again, at address 6", Fault(MBusFrame::REQ_UD2(5, 0), TFakeFault::Duplicate, 1800),
+        {"meter 5's answer again, at address 6", {Fault(MBusFrame::REQ_UD2(5, 0), TFakeFault::Duplicate, 1800)},
          {3, 5, 8}},
-        {"meter 3's second frame again, after its third", Fault(second3, TFakeFault::Duplicate, 600), {3, 5, 8}},
+        {"meter 3's second frame again, after its third", {Fault(second3, TFakeFault::Duplicate, 600)}, {3, 5, 8}},
         {"a frame for address 7 from another port",
-         Fault(MBusFrame::REQ_UD2(7, 0), TFakeFault::Other_Port, 10, stranger),
+         {Fault(MBusFrame::REQ_UD2(7, 0), TFakeFault::Other_Port, 10, stranger)},
          {3, 5, 8}},
         {"meter 8's frame from another port after a follow-up",
-         Fault(MBusFrame::REQ_UD2(8, 1), TFakeFault::Other_Port, 10, Marked_Frames(8, 0x88888888, 3, 4)[0]),
+         {Fault(MBusFrame::REQ_UD2(8, 1), TFakeFault::Other_Port, 10, Marked_Frames(8, 0x88888888, 3, 4)[0])},
          {3, 5, 8}},
-        {"an empty datagram before meter 5's answer", Fault(MBusFrame::REQ_UD2(5, 0), TFakeFault::Empty_Before, 60),
+        {"an empty datagram before meter 5's answer", {Fault(MBusFrame::REQ_UD2(5, 0), TFakeFault::Empty_Before, 60)},
          {3, 5, 8}},
-        {"an empty datagram before meter 8's second frame", Fault(MBusFrame::REQ_UD2(8, 1), TFakeFault::Empty_Before, 60),
+        {"an empty datagram before meter 8's second frame", {Fault(MBusFrame::REQ_UD2(8, 1), TFakeFault::Empty_Before, 60)},
          {3, 5, 8}},
+        // A frame with meter 8's address and another identification number
+        // comes just before its second frame; a frame too short to be one
+        // just before meter 5's answer.
+        {"another number at meter 8's address in its reading",
+         {Fault(MBusFrame::REQ_UD2(8, 1), TFakeFault::Delay, 20),
+          Fault(MBusFrame::REQ_UD2(8, 1), TFakeFault::Extra, 0, Marked_Frames(8, 0x88888889, 1, 4)[1])},
+         {3, 5, 8}},
+        {"a cut frame before meter 5's answer",
+         {Fault(MBusFrame::REQ_UD2(5, 0), TFakeFault::Delay, 20),
+          Fault(MBusFrame::REQ_UD2(5, 0), TFakeFault::Extra, 0, Marked_Frames(5, 0x55555555, 2, 3)[0].left(9))},
+         {3, 8}},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -608,7 +619,7 @@ TEST_F(ScanStepTest, EachMeterKeepsItsOwnRecordsWhateverTheNetworkDoesToTheAnswe
         Gateway_Script = TFakeGatewayScript();
         for (const TBusMeter& m : bus)
             Gateway_Script.Meters.append({m.Primary, m.Id, Marked_Frames(m.Primary, m.Id, m.Tariff, m.Frames), 0});
-        Gateway_Script.Faults.append(c.Fault);
+        Gateway_Script.Faults = c.Faults;
         ASSERT_TRUE(Start(saPrimaryAddress, false, false, 10));
         Run_To_End();
         EXPECT_EQ(Engine->Result(), 1);
@@ -1073,6 +1084,55 @@ TEST_F(ScanLoopbackTest, ASilentGatewayFailsTheScanAndReleasesTheSocket)
     EXPECT_FALSE(Engine->UDP_Server()->Active());
     EXPECT_FALSE(Engine->UDP_Server()->Endpoint()->IsBound());
     EXPECT_TRUE(Got().isEmpty());
+}
+
+TEST_F(ScanLoopbackTest, ASecondarySearchKeepsEachMetersOwnRecordsOverABusyNetwork)
+{
+    // Meters 12345678 and 15555555 collide on the first digit; meter
+    // 12345678 is read first, in three frames.
+    const QList<TBusMeter> bus{{5, 0x12345678, 1, 3}, {6, 0x15555555, 2, 2}};
+    const QByteArray firstRead = MBusFrame::REQ_UD2(0xFD, 0);
+    const QByteArray stranger = Marked_Frames(7, 0x01111111, 3, 1)[0]; // no such meter on the bus
+    struct Case {
+        const char* Name;
+        QList<TFakeFault> Faults;
+        QList<uint32_t> Found;
+    };
+    const Case cases[] = {
+        {"an empty datagram before the first frame",
+         {Fault(firstRead, TFakeFault::Empty_Before, 100)},
+         {0x12345678, 0x15555555}},
+        {"the second frame lost", {Fault(MBusFrame::REQ_UD2(0xFD, 1), TFakeFault::Lose)}, {0x15555555}},
+        // The first frame comes after the engine stopped waiting, while the
+        // search goes on towards meter 15555555.
+        {"the first frame late", {Fault(firstRead, TFakeFault::Delay, 1800)}, {0x15555555}},
+        // A selection nobody takes "acknowledged", and a read "answered",
+        // from another port.
+        {"an acknowledgement and a frame from another port",
+         {Fault(Select(0x0FFFFFFF), TFakeFault::Other_Port, 0, Hex("E5")),
+          Fault(firstRead, TFakeFault::Other_Port, 0, stranger)},
+         {0x12345678, 0x15555555}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        List_Slaves_MBus.Free_All();
+        {
+            std::lock_guard g(FLock);
+            Reports.clear();
+        }
+        Gateway.Script([&](TFakeGatewayScript& s) {
+            s = TFakeGatewayScript();
+            for (const TBusMeter& m : bus)
+                s.Meters.append({m.Primary, m.Id, Marked_Frames(m.Primary, m.Id, m.Tariff, m.Frames), 0});
+            s.Faults = c.Faults;
+        });
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(Wait_End());
+        EXPECT_EQ(Engine->Result(), 1);
+        Expect_Own_Records(bus, true, c.Found, Got(), dir.path() + QStringLiteral("/M_Bus.xml"));
+        Sleep(200); // what is still late reaches no later scan
+    }
 }
 
 TEST(ScanEngineThread, EndsWhenFreedWhileBlockedOrScanning)
