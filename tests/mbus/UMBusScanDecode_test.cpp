@@ -628,6 +628,23 @@ TEST_F(ScanStepTest, EachMeterKeepsItsOwnRecordsWhateverTheNetworkDoesToTheAnswe
     }
 }
 
+TEST_F(ScanStepTest, AMeterWhoseDeviceLeavesTheListMidReadingIsNotFound)
+{
+    Gateway_Script.Meters.append({3, 0x33333333, Marked_Frames(3, 0x33333333, 1, 3), 0});
+    Gateway_Script.Meters.append({5, 0x55555555, Marked_Frames(5, 0x55555555, 2, 1), 0});
+    ASSERT_TRUE(Start(saPrimaryAddress, false, false, 10));
+    while (Engine->InScan() && !(Engine->ID_Dev_Primary == 3 && Engine->Num_Frame_Read == 1))
+        Step();
+    List_Slaves_MBus.Free_All(); // the list emptied between meter 3's frames
+    Run_To_End();
+    EXPECT_EQ(Reports[1 + 3], (Report{2, 3, 0, 1}));
+    EXPECT_EQ(Reports[1 + 5], (Report{2, 5, 1, 1}));
+    auto list = List_Slaves_MBus.Lock();
+    ASSERT_EQ(list->size(), 1);
+    EXPECT_EQ((*list)[0]->Primary_Addresss, 5);
+    EXPECT_EQ((*list)[0]->List_Var.size(), 1);
+}
+
 TEST_F(ScanStepTest, AbortDuringAPrimaryScanEndsWithoutEndReport)
 {
     ASSERT_TRUE(Start(saPrimaryAddress));
