@@ -167,6 +167,16 @@ uint32_t le32(const QByteArray& b, int at)
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
            uint32_t(uint8_t(b[at + 3])) << 24;
 }
+
+// The bytes that name the meter in its long frame: the address (byte 5) and
+// the identification number (bytes 7..10); empty for a frame too short to
+// hold them.
+QByteArray meterKey(const QByteArray& frame)
+{
+    if (frame.size() < 11)
+        return {};
+    return frame.mid(5, 1) + frame.mid(7, 4);
+}
 } // namespace
 
 int MBus_Short_Timeout(int baudrate)
@@ -311,9 +321,13 @@ bool TMBusScanDecode::Start_Scan(TScanType ScanT, TSelectHard SelHard, const QSt
     {
         std::lock_guard g(FAnswerLock);
         FGatewayBE = gateway;
+        FAnswerPort = Gateway_Port;
         FAns_Len = 0;
         FAnswer_Arrived = false;
+        FAnswers.clear();
     }
+    FReading = nullptr;
+    FReadingKey.clear();
     try {
         if (SelHard == shSerial) {
             FComm->SetDeviceName(IP_COM);
@@ -344,6 +358,7 @@ void TMBusScanDecode::Send_Command(const QByteArray& cmd, quint16 Port)
     {
         std::lock_guard g(FAnswerLock);
         FAnswer_Arrived = false;
+        FAnswers.clear();
     }
     if (Select_Hardware == shSerial) {
         if (FComm->Write(cmd.constData(), int(cmd.size())) < 0)
@@ -362,11 +377,11 @@ void TMBusScanDecode::Send_Command(quint16 Port)
 void TMBusScanDecode::UDP_Data_Received(const Sys::UdpDatagram& datagram)
 {
     uint32_t from = 0;
-    if (!Sys::ParseIPv4(datagram.Address, from))
-        return;
+    if (datagram.Data.isEmpty() || !Sys::ParseIPv4(datagram.Address, from))
+        return; // an empty datagram answers nothing
     std::unique_lock g(FAnswerLock);
-    if (from != FGatewayBE)
-        return; // only the gateway answers
+    if (from != FGatewayBE || (FAnswerPort != 0 && datagram.Port != FAnswerPort))
+        return; // only the gateway answers, from its own port
     if (MBusType == mtWireless && Wireless_Receive_Message) {
         // A receiving module passes on radio telegrams, not answers.
         g.unlock();
@@ -376,6 +391,10 @@ void TMBusScanDecode::UDP_Data_Received(const Sys::UdpDatagram& datagram)
     FAns_Len = int32_t(std::min<qsizetype>(datagram.Data.size(), Answer_Buffer_Size));
     std::copy_n(datagram.Data.constData(), FAns_Len, reinterpret_cast<char*>(FAns_Array.data()));
     FAnswer_Arrived = true;
+    // A gateway that floods the socket between two steps is heard up to the
+    // limit; what comes first is what answers.
+    if (FAnswers.size() < Answers_Kept)
+        FAnswers.append(QByteArray(reinterpret_cast<const char*>(FAns_Array.data()), FAns_Len));
 }
 
 QByteArray TMBusScanDecode::Answer() const
@@ -393,9 +412,10 @@ bool TMBusScanDecode::Answer_Arrived() const
 bool TMBusScanDecode::Take_Answer(QByteArray& answer)
 {
     std::lock_guard g(FAnswerLock);
-    if (!FAnswer_Arrived)
+    if (FAnswers.isEmpty())
         return false;
-    answer = QByteArray(reinterpret_cast<const char*>(FAns_Array.data()), FAns_Len);
+    answer = FAnswers.takeFirst();
+    FAnswer_Arrived = !FAnswers.isEmpty();
     return true;
 }
 
@@ -648,28 +668,83 @@ void TMBusScanDecode::Scan_Decode()
     }
 }
 
+bool TMBusScanDecode::From_Meter_Asked(const QByteArray& frame) const
+{
+    const QByteArray key = meterKey(frame);
+    if (key.isEmpty())
+        return false;
+    if (Num_Frame_Read > 0)
+        return key == FReadingKey;
+    if (ScanType == saPrimaryAddress)
+        return uint8_t(frame[5]) == ID_Dev_Primary;
+    // The digits the selection fixed, against the identification number's.
+    const uint32_t id = le32(frame, 7);
+    for (size_t k = 0; k < Index.size(); ++k) {
+        const int shift = int(28 - 4 * k);
+        if (Index[k] >= 0 && uint32_t(Index[k]) != ((id >> shift) & 0xF))
+            return false;
+    }
+    return true;
+}
+
+TMBusScanDecode::TReading TMBusScanDecode::Take_Meter_Frame(const QByteArray& frame)
+{
+    auto list = List_Slaves_MBus.Lock();
+    int index = -1;
+    if (Num_Frame_Read > 0) {
+        // The device of the first frame, unless the list lost it meanwhile:
+        // the later frames alone are not the meter's reading.
+        if (Index_Device < 0 || Index_Device >= list->size() || (*list)[Index_Device] != FReading)
+            return TReading::Lost;
+        index = Index_Device;
+    }
+    const bool lastFrame = Store_Wired_Answer(index, frame);
+    Index_Device = index;
+    if (Num_Frame_Read == 0) {
+        FReading = (*list)[index];
+        FReadingKey = meterKey(frame);
+    }
+    ++Num_Frame_Read;
+    return lastFrame || Num_Frame_Read >= Cut_After ? TReading::Complete : TReading::More;
+}
+
+void TMBusScanDecode::Drop_Unfinished_Device()
+{
+    if (Num_Frame_Read > 0 && FReading) {
+        auto list = List_Slaves_MBus.Lock();
+        if (Index_Device >= 0 && Index_Device < list->size() && (*list)[Index_Device] == FReading) {
+            list->removeAt(Index_Device);
+            FReading->Destry();
+        }
+    }
+    FReading = nullptr;
+    Num_Frame_Read = 0;
+}
+
 void TMBusScanDecode::Read_Primary_Answer()
 {
     ID_Dev_Found = false;
     QByteArray answer;
-    if (Take_Answer(answer)) {
-        if (MBusFrame::Is_Valid_Long_Frame(answer)) {
-            int index = Num_Frame_Read == 0 ? -1 : Index_Device;
-            const bool complete = Store_Wired_Answer(index, answer);
-            Index_Device = index;
-            ++Num_Frame_Read;
-            if (complete || Num_Frame_Read >= Cut_After) {
-                ID_Dev_Found = true;
-                Report_Scan_Event(2, ID_Dev_Primary, 1, 1);
-                Step_Scan = 4;
-            } else {
-                Step_Scan = 9;
-            }
+    while (Take_Answer(answer)) {
+        const bool frame = MBusFrame::Is_Valid_Long_Frame(answer);
+        if (frame && !From_Meter_Asked(answer))
+            continue; // another meter's late answer
+        const TReading r = frame ? Take_Meter_Frame(answer) : TReading::Lost;
+        if (r == TReading::More) {
+            Step_Scan = 9;
+        } else if (r == TReading::Complete) {
+            ID_Dev_Found = true;
+            Report_Scan_Event(2, ID_Dev_Primary, 1, 1);
+            Step_Scan = 4;
         } else {
+            Drop_Unfinished_Device();
             Report_Scan_Event(2, ID_Dev_Primary, 0, 1);
             Step_Scan = 4;
         }
-    } else if (Answer_Timed_Out()) {
+        return;
+    }
+    if (Answer_Timed_Out()) {
+        Drop_Unfinished_Device();
         Report_Scan_Event(2, ID_Dev_Primary, 0, 1);
         Step_Scan = 4;
     }
@@ -679,31 +754,27 @@ void TMBusScanDecode::Read_Secondary_Answer()
 {
     ID_Dev_Found = false;
     QByteArray answer;
-    if (Take_Answer(answer)) {
-        if (MBusFrame::Is_Valid_Long_Frame(answer)) {
-            int index = Num_Frame_Read == 0 ? -1 : Index_Device;
-            const bool complete = Store_Wired_Answer(index, answer);
-            Index_Device = index;
-            ++Num_Frame_Read;
-            if (complete || Num_Frame_Read >= Cut_After) {
-                TimeOut_Calc = MBus_Short_Timeout(Baudrate);
-                ID_Dev_Found = true;
-                uint32_t id = 0;
-                {
-                    auto list = List_Slaves_MBus.Lock();
-                    if (index >= 0 && index < list->size())
-                        id = (*list)[index]->Secondary_Addresss.toUInt(nullptr, 16);
-                }
-                Report_Scan_Event(2, int32_t(id), 1, 2);
-                Step_Scan = Sec_Add_Next_Step;
-            } else {
-                Step_Scan = 124;
-            }
-        } else {
-            TimeOut_Calc = MBus_Short_Timeout(Baudrate);
-            Step_Scan = Sec_Add_Next_Step;
+    while (Take_Answer(answer)) {
+        const bool frame = MBusFrame::Is_Valid_Long_Frame(answer);
+        if (frame && !From_Meter_Asked(answer))
+            continue; // another meter's late answer
+        const TReading r = frame ? Take_Meter_Frame(answer) : TReading::Lost;
+        if (r == TReading::More) {
+            Step_Scan = 124;
+            return;
         }
-    } else if (Answer_Timed_Out()) {
+        TimeOut_Calc = MBus_Short_Timeout(Baudrate);
+        Step_Scan = Sec_Add_Next_Step;
+        if (r == TReading::Complete) {
+            ID_Dev_Found = true;
+            Report_Scan_Event(2, int32_t(le32(FReadingKey, 1)), 1, 2);
+        } else {
+            Drop_Unfinished_Device();
+        }
+        return;
+    }
+    if (Answer_Timed_Out()) {
+        Drop_Unfinished_Device();
         TimeOut_Calc = MBus_Short_Timeout(Baudrate);
         Step_Scan = Sec_Add_Next_Step;
     }

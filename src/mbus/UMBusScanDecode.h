@@ -21,8 +21,20 @@
 //
 // Safety. Only a single unicast IPv4 address is ever a destination (Start_Scan
 // refuses anything else before binding or sending); only datagrams from that
-// address count as answers; a datagram longer than the answer buffer is cut
-// to it. A send that fails ends the scan as a gateway failure. At exit the
+// address (in a wired scan: from the gateway's port too) count as answers, an
+// empty one never does; a datagram longer than the answer buffer is cut to
+// it. The datagrams that arrived since the last send wait in order, so a late
+// one from an earlier request does not hide the answer to the current one.
+//
+// Which meter answered. A wired scan keeps a meter's records only when they
+// are all its own and its reading completed: the first frame must come from
+// the meter asked (its address byte the primary address polled, or its
+// identification number one the secondary selection matches), every
+// follow-up frame from the same meter (address and identification number
+// those of the first frame); any other frame is someone's late answer and is
+// passed over. A reading that stops before its last frame (a time-out, or an
+// answer that is not a frame) takes the meter out of the device list again,
+// as the progress report says it was not found. A send that fails ends the scan as a gateway failure. At exit the
 // thread is told to end, released from its wait and joined.
 #include "mbus/Comm.h"
 #include "mbus/MBusDecoder.h"
@@ -289,8 +301,18 @@ protected:
     void Execute() override;
 
 private:
-    // The answer taken out under the lock, if one arrived since the last send.
+    // The oldest answer that arrived since the last send, taken out under
+    // the lock.
     bool Take_Answer(QByteArray& answer);
+    // A valid long frame is from the meter being asked (see above).
+    bool From_Meter_Asked(const QByteArray& frame) const;
+    // Stores a frame of the meter being read: More, Complete (no more
+    // records announced, or Cut_After frames), or Lost when its device has
+    // left the list meanwhile.
+    enum class TReading { More, Complete, Lost };
+    TReading Take_Meter_Frame(const QByteArray& frame);
+    // Takes the device of a reading that did not complete out of the list.
+    void Drop_Unfinished_Device();
     // Next-digit and wait states of digit level k (1..8).
     static int Next_Digit_State(int k) { return 108 + 2 * (k - 1); }
     static int Wait_State(int k) { return 109 + 2 * (k - 1); }
@@ -322,7 +344,15 @@ private:
     std::array<uint8_t, Answer_Buffer_Size> FAns_Array{};
     int32_t FAns_Len = 0;
     bool FAnswer_Arrived = false;
-    uint32_t FGatewayBE = 0; // the only sender whose datagrams are answers
+    QList<QByteArray> FAnswers; // since the last send, oldest first
+    static constexpr int Answers_Kept = 32;
+    uint32_t FGatewayBE = 0;  // the only sender whose datagrams are answers
+    quint16 FAnswerPort = 0;  // and its port (0: any)
+
+    // The meter being read: its device and the bytes that name it in its
+    // first frame (address, identification number).
+    TSlave_MBus* FReading = nullptr;
+    QByteArray FReadingKey;
 
     mutable std::mutex FErrorLock;
     QString FLastError;

@@ -1,5 +1,6 @@
 #include "FakeMBusGateway.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -81,6 +82,43 @@ std::optional<QByteArray> TFakeGatewayScript::Answer(const QByteArray& datagram)
     if (!Analyzer_Mode)
         return std::nullopt;
     return Bus_Answer(datagram);
+}
+
+QList<TFakeReply> TFakeGatewayScript::Replies(const QByteArray& datagram)
+{
+    const std::optional<QByteArray> answer = Answer(datagram);
+    QList<TFakeReply> out;
+    if (answer)
+        out.append({*answer, 0, false});
+    for (TFakeFault& f : Faults) {
+        if (datagram != f.Request || ++f.Seen != f.Occurrence)
+            continue;
+        switch (f.Kind) {
+        case TFakeFault::Delay:
+            for (TFakeReply& r : out)
+                r.DelayMs += f.DelayMs;
+            break;
+        case TFakeFault::Lose:
+            out.clear();
+            break;
+        case TFakeFault::Duplicate:
+            if (answer)
+                out.append({*answer, f.DelayMs, false});
+            break;
+        case TFakeFault::Empty_Before:
+            for (TFakeReply& r : out)
+                r.DelayMs += f.DelayMs;
+            out.prepend({QByteArray(), 0, false});
+            break;
+        case TFakeFault::Other_Port:
+        case TFakeFault::Extra:
+            out.append({f.Data, f.DelayMs, f.Kind == TFakeFault::Other_Port});
+            break;
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TFakeReply& a, const TFakeReply& b) { return a.DelayMs < b.DelayMs; });
+    return out;
 }
 
 QList<int> TFakeGatewayScript::Addressed(uint8_t address) const
@@ -165,6 +203,8 @@ FakeMBusGateway::FakeMBusGateway(quint16 port)
 {
     FEndpoint.Bind(QString::fromLatin1(Address), port);
     FPort = FEndpoint.LocalPort();
+    FOther.Bind(QString::fromLatin1(Address), 0);
+    FOtherPort = FOther.LocalPort();
     FThread = std::thread([this] { run(); });
 }
 
@@ -212,31 +252,53 @@ void FakeMBusGateway::Send_From(const QString& from, const QByteArray& data, con
     e.SendTo(data, to, port);
 }
 
+void FakeMBusGateway::send(const TFakeReply& r, const QString& to, quint16 port)
+{
+    try {
+        (r.Other_Port ? FOther : FEndpoint).SendTo(r.Data, to, port);
+    } catch (const std::exception&) {
+    }
+}
+
 void FakeMBusGateway::run()
 {
     while (!FStop) {
+        // Late replies whose time has come go first; the wait for the next
+        // datagram ends when the next late one is due.
+        int waitMs = 20;
+        const qint64 now = nowMs();
+        for (qsizetype i = 0; i < FPending.size();) {
+            if (FPending[i].DueMs <= now) {
+                send(FPending[i].Reply, FPending[i].To, FPending[i].ToPort);
+                FPending.removeAt(i);
+            } else {
+                waitMs = int(std::clamp<qint64>(FPending[i].DueMs - now, 1, waitMs));
+                ++i;
+            }
+        }
         std::optional<Sys::UdpDatagram> d;
         try {
-            d = FEndpoint.Receive(20);
+            d = FEndpoint.Receive(waitMs);
         } catch (const std::exception&) {
             continue;
         }
         if (!d)
             continue;
-        std::optional<QByteArray> answer;
+        QList<TFakeReply> replies;
         {
             std::lock_guard g(FLock);
             FReceived.append({d->Data, nowMs(), d->Address, d->Port});
-            answer = FScript.Answer(d->Data);
+            replies = FScript.Replies(d->Data);
         }
         FChanged.notify_all();
         if (Before_Answer)
             Before_Answer(d->Data);
-        if (answer) {
-            try {
-                FEndpoint.SendTo(*answer, d->Address, d->Port);
-            } catch (const std::exception&) {
-            }
+        const qint64 at = nowMs();
+        for (const TFakeReply& r : replies) {
+            if (r.DelayMs <= 0)
+                send(r, d->Address, d->Port);
+            else
+                FPending.append({r, at + r.DelayMs, d->Address, d->Port});
         }
     }
 }

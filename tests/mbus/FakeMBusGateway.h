@@ -16,9 +16,15 @@
 //     several are.
 // Frames with a wrong checksum are not answered by any meter (NO_SLAVE).
 //
+// A busy network's faults can be laid on the answer to one request
+// (TFakeFault): Replies gives every datagram the gateway then sends, each
+// with its delay and the port it goes from.
+//
 // FakeMBusGateway puts the script on a real UDP endpoint bound to 127.0.0.2
-// (an ephemeral port, or the port a test asks for), with a thread of its own that records every datagram
-// with its arrival time and answers to the sender's address and port.
+// (an ephemeral port, or the port a test asks for), with a thread of its own
+// that records every datagram with its arrival time and sends the script's
+// replies to the sender's address and port: a late one when its time comes,
+// one from another port through a second endpoint on 127.0.0.2.
 #include "platform/sys/Udp.h"
 
 #include <QByteArray>
@@ -61,11 +67,41 @@ private:
     uint8_t FLastCommand = 0;
 };
 
+// One datagram the gateway sends back to a request.
+struct TFakeReply {
+    QByteArray Data;
+    int DelayMs = 0;         // sent this long after the request came
+    bool Other_Port = false; // from another port of the gateway's address
+};
+
+// A fault on the answer to the Occurrence-th (1: the first) datagram equal
+// to Request that the gateway gets:
+//   - Delay: the answer goes DelayMs late;
+//   - Lose: the answer never goes;
+//   - Duplicate: the answer goes, and once more DelayMs later;
+//   - Empty_Before: an empty datagram goes at once, the answer DelayMs later;
+//   - Other_Port: Data goes from another port of the gateway's address,
+//     DelayMs after the answer (which goes at once);
+//   - Extra: Data goes from the gateway's own port, DelayMs after the answer.
+struct TFakeFault {
+    enum TKind { Delay, Lose, Duplicate, Empty_Before, Other_Port, Extra };
+    QByteArray Request;
+    TKind Kind = Delay;
+    int DelayMs = 0;
+    QByteArray Data;
+    int Occurrence = 1;
+    int Seen = 0; // datagrams equal to Request so far
+};
+
 class TFakeGatewayScript {
 public:
     TFakeRadioModule Radio;
     // The answer to one datagram, or nothing (silence).
     std::optional<QByteArray> Answer(const QByteArray& datagram);
+    // What the gateway sends for one datagram: the answer with the faults
+    // laid on it, in the order they go.
+    QList<TFakeReply> Replies(const QByteArray& datagram);
+    QList<TFakeFault> Faults;
 
     QList<TFakeMeter> Meters;
     bool Analyzer_Mode = false;
@@ -108,6 +144,8 @@ public:
     FakeMBusGateway& operator=(const FakeMBusGateway&) = delete;
 
     quint16 Port() const { return FPort; }
+    // The gateway's other port (replies of a Other_Port fault).
+    quint16 Other_Port() const { return FOtherPort; }
 
     // Changes the script under the gateway's lock.
     void Script(const std::function<void(TFakeGatewayScript&)>& change);
@@ -128,10 +166,20 @@ public:
     static void Send_From(const QString& from, const QByteArray& data, const QString& to, quint16 port);
 
 private:
+    struct Pending {
+        TFakeReply Reply;
+        qint64 DueMs;
+        QString To;
+        quint16 ToPort;
+    };
     void run();
+    void send(const TFakeReply& r, const QString& to, quint16 port);
 
     Sys::RealUdpEndpoint FEndpoint;
+    Sys::RealUdpEndpoint FOther;
     quint16 FPort = 0;
+    quint16 FOtherPort = 0;
+    QList<Pending> FPending; // gateway thread only
     mutable std::mutex FLock;
     mutable std::condition_variable FChanged;
     TFakeGatewayScript FScript;

@@ -1,5 +1,6 @@
 #include "FakeMBusGateway.h"
 
+#include "mbus/MBusScanSave.h"
 #include "mbus/UMBusScanDecode.h"
 #include "platform/sys/SerialPort.h"
 #include "platform/xml/XmlDoc.h"
@@ -103,6 +104,7 @@ protected:
 
     void Step()
     {
+        Deliver_Due();
         const uint32_t start = Clock->Now;
         if (Wireless)
             Engine->Scan_Decode_Wireless();
@@ -113,12 +115,26 @@ protected:
             EXPECT_EQ(all[i].Address, QString::fromLatin1(Gateway));
             EXPECT_EQ(all[i].Port, 10000);
             Datagrams.append({all[i].Data, start, Engine->Start_Send});
-            if (const auto answer = Gateway_Script.Answer(all[i].Data))
-                Engine->UDP_Data_Received({*answer, QString::fromLatin1(Gateway), 10000});
+            for (const TFakeReply& r : Gateway_Script.Replies(all[i].Data))
+                Replies_Due.append({r, Clock->Now + uint32_t(r.DelayMs)});
         }
         SentCount = all.size();
+        Deliver_Due();
         Clock->Sleep(40);
         ++Steps;
+    }
+    // Hands the engine the gateway's replies whose time has come, in order;
+    // those from the other port come from 10001.
+    void Deliver_Due()
+    {
+        for (qsizetype i = 0; i < Replies_Due.size();) {
+            if (Replies_Due[i].second > Clock->Now) {
+                ++i;
+                continue;
+            }
+            const TFakeReply r = Replies_Due.takeAt(i).first;
+            Engine->UDP_Data_Received({r.Data, QString::fromLatin1(Gateway), quint16(r.Other_Port ? 10001 : 10000)});
+        }
     }
 
     // Steps until the scan has ended (bounded, so a fault fails instead of
@@ -148,6 +164,7 @@ protected:
     QList<Report> Reports;
     int Steps = 0;
     bool Wireless = false;
+    QList<std::pair<TFakeReply, uint32_t>> Replies_Due; // and when each is due
 };
 
 // ---------------------------------------------------------------------------
@@ -428,6 +445,206 @@ TEST_F(ScanStepTest, AMeterAnnouncingMoreRecordsIsReadUpToCutAfterFrames)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Answers of a busy network: late, lost, duplicated, empty, from another port
+
+// Meter p's frame f (1..n) holds one volume record of p * 100 + f litres
+// with storage number f and the meter's own tariff, so the saved file shows
+// whose record it is and from which frame; every frame but the last
+// announces more.
+QList<QByteArray> Marked_Frames(uint8_t p, uint32_t id, int tariff, int n)
+{
+    QList<QByteArray> frames;
+    for (int f = 1; f <= n; ++f) {
+        QByteArray record;
+        record.append(char(0x84 | (f & 1) << 6)).append(char(tariff << 4 | f >> 1)).append(char(0x13));
+        const uint32_t value = uint32_t(p) * 100 + uint32_t(f);
+        for (int shift = 0; shift < 32; shift += 8)
+            record.append(char(value >> shift));
+        if (f < n)
+            record.append(char(0x1F));
+        frames.append(Fake_Meter_Frame(p, id, 0x0442, 1, 7, record));
+    }
+    return frames;
+}
+
+TFakeFault Fault(const QByteArray& request, TFakeFault::TKind kind, int delayMs = 0, const QByteArray& data = {},
+                 int occurrence = 1)
+{
+    TFakeFault f;
+    f.Request = request;
+    f.Kind = kind;
+    f.DelayMs = delayMs;
+    f.Data = data;
+    f.Occurrence = occurrence;
+    return f;
+}
+
+struct TBusMeter {
+    uint8_t Primary;
+    uint32_t Id;
+    int Tariff;
+    int Frames;
+};
+
+// The meters kept are exactly `found` (primary addresses, or for a secondary
+// scan identification numbers), in that order; each holds the records of
+// all its frames and no other; the progress reports call found exactly those;
+// and the network file saved from the list holds the same.
+void Expect_Own_Records(const QList<TBusMeter>& bus, bool secondary, const QList<uint32_t>& found,
+                        const QList<Report>& reports, const QString& file)
+{
+    auto meterOf = [&](uint32_t key) -> const TBusMeter* {
+        for (const TBusMeter& m : bus)
+            if ((secondary ? m.Id : m.Primary) == key)
+                return &m;
+        return nullptr;
+    };
+    QList<uint32_t> kept;
+    {
+        auto list = List_Slaves_MBus.Lock();
+        for (const TSlave_MBus* d : *list) {
+            const uint32_t key = secondary ? d->Secondary_Addresss.toUInt(nullptr, 16) : d->Primary_Addresss;
+            kept.append(key);
+            const TBusMeter* m = meterOf(key);
+            ASSERT_TRUE(m) << "a device of no meter: " << d->Primary_Addresss;
+            EXPECT_EQ(d->Primary_Addresss, m->Primary);
+            EXPECT_EQ(d->Secondary_Addresss, QString::number(m->Id, 16));
+            ASSERT_EQ(d->List_Var.size(), m->Frames) << "meter " << int(m->Primary);
+            for (int i = 0; i < m->Frames; ++i) {
+                const TVariable_MBus* v = d->List_Var[i];
+                EXPECT_EQ(v->dato_A, m->Primary * 100 + i + 1) << "meter " << int(m->Primary) << " record " << i;
+                EXPECT_EQ(v->tarif, m->Tariff) << "meter " << int(m->Primary) << " record " << i;
+                EXPECT_EQ(v->storage_number, i + 1) << "meter " << int(m->Primary) << " record " << i;
+            }
+        }
+    }
+    EXPECT_EQ(kept, found);
+    QList<uint32_t> reported;
+    for (const Report& r : reports)
+        if (r[0] == 2 && r[2] == 1)
+            reported.append(uint32_t(r[1]));
+    EXPECT_EQ(reported, found) << "what the progress list says found";
+
+    TSaveConfXML in;
+    in.File_Name = file;
+    in.Cut_After = 10;
+    QFile::remove(file);
+    ASSERT_EQ(Save_XML_Conf_Wired(in, List_Slaves_MBus), !found.isEmpty());
+    if (found.isEmpty())
+        return;
+    XmlDocument doc;
+    doc.LoadFromFile(file);
+    QList<uint32_t> saved;
+    for (const XmlNode& n : doc.DocumentElement().ChildElements()) {
+        if (n.NodeName() != QStringLiteral("Nodo"))
+            continue;
+        const uint32_t key = secondary ? n.Attribute(QStringLiteral("ID_Secondary")).ToString().toUInt(nullptr, 16)
+                                       : n.Attribute(QStringLiteral("ID_Primary")).ToString().toUInt();
+        saved.append(key);
+        const TBusMeter* m = meterOf(key);
+        ASSERT_TRUE(m);
+        QStringList marks;
+        for (const XmlNode& v : n.ChildElements())
+            if (v.NodeName() == QStringLiteral("Variabile")) {
+                const QString desc = v.Attribute(QStringLiteral("Desc")).ToString();
+                marks << desc.mid(desc.lastIndexOf('('));
+            }
+        QStringList expected;
+        for (int f = 1; f <= m->Frames; ++f)
+            expected << QStringLiteral("(U0S%1T%2)").arg(f).arg(m->Tariff);
+        EXPECT_EQ(marks.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString())
+            << "saved under meter " << int(m->Primary);
+    }
+    EXPECT_EQ(saved, found) << "meters in the saved file";
+}
+
+TEST_F(ScanStepTest, EachMeterKeepsItsOwnRecordsWhateverTheNetworkDoesToTheAnswers)
+{
+    const QList<TBusMeter> bus{{3, 0x33333333, 1, 3}, {5, 0x55555555, 2, 3}, {8, 0x88888888, 3, 4}};
+    const QByteArray stranger = Marked_Frames(7, 0x77777777, 1, 1)[0]; // no meter 7 on the bus
+    const QByteArray second3 = MBusFrame::REQ_UD2(3, 1);
+    struct Case {
+        const char* Name;
+        QList<TFakeFault> Faults;
+        QList<uint32_t> Found;
+    };
+    const Case cases[] = {
+        // Meter 3 times out; its answer comes in just after meter 5's own,
+        // or while meter 5's second frame is awaited.
+        {"meter 3's answer late, after meter 5's", {Fault(MBusFrame::REQ_UD2(3, 0), TFakeFault::Delay, 2860)}, {5, 8}},
+        {"meter 3's answer late, during meter 5's reading", {Fault(MBusFrame::REQ_UD2(3, 0), TFakeFault::Delay, 3440)},
+         {5, 8}},
+        {"meter 3's second frame 2 s late", {Fault(second3, TFakeFault::Delay, 2000)}, {5, 8}},
+        {"meter 3's second frame lost", {Fault(second3, TFakeFault::Lose)}, {5, 8}},
+        {"meter 8's third frame lost", {Fault(MBusFrame::REQ_UD2(8, 2), TFakeFault::Lose, 0, {}, 2)}, {3, 5}},
+        {"meter 8's last frame lost", {Fault(MBusFrame::REQ_UD2(8, 3), TFakeFault::Lose, 0, {}, 2)}, {3, 5}},
+        // Meter 5's answer again just after address 6's NO_SLAVE; meter 3's
+        // second frame again just after its third.
+        {"meter 5's answer again, at address 6", {Fault(MBusFrame::REQ_UD2(5, 0), TFakeFault::Duplicate, 1800)},
+         {3, 5, 8}},
+        {"meter 3's second frame again, after its third", {Fault(second3, TFakeFault::Duplicate, 600)}, {3, 5, 8}},
+        {"a frame for address 7 from another port",
+         {Fault(MBusFrame::REQ_UD2(7, 0), TFakeFault::Other_Port, 10, stranger)},
+         {3, 5, 8}},
+        {"meter 8's frame from another port after a follow-up",
+         {Fault(MBusFrame::REQ_UD2(8, 1), TFakeFault::Other_Port, 10, Marked_Frames(8, 0x88888888, 3, 4)[0])},
+         {3, 5, 8}},
+        {"an empty datagram before meter 5's answer", {Fault(MBusFrame::REQ_UD2(5, 0), TFakeFault::Empty_Before, 60)},
+         {3, 5, 8}},
+        {"an empty datagram before meter 8's second frame", {Fault(MBusFrame::REQ_UD2(8, 1), TFakeFault::Empty_Before, 60)},
+         {3, 5, 8}},
+        // A frame with meter 8's address and another identification number
+        // comes just before its second frame; a frame too short to be one
+        // just before meter 5's answer.
+        {"another number at meter 8's address in its reading",
+         {Fault(MBusFrame::REQ_UD2(8, 1), TFakeFault::Delay, 20),
+          Fault(MBusFrame::REQ_UD2(8, 1), TFakeFault::Extra, 0, Marked_Frames(8, 0x88888889, 1, 4)[1])},
+         {3, 5, 8}},
+        {"a cut frame before meter 5's answer",
+         {Fault(MBusFrame::REQ_UD2(5, 0), TFakeFault::Delay, 20),
+          Fault(MBusFrame::REQ_UD2(5, 0), TFakeFault::Extra, 0, Marked_Frames(5, 0x55555555, 2, 3)[0].left(9))},
+         {3, 8}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        Reports.clear();
+        Datagrams.clear();
+        Replies_Due.clear();
+        SentCount = 0;
+        Steps = 0;
+        Gateway_Script = TFakeGatewayScript();
+        for (const TBusMeter& m : bus)
+            Gateway_Script.Meters.append({m.Primary, m.Id, Marked_Frames(m.Primary, m.Id, m.Tariff, m.Frames), 0});
+        Gateway_Script.Faults = c.Faults;
+        ASSERT_TRUE(Start(saPrimaryAddress, false, false, 10));
+        Run_To_End();
+        EXPECT_EQ(Engine->Result(), 1);
+        EXPECT_EQ(Reports.size(), 1 + 251 + 1);
+        Expect_Own_Records(bus, false, c.Found, Reports, dir.path() + QStringLiteral("/M_Bus.xml"));
+    }
+}
+
+TEST_F(ScanStepTest, AMeterWhoseDeviceLeavesTheListMidReadingIsNotFound)
+{
+    Gateway_Script.Meters.append({3, 0x33333333, Marked_Frames(3, 0x33333333, 1, 3), 0});
+    Gateway_Script.Meters.append({5, 0x55555555, Marked_Frames(5, 0x55555555, 2, 1), 0});
+    ASSERT_TRUE(Start(saPrimaryAddress, false, false, 10));
+    while (Engine->InScan() && !(Engine->ID_Dev_Primary == 3 && Engine->Num_Frame_Read == 1))
+        Step();
+    List_Slaves_MBus.Free_All(); // the list emptied between meter 3's frames
+    Run_To_End();
+    EXPECT_EQ(Reports[1 + 3], (Report{2, 3, 0, 1}));
+    EXPECT_EQ(Reports[1 + 5], (Report{2, 5, 1, 1}));
+    auto list = List_Slaves_MBus.Lock();
+    ASSERT_EQ(list->size(), 1);
+    EXPECT_EQ((*list)[0]->Primary_Addresss, 5);
+    EXPECT_EQ((*list)[0]->List_Var.size(), 1);
+}
+
 TEST_F(ScanStepTest, AbortDuringAPrimaryScanEndsWithoutEndReport)
 {
     ASSERT_TRUE(Start(saPrimaryAddress));
@@ -581,14 +798,18 @@ TEST_F(ScanStepTest, OnlyTheGatewaysDatagramsAreAnswersAndALongOneIsCut)
     const QByteArray enabled = Engine->Answer();
 
     Engine->Send_Command(QByteArray("probe"), 10000);
+    // Another host, the gateway's address on another port, an empty
+    // datagram: none is an answer.
     Engine->UDP_Data_Received({Hex("E5"), QStringLiteral("127.0.0.3"), 10000});
+    Engine->UDP_Data_Received({Hex("E5"), QString::fromLatin1(Gateway), 4321});
+    Engine->UDP_Data_Received({QByteArray(), QString::fromLatin1(Gateway), 10000});
     EXPECT_FALSE(Engine->Answer_Arrived());
     EXPECT_EQ(Engine->Answer(), enabled);
 
     QByteArray big(3000, 'x');
     for (int i = 0; i < big.size(); ++i)
         big[i] = char(i * 7);
-    Engine->UDP_Data_Received({big, QString::fromLatin1(Gateway), 4321});
+    Engine->UDP_Data_Received({big, QString::fromLatin1(Gateway), 10000});
     EXPECT_TRUE(Engine->Answer_Arrived());
     EXPECT_EQ(Engine->Answer(), big.left(2051));
 }
@@ -880,6 +1101,55 @@ TEST_F(ScanLoopbackTest, ASilentGatewayFailsTheScanAndReleasesTheSocket)
     EXPECT_FALSE(Engine->UDP_Server()->Active());
     EXPECT_FALSE(Engine->UDP_Server()->Endpoint()->IsBound());
     EXPECT_TRUE(Got().isEmpty());
+}
+
+TEST_F(ScanLoopbackTest, ASecondarySearchKeepsEachMetersOwnRecordsOverABusyNetwork)
+{
+    // Meters 12345678 and 15555555 collide on the first digit; meter
+    // 12345678 is read first, in three frames.
+    const QList<TBusMeter> bus{{5, 0x12345678, 1, 3}, {6, 0x15555555, 2, 2}};
+    const QByteArray firstRead = MBusFrame::REQ_UD2(0xFD, 0);
+    const QByteArray stranger = Marked_Frames(7, 0x01111111, 3, 1)[0]; // no such meter on the bus
+    struct Case {
+        const char* Name;
+        QList<TFakeFault> Faults;
+        QList<uint32_t> Found;
+    };
+    const Case cases[] = {
+        {"an empty datagram before the first frame",
+         {Fault(firstRead, TFakeFault::Empty_Before, 100)},
+         {0x12345678, 0x15555555}},
+        {"the second frame lost", {Fault(MBusFrame::REQ_UD2(0xFD, 1), TFakeFault::Lose)}, {0x15555555}},
+        // The first frame comes after the engine stopped waiting, while the
+        // search goes on towards meter 15555555.
+        {"the first frame late", {Fault(firstRead, TFakeFault::Delay, 1800)}, {0x15555555}},
+        // A selection nobody takes "acknowledged", and a read "answered",
+        // from another port.
+        {"an acknowledgement and a frame from another port",
+         {Fault(Select(0x0FFFFFFF), TFakeFault::Other_Port, 0, Hex("E5")),
+          Fault(firstRead, TFakeFault::Other_Port, 0, stranger)},
+         {0x12345678, 0x15555555}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        List_Slaves_MBus.Free_All();
+        {
+            std::lock_guard g(FLock);
+            Reports.clear();
+        }
+        Gateway.Script([&](TFakeGatewayScript& s) {
+            s = TFakeGatewayScript();
+            for (const TBusMeter& m : bus)
+                s.Meters.append({m.Primary, m.Id, Marked_Frames(m.Primary, m.Id, m.Tariff, m.Frames), 0});
+            s.Faults = c.Faults;
+        });
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(Wait_End());
+        EXPECT_EQ(Engine->Result(), 1);
+        Expect_Own_Records(bus, true, c.Found, Got(), dir.path() + QStringLiteral("/M_Bus.xml"));
+        Sleep(200); // what is still late reaches no later scan
+    }
 }
 
 TEST(ScanEngineThread, EndsWhenFreedWhileBlockedOrScanning)
