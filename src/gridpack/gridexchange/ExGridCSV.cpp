@@ -257,6 +257,7 @@ qsizetype ExpectedCSVSize(TExStringGrid* g, int FirstCol, int LastCol)
     const qsizetype empty = g->JavaCSV ? 1 : g->QuoteEmptyCells ? 2 : 0;
     TRowLayout layout;
     layout.PerRow = 2 + qsizetype(LastCol) - FirstCol; // the delimiters and CR LF
+    layout.MaxPerChar = 2; // a quote doubled
     for (int c = FirstCol; c <= LastCol; ++c)
         layout.Add(SourceCol(g, c), 0, empty);
     return ExpectedRowsSize(g, g->SaveStartRow(), g->SaveEndRow(), layout);

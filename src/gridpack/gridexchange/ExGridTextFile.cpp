@@ -144,6 +144,7 @@ qsizetype ExpectedTextFileSize(TExStringGrid* g, int LastCol)
 {
     const int first = g->SaveStartCol();
     TRowLayout layout;
+    layout.MaxPerChar = 2; // a line break escaped
     for (int c = first; c <= LastCol; ++c)
         layout.Add(SourceCol(g, c), 16, 0);
     return 32 + qsizetype(layout.Source.size()) * 20 + ExpectedRowsSize(g, g->SaveStartRow(), g->SaveEndRow(), layout);

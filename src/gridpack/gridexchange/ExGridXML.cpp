@@ -391,6 +391,7 @@ qsizetype ExpectedXmlSize(TExStringGrid* g, int LastCol, qsizetype RecordTags, T
     const qsizetype quotes = g->QuoteEmptyCells ? 12 : 0; // two escaped quotes
     TRowLayout layout;
     layout.PerRow = RecordTags;
+    layout.MaxPerChar = 8; // a character as a numeric reference
     for (int c = first; c <= LastCol; ++c) {
         const qsizetype tags = 2 * Names.Name(c - first).size() + 7; // <name></name> and CR LF
         layout.Add(SourceCol(g, c), tags, ExportEmptyCells ? tags + quotes : 0);

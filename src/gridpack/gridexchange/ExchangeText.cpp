@@ -215,6 +215,14 @@ qsizetype ExpectedRowsSize(TExStringGrid* g, int First, int Last, const TRowLayo
         const auto middle = sample.begin() + kSample / 2;
         std::nth_element(sample.begin(), middle, sample.end());
         sum += (rows - kSample) * *middle;
+        // The most the rows can take.
+        int64_t perRow = Layout.PerRow;
+        for (size_t i = 0; i < Layout.Source.size(); ++i)
+            perRow += std::max(Layout.PerField[i], Layout.PerEmpty[i]) + Layout.MaxPerFieldExtra;
+        int64_t most = rows * perRow;
+        for (int r = First; r <= Last; ++r)
+            most += int64_t(g->StoredRowCharsAtMost(r)) * Layout.MaxPerChar;
+        sum = std::min(sum, most);
     }
     return qsizetype(sum + sum / 16);
 }

@@ -77,6 +77,10 @@ void AppendWithReferences(QByteArray& Out, QStringView Text, TRefCharset Set);
 // text.
 struct TRowLayout {
     qsizetype PerRow = 0;
+    // The most units one stored character can take in the file (quotes
+    // doubled, markup escaped), and the most a field can add besides.
+    qsizetype MaxPerChar = 1;
+    qsizetype MaxPerFieldExtra = 2;
     std::vector<int> Source;
     std::vector<qsizetype> PerField;
     std::vector<qsizetype> PerEmpty;
@@ -96,7 +100,12 @@ struct TRowLayout {
 // summed, each once, and every other row counts as long as the middle one
 // of them (their median): one long text then adds its own length, not its
 // length times the rows, and a large grid costs a few hundred looks instead
-// of one per cell. Where the rows are less alike the writer's buffer grows.
+// of one per cell. The guess never passes what the rows can take at most:
+// every stored character at MaxPerChar and every field at its largest, from
+// the texts' sizes the rows count as they are written (one look per row), so
+// a sample that met only the few long rows cannot ask for more room than the
+// file could need. Where the rows are less alike, or an export hook writes
+// more than the cells hold, the writer's buffer grows.
 qsizetype ExpectedRowsSize(TExStringGrid* g, int First, int Last, const TRowLayout& Layout);
 // A file's bytes built in one array whose room is taken once, for the size
 // the writer expects: growing an array of a file's size step by step cost

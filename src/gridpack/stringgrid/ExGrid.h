@@ -1148,6 +1148,14 @@ public:
     // which may show another cell's text. In a column that shows its stored
     // texts this is the cell's shown text.
     const QString* PlainStoredText(int ACol, int ARow) const { return PlainText(StoredRow(ARow), ACol); }
+    // The most characters the stored texts of row ARow hold, from the room
+    // the row counted as they were written: one look at the row, none at
+    // its cells.
+    std::size_t StoredRowCharsAtMost(int ARow) const
+    {
+        const TRowData* row = StoredRow(ARow);
+        return row ? row->HeldTextBytes() / sizeof(QChar) : 0;
+    }
     // The same for a stored row already found (nullptr: no cells).
     static const QString* PlainText(const TRowData* Row, int ACol)
     {

@@ -648,6 +648,9 @@ public:
         // The cell at From moves to To, the ones between one place towards
         // From (a moved column); both lie inside the row.
         void MoveCell(std::size_t From, std::size_t To);
+        // The heap bytes of the row's texts, as counted when they were
+        // written: at least twice the characters they hold.
+        std::size_t HeldTextBytes() const { return FTextBytes; }
         // About the heap bytes the record, its arrays and its texts take; a
         // text shared with another holder counts whole.
         std::size_t Bytes() const

@@ -41,8 +41,9 @@ const char* const kChildMode = "KAL_LEAK_CHILD";
 
 // The child: a shown window, painted by the toolkit, and a toolkit timer
 // whose handler leaks in mode "leak" and does the same work without the leak
-// in mode "clean". Skips when the program was not started as the child.
-TEST(LeakReportChild, RunsTheEventLoopWithATimerHandler)
+// in mode "clean". Disabled, so that only the LeakReport tests run it (as a
+// child, with the mode set); it skips when run otherwise.
+TEST(LeakReportChild, DISABLED_RunsTheEventLoopWithATimerHandler)
 {
     const QByteArray mode = qgetenv(kChildMode);
     if (mode.isEmpty())
@@ -90,7 +91,7 @@ ChildRun RunChild(const char* mode)
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=LeakReportChild.*")});
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=LeakReportChild.*")});
     ChildRun run;
     if (!child.waitForFinished(120000)) {
         child.kill();

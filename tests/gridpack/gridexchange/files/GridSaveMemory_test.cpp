@@ -3,6 +3,7 @@
 // that long.
 #include "GridData2Fixture.h"
 
+#include "gridpack/gridexchange/ExchangeText.h"
 #include "platform/core/Allocator.h"
 
 #include <QFile>
@@ -135,6 +136,25 @@ TEST_F(GridSaveMemoryTest, LongFirstRowSavesWholeWithinTwiceTheFileSize)
 #endif
         }
     }
+}
+
+// The room a writer takes first is a guess from a sample of the rows; it
+// never passes what the file can be, even where the sample met only the few
+// long rows (every 8th of 4096 here, a sample of 512 spread likewise).
+TEST_F(GridSaveMemoryTest, TheGuessedSizeNeverPassesWhatTheFileCanBe)
+{
+    const TLongFirstRow k{4096, 32 << 10, 8};
+    auto* g = NewGrid(1, k.Rows, 0, 0);
+    for (int r = 0; r < k.Rows; ++r)
+        g->SetCellEx(0, r, k.Text(r));
+    GridExchange::TRowLayout layout;
+    layout.PerRow = 2;
+    layout.MaxPerChar = 2;
+    layout.Add(0, 0, 0);
+    const qsizetype guess = GridExchange::ExpectedRowsSize(g, 0, k.Rows - 1, layout);
+    const qsizetype file = ExpectedCSV(k).size();
+    EXPECT_GE(guess, file / 2);
+    EXPECT_LE(guess, 3 * file) << "a guess of " << (guess >> 20) << " MB for a file of " << (file >> 20) << " MB";
 }
 
 } // namespace
