@@ -721,15 +721,23 @@ void TMBusScanDecode::Drop_Unfinished_Device()
     Num_Frame_Read = 0;
 }
 
-void TMBusScanDecode::Read_Primary_Answer()
+bool TMBusScanDecode::Take_Reading_Answer(TReading& Reading)
 {
-    ID_Dev_Found = false;
     QByteArray answer;
     while (Take_Answer(answer)) {
         const bool frame = MBusFrame::Is_Valid_Long_Frame(answer);
         if (frame && !From_Meter_Asked(answer))
             continue; // another meter's late answer
-        const TReading r = frame ? Take_Meter_Frame(answer) : TReading::Lost;
+        Reading = frame ? Take_Meter_Frame(answer) : TReading::Lost;
+        return true;
+    }
+    return false;
+}
+
+void TMBusScanDecode::Read_Primary_Answer()
+{
+    ID_Dev_Found = false;
+    if (TReading r; Take_Reading_Answer(r)) {
         if (r == TReading::More) {
             Step_Scan = 9;
         } else if (r == TReading::Complete) {
@@ -753,12 +761,7 @@ void TMBusScanDecode::Read_Primary_Answer()
 void TMBusScanDecode::Read_Secondary_Answer()
 {
     ID_Dev_Found = false;
-    QByteArray answer;
-    while (Take_Answer(answer)) {
-        const bool frame = MBusFrame::Is_Valid_Long_Frame(answer);
-        if (frame && !From_Meter_Asked(answer))
-            continue; // another meter's late answer
-        const TReading r = frame ? Take_Meter_Frame(answer) : TReading::Lost;
+    if (TReading r; Take_Reading_Answer(r)) {
         if (r == TReading::More) {
             Step_Scan = 124;
             return;

@@ -311,6 +311,10 @@ private:
     // left the list meanwhile.
     enum class TReading { More, Complete, Lost };
     TReading Take_Meter_Frame(const QByteArray& frame);
+    // Takes the oldest answer that is not another meter's late frame and
+    // tells what it did to the reading (an answer that is no frame: Lost);
+    // false while none waits.
+    bool Take_Reading_Answer(TReading& Reading);
     // Takes the device of a reading that did not complete out of the list.
     void Drop_Unfinished_Device();
     // Next-digit and wait states of digit level k (1..8).

@@ -105,28 +105,22 @@ ChildRun RunChild(const char* mode)
 }
 
 } // namespace
-#endif
 
+// The leak checker is part of the sanitizer build only (make asan): a build
+// without it has nothing here to check, so these cases are not in it.
 TEST(LeakReport, ALeakInATimerHandlerIsReportedWithItsAllocatingFunction)
 {
-#ifndef KAL_LEAK_CHECKER
-    GTEST_SKIP() << "no leak checker in this build";
-#else
     const ChildRun run = RunChild("leak");
     EXPECT_NE(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("Direct leak of 400 byte(s) in 1 object(s)")))
         << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("LeakFourHundredBytesFromTimer"))) << run.errors.toStdString();
-#endif
 }
 
 TEST(LeakReport, TheSameEventLoopWithoutTheLeakReportsNothing)
 {
-#ifndef KAL_LEAK_CHECKER
-    GTEST_SKIP() << "no leak checker in this build";
-#else
     const ChildRun run = RunChild("clean");
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_FALSE(run.errors.contains(QStringLiteral("LeakSanitizer"))) << run.errors.toStdString();
-#endif
 }
+#endif

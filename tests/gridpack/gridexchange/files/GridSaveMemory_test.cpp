@@ -12,15 +12,7 @@
 #include <functional>
 #include <new>
 
-// The address sanitizer's allocator holds freed blocks back on purpose, so
-// resident memory under it says nothing about the program's own allocator.
-#if defined(__SANITIZE_ADDRESS__)
-#define KAL_SANITIZED_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KAL_SANITIZED_HEAP 1
-#endif
-#endif
+#include "support/SanitizedHeap.h"
 
 namespace {
 
