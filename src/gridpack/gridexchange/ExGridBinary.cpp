@@ -18,6 +18,7 @@
 #include "platform/graphics/Graphics.h"
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -287,16 +288,23 @@ std::vector<int> StrictList(const TBinValue* v, QByteArrayView prop, int count)
 namespace {
 
 // Room for the records still to come, as many bytes a row as the rows
-// written so far took: a stream of many rows is then copied once or twice
-// as it grows rather than at every doubling. A projection that falls short
-// still grows the array at least twofold.
-void ReserveForRows(QByteArray& Out, qsizetype Head, int Done, int Left)
+// written so far took (no more than the last row took, so that one long row
+// is not taken for the size of every row): a stream of many rows is then
+// copied once or twice as it grows rather than at every doubling. A
+// projection that falls short still grows the array at least twofold; room
+// that cannot be had is not taken, and the array grows as the bytes come.
+void ReserveForRows(QByteArray& Out, qsizetype Head, qsizetype LastRow, int Done, int Left)
 {
     if (Done <= 0 || Left <= 0)
         return;
-    const qsizetype projected = Out.size() + (Out.size() - Head) / Done * Left;
-    if (projected > Out.capacity())
+    const qsizetype perRow = std::min((Out.size() - Head) / Done, LastRow);
+    const qsizetype projected = Out.size() + perRow * Left;
+    if (projected <= Out.capacity())
+        return;
+    try {
         Out.reserve(std::max(projected + projected / 8, 2 * Out.capacity()));
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 // The binary cell stream of the rectangle, as SaveRectToBinStream writes it.
@@ -328,6 +336,7 @@ QByteArray BinCellStreamBytes(TExStringGrid* G, const TRect& Rect)
     G->ExportNotification(0, Rect.Top);
     for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
         G->ExportNotification(5, r);
+        const qsizetype rowStart = out.size();
         for (int c = Rect.Left; c <= Rect.Right; ++c) {
             const int real = G->RemapColToReal(c);
             const bool hasProp = G->HasCellProperties(real, r);
@@ -439,7 +448,7 @@ QByteArray BinCellStreamBytes(TExStringGrid* G, const TRect& Rect)
             }
             ow.Finish();
         }
-        ReserveForRows(out, head, r - Rect.Top + 1, Rect.Bottom - r);
+        ReserveForRows(out, head, out.size() - rowStart, r - Rect.Top + 1, Rect.Bottom - r);
         if (progress.Active())
             progress.Report(Percent(r - Rect.Top, Rect.Bottom - Rect.Top));
     }

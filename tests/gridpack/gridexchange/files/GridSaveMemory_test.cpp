@@ -130,6 +130,28 @@ TEST_F(GridSaveMemoryTest, LongFirstRowSavesWholeWithinTwiceTheFileSize)
     }
 }
 
+// The binary cell stream takes room for the rows still to come from the
+// bytes the rows so far took: after one row of 16 MB, room for a million
+// such rows cannot be had, and the save must still write the file.
+TEST_F(GridSaveMemoryTest, TheBinaryStreamOfALongFirstRowSavesWhole)
+{
+    const TLongFirstRow k{1000001, 16 << 20, 1000001};
+    auto* g = NewGrid(1, k.Rows, 0, 0);
+    for (int r = 0; r < k.Rows; ++r)
+        g->SetCellEx(0, r, k.Text(r));
+    const QString file = Path(QStringLiteral("long.bin"));
+    try {
+        g->SaveToBinFile(file);
+    } catch (const std::bad_alloc&) {
+        FAIL() << "the save ran out of memory";
+    }
+    auto* back = NewGrid(1, 1, 0, 0);
+    back->LoadFromBinFile(file);
+    ASSERT_EQ(back->RowCount(), k.Rows);
+    EXPECT_EQ(back->Cells(0, 0).size(), k.Long);
+    EXPECT_EQ(back->Cells(0, k.Rows - 1), k.Text(k.Rows - 1));
+}
+
 // The room a writer takes first is a guess from a sample of the rows; it
 // never passes what the file can be, even where the sample met only the few
 // long rows (every 8th of 4096 here, a sample of 512 spread likewise).
