@@ -9,9 +9,9 @@
 #include "platform/controls/Forms.h"
 #include "platform/core/Allocator.h"
 
+#include "BenchMain.h"
 #include "BenchMedian.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -86,23 +86,18 @@ void LargeGridWent()
 // Ends non-zero when the limit is passed.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     std::vector<char*> args = WithInterleaving(argc, argv);
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
-    if (benchmark::ReportUnrecognizedArguments(n, args.data()))
-        return 1;
-    LargeGridWent();
-    const std::size_t returns = MemoryReturnCount();
-    TCpuRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("room given back while the forms of small grids closed: %zu time(s)\n",
-                MemoryReturnCount() - returns);
-    return reporter.Within("BM_CloseGrids/iterations:10", "BM_CloseGrids_NoReturns/iterations:10", 1.1,
-                           "closing 100 grids of 50 x 20 against no returns")
-               ? 0
-               : 1;
+    std::size_t returns = 0;
+    return RunRatioBenchmarks<TCpuRatioReporter>(
+        int(args.size()), args.data(),
+        [&](const TCpuRatioReporter& reporter) {
+            std::printf("room given back while the forms of small grids closed: %zu time(s)\n",
+                        MemoryReturnCount() - returns);
+            return reporter.Within("BM_CloseGrids/iterations:10", "BM_CloseGrids_NoReturns/iterations:10", 1.1,
+                                   "closing 100 grids of 50 x 20 against no returns");
+        },
+        [&] {
+            LargeGridWent();
+            returns = MemoryReturnCount();
+        });
 }
