@@ -290,19 +290,22 @@ namespace {
 // Room for the records still to come, as many bytes a row as the rows
 // written so far took (no more than the last row took, so that one long row
 // is not taken for the size of every row): a stream of many rows is then
-// copied once or twice as it grows rather than at every doubling. A
-// projection that falls short still grows the array at least twofold; room
-// that cannot be had is not taken, and the array grows as the bytes come.
+// copied a few times as it grows rather than at every doubling. The room
+// taken grows with what is written, at most eightfold at a time, so no
+// projection asks for more than the bytes so far can point to; one that
+// falls short still grows the array at least twofold, and room that cannot
+// be had is not taken (the array then grows as the bytes come).
 void ReserveForRows(QByteArray& Out, qsizetype Head, qsizetype LastRow, int Done, int Left)
 {
     if (Done <= 0 || Left <= 0)
         return;
     const qsizetype perRow = std::min((Out.size() - Head) / Done, LastRow);
-    const qsizetype projected = Out.size() + perRow * Left;
+    const qsizetype most = Out.size() * 8;
+    const qsizetype projected = std::min(Out.size() + perRow * Left, most);
     if (projected <= Out.capacity())
         return;
     try {
-        Out.reserve(std::max(projected + projected / 8, 2 * Out.capacity()));
+        Out.reserve(std::min(std::max(projected + projected / 8, 2 * Out.capacity()), most));
     } catch (const std::bad_alloc&) {
     }
 }
