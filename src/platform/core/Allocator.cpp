@@ -15,6 +15,8 @@ constexpr int kMmapThreshold = 32 * 1024 * 1024;
 constexpr int kTrimThreshold = 64 * 1024 * 1024;
 std::atomic<std::size_t> gReturns{0};
 std::atomic<bool> gReturnsOn{true};
+// A store below this size is the next one's room: it is not counted at all.
+constexpr std::size_t kCountedStore = 1024 * 1024;
 
 void GiveBack()
 {
@@ -37,22 +39,30 @@ void FixAllocatorThresholds()
 void ReturnFreeMemory(std::size_t Held)
 {
 #if defined(__GLIBC__)
-    // What the allocator keeps for reuse stays.
-    if (Held <= std::size_t(kTrimThreshold) || !gReturnsOn.load(std::memory_order_relaxed))
+    if (Held < kCountedStore || !gReturnsOn.load(std::memory_order_relaxed))
         return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
-        GiveBack();
+        // What the allocator keeps for reuse stays.
+        if (Held > std::size_t(kTrimThreshold))
+            GiveBack();
         return;
     }
-    // One return for all the stores freed before the loop runs again.
+    // The stores that go before the loop runs again (one large store, or a
+    // form of many smaller ones closing) are one batch: when together they
+    // held more than the allocator keeps for reuse, room goes back once.
+    static std::size_t batch = 0;
     static bool pending = false;
+    batch += Held;
     if (pending)
         return;
     pending = true;
     QTimer::singleShot(0, app, [] {
+        const bool large = batch > std::size_t(kTrimThreshold);
+        batch = 0;
         pending = false;
-        GiveBack();
+        if (large)
+            GiveBack();
     });
 #else
     (void)Held;

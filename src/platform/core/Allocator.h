@@ -13,19 +13,21 @@ void FixAllocatorThresholds();
 
 // For the owner of a store of the user's data (a grid's cells, a tree's
 // nodes) that has just freed it; Held is about how many bytes of heap the
-// store held as it went, as the store itself counts them. A store that held
-// more than the allocator keeps for reuse (the 64 MB above) has the heap's
-// free room go back to the system wherever it lies, once control is back in
-// the event loop (at once without one, or off the main thread). The
-// allocator itself gives back only room at the heap's top, and the few
+// store held as it went, as the store itself counts them. The stores that
+// go before control is back in the event loop are one batch: when together
+// they held more than the allocator keeps for reuse (the 64 MB above: one
+// large store, or a form of many grids of some megabytes closing), the
+// heap's free room goes back to the system wherever it lies once the loop
+// runs (off the main thread, or without a loop, at once for a large store).
+// The allocator itself gives back only room at the heap's top, and the few
 // small blocks it holds for quick reuse can split freed room from the top,
 // so that a deleted table of 150 MB stayed resident. Waiting for the event
 // loop spares a caller that frees one large table to build the next
 // (loading file after file) the page faults of taking the same room back at
-// once, and several stores freed together share one return. A smaller
-// store costs nothing here: its room is kept for the next one, as the
-// thresholds intend, whatever went before it. Does nothing where the
-// allocator cannot give room back, or while returns are switched off.
+// once. A store under a megabyte costs one comparison here, whatever went
+// before it: its room is kept for the next one, as the thresholds intend.
+// Does nothing where the allocator cannot give room back, or while returns
+// are switched off.
 void ReturnFreeMemory(std::size_t Held);
 
 // About the heap bytes one block of Size bytes takes (its header and

@@ -125,6 +125,31 @@ TEST_F(GridLargeStoreTest, SmallGridsAfterALargeOneGiveNothingBack)
 
 // Grids large in other ways than many shown rows: what they held counts
 // when they go, each giving room back once.
+// Many stores below the large size going together (a form of grids of some
+// megabytes each closing) free as much as one large store: the room goes
+// back once for all of them.
+TEST_F(GridLargeStoreTest, ManyMiddleSizedGridsGoingTogetherGiveRoomBackOnce)
+{
+    FixAllocatorThresholds();
+    ShownForm();
+    std::vector<TExStringGrid*> grids;
+    for (int i = 0; i < 20; ++i) {
+        auto* g = NewGrid(10, 20000, 0, 0);
+        g->BeginUpdate();
+        for (int r = 0; r < g->RowCount(); ++r)
+            for (int c = 0; c < g->ColCount(); ++c)
+                g->SetCells(c, r, QString("value%1").arg(r * g->ColCount() + c));
+        g->EndUpdate();
+        grids.push_back(g);
+    }
+    QCoreApplication::processEvents();
+    const std::size_t before = MemoryReturnCount();
+    for (TExStringGrid* g : grids)
+        delete g;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MemoryReturnCount(), before + 1) << "20 grids of 200,000 cells each";
+}
+
 TEST_F(GridLargeStoreTest, LargeGridsGiveRoomBackHowEverTheyHoldIt)
 {
     struct Case {
