@@ -15,8 +15,6 @@ constexpr int kMmapThreshold = 32 * 1024 * 1024;
 constexpr int kTrimThreshold = 64 * 1024 * 1024;
 std::atomic<std::size_t> gReturns{0};
 std::atomic<bool> gReturnsOn{true};
-// A store below this size is the next one's room: it is not counted at all.
-constexpr std::size_t kCountedStore = 1024 * 1024;
 
 void GiveBack()
 {
@@ -39,7 +37,7 @@ void FixAllocatorThresholds()
 void ReturnFreeMemory(std::size_t Held)
 {
 #if defined(__GLIBC__)
-    if (Held < kCountedStore || !gReturnsOn.load(std::memory_order_relaxed))
+    if (Held == 0 || !gReturnsOn.load(std::memory_order_relaxed))
         return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
@@ -49,8 +47,10 @@ void ReturnFreeMemory(std::size_t Held)
         return;
     }
     // The stores that go before the loop runs again (one large store, or a
-    // form of many smaller ones closing) are one batch: when together they
-    // held more than the allocator keeps for reuse, room goes back once.
+    // form of many smaller ones closing, however small each) are one batch:
+    // when together they held more than the allocator keeps for reuse, room
+    // goes back once. A batch below that is only added up: its room stays
+    // for the next stores.
     static std::size_t batch = 0;
     static bool pending = false;
     batch += Held;

@@ -24,8 +24,11 @@ void FixAllocatorThresholds();
 // so that a deleted table of 150 MB stayed resident. Waiting for the event
 // loop spares a caller that frees one large table to build the next
 // (loading file after file) the page faults of taking the same room back at
-// once. A store under a megabyte costs one comparison here, whatever went
-// before it: its room is kept for the next one, as the thresholds intend.
+// once. Every store counts into its batch, however small (a form of two
+// hundred grids of just under a megabyte each holds as much as one large
+// one); a batch that stays below the limit costs an addition per store and
+// gives nothing back: its room is kept for the next stores, as the
+// thresholds intend.
 // Does nothing where the allocator cannot give room back, or while returns
 // are switched off.
 void ReturnFreeMemory(std::size_t Held);

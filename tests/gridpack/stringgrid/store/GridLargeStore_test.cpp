@@ -123,33 +123,54 @@ TEST_F(GridLargeStoreTest, SmallGridsAfterALargeOneGiveNothingBack)
     EXPECT_EQ(MemoryReturnCount(), afterBig + 1) << "a second large grid";
 }
 
-// Grids large in other ways than many shown rows: what they held counts
-// when they go, each giving room back once.
-// Many stores below the large size going together (a form of grids of some
-// megabytes each closing) free as much as one large store: the room goes
-// back once for all of them.
+// Many stores below the large size going together (a form of grids closing,
+// of some megabytes each or just under one) free as much as one large
+// store: the room goes back once for all of them, and what they held is no
+// longer resident.
 TEST_F(GridLargeStoreTest, ManyMiddleSizedGridsGoingTogetherGiveRoomBackOnce)
 {
+    struct Case {
+        int Grids, Cols, Rows;
+    };
+    // About 10 MB a grid; and about 0.95 MB a grid, 190 MB in all.
+    const Case cases[] = {{20, 10, 20000}, {200, 10, 1000}};
     FixAllocatorThresholds();
     ShownForm();
-    std::vector<TExStringGrid*> grids;
-    for (int i = 0; i < 20; ++i) {
-        auto* g = NewGrid(10, 20000, 0, 0);
-        g->BeginUpdate();
-        for (int r = 0; r < g->RowCount(); ++r)
-            for (int c = 0; c < g->ColCount(); ++c)
-                g->SetCells(c, r, QString("value%1").arg(r * g->ColCount() + c));
-        g->EndUpdate();
-        grids.push_back(g);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.Grids) + " grids of " + std::to_string(k.Cols) + " x " +
+                     std::to_string(k.Rows) + " cells");
+        QCoreApplication::processEvents();
+        const long long start = ResidentBytes();
+        std::vector<TExStringGrid*> grids;
+        for (int i = 0; i < k.Grids; ++i) {
+            auto* g = NewGrid(k.Cols, k.Rows, 0, 0);
+            g->BeginUpdate();
+            for (int r = 0; r < g->RowCount(); ++r)
+                for (int c = 0; c < g->ColCount(); ++c)
+                    g->SetCells(c, r, QString("value%1").arg(r * g->ColCount() + c));
+            g->EndUpdate();
+            grids.push_back(g);
+        }
+        QCoreApplication::processEvents();
+        const long long held = ResidentBytes();
+        const std::size_t before = MemoryReturnCount();
+        for (TExStringGrid* g : grids)
+            delete g;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(MemoryReturnCount(), before + 1);
+#ifndef KAL_SANITIZED_HEAP
+        const long long after = ResidentBytes();
+        EXPECT_GT(held - start, 128ll << 20);
+        EXPECT_LT(after - start, 32ll << 20) << "held: " << (held - start) / 1024 << " KB, left after delete: "
+                                             << (after - start) / 1024 << " KB";
+#else
+        (void)held;
+#endif
     }
-    QCoreApplication::processEvents();
-    const std::size_t before = MemoryReturnCount();
-    for (TExStringGrid* g : grids)
-        delete g;
-    QCoreApplication::processEvents();
-    EXPECT_EQ(MemoryReturnCount(), before + 1) << "20 grids of 200,000 cells each";
 }
 
+// Grids large in other ways than many shown rows: what they held counts
+// when they go, each giving room back once.
 TEST_F(GridLargeStoreTest, LargeGridsGiveRoomBackHowEverTheyHoldIt)
 {
     struct Case {
