@@ -63,13 +63,36 @@ public:
     // The media of the pages the queue printed, one per page log line.
     QStringList LoggedMedia(const QString& Name);
 
+    // The other kinds of queue a desktop meets. Each prints into
+    // OutputFile(Name) through a device of the test's own, a backend that
+    // copies the job into that file (the scheduler's file device writes
+    // nothing for a queue without filters).
+    // A raw queue: no PPD and no media attributes; its jobs reach the device
+    // as they were sent.
+    bool AddRawQueue(const QString& Name);
+    // A PPD queue like AddQueue's whose device sleeps Seconds before it
+    // takes each job.
+    bool AddSleepingQueue(const QString& Name, const QList<TCupsPaper>& Papers, int Seconds);
+    // A class of the queues given (lpadmin -c), taking jobs; its jobs print
+    // on one of them.
+    bool AddClass(const QString& Name, const QStringList& Members);
+    // The instance "Queue/Instance" with its own options ("name=value",
+    // lpoptions -o). Instances live in lpoptions files: the client side of
+    // this process and its tools keep theirs in the scratch folder.
+    bool AddInstance(const QString& Queue, const QString& Instance, const QStringList& Options);
+
 private:
     // Runs a CUPS tool against this scheduler; its output, or a test
     // failure naming what it printed.
     bool Tool(const QString& Program, const QStringList& Args, QByteArray* Out = nullptr);
+    // The test's own device writing into OutputFile(Name), sleeping Seconds
+    // before it takes a job.
+    QString Device(const QString& Name, int Seconds = 0) const;
     QTemporaryDir FDir;
     std::unique_ptr<QProcess> FDaemon;
     QString FError;
+    // The client's settings folder and home before Start pointed them here.
+    QByteArray FServerRoot, FHome;
 };
 
 } // namespace KalTest
