@@ -850,6 +850,8 @@ TEST_F(CupsPrintTest, ARawQueuePrintsOnTheLocalesPaper)
         for (const char* v : {"LC_ALL", "LC_MEASUREMENT", "LC_PAPER", "LANGUAGE", "KAL_SKIP_REPORT"})
             env.remove(QString::fromLatin1(v));
         env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.Locale));
+        // The scheduler's tools and reasons in English, as the tests read them.
+        env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
         env.insert(QStringLiteral("KALTEST_LOCALE_PAPER"), QString::fromLatin1(c.Paper));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess child;
