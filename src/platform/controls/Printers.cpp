@@ -95,16 +95,18 @@ struct TPaper {
 };
 
 // The paper of the printer's PPD, when it has one: its default, or the one
-// the printer's own options choose (an instance's media).
-std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const TDestName& Name, cups_dest_t* Dest) {
+// the printer's own options choose (an instance's media). NoPpd: the
+// scheduler answered that the printer has none.
+std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const TDestName& Name, cups_dest_t* Dest, bool& NoPpd) {
     char path[1024] = "";
     time_t modtime = 0;
     // The PPD interface is the one that knows the printable area of a PPD
     // queue exactly as its PPD states it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (cupsGetPPD3(Link.Http(), Name.Queue.constData(), &modtime, path, sizeof path) != HTTP_STATUS_OK)
-        return std::nullopt;
+    const http_status_t status = cupsGetPPD3(Link.Http(), Name.Queue.constData(), &modtime, path, sizeof path);
+    NoPpd = status == HTTP_STATUS_NOT_FOUND;
+    if (status != HTTP_STATUS_OK) return std::nullopt;
     std::optional<TPaper> paper;
     if (ppd_file_t* ppd = ppdOpenFile(path)) {
         ppdMarkDefaults(ppd);
@@ -122,9 +124,11 @@ std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const TDestName& Name, cups_de
     return paper;
 }
 
-// The paper of the printer's own media attributes.
-std::optional<TPaper> PaperOfMedia(TCupsLink& Link, cups_dest_t* Dest) {
+// The paper of the printer's own media attributes. Answered: the scheduler
+// told the printer's attributes.
+std::optional<TPaper> PaperOfMedia(TCupsLink& Link, cups_dest_t* Dest, bool& Answered) {
     cups_dinfo_t* info = cupsCopyDestInfo(Link.Http(), Dest);
+    Answered = info != nullptr;
     if (!info) return std::nullopt;
     std::optional<TPaper> paper;
     cups_size_t s{};
@@ -284,11 +288,12 @@ struct TPrinter::TState {
         if (!dest) return Paper;
         TCupsLink link;
         if (!link.Http()) return Paper;
-        Paper = PaperOfPpd(link, TDestName(Name), dest);
-        if (!Paper && link.Usable()) Paper = PaperOfMedia(link, dest);
-        // A printer that answered without stating its paper prints on the
-        // default one.
-        if (!Paper && link.Usable()) Paper = DefaultPaper();
+        bool noPpd = false, answered = false;
+        Paper = PaperOfPpd(link, TDestName(Name), dest, noPpd);
+        if (!Paper && link.Usable()) Paper = PaperOfMedia(link, dest, answered);
+        // A printer that has no PPD and whose attributes state no paper
+        // prints on the default one; a question that failed fails the job.
+        if (!Paper && noPpd && answered && link.Usable()) Paper = DefaultPaper();
         if (link.Silent()) Unanswered = link.Reason();
         return Paper;
     }
