@@ -97,6 +97,8 @@ protected:
         // it took while stopped does not hold up the other queues.
         gCups->AddQueue(QStringLiteral("Stall"), {kA4});
         gCups->Reject(QStringLiteral("Reject"), QStringLiteral("Out of paper"));
+        gCups->AddRawQueue(QStringLiteral("RejectRaw"));
+        gCups->Reject(QStringLiteral("RejectRaw"), QStringLiteral("Out of paper"));
     }
     void SetUp() override
     {
@@ -326,21 +328,25 @@ TEST_F(CupsPrintTest, ARangeChosenAtTheStartSendsOnlyItsPages)
     }
 }
 
-// A queue that takes no jobs: the print fails with the scheduler's reason
-// and leaves nothing queued.
+// A queue that takes no jobs, with a PPD or raw: the print fails with the
+// scheduler's reason and leaves nothing queued.
 TEST_F(CupsPrintTest, ARejectingQueueRaisesItsReason)
 {
-    Choose(QStringLiteral("Reject"));
-    TExStringGrid* g = FilledGrid(3, 10);
-    const qsizetype before = gCups->Jobs(QStringLiteral("Reject")).size();
-    try {
-        g->Print();
-        ADD_FAILURE() << "the print raised nothing";
-    } catch (const EPrinter& e) {
-        EXPECT_EQ(e.Message(), "Destination \"Reject\" is not accepting jobs.");
+    for (const char* name : {"Reject", "RejectRaw"}) {
+        const QString queue = QString::fromLatin1(name);
+        SCOPED_TRACE(name);
+        Choose(queue);
+        TExStringGrid* g = FilledGrid(3, 10);
+        const qsizetype before = gCups->Jobs(queue).size();
+        try {
+            g->Print();
+            ADD_FAILURE() << "the print raised nothing";
+        } catch (const EPrinter& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Destination \"%1\" is not accepting jobs.").arg(queue));
+        }
+        EXPECT_EQ(gCups->Jobs(queue).size(), before);
+        EXPECT_FALSE(Printer()->Printing());
     }
-    EXPECT_EQ(gCups->Jobs(QStringLiteral("Reject")).size(), before);
-    EXPECT_FALSE(Printer()->Printing());
 }
 
 // A grid of seven pages: a page ends after every tenth row.
