@@ -1,9 +1,9 @@
 // The printer over the CUPS client: the print system names the printers and
 // the default one, a printer's PPD gives its default paper and printable
 // area (the printer's own media attributes when it has no PPD; the locale's
-// paper when it states none), and a job's
-// pages, drawn as PDF into memory by the PDF printer of the graphics layer,
-// are handed to the queue through CUPS, which answers whether it took them.
+// paper when it states none), and a job's pages, drawn as PDF into memory by
+// the PDF printer of the graphics layer, are handed to the queue through
+// CUPS, which answers whether it took them.
 // A PDF file in place of a printer goes through the same PDF printer.
 //
 // Every request goes over a connection of this file's own whose waits are

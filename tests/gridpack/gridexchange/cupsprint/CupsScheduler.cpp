@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <optional>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -123,6 +124,20 @@ bool MakeServerBin(const QString& d, const QString& System)
     return WriteText(backend, QString::fromLatin1(kBackend)) && QFile::setPermissions(backend, exec);
 }
 
+// An environment variable's value, nullopt when it is not set; and the
+// variable put back so.
+std::optional<QByteArray> Saved(const char* Name)
+{
+    return qEnvironmentVariableIsSet(Name) ? std::optional<QByteArray>(qgetenv(Name)) : std::nullopt;
+}
+void Restore(const char* Name, const std::optional<QByteArray>& Value)
+{
+    if (Value)
+        qputenv(Name, *Value);
+    else
+        qunsetenv(Name);
+}
+
 } // namespace
 
 TCupsScheduler::TCupsScheduler()
@@ -143,11 +158,8 @@ TCupsScheduler::~TCupsScheduler()
         }
     }
     if (FDaemon) {
-        if (FServerRoot.isNull())
-            qunsetenv("CUPS_SERVERROOT");
-        else
-            qputenv("CUPS_SERVERROOT", FServerRoot);
-        qputenv("HOME", FHome);
+        Restore("CUPS_SERVERROOT", FServerRoot);
+        Restore("HOME", FHome);
     }
 }
 
@@ -223,10 +235,8 @@ bool TCupsScheduler::Start()
     qputenv("CUPS_SERVER", socket.toLocal8Bit());
     // The client's settings and the instances (lpoptions) are read and
     // written in the scratch folder, not the machine's or the user's.
-    FServerRoot = qgetenv("CUPS_SERVERROOT");
-    if (!qEnvironmentVariableIsSet("CUPS_SERVERROOT"))
-        FServerRoot = QByteArray();
-    FHome = qgetenv("HOME");
+    FServerRoot = Saved("CUPS_SERVERROOT");
+    FHome = Saved("HOME");
     qputenv("CUPS_SERVERROOT", d.toLocal8Bit());
     qputenv("HOME", d.toLocal8Bit());
 

@@ -2,16 +2,19 @@
 // A CUPS scheduler of the test's own: cupsd in the foreground with its
 // configuration, spool, logs and state in a scratch folder, listening on a
 // domain socket there only, and the client side of this process (and of
-// the tools it runs) pointed at it through CUPS_SERVER. Queues print through
-// a PPD made here into a file device, so that each job's pages can be read
-// back as a PDF file. The scheduler is stopped when the object goes, and
-// dies with the test program if that ends first.
+// the tools it runs) pointed at it through CUPS_SERVER, its settings and
+// instances (CUPS_SERVERROOT, HOME) in the scratch folder too. Queues print
+// through a PPD made here into a file device, or raw, or through a device of
+// the test's own, so that each job's pages can be read back as a PDF file.
+// The scheduler is stopped when the object goes, and dies with the test
+// program if that ends first.
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace KalTest {
 
@@ -91,8 +94,9 @@ private:
     QTemporaryDir FDir;
     std::unique_ptr<QProcess> FDaemon;
     QString FError;
-    // The client's settings folder and home before Start pointed them here.
-    QByteArray FServerRoot, FHome;
+    // The client's settings folder and home before Start pointed them here
+    // (nullopt: not set).
+    std::optional<QByteArray> FServerRoot, FHome;
 };
 
 } // namespace KalTest
