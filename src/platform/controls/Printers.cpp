@@ -1,8 +1,9 @@
 // The printer over the CUPS client: the print system names the printers and
 // the default one, a printer's PPD gives its default paper and printable
-// area (the printer's own media attributes when it has no PPD), and a job's
-// pages, drawn as PDF into memory by the PDF printer of the graphics layer,
-// are handed to the queue through CUPS, which answers whether it took them.
+// area (the printer's own media attributes when it has no PPD; the locale's
+// paper when it states none), and a job's pages, drawn as PDF into memory by
+// the PDF printer of the graphics layer, are handed to the queue through
+// CUPS, which answers whether it took them.
 // A PDF file in place of a printer goes through the same PDF printer.
 //
 // Every request goes over a connection of this file's own whose waits are
@@ -15,6 +16,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QLocale>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -92,19 +94,23 @@ struct TPaper {
     QMarginsF Margins; // left, top, right, bottom
 };
 
-// The paper of the printer's PPD, when it has one.
-std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const TDestName& Name) {
+// The paper of the printer's PPD, when it has one: its default, or the one
+// the printer's own options choose (an instance's media). NoPpd: the
+// scheduler answered that the printer has none.
+std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const TDestName& Name, cups_dest_t* Dest, bool& NoPpd) {
     char path[1024] = "";
     time_t modtime = 0;
     // The PPD interface is the one that knows the printable area of a PPD
     // queue exactly as its PPD states it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (cupsGetPPD3(Link.Http(), Name.Queue.constData(), &modtime, path, sizeof path) != HTTP_STATUS_OK)
-        return std::nullopt;
+    const http_status_t status = cupsGetPPD3(Link.Http(), Name.Queue.constData(), &modtime, path, sizeof path);
+    NoPpd = status == HTTP_STATUS_NOT_FOUND;
+    if (status != HTTP_STATUS_OK) return std::nullopt;
     std::optional<TPaper> paper;
     if (ppd_file_t* ppd = ppdOpenFile(path)) {
         ppdMarkDefaults(ppd);
+        cupsMarkOptions(ppd, Dest->num_options, Dest->options);
         if (const ppd_size_t* s = ppdPageSize(ppd, nullptr); s && s->width > 0 && s->length > 0) {
             constexpr double mm = 25.4 / 72.0;
             paper = TPaper{QPageSize(QSizeF(s->width * mm, s->length * mm), QPageSize::Millimeter),
@@ -118,9 +124,11 @@ std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const TDestName& Name) {
     return paper;
 }
 
-// The paper of the printer's own media attributes.
-std::optional<TPaper> PaperOfMedia(TCupsLink& Link, cups_dest_t* Dest) {
+// The paper of the printer's own media attributes. Answered: the scheduler
+// told the printer's attributes.
+std::optional<TPaper> PaperOfMedia(TCupsLink& Link, cups_dest_t* Dest, bool& Answered) {
     cups_dinfo_t* info = cupsCopyDestInfo(Link.Http(), Dest);
+    Answered = info != nullptr;
     if (!info) return std::nullopt;
     std::optional<TPaper> paper;
     cups_size_t s{};
@@ -129,6 +137,15 @@ std::optional<TPaper> PaperOfMedia(TCupsLink& Link, cups_dest_t* Dest) {
                        QMarginsF(s.left / 100.0, s.top / 100.0, s.right / 100.0, s.bottom / 100.0)};
     cupsFreeDestInfo(info);
     return paper;
+}
+
+// The paper of a printer that states none (a raw queue): the locale's,
+// Letter where it measures in US units and A4 elsewhere, with 10 points
+// around the printable area, as the toolkit's printer gives such a queue.
+TPaper DefaultPaper() {
+    const bool us = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
+    constexpr double margin = 10 * 25.4 / 72.0;
+    return TPaper{QPageSize(us ? QPageSize::Letter : QPageSize::A4), QMarginsF(margin, margin, margin, margin)};
 }
 
 // The scheduler's URI of a queue.
@@ -271,8 +288,12 @@ struct TPrinter::TState {
         if (!dest) return Paper;
         TCupsLink link;
         if (!link.Http()) return Paper;
-        Paper = PaperOfPpd(link, TDestName(Name));
-        if (!Paper && link.Usable()) Paper = PaperOfMedia(link, dest);
+        bool noPpd = false, answered = false;
+        Paper = PaperOfPpd(link, TDestName(Name), dest, noPpd);
+        if (!Paper && link.Usable()) Paper = PaperOfMedia(link, dest, answered);
+        // A printer that has no PPD and whose attributes state no paper
+        // prints on the default one; a question that failed fails the job.
+        if (!Paper && noPpd && answered && link.Usable()) Paper = DefaultPaper();
         if (link.Silent()) Unanswered = link.Reason();
         return Paper;
     }

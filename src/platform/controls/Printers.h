@@ -2,10 +2,12 @@
 // The program's printer: the installed printers and the default one, a print
 // job (title, orientation, pages) and the canvas of the current page. A job
 // for a printer is laid out on that printer's default paper within its
-// printable area, drawn into memory and handed to the printer's queue whole
-// when it ends: a job dropped before its end reaches no queue. When an output
-// file is set the job is written to that PDF file instead of a printer (A4 at
-// 300 dots per inch), which is how printing is checked without one.
+// printable area (a printer that states none, a raw queue: the locale's
+// paper, A4 or Letter, within 10 points), drawn into memory and handed to
+// the printer's queue whole when it ends: a job dropped before its end
+// reaches no queue. When an output file is set the job is written to that
+// PDF file instead of a printer (A4 at 300 dots per inch), which is how
+// printing is checked without one.
 //
 // The printer chosen is kept by its name. The printers, the default one and
 // the chosen printer's paper are asked of the print system once and kept

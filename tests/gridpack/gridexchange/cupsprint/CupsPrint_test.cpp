@@ -11,8 +11,12 @@
 #include "support/PdfReader.h"
 #include "support/QtPrinters.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSizeF>
 
 #include <condition_variable>
@@ -20,6 +24,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 using namespace KalTest;
@@ -37,6 +42,16 @@ const TCupsPaper kA4Margins{QStringLiteral("A4"), 595, 842, 72, 108, 559, 752};
 
 TCupsScheduler* gCups = nullptr;
 QString gNoCups;
+
+// The scheduler ends after the program's last test.
+class TCupsEnd : public testing::Environment {
+    void TearDown() override
+    {
+        delete gCups;
+        gCups = nullptr;
+    }
+};
+[[maybe_unused]] testing::Environment* const gCupsEnd = testing::AddGlobalTestEnvironment(new TCupsEnd);
 
 QString CellText(int c, int r) { return QStringLiteral("r%1c%2").arg(r).arg(c); }
 
@@ -63,6 +78,10 @@ class CupsPrintTest : public GridOnFormTest {
 protected:
     static void SetUpTestSuite()
     {
+        // One scheduler for every suite of the program: the client side of
+        // this process keeps the server it found first.
+        if (gCups || !gNoCups.isEmpty())
+            return;
         gCups = new TCupsScheduler;
         if (!gCups->Start()) {
             gNoCups = gCups->Error();
@@ -78,11 +97,8 @@ protected:
         // it took while stopped does not hold up the other queues.
         gCups->AddQueue(QStringLiteral("Stall"), {kA4});
         gCups->Reject(QStringLiteral("Reject"), QStringLiteral("Out of paper"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete gCups;
-        gCups = nullptr;
+        gCups->AddRawQueue(QStringLiteral("RejectRaw"));
+        gCups->Reject(QStringLiteral("RejectRaw"), QStringLiteral("Out of paper"));
     }
     void SetUp() override
     {
@@ -312,21 +328,25 @@ TEST_F(CupsPrintTest, ARangeChosenAtTheStartSendsOnlyItsPages)
     }
 }
 
-// A queue that takes no jobs: the print fails with the scheduler's reason
-// and leaves nothing queued.
+// A queue that takes no jobs, with a PPD or raw: the print fails with the
+// scheduler's reason and leaves nothing queued.
 TEST_F(CupsPrintTest, ARejectingQueueRaisesItsReason)
 {
-    Choose(QStringLiteral("Reject"));
-    TExStringGrid* g = FilledGrid(3, 10);
-    const qsizetype before = gCups->Jobs(QStringLiteral("Reject")).size();
-    try {
-        g->Print();
-        ADD_FAILURE() << "the print raised nothing";
-    } catch (const EPrinter& e) {
-        EXPECT_EQ(e.Message(), "Destination \"Reject\" is not accepting jobs.");
+    for (const char* name : {"Reject", "RejectRaw"}) {
+        const QString queue = QString::fromLatin1(name);
+        SCOPED_TRACE(name);
+        Choose(queue);
+        TExStringGrid* g = FilledGrid(3, 10);
+        const qsizetype before = gCups->Jobs(queue).size();
+        try {
+            g->Print();
+            ADD_FAILURE() << "the print raised nothing";
+        } catch (const EPrinter& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Destination \"%1\" is not accepting jobs.").arg(queue));
+        }
+        EXPECT_EQ(gCups->Jobs(queue).size(), before);
+        EXPECT_FALSE(Printer()->Printing());
     }
-    EXPECT_EQ(gCups->Jobs(QStringLiteral("Reject")).size(), before);
-    EXPECT_FALSE(Printer()->Printing());
 }
 
 // A grid of seven pages: a page ends after every tenth row.
@@ -516,6 +536,340 @@ TEST_F(CupsPrintTest, AOnePagePrintAsksTheSchedulerAtMostTenTimes)
     EXPECT_LE(after.size() - before.size(), 10) << after.mid(before.size()).join('\n').toStdString();
     std::cout << "[          ] requests of a one-page print: " << after.size() - before.size() << "\n";
     EXPECT_TRUE(gCups->WaitIdle(QStringLiteral("Plain")));
+}
+
+// The default paper of a queue that states none: A4, or Letter where the
+// locale measures in US units, with the margins the toolkit's printer gives
+// such a queue (10 points all round).
+const TCupsPaper kA4Default{QStringLiteral("A4"), 595, 842, 10, 10, 585, 832};
+const TCupsPaper kLetterDefault{QStringLiteral("Letter"), 612, 792, 10, 10, 602, 782};
+
+// The paper a queue stating none prints on in this run: the one named by
+// KALTEST_LOCALE_PAPER (set for a run under a locale of a test's choice),
+// else the one of the toolkit's system locale.
+TCupsPaper LocalePaper()
+{
+    const QByteArray named = qgetenv("KALTEST_LOCALE_PAPER");
+    if (!named.isEmpty())
+        return named == "Letter" ? kLetterDefault : kA4Default;
+    return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? kLetterDefault : kA4Default;
+}
+
+// A kind of queue a desktop meets, made on the test's scheduler.
+struct TQueueKind {
+    const char* Name;
+    const char* Printer;              // the printer chosen
+    const char* Queue;                // the queue or class the job is given to
+    std::vector<const char*> Devices; // the queues whose device may print it
+    bool (*Make)();                   // (re)makes the kind on the scheduler
+    TCupsPaper (*Paper)();            // the paper and printable area of its pages
+};
+
+const TQueueKind kQueueKinds[] = {
+    {"PpdQueue", "KindPpd", "KindPpd", {"KindPpd"},
+     [] { return gCups->AddQueue(QStringLiteral("KindPpd"), {kA4Margins, kLetter}); }, [] { return kA4Margins; }},
+    {"RawQueue", "KindRaw", "KindRaw", {"KindRaw"}, [] { return gCups->AddRawQueue(QStringLiteral("KindRaw")); },
+     LocalePaper},
+    {"ClassOfTwoQueues", "KindClass", "KindClass", {"KindMember1", "KindMember2"},
+     [] {
+         return gCups->AddQueue(QStringLiteral("KindMember1"), {kA4Letter, kLetter}) &&
+                gCups->AddQueue(QStringLiteral("KindMember2"), {kA4Letter, kLetter}) &&
+                gCups->AddClass(QStringLiteral("KindClass"),
+                                {QStringLiteral("KindMember1"), QStringLiteral("KindMember2")});
+     },
+     [] { return kA4Letter; }},
+    // The queue's default paper is A4; the instance's own is Letter.
+    {"InstanceWithItsOptions", "KindBase/letter", "KindBase", {"KindBase"},
+     [] {
+         return gCups->AddQueue(QStringLiteral("KindBase"), {kA4, kLetter}) &&
+                gCups->AddInstance(QStringLiteral("KindBase"), QStringLiteral("letter"),
+                                   {QStringLiteral("media=Letter")});
+     },
+     [] { return kLetter; }},
+    {"SleepingDevice", "KindSleep", "KindSleep", {"KindSleep"},
+     [] { return gCups->AddSleepingQueue(QStringLiteral("KindSleep"), {kA4}, 2); }, [] { return kA4; }},
+};
+
+// A kind shows in a failure by its name.
+void PrintTo(const TQueueKind& k, std::ostream* os) { *os << k.Name; }
+
+std::set<QString> gKindsMade;
+
+// A page's size in points, rounded, as "widthxheight"; Turned: the short
+// side first whatever the page's orientation.
+QString SizeOf(const TPdfPage& p, bool Turned = false)
+{
+    int w = qRound(p.Width), h = qRound(p.Height);
+    if (Turned && w > h)
+        std::swap(w, h);
+    return QStringLiteral("%1x%2").arg(w).arg(h);
+}
+QString SizeOf(const TCupsPaper& p) { return QStringLiteral("%1x%2").arg(p.Width).arg(p.Height); }
+
+// The print cases that are about the queue, on every kind of queue, with
+// the pages that came out read back.
+class CupsQueueKindTest : public CupsPrintTest, public testing::WithParamInterface<TQueueKind> {
+protected:
+    static void SetUpTestSuite()
+    {
+        CupsPrintTest::SetUpTestSuite();
+        if (!gCups || !gKindsMade.empty())
+            return;
+        for (const TQueueKind& k : kQueueKinds)
+            if (k.Make())
+                gKindsMade.insert(QString::fromLatin1(k.Name));
+    }
+    void SetUp() override
+    {
+        CupsPrintTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(gKindsMade.count(QString::fromLatin1(Kind().Name))) << "the scheduler did not make the queue";
+        Choose(PrinterName());
+    }
+    const TQueueKind& Kind() const { return GetParam(); }
+    QString PrinterName() const { return QString::fromLatin1(Kind().Printer); }
+    QString Queue() const { return QString::fromLatin1(Kind().Queue); }
+
+    // Prints the grid on the kind's printer; the number of jobs its queue
+    // was given, and the pages of the last one as its device printed them
+    // (on one device only).
+    int PrintOnKind(TExStringGrid* g, QVector<TPdfPage>& pages)
+    {
+        pages.clear();
+        for (const char* d : Kind().Devices)
+            QFile::remove(gCups->OutputFile(QString::fromLatin1(d)));
+        const qsizetype before = gCups->Jobs(Queue()).size();
+        g->Print();
+        const int jobs = int(gCups->Jobs(Queue()).size() - before);
+        EXPECT_TRUE(gCups->WaitIdle(Queue())) << Queue().toStdString() << " did not finish its job";
+        if (jobs == 0)
+            return jobs;
+        QStringList printed;
+        for (const char* d : Kind().Devices)
+            if (QFile::exists(gCups->OutputFile(QString::fromLatin1(d))))
+                printed << gCups->OutputFile(QString::fromLatin1(d));
+        EXPECT_EQ(printed.size(), 1) << "devices that printed: " << printed.join(' ').toStdString();
+        if (!printed.isEmpty())
+            pages = ReadPdfWords(printed.first());
+        return jobs;
+    }
+    // Every cell of the grid once on the pages.
+    static void ExpectEveryCellOnce(const QVector<TPdfPage>& pages, int cols, int rows)
+    {
+        std::map<QString, int> seen;
+        for (const TPdfPage& p : pages)
+            for (const QString& t : CellsOn(p))
+                ++seen[t];
+        QStringList missing, twice;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const auto it = seen.find(CellText(c, r));
+                if (it == seen.end())
+                    missing << CellText(c, r);
+                else if (it->second > 1)
+                    twice << CellText(c, r);
+            }
+        EXPECT_TRUE(missing.isEmpty()) << missing.size() << " cells not printed: "
+                                       << missing.mid(0, 12).join(' ').toStdString();
+        EXPECT_TRUE(twice.isEmpty()) << "printed on more than one page: " << twice.join(' ').toStdString();
+    }
+};
+
+// One page: the printer's page is the printable area of the kind's paper,
+// the job goes to its queue with that paper as its media, and the page
+// comes out on that paper with every cell inside the printable area.
+TEST_P(CupsQueueKindTest, OnePage)
+{
+    const TCupsPaper paper = Kind().Paper();
+    TPrinter* p = Printer();
+    const int dpi = p->PixelsPerInchX();
+    ASSERT_GT(dpi, 0);
+    EXPECT_NEAR(p->PageWidth(), (paper.Right - paper.Left) / 72.0 * dpi, 1.0) << "printable width";
+    EXPECT_NEAR(p->PageHeight(), (paper.Top - paper.Bottom) / 72.0 * dpi, 1.0) << "printable height";
+
+    TExStringGrid* g = FilledGrid(3, 5);
+    QVector<TPdfPage> pages;
+    ASSERT_EQ(PrintOnKind(g, pages), 1);
+    ASSERT_EQ(pages.size(), 1);
+    ExpectEveryCellOnce(pages, 3, 5);
+    EXPECT_EQ(SizeOf(pages[0]), SizeOf(paper)) << "the page's size";
+    for (const TPdfWord& w : pages[0].Words) {
+        EXPECT_GE(w.XMin, paper.Left - 1) << w.Text.toStdString();
+        EXPECT_LE(w.XMax, paper.Right + 1) << w.Text.toStdString();
+        EXPECT_GE(w.YMin, paper.Height - paper.Top - 1) << w.Text.toStdString();
+        EXPECT_LE(w.YMax, paper.Height - paper.Bottom + 1) << w.Text.toStdString();
+    }
+    const QStringList media = gCups->LoggedMedia(Queue());
+    ASSERT_FALSE(media.isEmpty());
+    EXPECT_EQ(media.last(), paper.Name) << "the job's media";
+}
+
+// Many pages: the pages counted come out, every cell once, numbered
+// "n/total", all on the kind's paper.
+TEST_P(CupsQueueKindTest, ManyPages)
+{
+    const TCupsPaper paper = Kind().Paper();
+    TExStringGrid* g = FilledGrid(4, 401);
+    QVector<TPdfPage> pages;
+    ASSERT_EQ(PrintOnKind(g, pages), 1);
+    ASSERT_GT(pages.size(), 1);
+    EXPECT_EQ(pages.size(), g->PrintNrOfPages());
+    ExpectEveryCellOnce(pages, 4, 401);
+    QStringList labels, expected;
+    std::set<QString> sizes;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        labels << LabelOf(pages[i]);
+        expected << QStringLiteral("%1/%2").arg(i + 1).arg(pages.size());
+        sizes.insert(SizeOf(pages[i]));
+    }
+    EXPECT_EQ(labels, expected);
+    EXPECT_EQ(sizes, std::set<QString>{SizeOf(paper)}) << "page sizes";
+}
+
+// A range chosen at the start: those pages alone, one job; none for an
+// empty range.
+TEST_P(CupsQueueKindTest, ARange)
+{
+    TExStringGrid* g = FilledGrid(4, 401);
+    QVector<TPdfPage> all;
+    ASSERT_EQ(PrintOnKind(g, all), 1);
+    const int n = int(all.size());
+    ASSERT_GE(n, 3);
+    struct TCase {
+        int From, To, Jobs;
+    };
+    for (const TCase& c : {TCase{2, 3, 1}, TCase{0, 0, 0}}) {
+        SCOPED_TRACE("pages " + std::to_string(c.From) + " to " + std::to_string(c.To));
+        g->OnPrintStart = [&](TObject*, int, int& from, int& to) {
+            from = c.From;
+            to = c.To;
+        };
+        QVector<TPdfPage> pages;
+        ASSERT_EQ(PrintOnKind(g, pages), c.Jobs);
+        if (c.Jobs == 0)
+            continue;
+        ASSERT_EQ(pages.size(), c.To - c.From + 1);
+        for (int p = c.From; p <= c.To; ++p)
+            EXPECT_EQ(CellsOn(pages[p - c.From]), CellsOn(all[p - 1])) << "page " << p;
+    }
+}
+
+// Landscape: fewer rows a page, every cell, the text at its size, on the
+// kind's paper (turned by the queue's filters, or sent turned as it is).
+TEST_P(CupsQueueKindTest, Landscape)
+{
+    const TCupsPaper paper = Kind().Paper();
+    TExStringGrid* g = FilledGrid(4, 200);
+    QVector<TPdfPage> upright, turned;
+    ASSERT_EQ(PrintOnKind(g, upright), 1);
+    g->PrintSettings()->Orientation = poLandscape;
+    ASSERT_EQ(PrintOnKind(g, turned), 1);
+    ASSERT_EQ(turned.size(), g->PrintNrOfPages());
+    EXPECT_GT(turned.size(), upright.size());
+    ExpectEveryCellOnce(turned, 4, 200);
+    std::set<QString> sizes;
+    for (const TPdfPage& p : turned)
+        sizes.insert(SizeOf(p, true));
+    EXPECT_EQ(sizes, std::set<QString>{SizeOf(paper)}) << "page sizes";
+    // The length of a cell's text along its line, upright and turned.
+    const auto length = [](const QVector<TPdfPage>& pages, const QString& text) {
+        for (const TPdfPage& p : pages)
+            for (const TPdfWord& w : p.Words)
+                if (w.Text == text)
+                    return std::max(w.XMax - w.XMin, w.YMax - w.YMin);
+        return 0.0;
+    };
+    const double u = length(upright, CellText(2, 7)), t = length(turned, CellText(2, 7));
+    ASSERT_GT(u, 0);
+    EXPECT_NEAR(t, u, u * 0.03);
+}
+
+// The chosen printer: a queue added during the print gets nothing, the
+// kind's queue the job; the kind's queue gone ends the print naming the
+// printer, with nothing sent anywhere.
+TEST_P(CupsQueueKindTest, TheChosenQueue)
+{
+    const QString added = QStringLiteral("KindAdded");
+    {
+        SCOPED_TRACE("a queue added");
+        TExStringGrid* g = FilledGrid(3, 10);
+        g->OnPrintStart = [&](TObject*, int, int&, int&) { gCups->AddQueue(added, {kA4}); };
+        QVector<TPdfPage> pages;
+        EXPECT_EQ(PrintOnKind(g, pages), 1);
+        EXPECT_EQ(gCups->Jobs(added).size(), 0);
+        ExpectEveryCellOnce(pages, 3, 10);
+        gCups->RemoveQueue(added);
+    }
+    {
+        SCOPED_TRACE("the kind's queue removed");
+        Choose(PrinterName());
+        TExStringGrid* g = FilledGrid(3, 10);
+        g->OnPrintStart = [&](TObject*, int, int&, int&) { gCups->RemoveQueue(Queue()); };
+        const QStringList before = gCups->Jobs(QString());
+        QString raised = QStringLiteral("<nothing>");
+        try {
+            g->Print();
+        } catch (const EPrinter& e) {
+            raised = e.Message();
+        }
+        EXPECT_TRUE(raised.contains(QLatin1Char('"') + PrinterName() + QLatin1Char('"'))) << raised.toStdString();
+        EXPECT_FALSE(Printer()->Printing());
+        // The queue removed takes its jobs along: no job is new.
+        QStringList sent;
+        for (const QString& j : gCups->Jobs(QString()))
+            if (!before.contains(j))
+                sent << j;
+        EXPECT_TRUE(sent.isEmpty()) << "a job went to another queue: " << sent.join(' ').toStdString();
+        EXPECT_TRUE(Kind().Make()) << "the kind could not be made again";
+    }
+}
+
+// A one-page print asks the scheduler at most ten times.
+TEST_P(CupsQueueKindTest, TheRequestCount)
+{
+    TExStringGrid* g = FilledGrid(3, 5);
+    const QStringList before = gCups->Requests();
+    g->Print();
+    const QStringList after = gCups->Requests();
+    ASSERT_EQ(g->PrintNrOfPages(), 1);
+    EXPECT_LE(after.size() - before.size(), 10) << after.mid(before.size()).join('\n').toStdString();
+    std::cout << "[          ] requests of a one-page print: " << after.size() - before.size() << "\n";
+    EXPECT_TRUE(gCups->WaitIdle(Queue()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CupsQueueKindTest, testing::ValuesIn(kQueueKinds),
+                         [](const testing::TestParamInfo<TQueueKind>& i) { return std::string(i.param.Name); });
+
+// A raw queue prints on the paper of the locale the program runs under: the
+// raw queue's cases run in a child of this program under each locale.
+TEST_F(CupsPrintTest, ARawQueuePrintsOnTheLocalesPaper)
+{
+    struct TCase {
+        const char* Locale;
+        const char* Paper;
+    };
+    const TCase cases[] = {{"en_US.UTF-8", "Letter"}, {"de_DE.UTF-8", "A4"}, {"C", "A4"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Locale);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* v : {"LC_ALL", "LC_MEASUREMENT", "LC_PAPER", "LANGUAGE", "KAL_SKIP_REPORT"})
+            env.remove(QString::fromLatin1(v));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.Locale));
+        // The scheduler's tools and reasons in English, as the tests read them.
+        env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
+        env.insert(QStringLiteral("KALTEST_LOCALE_PAPER"), QString::fromLatin1(c.Paper));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=Kinds/CupsQueueKindTest.*/RawQueue")});
+        ASSERT_TRUE(child.waitForFinished(180000)) << "the child did not end";
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 6 tests."))) << out.toStdString();
+    }
 }
 
 } // namespace

@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <csignal>
+#include <optional>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -81,6 +83,61 @@ QString Ppd(const QString& Name, const QList<TCupsPaper>& Papers)
     return s;
 }
 
+// The scheduler's own programs (filters, backends) as installed.
+QString SystemServerBin()
+{
+    for (const char* d : {"/usr/lib/cups", "/usr/libexec/cups", "/usr/lib64/cups"})
+        if (QFileInfo(QString::fromLatin1(d) + QStringLiteral("/backend")).isDir())
+            return QString::fromLatin1(d);
+    return QString();
+}
+
+// The test's device: "kaltest:<file>[?sleep=<seconds>]" copies each job into
+// the file, after sleeping when asked. Run without arguments a backend names
+// the devices it finds: none.
+const char* const kBackend = R"(#!/bin/sh
+[ $# -eq 0 ] && exit 0
+uri=${DEVICE_URI#kaltest:}
+file=${uri%%\?*}
+case "$uri" in *\?sleep=*) sleep "${uri##*sleep=}" ;; esac
+if [ $# -ge 6 ]; then cat "$6" > "$file"; else cat > "$file"; fi
+)";
+
+// The scheduler's program folder in the scratch folder d: the system's
+// programs, and beside its backends the test's own.
+bool MakeServerBin(const QString& d, const QString& System)
+{
+    const QString bin = d + QStringLiteral("/bin");
+    if (!QDir().mkpath(bin + QStringLiteral("/backend")))
+        return false;
+    // Run as root, the scheduler runs only programs that no one else may change.
+    const auto exec = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                      QFile::ReadOther | QFile::ExeOther;
+    QFile::setPermissions(bin, exec);
+    QFile::setPermissions(bin + QStringLiteral("/backend"), exec);
+    for (const QFileInfo& f : QDir(System).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (f.fileName() != QLatin1String("backend"))
+            QFile::link(f.absoluteFilePath(), bin + QLatin1Char('/') + f.fileName());
+    for (const QFileInfo& f : QDir(System + QStringLiteral("/backend")).entryInfoList(QDir::Files | QDir::System))
+        QFile::link(f.absoluteFilePath(), bin + QStringLiteral("/backend/") + f.fileName());
+    const QString backend = bin + QStringLiteral("/backend/kaltest");
+    return WriteText(backend, QString::fromLatin1(kBackend)) && QFile::setPermissions(backend, exec);
+}
+
+// An environment variable's value, nullopt when it is not set; and the
+// variable put back so.
+std::optional<QByteArray> Saved(const char* Name)
+{
+    return qEnvironmentVariableIsSet(Name) ? std::optional<QByteArray>(qgetenv(Name)) : std::nullopt;
+}
+void Restore(const char* Name, const std::optional<QByteArray>& Value)
+{
+    if (Value)
+        qputenv(Name, *Value);
+    else
+        qunsetenv(Name);
+}
+
 } // namespace
 
 TCupsScheduler::TCupsScheduler()
@@ -99,6 +156,10 @@ TCupsScheduler::~TCupsScheduler()
             FDaemon->kill();
             FDaemon->waitForFinished(5000);
         }
+    }
+    if (FDaemon) {
+        Restore("CUPS_SERVERROOT", FServerRoot);
+        Restore("HOME", FHome);
     }
 }
 
@@ -156,6 +217,10 @@ bool TCupsScheduler::Start()
                                    "PageLog %1/log/page_log\n"
                                    "FileDevice Yes\n")
                         .arg(d);
+    // The scheduler's programs with the test's own device beside them.
+    const QString serverBin = SystemServerBin();
+    if (!serverBin.isEmpty() && MakeServerBin(d, serverBin))
+        files += QStringLiteral("ServerBin %1/bin\n").arg(d);
     // The scheduler refuses to run its filters as root.
     if (geteuid() == 0)
         files += QStringLiteral("User lp\nGroup lp\nSystemGroup root\n");
@@ -168,6 +233,12 @@ bool TCupsScheduler::Start()
     // Set before the first question to CUPS: the client keeps the server it
     // found first.
     qputenv("CUPS_SERVER", socket.toLocal8Bit());
+    // The client's settings and the instances (lpoptions) are read and
+    // written in the scratch folder, not the machine's or the user's.
+    FServerRoot = Saved("CUPS_SERVERROOT");
+    FHome = Saved("HOME");
+    qputenv("CUPS_SERVERROOT", d.toLocal8Bit());
+    qputenv("HOME", d.toLocal8Bit());
 
     FDaemon = std::make_unique<QProcess>();
     FDaemon->setProcessChannelMode(QProcess::MergedChannels);
@@ -298,6 +369,47 @@ QStringList TCupsScheduler::LoggedMedia(const QString& Name)
             media << f.at(f.size() - 2);
     }
     return media;
+}
+
+QString TCupsScheduler::Device(const QString& Name, int Seconds) const
+{
+    QString uri = QStringLiteral("kaltest:") + OutputFile(Name);
+    if (Seconds > 0)
+        uri += QStringLiteral("?sleep=%1").arg(Seconds);
+    return uri;
+}
+
+bool TCupsScheduler::AddRawQueue(const QString& Name)
+{
+    return Tool(QStringLiteral("lpadmin"), {QStringLiteral("-p"), Name, QStringLiteral("-E"), QStringLiteral("-v"),
+                                            Device(Name), QStringLiteral("-m"), QStringLiteral("raw")});
+}
+
+bool TCupsScheduler::AddSleepingQueue(const QString& Name, const QList<TCupsPaper>& Papers, int Seconds)
+{
+    const QString ppd = FDir.path() + QLatin1Char('/') + Name + QStringLiteral(".ppd");
+    if (!WriteText(ppd, Ppd(Name, Papers))) {
+        ADD_FAILURE() << "cannot write " << ppd.toStdString();
+        return false;
+    }
+    return Tool(QStringLiteral("lpadmin"), {QStringLiteral("-p"), Name, QStringLiteral("-E"), QStringLiteral("-v"),
+                                            Device(Name, Seconds), QStringLiteral("-P"), ppd});
+}
+
+bool TCupsScheduler::AddClass(const QString& Name, const QStringList& Members)
+{
+    for (const QString& m : Members)
+        if (!Tool(QStringLiteral("lpadmin"), {QStringLiteral("-p"), m, QStringLiteral("-c"), Name}))
+            return false;
+    return Tool(QStringLiteral("cupsenable"), {Name}) && Tool(QStringLiteral("cupsaccept"), {Name});
+}
+
+bool TCupsScheduler::AddInstance(const QString& Queue, const QString& Instance, const QStringList& Options)
+{
+    QStringList args{QStringLiteral("-p"), Queue + QLatin1Char('/') + Instance};
+    for (const QString& o : Options)
+        args << QStringLiteral("-o") << o;
+    return Tool(QStringLiteral("lpoptions"), args);
 }
 
 } // namespace KalTest

@@ -2,16 +2,19 @@
 // A CUPS scheduler of the test's own: cupsd in the foreground with its
 // configuration, spool, logs and state in a scratch folder, listening on a
 // domain socket there only, and the client side of this process (and of
-// the tools it runs) pointed at it through CUPS_SERVER. Queues print through
-// a PPD made here into a file device, so that each job's pages can be read
-// back as a PDF file. The scheduler is stopped when the object goes, and
-// dies with the test program if that ends first.
+// the tools it runs) pointed at it through CUPS_SERVER, its settings and
+// instances (CUPS_SERVERROOT, HOME) in the scratch folder too. Queues print
+// through a PPD made here into a file device, or raw, or through a device of
+// the test's own, so that each job's pages can be read back as a PDF file.
+// The scheduler is stopped when the object goes, and dies with the test
+// program if that ends first.
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace KalTest {
 
@@ -63,13 +66,37 @@ public:
     // The media of the pages the queue printed, one per page log line.
     QStringList LoggedMedia(const QString& Name);
 
+    // The other kinds of queue a desktop meets. Each prints into
+    // OutputFile(Name) through a device of the test's own, a backend that
+    // copies the job into that file (the scheduler's file device writes
+    // nothing for a queue without filters).
+    // A raw queue: no PPD and no media attributes; its jobs reach the device
+    // as they were sent.
+    bool AddRawQueue(const QString& Name);
+    // A PPD queue like AddQueue's whose device sleeps Seconds before it
+    // takes each job.
+    bool AddSleepingQueue(const QString& Name, const QList<TCupsPaper>& Papers, int Seconds);
+    // A class of the queues given (lpadmin -c), taking jobs; its jobs print
+    // on one of them.
+    bool AddClass(const QString& Name, const QStringList& Members);
+    // The instance "Queue/Instance" with its own options ("name=value",
+    // lpoptions -o). Instances live in lpoptions files: the client side of
+    // this process and its tools keep theirs in the scratch folder.
+    bool AddInstance(const QString& Queue, const QString& Instance, const QStringList& Options);
+
 private:
     // Runs a CUPS tool against this scheduler; its output, or a test
     // failure naming what it printed.
     bool Tool(const QString& Program, const QStringList& Args, QByteArray* Out = nullptr);
+    // The test's own device writing into OutputFile(Name), sleeping Seconds
+    // before it takes a job.
+    QString Device(const QString& Name, int Seconds = 0) const;
     QTemporaryDir FDir;
     std::unique_ptr<QProcess> FDaemon;
     QString FError;
+    // The client's settings folder and home before Start pointed them here
+    // (nullopt: not set).
+    std::optional<QByteArray> FServerRoot, FHome;
 };
 
 } // namespace KalTest
