@@ -144,6 +144,15 @@ bool TCupsScheduler::Start()
                                         "PreserveJobHistory Yes\n"
                                         "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                                        "</Policy>\n"
+                                        // A queue of this policy takes a job
+                                        // only from a user who gives a
+                                        // password.
+                                        "<Policy password>\n"
+                                        "  <Limit Create-Job Print-Job Print-URI Validate-Job Send-Document Send-URI>\n"
+                                        "    AuthType Basic\n    Require valid-user\n    Order deny,allow\n"
+                                        "  </Limit>\n"
+                                        "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
                                         "</Policy>\n")
                              .arg(socket);
     QString files = QStringLiteral("ServerRoot %1\n"
@@ -154,7 +163,10 @@ bool TCupsScheduler::Start()
                                    "AccessLog %1/log/access_log\n"
                                    "ErrorLog %1/log/error_log\n"
                                    "PageLog %1/log/page_log\n"
-                                   "FileDevice Yes\n")
+                                   "FileDevice Yes\n"
+                                   // A client on the domain socket is not
+                                   // taken as its user without a password.
+                                   "PeerCred Off\n")
                         .arg(d);
     // The scheduler refuses to run its filters as root.
     if (geteuid() == 0)
@@ -298,6 +310,17 @@ QStringList TCupsScheduler::LoggedMedia(const QString& Name)
             media << f.at(f.size() - 2);
     }
     return media;
+}
+
+bool TCupsScheduler::SetDefault(const QString& Name)
+{
+    return Tool(QStringLiteral("lpadmin"), {QStringLiteral("-d"), Name});
+}
+
+bool TCupsScheduler::RequirePassword(const QString& Name)
+{
+    return Tool(QStringLiteral("lpadmin"),
+                {QStringLiteral("-p"), Name, QStringLiteral("-o"), QStringLiteral("printer-op-policy=password")});
 }
 
 } // namespace KalTest

@@ -70,6 +70,12 @@ private:
     QTemporaryDir FDir;
     std::unique_ptr<QProcess> FDaemon;
     QString FError;
+
+public:
+    // Makes the queue the scheduler's default one (lpadmin -d).
+    bool SetDefault(const QString& Name);
+    // The queue takes jobs only from a user who gives a password.
+    bool RequirePassword(const QString& Name);
 };
 
 } // namespace KalTest
