@@ -1053,6 +1053,8 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly)
 {
     TPrintSettings* ps = g->PrintSettings();
     TPrinter* prn = Printer();
+    // A silence of the print system met before this print does not end it.
+    prn->ForgetUnanswered();
     TExportFrame frame(g);
     g->FPrintRect = r;
     if (!ps->UseDefaultOrientation)

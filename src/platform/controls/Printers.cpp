@@ -9,7 +9,8 @@
 // Every request goes over a connection of this file's own whose waits are
 // bounded: a scheduler that takes the connection but does not answer (a
 // stopped one) ends the request after kSilenceSeconds with its reason
-// instead of holding the program.
+// instead of holding the program. Nobody is asked for a password: a queue
+// that wants one refuses the request with its own reason.
 #include "platform/controls/Printers.h"
 
 #include "platform/graphics/PdfPrinter.h"
@@ -37,6 +38,8 @@ constexpr int kPdfDpi = 300;
 // with vectors; the resolution only sets the units of the canvas).
 constexpr int kPrinterDpi = 1200;
 constexpr int kSilenceSeconds = 10;
+// A wait on a connection that met a silence (0 would wait without bound).
+constexpr double kGiveUpSeconds = 0.01;
 
 QString CupsReason() {
     const QString why = QString::fromUtf8(cupsLastErrorString());
@@ -45,10 +48,14 @@ QString CupsReason() {
 
 // A connection to the scheduler for a few requests. A wait that hears
 // nothing for kSilenceSeconds gives the request up and marks the connection
-// dead: nothing more is asked over it.
+// dead: nothing more is asked over it, and every later wait on it (a client
+// call may make several requests) gives up at once.
 class TCupsLink {
 public:
     TCupsLink() {
+        // The client's password prompt, set per thread, would ask on the
+        // program's terminal and wait there without bound.
+        cupsSetPasswordCB2(&TCupsLink::NoPassword, nullptr);
         FHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                              kSilenceSeconds * 1000, nullptr);
         if (FHttp) httpSetTimeout(FHttp, kSilenceSeconds, &TCupsLink::GiveUp, this);
@@ -70,10 +77,12 @@ public:
     }
 
 private:
-    static int GiveUp(http_t*, void* Self) {
+    static int GiveUp(http_t* Http, void* Self) {
         static_cast<TCupsLink*>(Self)->FSilent = true;
+        httpSetTimeout(Http, kGiveUpSeconds, &TCupsLink::GiveUp, Self);
         return 0;
     }
+    static const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
     http_t* FHttp = nullptr;
     bool FSilent = false;
     QString FReason;
@@ -232,7 +241,8 @@ struct TPrinter::TState {
     int DestCount = 0;
     cups_dest_t* Dests = nullptr;
     // Why the print system left a question of this job unanswered (empty:
-    // it answered): the job then ends at once instead of asking again.
+    // it answered): the job then ends at once instead of asking again, and
+    // nothing more is asked until the job ends or a print starts.
     QString Unanswered;
     // The paper of the printer named PaperOf (nullopt: it has none known).
     bool PaperAsked = false;
@@ -254,7 +264,9 @@ struct TPrinter::TState {
         DestCount = 0;
     }
     // Asks the print system for its printers and the default one, unless
-    // already known (Fresh: ask again).
+    // already known (Fresh: ask again). A fresh question replaces what an
+    // earlier one met, and what it reads during a silence is not kept: the
+    // next question asks again.
     void List(bool Fresh) {
         if (Listed && !Fresh) return;
         DropDests();
@@ -262,10 +274,14 @@ struct TPrinter::TState {
         Default.clear();
         PaperAsked = false;
         Listed = true;
+        if (Fresh) Unanswered.clear();
         TCupsLink link;
         if (!link.Http()) return;
         DestCount = cupsGetDests2(link.Http(), &Dests);
-        if (link.Silent()) Unanswered = link.Reason();
+        if (link.Silent()) {
+            if (Fresh) Listed = false;
+            else Unanswered = link.Reason();
+        }
         for (int i = 0; i < DestCount; ++i) {
             const cups_dest_t& d = Dests[i];
             QString name = QString::fromUtf8(d.name);
@@ -285,7 +301,7 @@ struct TPrinter::TState {
         PaperOf = Name;
         Paper.reset();
         cups_dest_t* dest = Dest(Name);
-        if (!dest) return Paper;
+        if (!dest || !Unanswered.isEmpty()) return Paper;
         TCupsLink link;
         if (!link.Http()) return Paper;
         bool noPpd = false, answered = false;
@@ -311,6 +327,11 @@ void TPrinter::Forget() {
     FState->PaperAsked = false;
     FState->Paper.reset();
     FState->Unanswered.clear();
+}
+
+void TPrinter::ForgetUnanswered() {
+    // What met the silence is no answer: it is asked again too.
+    if (!FState->Unanswered.isEmpty()) Forget();
 }
 
 QStringList TPrinter::Printers() const {
@@ -372,7 +393,10 @@ void TPrinter::BeginDoc() {
     } else {
         const QString target = Target();
         if (target.isEmpty()) {
+            // No default printer is known when the print system did not say.
+            const QString why = FState->Unanswered;
             Forget();
+            if (!why.isEmpty()) throw EPrinter(QStringLiteral("The default printer is not available: %1").arg(why));
             throw EPrinter(QStringLiteral("There is no default printer currently selected"));
         }
         // The printer may have gone since it was chosen or listed: the job

@@ -13,7 +13,10 @@
 // the chosen printer's paper are asked of the print system once and kept
 // until the job ends (EndDoc, Abort, or a BeginDoc that fails) or another
 // printer is chosen; Printers() always asks again. Every question to the
-// print system gives up when it has not answered for ten seconds.
+// print system gives up when it has not answered for ten seconds; the job
+// that question was for then fails with that reason, and nothing more is
+// asked for it. Nobody is ever asked for a password: a queue that wants one
+// refuses the job with the print system's reason.
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/Graphics.h"
 
@@ -41,6 +44,11 @@ public:
     int PrinterIndex() const;
     // Chooses the printer of that index in Printers() (-1: the default one).
     void SetPrinterIndex(int v);
+    // Forgets what the print system left unanswered, and what it read then:
+    // the next question asks again. A print calls it first, so that a
+    // silence met before (outside a print, or by a print that sent nothing)
+    // fails no later print.
+    void ForgetUnanswered();
 
     // A PDF file receives the jobs while set; empty: the printer in use.
     QString OutputFile() const { return FOutputFile; }
@@ -52,7 +60,8 @@ public:
 
     // Starts a job; raises EPrinter "There is no default printer currently
     // selected" when neither a printer nor an output file can take it, and
-    // EPrinter naming the printer when it is no longer installed or the
+    // EPrinter naming the printer (or "The default printer is not
+    // available" when none is chosen) when it is no longer installed or the
     // print system does not answer: the job then goes nowhere else.
     void BeginDoc();
     // Ends the job: the pages go to the printer's queue (or the file). A

@@ -43,16 +43,6 @@ const TCupsPaper kA4Margins{QStringLiteral("A4"), 595, 842, 72, 108, 559, 752};
 TCupsScheduler* gCups = nullptr;
 QString gNoCups;
 
-// The scheduler ends after the program's last test.
-class TCupsEnd : public testing::Environment {
-    void TearDown() override
-    {
-        delete gCups;
-        gCups = nullptr;
-    }
-};
-[[maybe_unused]] testing::Environment* const gCupsEnd = testing::AddGlobalTestEnvironment(new TCupsEnd);
-
 QString CellText(int c, int r) { return QStringLiteral("r%1c%2").arg(r).arg(c); }
 
 // The cell texts on a page.
@@ -78,17 +68,12 @@ class CupsPrintTest : public GridOnFormTest {
 protected:
     static void SetUpTestSuite()
     {
-        // One scheduler for every suite of the program: the client side of
-        // this process keeps the server it found first.
+        // The queues are made once, by the first suite that needs them.
         if (gCups || !gNoCups.isEmpty())
             return;
-        gCups = new TCupsScheduler;
-        if (!gCups->Start()) {
-            gNoCups = gCups->Error();
-            delete gCups;
-            gCups = nullptr;
+        gCups = SharedCupsScheduler(gNoCups);
+        if (!gCups)
             return;
-        }
         gCups->AddQueue(QStringLiteral("Plain"), {kA4, kLetter});
         gCups->AddQueue(QStringLiteral("Letter"), {kLetter, kA4Letter});
         gCups->AddQueue(QStringLiteral("Margins"), {kA4Margins});

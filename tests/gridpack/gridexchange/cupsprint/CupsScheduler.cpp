@@ -205,6 +205,15 @@ bool TCupsScheduler::Start()
                                         "PreserveJobHistory Yes\n"
                                         "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                                        "</Policy>\n"
+                                        // A queue of this policy takes a job
+                                        // only from a user who gives a
+                                        // password.
+                                        "<Policy password>\n"
+                                        "  <Limit Create-Job Print-Job Print-URI Validate-Job Send-Document Send-URI>\n"
+                                        "    AuthType Basic\n    Require valid-user\n    Order deny,allow\n"
+                                        "  </Limit>\n"
+                                        "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
                                         "</Policy>\n")
                              .arg(socket);
     QString files = QStringLiteral("ServerRoot %1\n"
@@ -215,7 +224,10 @@ bool TCupsScheduler::Start()
                                    "AccessLog %1/log/access_log\n"
                                    "ErrorLog %1/log/error_log\n"
                                    "PageLog %1/log/page_log\n"
-                                   "FileDevice Yes\n")
+                                   "FileDevice Yes\n"
+                                   // A client on the domain socket is not
+                                   // taken as its user without a password.
+                                   "PeerCred Off\n")
                         .arg(d);
     // The scheduler's programs with the test's own device beside them.
     const QString serverBin = SystemServerBin();
@@ -410,6 +422,48 @@ bool TCupsScheduler::AddInstance(const QString& Queue, const QString& Instance, 
     for (const QString& o : Options)
         args << QStringLiteral("-o") << o;
     return Tool(QStringLiteral("lpoptions"), args);
+}
+
+bool TCupsScheduler::SetDefault(const QString& Name)
+{
+    return Tool(QStringLiteral("lpadmin"), {QStringLiteral("-d"), Name});
+}
+
+bool TCupsScheduler::RequirePassword(const QString& Name)
+{
+    return Tool(QStringLiteral("lpadmin"),
+                {QStringLiteral("-p"), Name, QStringLiteral("-o"), QStringLiteral("printer-op-policy=password")});
+}
+
+namespace {
+TCupsScheduler* gShared = nullptr;
+bool gSharedTried = false;
+QString gSharedError;
+
+// Ends the shared scheduler after the program's last test.
+class TSharedEnd : public testing::Environment {
+    void TearDown() override
+    {
+        delete gShared;
+        gShared = nullptr;
+    }
+};
+} // namespace
+
+TCupsScheduler* SharedCupsScheduler(QString& Error)
+{
+    if (!gSharedTried) {
+        gSharedTried = true;
+        testing::AddGlobalTestEnvironment(new TSharedEnd);
+        gShared = new TCupsScheduler;
+        if (!gShared->Start()) {
+            gSharedError = gShared->Error();
+            delete gShared;
+            gShared = nullptr;
+        }
+    }
+    Error = gSharedError;
+    return gShared;
 }
 
 } // namespace KalTest

@@ -83,6 +83,10 @@ public:
     // lpoptions -o). Instances live in lpoptions files: the client side of
     // this process and its tools keep theirs in the scratch folder.
     bool AddInstance(const QString& Queue, const QString& Instance, const QStringList& Options);
+    // Makes the queue the scheduler's default one (lpadmin -d).
+    bool SetDefault(const QString& Name);
+    // The queue takes jobs only from a user who gives a password.
+    bool RequirePassword(const QString& Name);
 
 private:
     // Runs a CUPS tool against this scheduler; its output, or a test
@@ -98,5 +102,11 @@ private:
     // (nullopt: not set).
     std::optional<QByteArray> FServerRoot, FHome;
 };
+
+// The one scheduler of the test program, started by the first call and
+// stopped after the program's last test: the client side of this process
+// keeps the server it found first, so every suite of the program shares it.
+// nullptr when it cannot start here, with the reason in Error.
+TCupsScheduler* SharedCupsScheduler(QString& Error);
 
 } // namespace KalTest

@@ -1,0 +1,359 @@
+// The program's printer against a print system that is silent or refuses,
+// on a CUPS scheduler of the test's own: a silence fails the print that met
+// it and no later one, a print with no printer chosen names the silence as
+// its reason, a read of the printers waits at most one silence, and a queue
+// that asks for a password raises its reason at once, also from a program
+// that has a terminal, where nobody is to be asked.
+#include "CupsScheduler.h"
+
+#include "gridpack/stringgrid/ExGrid.h"
+#include "platform/controls/Printers.h"
+#include "support/GridOnFormTest.h"
+#include "support/PtyPair.h"
+
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace KalTest;
+
+namespace {
+
+const TCupsPaper kA4{QStringLiteral("A4"), 595, 842, 12, 12, 583, 830};
+const QString kQueue = QStringLiteral("S1");
+// A queue that takes a job only from a user who gives a password.
+const QString kSecret = QStringLiteral("Secret");
+
+TCupsScheduler* gSched = nullptr;
+QString gNoSched;
+
+// The scheduler stopped (SIGSTOP) while the object lives: it takes
+// connections and answers nothing. A watchdog lets it go on after LimitS
+// seconds should the code under test still wait, so that one failure does
+// not hold up the tests after it.
+class TStopped {
+public:
+    explicit TStopped(int LimitS = 45)
+    {
+        FStopped = gSched->Pause();
+        FWatchdog = std::thread([this, LimitS] {
+            std::unique_lock<std::mutex> lock(FMutex);
+            if (!FCv.wait_for(lock, std::chrono::seconds(LimitS), [this] { return FDone; }))
+                gSched->Resume();
+        });
+    }
+    ~TStopped() { Resume(); }
+    TStopped(const TStopped&) = delete;
+    TStopped& operator=(const TStopped&) = delete;
+    bool Stopped() const { return FStopped; }
+    // Lets the scheduler go on.
+    void Resume()
+    {
+        if (!FWatchdog.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FDone = true;
+        }
+        FCv.notify_all();
+        FWatchdog.join();
+        gSched->Resume();
+    }
+
+private:
+    bool FStopped = false;
+    std::mutex FMutex;
+    std::condition_variable FCv;
+    bool FDone = false;
+    std::thread FWatchdog;
+};
+
+// What a print raised; empty when it raised nothing.
+std::string Raised(const std::function<void()>& Print)
+{
+    try {
+        Print();
+    } catch (const EPrinter& e) {
+        return e.Message().toStdString();
+    }
+    return std::string();
+}
+
+// A job of one page on the printer, asked as a print asks: the page first,
+// then the job.
+void PrintOnePage(TPrinter& P)
+{
+    P.PageWidth();
+    P.MeasureCanvas();
+    P.BeginDoc();
+    P.Canvas()->TextOut(100, 100, QStringLiteral("one page"));
+    P.EndDoc();
+}
+
+// What a child process made of a print on a terminal of its own.
+struct TChildRun {
+    int Exit = -1;        // its exit code; -1: killed at the time limit, or it died
+    qint64 Ms = 0;        // how long it ran
+    std::string Raised;   // what the print raised, as the child told it
+    std::string Terminal; // what it wrote on its terminal
+};
+
+// Runs Print in a child process of a session of its own, whose controlling
+// terminal and standard streams are a pseudo-terminal when WithTerminal (it
+// has no terminal otherwise); the child is killed when it has not ended
+// within LimitMs. Print returns what the print raised.
+TChildRun RunInChild(bool WithTerminal, const std::function<std::string()>& Print, int LimitMs)
+{
+    TChildRun r;
+    PtyPair pty;
+    int out[2];
+    if (pty.SlavePath.isEmpty() || pipe(out) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal or pipe here";
+        return r;
+    }
+    const QByteArray slave = pty.SlavePath.toLocal8Bit();
+    // Nothing this process still holds to write is written again by the
+    // child.
+    std::cout.flush();
+    fflush(nullptr);
+    QElapsedTimer t;
+    t.start();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(out[0]);
+        setsid();
+        if (WithTerminal) {
+            // As a program started from a terminal: its standard streams
+            // are the terminal too.
+            const int tty = open(slave.constData(), O_RDWR | O_NOCTTY);
+            if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0)
+                _exit(3);
+            for (int fd = 0; fd <= 2; ++fd)
+                dup2(tty, fd);
+        }
+        const std::string raised = Print();
+        if (write(out[1], raised.data(), raised.size()) != ssize_t(raised.size()))
+            _exit(4);
+        _exit(0);
+    }
+    close(out[1]);
+    if (pid < 0) {
+        close(out[0]);
+        ADD_FAILURE() << "fork failed";
+        return r;
+    }
+    int status = 0;
+    bool ended = false;
+    while (!ended && t.elapsed() < LimitMs) {
+        r.Terminal += pty.ReadMaster(4096, 20).toStdString();
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    r.Ms = t.elapsed();
+    r.Terminal += pty.ReadMaster(4096, 50).toStdString();
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    } else if (WIFEXITED(status)) {
+        r.Exit = WEXITSTATUS(status);
+    }
+    char buf[512];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0)
+        r.Raised.append(buf, size_t(n));
+    close(out[0]);
+    return r;
+}
+
+class CupsSilenceTest : public GridOnFormTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The queues are made once on the program's scheduler.
+        if (gSched || !gNoSched.isEmpty())
+            return;
+        gSched = SharedCupsScheduler(gNoSched);
+        if (!gSched)
+            return;
+        gSched->AddQueue(kQueue, {kA4});
+        gSched->AddQueue(kSecret, {kA4});
+        gSched->RequirePassword(kSecret);
+    }
+    void SetUp() override
+    {
+        GridOnFormTest::SetUp();
+        if (!gSched)
+            GTEST_SKIP() << "no CUPS scheduler of the test's own could start here: " << gNoSched.toStdString();
+    }
+
+    // Chooses the queue as the program's printer.
+    void Choose(const QString& queue)
+    {
+        const int i = int(Printer()->Printers().indexOf(queue));
+        ASSERT_GE(i, 0) << queue.toStdString() << " is not among " << Printer()->Printers().join(',').toStdString();
+        Printer()->SetPrinterIndex(i);
+    }
+
+    TExStringGrid* SmallGrid()
+    {
+        TExStringGrid* g = NewGrid(3, 5);
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 3; ++c)
+                g->SetCells(c, r, QStringLiteral("r%1c%2").arg(r).arg(c));
+        return g;
+    }
+};
+
+// A silence met outside a print, or by a print that sent nothing, fails no
+// later print: once the scheduler answers again, each of the next two prints
+// reaches the queue.
+TEST_F(CupsSilenceTest, ASilenceFailsNoLaterPrint)
+{
+    enum TMet { mPrintersChosenAgain, mPrinters, mPrintOfNoPage };
+    struct TCase {
+        const char* Name;
+        TMet Met;
+    };
+    const TCase cases[] = {
+        {"met by Printers(), the printer chosen again after", mPrintersChosenAgain},
+        {"met by Printers()", mPrinters},
+        {"met by a print cancelled at its start", mPrintOfNoPage},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Choose(kQueue);
+        TExStringGrid* g = SmallGrid();
+        {
+            TStopped stopped;
+            ASSERT_TRUE(stopped.Stopped());
+            if (c.Met == mPrintOfNoPage) {
+                g->OnPrintStart = [](TObject*, int, int& from, int& to) { from = to = 0; };
+                EXPECT_EQ(Raised([&] { g->Print(); }), "");
+                g->OnPrintStart = nullptr;
+            } else {
+                Printer()->Printers();
+            }
+        }
+        if (c.Met == mPrintersChosenAgain)
+            Choose(kQueue);
+        for (int i = 1; i <= 2; ++i) {
+            SCOPED_TRACE("print " + std::to_string(i));
+            const qsizetype before = gSched->Jobs(kQueue).size();
+            QElapsedTimer t;
+            t.start();
+            const std::string raised = Raised([&] { g->Print(); });
+            EXPECT_EQ(raised, "") << "after " << t.elapsed() << " ms";
+            EXPECT_EQ(gSched->Jobs(kQueue).size(), before + 1);
+            if (!raised.empty())
+                std::cout << "[          ] " << c.Name << ", print " << i << ": " << raised << " after "
+                          << t.elapsed() << " ms\n";
+        }
+        EXPECT_TRUE(gSched->WaitIdle(kQueue));
+    }
+}
+
+// A print with no printer chosen whose question for the printers met the
+// scheduler's silence fails with the silence as its reason, soon.
+TEST_F(CupsSilenceTest, APrintWithNoPrinterChosenRaisesTheSilence)
+{
+    ASSERT_TRUE(gSched->SetDefault(kQueue));
+    // Nothing asked yet, no printer chosen: the default queue gets the job.
+    TPrinter printer;
+    TStopped stopped;
+    ASSERT_TRUE(stopped.Stopped());
+    QElapsedTimer t;
+    t.start();
+    const std::string raised = Raised([&] { PrintOnePage(printer); });
+    const qint64 ms = t.elapsed();
+    stopped.Resume();
+    EXPECT_NE(raised.find("did not answer"), std::string::npos) << raised;
+    EXPECT_LT(ms, 15000);
+    EXPECT_FALSE(printer.Printing());
+    std::cout << "[          ] raised: " << raised << " after " << ms << " ms\n";
+}
+
+// A read of the printers waits for at most one silence, however many
+// requests the print system's client makes for it.
+TEST_F(CupsSilenceTest, AReadOfThePrintersWaitsAtMostOneSilence)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TPrinter&)> Read;
+    };
+    const TCase cases[] = {
+        {"Printers()", [](TPrinter& p) { p.Printers(); }},
+        {"PrinterIndex()", [](TPrinter& p) { p.PrinterIndex(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPrinter printer;
+        TStopped stopped;
+        ASSERT_TRUE(stopped.Stopped());
+        QElapsedTimer t;
+        t.start();
+        c.Read(printer);
+        const qint64 ms = t.elapsed();
+        stopped.Resume();
+        EXPECT_LT(ms, 15000);
+        std::cout << "[          ] " << c.Name << " returned after " << ms << " ms\n";
+    }
+}
+
+// A queue that asks for a password: the print raises the print system's
+// reason at once and asks nobody on the terminal, whether the program has a
+// terminal or not and whichever thread prints. Each print runs in a child
+// process of a session of its own, killed after 20 seconds.
+TEST_F(CupsSilenceTest, AQueueAskingForAPasswordRaisesItsReasonWithoutAsking)
+{
+    struct TCase {
+        const char* Name;
+        bool Terminal;
+        bool OwnThread; // the printer's own job on a thread of its own, else a grid's print
+    };
+    const TCase cases[] = {
+        {"a terminal, a grid's print", true, false},
+        {"a terminal, a thread of its own", true, true},
+        {"no terminal, a grid's print", false, false},
+    };
+    Choose(kSecret);
+    TExStringGrid* g = SmallGrid();
+    std::string first;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const qsizetype before = gSched->Jobs(kSecret).size();
+        const TChildRun r = RunInChild(
+            c.Terminal,
+            [&] {
+                if (!c.OwnThread)
+                    return Raised([&] { g->Print(); });
+                std::string raised;
+                std::thread th([&] { raised = Raised([&] { PrintOnePage(*Printer()); }); });
+                th.join();
+                return raised;
+            },
+            20000);
+        EXPECT_EQ(r.Exit, 0) << "the child ran " << r.Ms << " ms; its terminal shows: " << r.Terminal;
+        EXPECT_LT(r.Ms, 15000);
+        EXPECT_EQ(r.Terminal, "") << "asked on the terminal";
+        EXPECT_FALSE(r.Raised.empty()) << "the print raised nothing";
+        if (first.empty())
+            first = r.Raised;
+        EXPECT_EQ(r.Raised, first) << "the reason differs from the first case's";
+        EXPECT_EQ(gSched->Jobs(kSecret).size(), before) << "a job reached the queue";
+        std::cout << "[          ] " << c.Name << ": exit " << r.Exit << " after " << r.Ms << " ms, raised \""
+                  << r.Raised << "\", terminal \"" << r.Terminal << "\"\n";
+    }
+}
+
+} // namespace
