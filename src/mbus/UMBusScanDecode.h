@@ -30,9 +30,12 @@
 // are all its own and its reading completed: the first frame must come from
 // the meter asked (its address byte the primary address polled, or its
 // identification number one the secondary selection matches), every
-// follow-up frame from the same meter (address and identification number
-// those of the first frame); any other frame is someone's late answer and is
-// passed over. A reading that stops before its last frame (a time-out, or an
+// follow-up frame from the same meter (address, CI and, where the header
+// has one, identification number those of the first frame); any other frame
+// is someone's late answer and is passed over. Only a long header (CI 72h,
+// or 76h with its bytes the other way round) holds the number; an answer to
+// a secondary selection without one is taken as the answer of the meter
+// that acknowledged the selection. A reading that stops before its last frame (a time-out, or an
 // answer that is not a frame) takes the meter out of the device list again,
 // as the progress report says it was not found. A send that fails ends the scan as a gateway failure. At exit the
 // thread is told to end, released from its wait and joined.
@@ -353,10 +356,12 @@ private:
     uint32_t FGatewayBE = 0;  // the only sender whose datagrams are answers
     quint16 FAnswerPort = 0;  // and its port (0: any)
 
-    // The meter being read: its device and the bytes that name it in its
-    // first frame (address, identification number).
+    // The meter being read: its device, the bytes that name it in its first
+    // frame (address, CI, the identification number where the header has
+    // one) and the number its device keeps (bytes 7..10 of that frame).
     TSlave_MBus* FReading = nullptr;
     QByteArray FReadingKey;
+    uint32_t FReadingNumber = 0;
 
     mutable std::mutex FErrorLock;
     QString FLastError;
