@@ -350,8 +350,6 @@ bool TMBusScanDecode::Start_Scan(TScanType ScanT, TSelectHard SelHard, const QSt
         std::lock_guard g(FAnswerLock);
         FGatewayBE = gateway;
         FAnswerPort = Gateway_Port;
-        FAns_Len = 0;
-        FAnswer_Arrived = false;
         FAnswers.clear();
     }
     FReading = nullptr;
@@ -386,7 +384,6 @@ void TMBusScanDecode::Send_Command(const QByteArray& cmd, quint16 Port)
 {
     {
         std::lock_guard g(FAnswerLock);
-        FAnswer_Arrived = false;
         FAnswers.clear();
     }
     if (Select_Hardware == shSerial) {
@@ -417,25 +414,10 @@ void TMBusScanDecode::UDP_Data_Received(const Sys::UdpDatagram& datagram)
         Process_Wireless_Frame(datagram.Data);
         return;
     }
-    FAns_Len = int32_t(std::min<qsizetype>(datagram.Data.size(), Answer_Buffer_Size));
-    std::copy_n(datagram.Data.constData(), FAns_Len, reinterpret_cast<char*>(FAns_Array.data()));
-    FAnswer_Arrived = true;
     // A gateway that floods the socket between two steps is heard up to the
     // limit; what comes first is what answers.
     if (FAnswers.size() < Answers_Kept)
-        FAnswers.append(QByteArray(reinterpret_cast<const char*>(FAns_Array.data()), FAns_Len));
-}
-
-QByteArray TMBusScanDecode::Answer() const
-{
-    std::lock_guard g(FAnswerLock);
-    return QByteArray(reinterpret_cast<const char*>(FAns_Array.data()), FAns_Len);
-}
-
-bool TMBusScanDecode::Answer_Arrived() const
-{
-    std::lock_guard g(FAnswerLock);
-    return FAnswer_Arrived;
+        FAnswers.append(datagram.Data.left(Answer_Buffer_Size));
 }
 
 bool TMBusScanDecode::Take_Answer(QByteArray& answer)
@@ -444,7 +426,6 @@ bool TMBusScanDecode::Take_Answer(QByteArray& answer)
     if (FAnswers.isEmpty())
         return false;
     answer = FAnswers.takeFirst();
-    FAnswer_Arrived = !FAnswers.isEmpty();
     return true;
 }
 

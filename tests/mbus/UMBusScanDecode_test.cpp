@@ -903,23 +903,38 @@ TEST_F(ScanStepTest, OnlyTheGatewaysDatagramsAreAnswersAndALongOneIsCut)
 {
     ASSERT_TRUE(Start(saPrimaryAddress));
     Step(); // the enable command is out (and answered)
-    const QByteArray enabled = Engine->Answer();
 
+    // A send drops what was not taken.
     Engine->Send_Command(QByteArray("probe"), 10000);
+    QByteArray answer;
+    EXPECT_FALSE(Engine->Take_Answer(answer));
     // Another host, the gateway's address on another port, an empty
     // datagram: none is an answer.
     Engine->UDP_Data_Received({Hex("E5"), QStringLiteral("127.0.0.3"), 10000});
     Engine->UDP_Data_Received({Hex("E5"), QString::fromLatin1(Gateway), 4321});
     Engine->UDP_Data_Received({QByteArray(), QString::fromLatin1(Gateway), 10000});
-    EXPECT_FALSE(Engine->Answer_Arrived());
-    EXPECT_EQ(Engine->Answer(), enabled);
+    EXPECT_FALSE(Engine->Take_Answer(answer));
 
+    // Answers are taken oldest first, a long one cut to the answer buffer.
     QByteArray big(3000, 'x');
     for (int i = 0; i < big.size(); ++i)
         big[i] = char(i * 7);
     Engine->UDP_Data_Received({big, QString::fromLatin1(Gateway), 10000});
-    EXPECT_TRUE(Engine->Answer_Arrived());
-    EXPECT_EQ(Engine->Answer(), big.left(2051));
+    Engine->UDP_Data_Received({Hex("E5"), QString::fromLatin1(Gateway), 10000});
+    ASSERT_TRUE(Engine->Take_Answer(answer));
+    EXPECT_EQ(answer, big.left(TMBusScanDecode::Answer_Buffer_Size));
+    ASSERT_TRUE(Engine->Take_Answer(answer));
+    EXPECT_EQ(HexOf(answer), "E5");
+    EXPECT_FALSE(Engine->Take_Answer(answer));
+
+    // A flood between two steps: the first ones wait, the rest are dropped.
+    for (int i = 0; i < TMBusScanDecode::Answers_Kept + 10; ++i)
+        Engine->UDP_Data_Received({QByteArray::number(i), QString::fromLatin1(Gateway), 10000});
+    for (int i = 0; i < TMBusScanDecode::Answers_Kept; ++i) {
+        ASSERT_TRUE(Engine->Take_Answer(answer)) << i;
+        EXPECT_EQ(answer, QByteArray::number(i));
+    }
+    EXPECT_FALSE(Engine->Take_Answer(answer));
 }
 
 TEST_F(ScanStepTest, ASocketThatCannotBeBoundRefusesTheScanWithTheReason)
