@@ -466,10 +466,11 @@ TEST_F(ScanStepTest, AMeterAnnouncingMoreRecordsIsReadUpToCutAfterFrames)
 // whose record it is and from which frame; every frame but the last
 // announces more. The frames carry the header ci names, with an access
 // number that rises from frame to frame. The engine reads the records from
-// byte 19 whatever the header, so the record lies there in every kind: a
-// short header (7Ah) is followed by idle fillers, and a frame without header
-// (78h) begins with a time point record (the meter's clock, one minute on
-// per frame) and fillers.
+// byte 19 whatever the header (and in the decoder's byte order, so under a
+// 76h header too), so the record lies there in every kind: a short header
+// (7Ah) is followed by idle fillers, and a frame without header (78h) begins
+// with a time point record (the meter's clock, one minute on per frame) and
+// fillers.
 QList<QByteArray> Marked_Frames(uint8_t p, uint32_t id, int tariff, int n, uint8_t ci = 0x72)
 {
     QList<QByteArray> frames;
