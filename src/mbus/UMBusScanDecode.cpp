@@ -168,14 +168,42 @@ uint32_t le32(const QByteArray& b, int at)
            uint32_t(uint8_t(b[at + 3])) << 24;
 }
 
-// The bytes that name the meter in its long frame: the address (byte 5) and
-// the identification number (bytes 7..10); empty for a frame too short to
-// hold them.
+uint32_t be32(const QByteArray& b, int at)
+{
+    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+           uint32_t(uint8_t(b[at + 3]));
+}
+
+// Where a long frame holds the meter's identification number, by its CI:
+// the long header (72h least significant byte first, 76h most significant
+// first) at bytes 7..10; the short header (7Ah) holds its access number,
+// status and signature there, a frame without header (78h) its records, and
+// a header this engine does not know may hold anything.
+enum class TNumberOrder { None, Lsb_First, Msb_First };
+
+TNumberOrder numberOrder(const QByteArray& frame)
+{
+    switch (uint8_t(frame[6])) {
+    case 0x72:
+        return TNumberOrder::Lsb_First;
+    case 0x76:
+        return TNumberOrder::Msb_First;
+    default:
+        return TNumberOrder::None;
+    }
+}
+
+// The bytes that name the meter in its long frame: the address (byte 5),
+// the CI (byte 6) and, where the header has one, the identification number
+// (bytes 7..10); empty for a frame too short to hold them.
 QByteArray meterKey(const QByteArray& frame)
 {
     if (frame.size() < 11)
         return {};
-    return frame.mid(5, 1) + frame.mid(7, 4);
+    QByteArray key = frame.mid(5, 2);
+    if (numberOrder(frame) != TNumberOrder::None)
+        key += frame.mid(7, 4);
+    return key;
 }
 } // namespace
 
@@ -322,12 +350,11 @@ bool TMBusScanDecode::Start_Scan(TScanType ScanT, TSelectHard SelHard, const QSt
         std::lock_guard g(FAnswerLock);
         FGatewayBE = gateway;
         FAnswerPort = Gateway_Port;
-        FAns_Len = 0;
-        FAnswer_Arrived = false;
         FAnswers.clear();
     }
     FReading = nullptr;
     FReadingKey.clear();
+    FReadingNumber = 0;
     try {
         if (SelHard == shSerial) {
             FComm->SetDeviceName(IP_COM);
@@ -357,7 +384,6 @@ void TMBusScanDecode::Send_Command(const QByteArray& cmd, quint16 Port)
 {
     {
         std::lock_guard g(FAnswerLock);
-        FAnswer_Arrived = false;
         FAnswers.clear();
     }
     if (Select_Hardware == shSerial) {
@@ -388,25 +414,10 @@ void TMBusScanDecode::UDP_Data_Received(const Sys::UdpDatagram& datagram)
         Process_Wireless_Frame(datagram.Data);
         return;
     }
-    FAns_Len = int32_t(std::min<qsizetype>(datagram.Data.size(), Answer_Buffer_Size));
-    std::copy_n(datagram.Data.constData(), FAns_Len, reinterpret_cast<char*>(FAns_Array.data()));
-    FAnswer_Arrived = true;
     // A gateway that floods the socket between two steps is heard up to the
     // limit; what comes first is what answers.
     if (FAnswers.size() < Answers_Kept)
-        FAnswers.append(QByteArray(reinterpret_cast<const char*>(FAns_Array.data()), FAns_Len));
-}
-
-QByteArray TMBusScanDecode::Answer() const
-{
-    std::lock_guard g(FAnswerLock);
-    return QByteArray(reinterpret_cast<const char*>(FAns_Array.data()), FAns_Len);
-}
-
-bool TMBusScanDecode::Answer_Arrived() const
-{
-    std::lock_guard g(FAnswerLock);
-    return FAnswer_Arrived;
+        FAnswers.append(datagram.Data.left(Answer_Buffer_Size));
 }
 
 bool TMBusScanDecode::Take_Answer(QByteArray& answer)
@@ -415,7 +426,6 @@ bool TMBusScanDecode::Take_Answer(QByteArray& answer)
     if (FAnswers.isEmpty())
         return false;
     answer = FAnswers.takeFirst();
-    FAnswer_Arrived = !FAnswers.isEmpty();
     return true;
 }
 
@@ -677,8 +687,13 @@ bool TMBusScanDecode::From_Meter_Asked(const QByteArray& frame) const
         return key == FReadingKey;
     if (ScanType == saPrimaryAddress)
         return uint8_t(frame[5]) == ID_Dev_Primary;
+    // A frame with no number to compare is the answer of the meter that
+    // acknowledged the selection.
+    const TNumberOrder order = numberOrder(frame);
+    if (order == TNumberOrder::None)
+        return true;
     // The digits the selection fixed, against the identification number's.
-    const uint32_t id = le32(frame, 7);
+    const uint32_t id = order == TNumberOrder::Lsb_First ? le32(frame, 7) : be32(frame, 7);
     for (size_t k = 0; k < Index.size(); ++k) {
         const int shift = int(28 - 4 * k);
         if (Index[k] >= 0 && uint32_t(Index[k]) != ((id >> shift) & 0xF))
@@ -703,6 +718,7 @@ TMBusScanDecode::TReading TMBusScanDecode::Take_Meter_Frame(const QByteArray& fr
     if (Num_Frame_Read == 0) {
         FReading = (*list)[index];
         FReadingKey = meterKey(frame);
+        FReadingNumber = le32(frame, 7);
     }
     ++Num_Frame_Read;
     return lastFrame || Num_Frame_Read >= Cut_After ? TReading::Complete : TReading::More;
@@ -770,7 +786,7 @@ void TMBusScanDecode::Read_Secondary_Answer()
         Step_Scan = Sec_Add_Next_Step;
         if (r == TReading::Complete) {
             ID_Dev_Found = true;
-            Report_Scan_Event(2, int32_t(le32(FReadingKey, 1)), 1, 2);
+            Report_Scan_Event(2, int32_t(FReadingNumber), 1, 2);
         } else {
             Drop_Unfinished_Device();
         }

@@ -30,12 +30,16 @@
 // are all its own and its reading completed: the first frame must come from
 // the meter asked (its address byte the primary address polled, or its
 // identification number one the secondary selection matches), every
-// follow-up frame from the same meter (address and identification number
-// those of the first frame); any other frame is someone's late answer and is
-// passed over. A reading that stops before its last frame (a time-out, or an
-// answer that is not a frame) takes the meter out of the device list again,
-// as the progress report says it was not found. A send that fails ends the scan as a gateway failure. At exit the
-// thread is told to end, released from its wait and joined.
+// follow-up frame from the same meter (address, CI and, where the header
+// has one, identification number those of the first frame); any other frame
+// is someone's late answer and is passed over. Only a long header (CI 72h,
+// or 76h with its bytes the other way round) holds the number; an answer to
+// a secondary selection without one is taken as the answer of the meter
+// that acknowledged the selection. A reading that stops before its last
+// frame (a time-out, or an answer that is not a frame) takes the meter out
+// of the device list again, as the progress report says it was not found. A
+// send that fails ends the scan as a gateway failure. At exit the thread is
+// told to end, released from its wait and joined.
 #include "mbus/Comm.h"
 #include "mbus/MBusDecoder.h"
 #include "mbus/MBusRecords.h"
@@ -180,13 +184,18 @@ public:
 
     // -- the link --
     // Sends text (8-bit characters, no terminator) or Req_Array to the
-    // gateway's port (serial: writes it to the port); clears Answer_Arrived
-    // and records Start_Send. Raises ESysError / ECommError when it fails.
+    // gateway's port (serial: writes it to the port); drops the answers not
+    // taken and records Start_Send. Raises ESysError / ECommError when it
+    // fails.
     void Send_Command(const QByteArray& cmd, quint16 Port);
     void Send_Command(quint16 Port);
     // The receive handler (listener thread): a datagram from the gateway's
-    // address is kept, cut to the answer buffer, and marks an answer.
+    // address waits as an answer, cut to the answer buffer, up to
+    // Answers_Kept since the last send.
     void UDP_Data_Received(const Sys::UdpDatagram& datagram);
+    // The oldest answer that arrived since the last send, taken out under
+    // the lock; false while none waits.
+    bool Take_Answer(QByteArray& answer);
     bool Answer_Timed_Out();
     // Calls Update_Slave_List, swallowing whatever it raises.
     void Report_Scan_Event(int32_t Kind, int32_t Address, int32_t Found, int32_t ScanType);
@@ -283,12 +292,8 @@ public:
     TUpdateSlaveList Update_Slave_List;
 
     static constexpr int Answer_Buffer_Size = 2051;
+    static constexpr int Answers_Kept = 32;
     static constexpr int Max_Frames_Per_Meter = 250;
-
-    // A copy of the last datagram kept and whether it arrived since the last
-    // send.
-    QByteArray Answer() const;
-    bool Answer_Arrived() const;
 
     TEvent* Event_Run() const { return FEventRun.get(); }
     TMBusUdpServer* UDP_Server() const { return FUDPServer.get(); }
@@ -301,9 +306,6 @@ protected:
     void Execute() override;
 
 private:
-    // The oldest answer that arrived since the last send, taken out under
-    // the lock.
-    bool Take_Answer(QByteArray& answer);
     // A valid long frame is from the meter being asked (see above).
     bool From_Meter_Asked(const QByteArray& frame) const;
     // Stores a frame of the meter being read: More, Complete (no more
@@ -345,18 +347,16 @@ private:
     std::atomic<uint64_t> FStepsTaken{0};
 
     mutable std::mutex FAnswerLock;
-    std::array<uint8_t, Answer_Buffer_Size> FAns_Array{};
-    int32_t FAns_Len = 0;
-    bool FAnswer_Arrived = false;
     QList<QByteArray> FAnswers; // since the last send, oldest first
-    static constexpr int Answers_Kept = 32;
     uint32_t FGatewayBE = 0;  // the only sender whose datagrams are answers
     quint16 FAnswerPort = 0;  // and its port (0: any)
 
-    // The meter being read: its device and the bytes that name it in its
-    // first frame (address, identification number).
+    // The meter being read: its device, the bytes that name it in its first
+    // frame (address, CI, the identification number where the header has
+    // one) and the number its device keeps (bytes 7..10 of that frame).
     TSlave_MBus* FReading = nullptr;
     QByteArray FReadingKey;
+    uint32_t FReadingNumber = 0;
 
     mutable std::mutex FErrorLock;
     QString FLastError;

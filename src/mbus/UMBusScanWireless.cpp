@@ -181,8 +181,6 @@ bool TMBusScanDecode::Start_Scan_Wireless(TSelectHard SelHard, const QString& IP
         std::lock_guard g(FAnswerLock);
         FGatewayBE = gateway;
         FAnswerPort = 0;
-        FAns_Len = 0;
-        FAnswer_Arrived = false;
         FAnswers.clear();
     }
     try {

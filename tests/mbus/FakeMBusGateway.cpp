@@ -181,6 +181,17 @@ std::optional<QByteArray> TFakeGatewayScript::Bus_Answer(const QByteArray& f)
     return No_Slave;
 }
 
+namespace {
+// 68h L L 68h, the body (C field onwards), the checksum, 16h.
+QByteArray longFrame(const QByteArray& body)
+{
+    QByteArray f;
+    f.append(char(0x68)).append(char(body.size())).append(char(body.size())).append(char(0x68)).append(body);
+    f.append(char(sum(f, 4, f.size()))).append(char(0x16));
+    return f;
+}
+} // namespace
+
 QByteArray Fake_Meter_Frame(uint8_t primary, uint32_t id, uint16_t manufacturer, uint8_t version, uint8_t medium,
                             const QByteArray& records)
 {
@@ -191,10 +202,26 @@ QByteArray Fake_Meter_Frame(uint8_t primary, uint32_t id, uint16_t manufacturer,
     body.append(char(manufacturer)).append(char(manufacturer >> 8));
     body.append(char(version)).append(char(medium)).append(char(0x2A)).append(char(0)).append(2, char(0));
     body.append(records);
-    QByteArray f;
-    f.append(char(0x68)).append(char(body.size())).append(char(body.size())).append(char(0x68)).append(body);
-    f.append(char(sum(f, 4, f.size()))).append(char(0x16));
-    return f;
+    return longFrame(body);
+}
+
+QByteArray Fake_Answer_Frame(uint8_t primary, uint8_t ci, uint32_t id, uint8_t access, const QByteArray& records)
+{
+    constexpr uint16_t manufacturer = 0x0442;
+    QByteArray body;
+    body.append(char(0x08)).append(char(primary)).append(char(ci));
+    if (ci == 0x72 || ci == 0x76) {
+        const bool msbFirst = ci == 0x76;
+        for (int i = 0; i < 4; ++i)
+            body.append(char(id >> (msbFirst ? 24 - 8 * i : 8 * i)));
+        for (int i = 0; i < 2; ++i)
+            body.append(char(manufacturer >> (msbFirst ? 8 - 8 * i : 8 * i)));
+        body.append(char(1)).append(char(7)).append(char(access)).append(char(0)).append(2, char(0));
+    } else if (ci == 0x7A) {
+        body.append(char(access)).append(char(0)).append(2, char(0));
+    }
+    body.append(records);
+    return longFrame(body);
 }
 
 // ---------------------------------------------------------------------------

@@ -125,6 +125,13 @@ private:
 QByteArray Fake_Meter_Frame(uint8_t primary, uint32_t id, uint16_t manufacturer, uint8_t version, uint8_t medium,
                             const QByteArray& records);
 
+// A long answer frame with the header its CI names (EN 13757-3), records
+// after it: 72h the long header of Fake_Meter_Frame (manufacturer 0442h,
+// version 1, medium 7, status 0, signature 0) with this access number; 76h
+// the same fields, each most significant byte first; 7Ah the short header
+// (access number, status 0, signature 0); 78h and any other CI no header.
+QByteArray Fake_Answer_Frame(uint8_t primary, uint8_t ci, uint32_t id, uint8_t access, const QByteArray& records);
+
 class FakeMBusGateway {
 public:
     struct Received {

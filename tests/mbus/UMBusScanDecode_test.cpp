@@ -137,6 +137,19 @@ protected:
         }
     }
 
+    // A new engine, endpoint and gateway for the next case of a table.
+    void Restart()
+    {
+        TearDown();
+        SetUp();
+        Reports.clear();
+        Datagrams.clear();
+        Replies_Due.clear();
+        SentCount = 0;
+        Steps = 0;
+        Gateway_Script = TFakeGatewayScript();
+    }
+
     // Steps until the scan has ended (bounded, so a fault fails instead of
     // hanging).
     void Run_To_End(int maxSteps = 200000)
@@ -451,19 +464,29 @@ TEST_F(ScanStepTest, AMeterAnnouncingMoreRecordsIsReadUpToCutAfterFrames)
 // Meter p's frame f (1..n) holds one volume record of p * 100 + f litres
 // with storage number f and the meter's own tariff, so the saved file shows
 // whose record it is and from which frame; every frame but the last
-// announces more.
-QList<QByteArray> Marked_Frames(uint8_t p, uint32_t id, int tariff, int n)
+// announces more. The frames carry the header ci names, with an access
+// number that rises from frame to frame. The engine reads the records from
+// byte 19 whatever the header (and in the decoder's byte order, so under a
+// 76h header too), so the record lies there in every kind: a short header
+// (7Ah) is followed by idle fillers, and a frame without header (78h) begins
+// with a time point record (the meter's clock, one minute on per frame) and
+// fillers.
+QList<QByteArray> Marked_Frames(uint8_t p, uint32_t id, int tariff, int n, uint8_t ci = 0x72)
 {
     QList<QByteArray> frames;
     for (int f = 1; f <= n; ++f) {
         QByteArray record;
+        if (ci == 0x7A)
+            record.append(8, char(0x2F));
+        else if (ci == 0x78)
+            record.append(Hex("04 6D") + QByteArray(1, char(f)) + Hex("0C 15 61") + QByteArray(6, char(0x2F)));
         record.append(char(0x84 | (f & 1) << 6)).append(char(tariff << 4 | f >> 1)).append(char(0x13));
         const uint32_t value = uint32_t(p) * 100 + uint32_t(f);
         for (int shift = 0; shift < 32; shift += 8)
             record.append(char(value >> shift));
         if (f < n)
             record.append(char(0x1F));
-        frames.append(Fake_Meter_Frame(p, id, 0x0442, 1, 7, record));
+        frames.append(Fake_Answer_Frame(p, ci, id, uint8_t(0x29 + f), record));
     }
     return frames;
 }
@@ -485,18 +508,37 @@ struct TBusMeter {
     uint32_t Id;
     int Tariff;
     int Frames;
+    uint8_t Ci = 0x72; // the header of its answers
 };
 
+QList<QByteArray> Frames_Of(const TBusMeter& m)
+{
+    return Marked_Frames(m.Primary, m.Id, m.Tariff, m.Frames, m.Ci);
+}
+
+// What a meter's device keeps as its identification number and a secondary
+// search reports: bytes 7..10 of its first frame, least significant byte
+// first. That is its number for a 72h header; a 76h header holds it the
+// other way round, and the other headers hold something else there.
+uint32_t Stored_Number(const TBusMeter& m)
+{
+    const QByteArray first = Frames_Of(m)[0];
+    uint32_t n = 0;
+    for (int i = 3; i >= 0; --i)
+        n = n << 8 | uint8_t(first[7 + i]);
+    return n;
+}
+
 // The meters kept are exactly `found` (primary addresses, or for a secondary
-// scan identification numbers), in that order; each holds the records of
-// all its frames and no other; the progress reports call found exactly those;
-// and the network file saved from the list holds the same.
+// scan the numbers they are stored under), in that order; each holds the
+// records of all its frames and no other; the progress reports call found
+// exactly those; and the network file saved from the list holds the same.
 void Expect_Own_Records(const QList<TBusMeter>& bus, bool secondary, const QList<uint32_t>& found,
                         const QList<Report>& reports, const QString& file)
 {
     auto meterOf = [&](uint32_t key) -> const TBusMeter* {
         for (const TBusMeter& m : bus)
-            if ((secondary ? m.Id : m.Primary) == key)
+            if ((secondary ? Stored_Number(m) : m.Primary) == key)
                 return &m;
         return nullptr;
     };
@@ -509,7 +551,7 @@ void Expect_Own_Records(const QList<TBusMeter>& bus, bool secondary, const QList
             const TBusMeter* m = meterOf(key);
             ASSERT_TRUE(m) << "a device of no meter: " << d->Primary_Addresss;
             EXPECT_EQ(d->Primary_Addresss, m->Primary);
-            EXPECT_EQ(d->Secondary_Addresss, QString::number(m->Id, 16));
+            EXPECT_EQ(d->Secondary_Addresss.toUInt(nullptr, 16), Stored_Number(*m));
             ASSERT_EQ(d->List_Var.size(), m->Frames) << "meter " << int(m->Primary);
             for (int i = 0; i < m->Frames; ++i) {
                 const TVariable_MBus* v = d->List_Var[i];
@@ -618,13 +660,80 @@ TEST_F(ScanStepTest, EachMeterKeepsItsOwnRecordsWhateverTheNetworkDoesToTheAnswe
         Steps = 0;
         Gateway_Script = TFakeGatewayScript();
         for (const TBusMeter& m : bus)
-            Gateway_Script.Meters.append({m.Primary, m.Id, Marked_Frames(m.Primary, m.Id, m.Tariff, m.Frames), 0});
+            Gateway_Script.Meters.append({m.Primary, m.Id, Frames_Of(m), 0});
         Gateway_Script.Faults = c.Faults;
         ASSERT_TRUE(Start(saPrimaryAddress, false, false, 10));
         Run_To_End();
         EXPECT_EQ(Engine->Result(), 1);
         EXPECT_EQ(Reports.size(), 1 + 251 + 1);
         Expect_Own_Records(bus, false, c.Found, Reports, dir.path() + QStringLiteral("/M_Bus.xml"));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Answers of every header kind: what bytes 7..10 hold depends on the CI
+
+TEST_F(ScanStepTest, MetersAnsweringWithEveryHeaderKindAreKeptWithTheirOwnRecords)
+{
+    struct Kind {
+        const char* Name;
+        uint8_t Ci;
+    };
+    const Kind kinds[] = {{"72h long header", 0x72},
+                          {"76h long header, most significant byte first", 0x76},
+                          {"7Ah short header", 0x7A},
+                          {"78h no header", 0x78}};
+    QTemporaryDir dir;
+    for (const bool secondary : {false, true}) {
+        for (const int frames : {1, 2}) {
+            Restart();
+            // One meter of each kind, each number with a first digit of its
+            // own, so each meter alone acknowledges its selection.
+            QList<TBusMeter> bus;
+            QList<uint32_t> found;
+            std::string meters;
+            const uint32_t ids[] = {0x12345678, 0x23456789, 0x34567890, 0x45678901};
+            for (int i = 0; i < 4; ++i) {
+                const TBusMeter m{uint8_t(2 + 2 * i), ids[i], i, frames, kinds[i].Ci};
+                bus.append(m);
+                Gateway_Script.Meters.append({m.Primary, m.Id, Frames_Of(m), 0});
+                found.append(secondary ? Stored_Number(m) : m.Primary);
+                meters += " meter " + std::to_string(m.Primary) + ": " + kinds[i].Name + ";";
+            }
+            SCOPED_TRACE(std::string(secondary ? "secondary" : "primary") + " scan, " + std::to_string(frames) +
+                         " frame(s) per meter;" + meters);
+            ASSERT_TRUE(Start(secondary ? saSecondaryAddress : saPrimaryAddress, false, false, 10));
+            Run_To_End();
+            EXPECT_EQ(Engine->Result(), 1);
+            Expect_Own_Records(bus, secondary, found, Reports, dir.path() + QStringLiteral("/M_Bus.xml"));
+        }
+    }
+}
+
+TEST_F(ScanStepTest, AMeterWithoutANumberInItsHeaderStillKeepsOnlyItsOwnFrames)
+{
+    // A follow-up frame of these meters is known by its address and CI alone.
+    const QList<TBusMeter> bus{{3, 0x33333333, 1, 3, 0x7A}, {5, 0x55555555, 2, 3, 0x78}, {8, 0x88888888, 3, 4, 0x7A}};
+    const QByteArray second8 = MBusFrame::REQ_UD2(8, 1);
+    struct Case {
+        const char* Name;
+        QByteArray Stranger; // comes just before meter 8's second frame
+    };
+    const Case cases[] = {
+        {"meter 3's last frame again: the same header, another address", Frames_Of(bus[0])[2]},
+        {"no header at meter 8's address", Marked_Frames(8, 0x88888888, 1, 4, 0x78)[1]},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Restart();
+        for (const TBusMeter& m : bus)
+            Gateway_Script.Meters.append({m.Primary, m.Id, Frames_Of(m), 0});
+        Gateway_Script.Faults = {Fault(second8, TFakeFault::Delay, 20), Fault(second8, TFakeFault::Extra, 0, c.Stranger)};
+        ASSERT_TRUE(Start(saPrimaryAddress, false, false, 10));
+        Run_To_End();
+        EXPECT_EQ(Engine->Result(), 1);
+        Expect_Own_Records(bus, false, {3, 5, 8}, Reports, dir.path() + QStringLiteral("/M_Bus.xml"));
     }
 }
 
@@ -795,23 +904,38 @@ TEST_F(ScanStepTest, OnlyTheGatewaysDatagramsAreAnswersAndALongOneIsCut)
 {
     ASSERT_TRUE(Start(saPrimaryAddress));
     Step(); // the enable command is out (and answered)
-    const QByteArray enabled = Engine->Answer();
 
+    // A send drops what was not taken.
     Engine->Send_Command(QByteArray("probe"), 10000);
+    QByteArray answer;
+    EXPECT_FALSE(Engine->Take_Answer(answer));
     // Another host, the gateway's address on another port, an empty
     // datagram: none is an answer.
     Engine->UDP_Data_Received({Hex("E5"), QStringLiteral("127.0.0.3"), 10000});
     Engine->UDP_Data_Received({Hex("E5"), QString::fromLatin1(Gateway), 4321});
     Engine->UDP_Data_Received({QByteArray(), QString::fromLatin1(Gateway), 10000});
-    EXPECT_FALSE(Engine->Answer_Arrived());
-    EXPECT_EQ(Engine->Answer(), enabled);
+    EXPECT_FALSE(Engine->Take_Answer(answer));
 
+    // Answers are taken oldest first, a long one cut to the answer buffer.
     QByteArray big(3000, 'x');
     for (int i = 0; i < big.size(); ++i)
         big[i] = char(i * 7);
     Engine->UDP_Data_Received({big, QString::fromLatin1(Gateway), 10000});
-    EXPECT_TRUE(Engine->Answer_Arrived());
-    EXPECT_EQ(Engine->Answer(), big.left(2051));
+    Engine->UDP_Data_Received({Hex("E5"), QString::fromLatin1(Gateway), 10000});
+    ASSERT_TRUE(Engine->Take_Answer(answer));
+    EXPECT_EQ(answer, big.left(TMBusScanDecode::Answer_Buffer_Size));
+    ASSERT_TRUE(Engine->Take_Answer(answer));
+    EXPECT_EQ(HexOf(answer), "E5");
+    EXPECT_FALSE(Engine->Take_Answer(answer));
+
+    // A flood between two steps: the first ones wait, the rest are dropped.
+    for (int i = 0; i < TMBusScanDecode::Answers_Kept + 10; ++i)
+        Engine->UDP_Data_Received({QByteArray::number(i), QString::fromLatin1(Gateway), 10000});
+    for (int i = 0; i < TMBusScanDecode::Answers_Kept; ++i) {
+        ASSERT_TRUE(Engine->Take_Answer(answer)) << i;
+        EXPECT_EQ(answer, QByteArray::number(i));
+    }
+    EXPECT_FALSE(Engine->Take_Answer(answer));
 }
 
 TEST_F(ScanStepTest, ASocketThatCannotBeBoundRefusesTheScanWithTheReason)
@@ -1141,7 +1265,7 @@ TEST_F(ScanLoopbackTest, ASecondarySearchKeepsEachMetersOwnRecordsOverABusyNetwo
         Gateway.Script([&](TFakeGatewayScript& s) {
             s = TFakeGatewayScript();
             for (const TBusMeter& m : bus)
-                s.Meters.append({m.Primary, m.Id, Marked_Frames(m.Primary, m.Id, m.Tariff, m.Frames), 0});
+                s.Meters.append({m.Primary, m.Id, Frames_Of(m), 0});
             s.Faults = c.Faults;
         });
         ASSERT_TRUE(Start());
