@@ -651,14 +651,7 @@ TEST_F(ScanStepTest, EachMeterKeepsItsOwnRecordsWhateverTheNetworkDoesToTheAnswe
     QTemporaryDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        TearDown();
-        SetUp();
-        Reports.clear();
-        Datagrams.clear();
-        Replies_Due.clear();
-        SentCount = 0;
-        Steps = 0;
-        Gateway_Script = TFakeGatewayScript();
+        Restart();
         for (const TBusMeter& m : bus)
             Gateway_Script.Meters.append({m.Primary, m.Id, Frames_Of(m), 0});
         Gateway_Script.Faults = c.Faults;

@@ -64,6 +64,27 @@ QString LabelOf(const TPdfPage& page)
     return QStringLiteral("<none>");
 }
 
+// Every cell of the grid once on the pages.
+void ExpectEveryCellOnce(const QVector<TPdfPage>& pages, int cols, int rows)
+{
+    std::map<QString, int> seen;
+    for (const TPdfPage& p : pages)
+        for (const QString& t : CellsOn(p))
+            ++seen[t];
+    QStringList missing, twice;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const auto it = seen.find(CellText(c, r));
+            if (it == seen.end())
+                missing << CellText(c, r);
+            else if (it->second > 1)
+                twice << CellText(c, r);
+        }
+    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " cells not printed: "
+                                   << missing.mid(0, 12).join(' ').toStdString();
+    EXPECT_TRUE(twice.isEmpty()) << "printed on more than one page: " << twice.join(' ').toStdString();
+}
+
 class CupsPrintTest : public GridOnFormTest {
 protected:
     static void SetUpTestSuite()
@@ -199,27 +220,12 @@ TEST_F(CupsPrintTest, EveryRowAndColumnReachesThePaper)
         ASSERT_FALSE(pages.isEmpty());
         EXPECT_EQ(pages.size(), g->PrintNrOfPages());
 
-        std::map<QString, int> seen;
         std::set<QString> sizes; // points, rounded
-        for (const TPdfPage& p : pages) {
+        for (const TPdfPage& p : pages)
             sizes.insert(QStringLiteral("%1x%2").arg(qRound(p.Width)).arg(qRound(p.Height)));
-            for (const QString& t : CellsOn(p))
-                ++seen[t];
-        }
         EXPECT_EQ(sizes, std::set<QString>{QStringLiteral("%1x%2").arg(c.Paper.Width).arg(c.Paper.Height)})
             << "page sizes";
-        QStringList missing, twice;
-        for (int r = 0; r < c.Rows; ++r)
-            for (int col = 0; col < c.Cols; ++col) {
-                const auto it = seen.find(CellText(col, r));
-                if (it == seen.end())
-                    missing << CellText(col, r);
-                else if (it->second > 1)
-                    twice << CellText(col, r);
-            }
-        EXPECT_TRUE(missing.isEmpty()) << missing.size() << " cells not printed: "
-                                       << missing.mid(0, 12).join(' ').toStdString();
-        EXPECT_TRUE(twice.isEmpty()) << "printed on more than one page: " << twice.join(' ').toStdString();
+        ExpectEveryCellOnce(pages, c.Cols, c.Rows);
 
         QStringList labels, expected;
         for (qsizetype i = 0; i < pages.size(); ++i) {
@@ -638,26 +644,6 @@ protected:
         if (!printed.isEmpty())
             pages = ReadPdfWords(printed.first());
         return jobs;
-    }
-    // Every cell of the grid once on the pages.
-    static void ExpectEveryCellOnce(const QVector<TPdfPage>& pages, int cols, int rows)
-    {
-        std::map<QString, int> seen;
-        for (const TPdfPage& p : pages)
-            for (const QString& t : CellsOn(p))
-                ++seen[t];
-        QStringList missing, twice;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                const auto it = seen.find(CellText(c, r));
-                if (it == seen.end())
-                    missing << CellText(c, r);
-                else if (it->second > 1)
-                    twice << CellText(c, r);
-            }
-        EXPECT_TRUE(missing.isEmpty()) << missing.size() << " cells not printed: "
-                                       << missing.mid(0, 12).join(' ').toStdString();
-        EXPECT_TRUE(twice.isEmpty()) << "printed on more than one page: " << twice.join(' ').toStdString();
     }
 };
 
