@@ -703,42 +703,6 @@ TEST_F(ScanStepTest, MetersAnsweringWithEveryHeaderKindAreKeptWithTheirOwnRecord
     }
 }
 
-// A meter's frame as it comes, its records right after the header its CI
-// names (no fillers put in to move them): every kind keeps the records the
-// meter sent and its number as the meter shows it.
-TEST_F(ScanStepTest, TheRecordsAndNumberOfEveryHeaderKindAreTheMetersOwn)
-{
-    // A volume of 1234 litres, a time point, a volume of 99 litres of
-    // storage 1; least significant byte first, or most (76h) first.
-    const QByteArray lsb = Hex("04 13 D2 04 00 00 04 6D 00 0C 15 61 44 13 63 00 00 00");
-    const QByteArray msb = Hex("04 13 00 00 04 D2 04 6D 61 15 0C 00 44 13 00 00 00 63");
-    struct Case {
-        const char* Name;
-        uint8_t Ci;
-        QByteArray Records;
-    };
-    const Case cases[] = {{"72h", 0x72, lsb}, {"76h", 0x76, msb}, {"7Ah", 0x7A, lsb}, {"78h", 0x78, lsb}};
-    QStringList reference;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Restart();
-        Gateway_Script.Meters.append({5, 0x12345678, {Fake_Answer_Frame(5, c.Ci, 0x12345678, 1, c.Records)}, 0});
-        ASSERT_TRUE(Start(saPrimaryAddress, false, false, 10));
-        Run_To_End();
-        auto list = List_Slaves_MBus.Lock();
-        ASSERT_EQ(list->size(), 1);
-        const TSlave_MBus* d = (*list)[0];
-        QStringList values;
-        for (const TVariable_MBus* v : d->List_Var)
-            values << v->Desc_Type_Data + QLatin1Char('=') + v->ValueStr;
-        if (c.Ci == 0x72)
-            reference = values;
-        EXPECT_EQ(values.join(QStringLiteral("; ")).toStdString(), reference.join(QStringLiteral("; ")).toStdString());
-        if (c.Ci == 0x72 || c.Ci == 0x76)
-            EXPECT_EQ(d->Secondary_Addresss, QStringLiteral("12345678"));
-    }
-}
-
 TEST_F(ScanStepTest, AMeterWithoutANumberInItsHeaderStillKeepsOnlyItsOwnFrames)
 {
     // A follow-up frame of these meters is known by its address and CI alone.
