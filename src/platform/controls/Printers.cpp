@@ -103,19 +103,18 @@ struct TPaper {
     QMarginsF Margins; // left, top, right, bottom
 };
 
-// The paper of the printer's PPD, when it has one: its default, or the one
-// the printer's own options choose (an instance's media). NoPpd: the
-// scheduler answered that the printer has none.
-std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const TDestName& Name, cups_dest_t* Dest, bool& NoPpd) {
+// The paper of the printer's PPD, when it has one that names a paper: its
+// default, or the one the printer's own options choose (an instance's
+// media).
+std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const TDestName& Name, cups_dest_t* Dest) {
     char path[1024] = "";
     time_t modtime = 0;
     // The PPD interface is the one that knows the printable area of a PPD
     // queue exactly as its PPD states it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    const http_status_t status = cupsGetPPD3(Link.Http(), Name.Queue.constData(), &modtime, path, sizeof path);
-    NoPpd = status == HTTP_STATUS_NOT_FOUND;
-    if (status != HTTP_STATUS_OK) return std::nullopt;
+    if (cupsGetPPD3(Link.Http(), Name.Queue.constData(), &modtime, path, sizeof path) != HTTP_STATUS_OK)
+        return std::nullopt;
     std::optional<TPaper> paper;
     if (ppd_file_t* ppd = ppdOpenFile(path)) {
         ppdMarkDefaults(ppd);
@@ -180,10 +179,12 @@ QString QueueMissing(const QByteArray& Queue) {
     return found ? QString() : link.Reason();
 }
 
-// Hands a PDF document to a printer's queue as one job; raises EPrinter with
-// the print system's reason when the queue does not take it or does not
-// answer.
-void SendToQueue(const QString& PrinterName, const QString& Title, const QString& Media, const QByteArray& Pdf) {
+// Hands a PDF document to a printer's queue as one job, with the printer's
+// own options (an instance's copies, say) where the job does not set them;
+// raises EPrinter with the print system's reason when the queue does not
+// take it or does not answer.
+void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const QString& Title, const QString& Media,
+                 const QByteArray& Pdf) {
     // An instance ("queue/instance") prints on its queue.
     const TDestName dest(PrinterName);
     const char* queue = dest.Queue.constData();
@@ -203,6 +204,9 @@ void SendToQueue(const QString& PrinterName, const QString& Title, const QString
         int count = 0;
         cups_option_t* options = nullptr;
         if (!media.isEmpty()) count = cupsAddOption("media", media.constData(), count, &options);
+        for (int i = 0; Printer && i < Printer->num_options; ++i)
+            if (!cupsGetOption(Printer->options[i].name, count, options))
+                count = cupsAddOption(Printer->options[i].name, Printer->options[i].value, count, &options);
         cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
         cupsFreeOptions(count, options);
         ipp_t* response = cupsDoRequest(http, request, "/printers/" + dest.Queue);
@@ -304,12 +308,12 @@ struct TPrinter::TState {
         if (!dest || !Unanswered.isEmpty()) return Paper;
         TCupsLink link;
         if (!link.Http()) return Paper;
-        bool noPpd = false, answered = false;
-        Paper = PaperOfPpd(link, TDestName(Name), dest, noPpd);
+        bool answered = false;
+        Paper = PaperOfPpd(link, TDestName(Name), dest);
         if (!Paper && link.Usable()) Paper = PaperOfMedia(link, dest, answered);
-        // A printer that has no PPD and whose attributes state no paper
+        // A printer whose PPD (if it has one) and attributes state no paper
         // prints on the default one; a question that failed fails the job.
-        if (!Paper && noPpd && answered && link.Usable()) Paper = DefaultPaper();
+        if (!Paper && answered && link.Usable()) Paper = DefaultPaper();
         if (link.Silent()) Unanswered = link.Reason();
         return Paper;
     }
@@ -442,7 +446,7 @@ void TPrinter::EndDoc() {
         TPrinter* P;
         ~TForget() { P->Forget(); }
     } forget{this};
-    SendToQueue(FState->JobPrinter, Title, FState->JobMedia, pdf);
+    SendToQueue(FState->JobPrinter, FState->Dest(FState->JobPrinter), Title, FState->JobMedia, pdf);
 }
 
 void TPrinter::NewPage() {
