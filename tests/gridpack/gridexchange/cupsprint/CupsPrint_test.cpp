@@ -85,6 +85,19 @@ void ExpectEveryCellOnce(const QVector<TPdfPage>& pages, int cols, int rows)
     EXPECT_TRUE(twice.isEmpty()) << "printed on more than one page: " << twice.join(' ').toStdString();
 }
 
+// Prints a grid of one page on the printer chosen: the scheduler is asked at
+// most ten times, and the queue finishes the job.
+void ExpectAOnePagePrintAsksAtMostTenTimes(TExStringGrid* g, const QString& queue)
+{
+    const QStringList before = gCups->Requests();
+    g->Print();
+    const QStringList after = gCups->Requests();
+    ASSERT_EQ(g->PrintNrOfPages(), 1);
+    EXPECT_LE(after.size() - before.size(), 10) << after.mid(before.size()).join('\n').toStdString();
+    std::cout << "[          ] requests of a one-page print: " << after.size() - before.size() << "\n";
+    EXPECT_TRUE(gCups->WaitIdle(queue));
+}
+
 class CupsPrintTest : public GridOnFormTest {
 protected:
     static void SetUpTestSuite()
@@ -519,14 +532,7 @@ TEST_F(CupsPrintTest, AStoppedSchedulerEndsThePrintWithin30Seconds)
 TEST_F(CupsPrintTest, AOnePagePrintAsksTheSchedulerAtMostTenTimes)
 {
     Choose(QStringLiteral("Plain"));
-    TExStringGrid* g = FilledGrid(3, 5);
-    const QStringList before = gCups->Requests();
-    g->Print();
-    const QStringList after = gCups->Requests();
-    ASSERT_EQ(g->PrintNrOfPages(), 1);
-    EXPECT_LE(after.size() - before.size(), 10) << after.mid(before.size()).join('\n').toStdString();
-    std::cout << "[          ] requests of a one-page print: " << after.size() - before.size() << "\n";
-    EXPECT_TRUE(gCups->WaitIdle(QStringLiteral("Plain")));
+    ExpectAOnePagePrintAsksAtMostTenTimes(FilledGrid(3, 5), QStringLiteral("Plain"));
 }
 
 // The default paper of a queue that states none: A4, or Letter where the
@@ -799,14 +805,7 @@ TEST_P(CupsQueueKindTest, TheChosenQueue)
 // A one-page print asks the scheduler at most ten times.
 TEST_P(CupsQueueKindTest, TheRequestCount)
 {
-    TExStringGrid* g = FilledGrid(3, 5);
-    const QStringList before = gCups->Requests();
-    g->Print();
-    const QStringList after = gCups->Requests();
-    ASSERT_EQ(g->PrintNrOfPages(), 1);
-    EXPECT_LE(after.size() - before.size(), 10) << after.mid(before.size()).join('\n').toStdString();
-    std::cout << "[          ] requests of a one-page print: " << after.size() - before.size() << "\n";
-    EXPECT_TRUE(gCups->WaitIdle(Queue()));
+    ExpectAOnePagePrintAsksAtMostTenTimes(FilledGrid(3, 5), Queue());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CupsQueueKindTest, testing::ValuesIn(kQueueKinds),
