@@ -516,6 +516,13 @@ QList<QByteArray> Frames_Of(const TBusMeter& m)
     return Marked_Frames(m.Primary, m.Id, m.Tariff, m.Frames, m.Ci);
 }
 
+// The meters on the fake gateway's bus, each answering with its own frames.
+void Put_On_Bus(TFakeGatewayScript& Script, const QList<TBusMeter>& Bus)
+{
+    for (const TBusMeter& m : Bus)
+        Script.Meters.append({m.Primary, m.Id, Frames_Of(m), 0});
+}
+
 // What a meter's device keeps as its identification number and a secondary
 // search reports: bytes 7..10 of its first frame, least significant byte
 // first. That is its number for a 72h header; a 76h header holds it the
@@ -652,8 +659,7 @@ TEST_F(ScanStepTest, EachMeterKeepsItsOwnRecordsWhateverTheNetworkDoesToTheAnswe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Restart();
-        for (const TBusMeter& m : bus)
-            Gateway_Script.Meters.append({m.Primary, m.Id, Frames_Of(m), 0});
+        Put_On_Bus(Gateway_Script, bus);
         Gateway_Script.Faults = c.Faults;
         ASSERT_TRUE(Start(saPrimaryAddress, false, false, 10));
         Run_To_End();
@@ -720,8 +726,7 @@ TEST_F(ScanStepTest, AMeterWithoutANumberInItsHeaderStillKeepsOnlyItsOwnFrames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Restart();
-        for (const TBusMeter& m : bus)
-            Gateway_Script.Meters.append({m.Primary, m.Id, Frames_Of(m), 0});
+        Put_On_Bus(Gateway_Script, bus);
         Gateway_Script.Faults = {Fault(second8, TFakeFault::Delay, 20), Fault(second8, TFakeFault::Extra, 0, c.Stranger)};
         ASSERT_TRUE(Start(saPrimaryAddress, false, false, 10));
         Run_To_End();

@@ -4,6 +4,7 @@
 // queue's own paper and printable area, nothing queued for a print that
 // prints no page, one job for a range, and the queue's refusal raised.
 #include "CupsScheduler.h"
+#include "PrintCases.h"
 
 #include "gridpack/stringgrid/ExGrid.h"
 #include "platform/controls/Printers.h"
@@ -42,8 +43,6 @@ const TCupsPaper kA4Margins{QStringLiteral("A4"), 595, 842, 72, 108, 559, 752};
 
 TCupsScheduler* gCups = nullptr;
 QString gNoCups;
-
-QString CellText(int c, int r) { return QStringLiteral("r%1c%2").arg(r).arg(c); }
 
 // The cell texts on a page.
 std::set<QString> CellsOn(const TPdfPage& page)
@@ -132,21 +131,13 @@ protected:
     }
 
     // Chooses the queue as the program's printer.
-    void Choose(const QString& queue)
-    {
-        const int i = int(Printer()->Printers().indexOf(queue));
-        ASSERT_GE(i, 0) << queue.toStdString() << " is not among " << Printer()->Printers().join(',').toStdString();
-        Printer()->SetPrinterIndex(i);
-    }
+    void Choose(const QString& queue) { ChoosePrinter(queue); }
 
     // A grid whose every cell holds "r<row>c<col>", its page numbers at the
     // bottom right after "Page".
     TExStringGrid* FilledGrid(int cols, int rows)
     {
-        TExStringGrid* g = NewGrid(cols, rows);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c)
-                g->SetCells(c, r, CellText(c, r));
+        TExStringGrid* g = WithCellNames(NewGrid(cols, rows));
         g->PrintSettings()->PageNr = ppBottomRight;
         g->PrintSettings()->PagePrefix = QStringLiteral("Page");
         return g;
@@ -439,12 +430,7 @@ TEST_F(CupsPrintTest, TheJobGoesToTheChosenQueueOrNowhere)
                 gCups->AddQueue(added, {kA4});
         };
         const QStringList before = gCups->Jobs(QString());
-        QString raised = QStringLiteral("<nothing>");
-        try {
-            g->Print();
-        } catch (const EPrinter& e) {
-            raised = e.Message();
-        }
+        const QString raised = RaisedBy([&] { g->Print(); }, QStringLiteral("<nothing>"));
         EXPECT_FALSE(Printer()->Printing());
         if (c.Remove) {
             EXPECT_TRUE(raised.contains(QStringLiteral("\"Gone\""))) << raised.toStdString();
@@ -502,12 +488,7 @@ TEST_F(CupsPrintTest, AStoppedSchedulerEndsThePrintWithin30Seconds)
         t.start();
         if (c.When == wBefore)
             stop();
-        QString raised = QStringLiteral("<nothing>");
-        try {
-            g->Print();
-        } catch (const EPrinter& e) {
-            raised = e.Message();
-        }
+        const QString raised = RaisedBy([&] { g->Print(); }, QStringLiteral("<nothing>"));
         const qint64 ms = t.elapsed();
         {
             std::lock_guard<std::mutex> lock(m);
@@ -784,12 +765,7 @@ TEST_P(CupsQueueKindTest, TheChosenQueue)
         TExStringGrid* g = FilledGrid(3, 10);
         g->OnPrintStart = [&](TObject*, int, int&, int&) { gCups->RemoveQueue(Queue()); };
         const QStringList before = gCups->Jobs(QString());
-        QString raised = QStringLiteral("<nothing>");
-        try {
-            g->Print();
-        } catch (const EPrinter& e) {
-            raised = e.Message();
-        }
+        const QString raised = RaisedBy([&] { g->Print(); }, QStringLiteral("<nothing>"));
         EXPECT_TRUE(raised.contains(QLatin1Char('"') + PrinterName() + QLatin1Char('"'))) << raised.toStdString();
         EXPECT_FALSE(Printer()->Printing());
         // The queue removed takes its jobs along: no job is new.

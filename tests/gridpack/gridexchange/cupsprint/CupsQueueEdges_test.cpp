@@ -3,6 +3,7 @@
 // that names no usable paper, and an instance whose own options are not
 // about paper. Each one-page print must reach the queue the user chose.
 #include "CupsScheduler.h"
+#include "PrintCases.h"
 
 #include "gridpack/stringgrid/ExGrid.h"
 #include "platform/controls/Printers.h"
@@ -82,14 +83,7 @@ protected:
         if (!gEdges)
             GTEST_SKIP() << "no CUPS scheduler of the test's own could start here: " << gNoEdges.toStdString();
     }
-    TExStringGrid* SmallGrid()
-    {
-        TExStringGrid* g = NewGrid(3, 5);
-        for (int r = 0; r < 5; ++r)
-            for (int c = 0; c < 3; ++c)
-                g->SetCells(c, r, QStringLiteral("r%1c%2").arg(r).arg(c));
-        return g;
-    }
+    TExStringGrid* SmallGrid() { return WithCellNames(NewGrid(3, 5)); }
 };
 
 // Every one of these queues prints a one-page grid: one job, no exception.
@@ -139,18 +133,12 @@ TEST_F(CupsQueueEdgeTest, EveryKindOfQueueTakesAOnePagePrint)
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(c.Make()) << "the scheduler did not make the queue";
         const QString printer = QString::fromLatin1(c.Printer), queue = QString::fromLatin1(c.Queue);
-        const int i = int(Printer()->Printers().indexOf(printer));
-        ASSERT_GE(i, 0) << printer.toStdString() << " is not among "
-                        << Printer()->Printers().join(',').toStdString();
-        Printer()->SetPrinterIndex(i);
+        ChoosePrinter(printer);
+        if (HasFatalFailure())
+            return;
         TExStringGrid* g = SmallGrid();
         const qsizetype before = gEdges->Jobs(queue).size();
-        QString raised;
-        try {
-            g->Print();
-        } catch (const EPrinter& e) {
-            raised = e.Message();
-        }
+        const QString raised = RaisedBy([&] { g->Print(); });
         EXPECT_EQ(raised, QString()) << raised.toStdString();
         EXPECT_EQ(gEdges->Jobs(queue).size(), before + 1) << "jobs given to " << queue.toStdString();
         gEdges->WaitIdle(queue);
@@ -206,9 +194,9 @@ TEST_F(CupsQueueEdgeTest, AnInstancesOwnOptionsGoWithItsJobs)
         ASSERT_TRUE(RunTool(QStringLiteral("lp"), {QStringLiteral("-d"), queue, QStringLiteral("-n"), QStringLiteral("2"), file}));
         ASSERT_EQ(CopiesOfLastJob(queue), 2) << "the job of lp -n 2";
         gEdges->WaitIdle(queue);
-        const int i = int(Printer()->Printers().indexOf(queue + QStringLiteral("/two")));
-        ASSERT_GE(i, 0);
-        Printer()->SetPrinterIndex(i);
+        ChoosePrinter(queue + QStringLiteral("/two"));
+        if (HasFatalFailure())
+            return;
         SmallGrid()->Print();
         EXPECT_EQ(CopiesOfLastJob(queue), 2);
         gEdges->WaitIdle(queue);

@@ -5,6 +5,7 @@
 // that asks for a password raises its reason at once, also from a program
 // that has a terminal, where nobody is to be asked.
 #include "CupsScheduler.h"
+#include "PrintCases.h"
 
 #include "gridpack/stringgrid/ExGrid.h"
 #include "platform/controls/Printers.h"
@@ -83,12 +84,7 @@ private:
 // What a print raised; empty when it raised nothing.
 std::string Raised(const std::function<void()>& Print)
 {
-    try {
-        Print();
-    } catch (const EPrinter& e) {
-        return e.Message().toStdString();
-    }
-    return std::string();
+    return RaisedBy(Print).toStdString();
 }
 
 // A job of one page on the printer, asked as a print asks: the page first,
@@ -198,20 +194,11 @@ protected:
     }
 
     // Chooses the queue as the program's printer.
-    void Choose(const QString& queue)
-    {
-        const int i = int(Printer()->Printers().indexOf(queue));
-        ASSERT_GE(i, 0) << queue.toStdString() << " is not among " << Printer()->Printers().join(',').toStdString();
-        Printer()->SetPrinterIndex(i);
-    }
+    void Choose(const QString& queue) { ChoosePrinter(queue); }
 
     TExStringGrid* SmallGrid()
     {
-        TExStringGrid* g = NewGrid(3, 5);
-        for (int r = 0; r < 5; ++r)
-            for (int c = 0; c < 3; ++c)
-                g->SetCells(c, r, QStringLiteral("r%1c%2").arg(r).arg(c));
-        return g;
+        return WithCellNames(NewGrid(3, 5));
     }
 };
 
