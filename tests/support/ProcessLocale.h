@@ -1,8 +1,8 @@
 #pragma once
 // Switches the C library's locale of the whole process (what the toolkit
-// takes from the environment at start-up) for as long as it lives, and puts
-// the one before back. Available() is false when the machine lacks the
-// locale; nothing is changed then.
+// takes from the environment at start-up), or one category of it, for as
+// long as it lives, and puts the one before back. Available() is false when
+// the machine lacks the locale; nothing is changed then.
 #include <array>
 #include <cctype>
 #include <clocale>
@@ -12,19 +12,20 @@
 
 class TProcessLocale {
 public:
-    explicit TProcessLocale(const char* name)
+    explicit TProcessLocale(const char* name, int category = LC_ALL) : FCategory(category)
     {
-        const char* before = std::setlocale(LC_ALL, nullptr);
+        const char* before = std::setlocale(category, nullptr);
         FBefore = before ? before : "C";
-        FAvailable = std::setlocale(LC_ALL, name) != nullptr;
+        FAvailable = std::setlocale(category, name) != nullptr;
     }
-    ~TProcessLocale() { std::setlocale(LC_ALL, FBefore.c_str()); }
+    ~TProcessLocale() { std::setlocale(FCategory, FBefore.c_str()); }
     TProcessLocale(const TProcessLocale&) = delete;
     TProcessLocale& operator=(const TProcessLocale&) = delete;
 
     bool Available() const { return FAvailable; }
 
 private:
+    int FCategory;
     std::string FBefore;
     bool FAvailable = false;
 };

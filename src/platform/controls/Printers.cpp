@@ -1,9 +1,10 @@
 // The printer over the CUPS client: the print system names the printers and
 // the default one, a printer's PPD gives its default paper and printable
-// area (the printer's own media attributes when it has no PPD; the locale's
-// paper when it states none), and a job's pages, drawn as PDF into memory by
-// the PDF printer of the graphics layer, are handed to the queue through
-// CUPS, which answers whether it took them.
+// area (the printer's own media attributes when it has no PPD, its own media
+// option when it states nothing else, the locale's paper when it states
+// none), and a job's pages, drawn as PDF into memory by the PDF printer of
+// the graphics layer, are handed to the queue through CUPS, which answers
+// whether it took them.
 // A PDF file in place of a printer goes through the same PDF printer.
 //
 // Every request goes over a connection of this file's own whose waits are
@@ -17,7 +18,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QLocale>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -25,9 +25,12 @@
 #include <cups/cups.h>
 #include <cups/ppd.h>
 
+#include <langinfo.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -101,14 +104,63 @@ struct TDestName {
 struct TPaper {
     QPageSize Size;
     QMarginsF Margins; // left, top, right, bottom
+    // The paper's name in the job's media; empty: the size's own key.
+    QString Media = QString();
+    // The printer has a PPD that names no paper: its filters read the
+    // paper of a job only from the PPD's PageSize option, not from media.
+    bool PageSizeOption = false;
+    QString JobMedia() const { return Media.isEmpty() ? Size.key() : Media; }
 };
+
+// The margins of a printer that states none: 10 points all round, as the
+// toolkit's printer gives such a queue.
+QMarginsF DefaultMargins() {
+    constexpr double margin = 10 * 25.4 / 72.0;
+    return QMarginsF(margin, margin, margin, margin);
+}
+
+// The printer's own options that go with its jobs: those about the sheets
+// and the job, which a desktop print of a laid-out document leaves to the
+// printer. The program lays its pages out itself, on the paper and in the
+// orientation the job's media and pages state: an option that chooses,
+// scales, turns or places pages (page-ranges, orientation-requested,
+// landscape, fit-to-page, print-scaling, scaling, natural-scaling,
+// position, mirror, page-set and the like) would change or lose them, and
+// the media is the job's own. Every option not named here stays out.
+constexpr const char* kJobOptions[] = {"copies",       "collate",      "sides",        "number-up",
+                                       "job-hold-until", "job-priority", "job-sheets",   "finishings",
+                                       "output-bin",   "media-source", "media-type",   "print-color-mode",
+                                       "print-quality"};
+
+bool GoesWithJobs(const char* Name) {
+    for (const char* o : kJobOptions)
+        if (strcasecmp(o, Name) == 0) return true;
+    return false;
+}
+
+// The orientation a printer's own options ask for: orientation-requested 4
+// (landscape) or 5 (reverse landscape), as a number or a keyword, is
+// landscape and 3 or 6 portrait; without one of those, a landscape option
+// that is not "no", "off" or "false" is landscape; otherwise portrait.
+TPrinterOrientationKind OrientationOf(const cups_dest_t* Dest) {
+    if (!Dest) return pokPortrait;
+    if (const char* o = cupsGetOption("orientation-requested", Dest->num_options, Dest->options)) {
+        const int v = ippEnumValue("orientation-requested", o);
+        if (v >= IPP_ORIENT_PORTRAIT && v <= IPP_ORIENT_REVERSE_PORTRAIT)
+            return v == IPP_ORIENT_LANDSCAPE || v == IPP_ORIENT_REVERSE_LANDSCAPE ? pokLandscape : pokPortrait;
+    }
+    if (const char* l = cupsGetOption("landscape", Dest->num_options, Dest->options))
+        return strcasecmp(l, "no") && strcasecmp(l, "off") && strcasecmp(l, "false") ? pokLandscape : pokPortrait;
+    return pokPortrait;
+}
 
 // The paper of the printer's PPD, when it has one that names a paper: its
 // default, or the one the printer's own options choose (an instance's
-// media).
-std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const TDestName& Name, cups_dest_t* Dest) {
+// media). HasPpd: the printer has a PPD.
+std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const TDestName& Name, cups_dest_t* Dest, bool& HasPpd) {
     char path[1024] = "";
     time_t modtime = 0;
+    HasPpd = false;
     // The PPD interface is the one that knows the printable area of a PPD
     // queue exactly as its PPD states it.
 #pragma GCC diagnostic push
@@ -117,6 +169,7 @@ std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const TDestName& Name, cups_de
         return std::nullopt;
     std::optional<TPaper> paper;
     if (ppd_file_t* ppd = ppdOpenFile(path)) {
+        HasPpd = true;
         ppdMarkDefaults(ppd);
         cupsMarkOptions(ppd, Dest->num_options, Dest->options);
         if (const ppd_size_t* s = ppdPageSize(ppd, nullptr); s && s->width > 0 && s->length > 0) {
@@ -147,13 +200,49 @@ std::optional<TPaper> PaperOfMedia(TCupsLink& Link, cups_dest_t* Dest, bool& Ans
     return paper;
 }
 
-// The paper of a printer that states none (a raw queue): the locale's,
-// Letter where it measures in US units and A4 elsewhere, with 10 points
-// around the printable area, as the toolkit's printer gives such a queue.
+// The paper the printer's own media option names ("media=Letter", or a list
+// such as "Letter,Upper": its first size), in any name the print system
+// takes (PWG, legacy or PPD names), with the margins of a printer that
+// states none; its name as given is the job's media.
+std::optional<TPaper> PaperOfOption(const cups_dest_t* Dest) {
+    const char* media = cupsGetOption("media", Dest->num_options, Dest->options);
+    if (!media) return std::nullopt;
+    for (const QByteArray& part : QByteArray(media).split(',')) {
+        const QByteArray name = part.trimmed();
+        if (name.isEmpty()) continue;
+        const pwg_media_t* pwg = pwgMediaForPWG(name.constData());
+        if (!pwg) pwg = pwgMediaForLegacy(name.constData());
+        if (!pwg) pwg = pwgMediaForPPD(name.constData());
+        if (pwg && pwg->width > 0 && pwg->length > 0)
+            return TPaper{QPageSize(QSizeF(pwg->width / 100.0, pwg->length / 100.0), QPageSize::Millimeter),
+                          DefaultMargins(), QString::fromUtf8(name)};
+    }
+    return std::nullopt;
+}
+
+// A size of the locale's paper category in millimetres, as the C library
+// gives it (0: none). The number stands in the place of the text pointer,
+// in its first bytes.
+unsigned LocalePaperMm(nl_item Item) {
+    const char* word = nl_langinfo(Item);
+    unsigned mm = 0;
+    std::memcpy(&mm, &word, sizeof mm);
+    return mm;
+}
+
+// The paper of a printer that states none (a raw queue): the paper of the
+// process's locale (LC_PAPER), as the desktop's print dialogs take it, with
+// 10 points around the printable area, as the toolkit's printer gives such
+// a queue. 216 x 279 mm is Letter, 210 x 297 A4, another size is itself;
+// none (or one past any paper) is A4.
 TPaper DefaultPaper() {
-    const bool us = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
-    constexpr double margin = 10 * 25.4 / 72.0;
-    return TPaper{QPageSize(us ? QPageSize::Letter : QPageSize::A4), QMarginsF(margin, margin, margin, margin)};
+    const unsigned w = LocalePaperMm(_NL_PAPER_WIDTH), h = LocalePaperMm(_NL_PAPER_HEIGHT);
+    constexpr unsigned kLargest = 10000; // millimetres
+    QPageSize size(QPageSize::A4);
+    if (w == 216 && h == 279) size = QPageSize(QPageSize::Letter);
+    else if (w > 0 && h > 0 && w <= kLargest && h <= kLargest && !(w == 210 && h == 297))
+        size = QPageSize(QSizeF(w, h), QPageSize::Millimeter);
+    return TPaper{size, DefaultMargins()};
 }
 
 // The scheduler's URI of a queue.
@@ -179,17 +268,17 @@ QString QueueMissing(const QByteArray& Queue) {
     return found ? QString() : link.Reason();
 }
 
-// Hands a PDF document to a printer's queue as one job, with the printer's
-// own options (an instance's copies, say) where the job does not set them;
-// raises EPrinter with the print system's reason when the queue does not
-// take it or does not answer.
-void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const QString& Title, const QString& Media,
+// Hands a PDF document to a printer's queue as one job on the paper given,
+// with those of the printer's own options that go with jobs (an instance's
+// copies, say); raises EPrinter with the print system's reason when the
+// queue does not take it or does not answer.
+void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const QString& Title, const TPaper& Paper,
                  const QByteArray& Pdf) {
     // An instance ("queue/instance") prints on its queue.
     const TDestName dest(PrinterName);
     const char* queue = dest.Queue.constData();
     const QByteArray title = Title.toUtf8();
-    const QByteArray media = Media.toUtf8();
+    const QByteArray media = Paper.JobMedia().toUtf8();
     TCupsLink link;
     if (!link.Http()) throw EPrinter(link.Reason());
     http_t* http = link.Http();
@@ -203,9 +292,12 @@ void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const Q
         if (!title.isEmpty()) ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.constData());
         int count = 0;
         cups_option_t* options = nullptr;
-        if (!media.isEmpty()) count = cupsAddOption("media", media.constData(), count, &options);
+        if (!media.isEmpty()) {
+            count = cupsAddOption("media", media.constData(), count, &options);
+            if (Paper.PageSizeOption) count = cupsAddOption("PageSize", media.constData(), count, &options);
+        }
         for (int i = 0; Printer && i < Printer->num_options; ++i)
-            if (!cupsGetOption(Printer->options[i].name, count, options))
+            if (GoesWithJobs(Printer->options[i].name) && !cupsGetOption(Printer->options[i].name, count, options))
                 count = cupsAddOption(Printer->options[i].name, Printer->options[i].value, count, &options);
         cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
         cupsFreeOptions(count, options);
@@ -252,11 +344,17 @@ struct TPrinter::TState {
     bool PaperAsked = false;
     QString PaperOf;
     std::optional<TPaper> Paper;
+    // The orientation of the pages; Settled: set by a caller or taken from
+    // the printer chosen (else the default printer's is taken when it is
+    // first used).
+    TPrinterOrientationKind Orientation = pokPortrait;
+    bool OrientationSettled = false;
     // The job: its pages, and the queue and paper they go to (no queue: a
     // file). The object outlives its document, so that a canvas taken from
     // it stays a valid (if blank) canvas until the next job.
     std::unique_ptr<TPdfPrinter> Job;
-    QString JobPrinter, JobMedia;
+    QString JobPrinter;
+    TPaper JobPaper;
     // The page measured on outside a job, and the page it was made for.
     std::unique_ptr<TPdfPrinter> Measure;
     QString MeasureKey;
@@ -308,12 +406,17 @@ struct TPrinter::TState {
         if (!dest || !Unanswered.isEmpty()) return Paper;
         TCupsLink link;
         if (!link.Http()) return Paper;
-        bool answered = false;
-        Paper = PaperOfPpd(link, TDestName(Name), dest);
+        bool answered = false, hasPpd = false;
+        Paper = PaperOfPpd(link, TDestName(Name), dest, hasPpd);
         if (!Paper && link.Usable()) Paper = PaperOfMedia(link, dest, answered);
         // A printer whose PPD (if it has one) and attributes state no paper
-        // prints on the default one; a question that failed fails the job.
-        if (!Paper && answered && link.Usable()) Paper = DefaultPaper();
+        // prints on the one its own media option names, else on the default
+        // one; a question that failed fails the job.
+        if (!Paper && answered && link.Usable()) {
+            Paper = PaperOfOption(dest);
+            if (!Paper) Paper = DefaultPaper();
+            Paper->PageSizeOption = hasPpd;
+        }
         if (link.Silent()) Unanswered = link.Reason();
         return Paper;
     }
@@ -345,7 +448,15 @@ QStringList TPrinter::Printers() const {
 
 QString TPrinter::Target() const {
     FState->List(false);
-    return FState->Chosen.isEmpty() ? FState->Default : FState->Chosen;
+    if (!FState->Chosen.isEmpty()) return FState->Chosen;
+    // The default printer's orientation is taken when it is first used,
+    // unless a caller set one; never in the middle of a job.
+    if (!FState->OrientationSettled && !FPrinting && !FState->Default.isEmpty())
+        if (const cups_dest_t* dest = FState->Dest(FState->Default)) {
+            FState->Orientation = OrientationOf(dest);
+            FState->OrientationSettled = true;
+        }
+    return FState->Default;
 }
 
 int TPrinter::PrinterIndex() const {
@@ -357,19 +468,35 @@ void TPrinter::SetPrinterIndex(int v) {
     const QStringList names = Printers();
     if (v < -1 || v >= names.size()) throw EPrinter(QStringLiteral("Printer index out of range"));
     FState->Chosen = v < 0 ? QString() : names.at(v);
-    // The chosen printer's paper is asked for again.
+    // The chosen printer's paper is asked for again, and its orientation
+    // is the one its own options ask for (the default printer's: when it is
+    // first used, should none be known now).
     FState->PaperAsked = false;
+    if (FPrinting) return;
+    FState->OrientationSettled = false;
+    if (const cups_dest_t* dest = FState->Dest(v < 0 ? FState->Default : FState->Chosen)) {
+        FState->Orientation = OrientationOf(dest);
+        FState->OrientationSettled = true;
+    }
+}
+
+TPrinterOrientationKind TPrinter::Orientation() const {
+    if (FOutputFile.isEmpty()) Target();
+    return FState->Orientation;
 }
 
 void TPrinter::SetOrientation(TPrinterOrientationKind v) {
     if (FPrinting) throw EPrinter(QStringLiteral("Cannot perform this operation while printing"));
-    FOrientation = v;
+    FState->Orientation = v;
+    FState->OrientationSettled = true;
 }
 
 std::unique_ptr<TPdfPrinter> TPrinter::NewPages(const QString& Path) const {
-    const bool landscape = FOrientation == pokLandscape;
+    // The printer first: the default one's orientation is taken on its
+    // first use.
+    const QString target = FOutputFile.isEmpty() ? Target() : QString();
+    const bool landscape = FState->Orientation == pokLandscape;
     if (FOutputFile.isEmpty()) {
-        const QString target = Target();
         if (!target.isEmpty())
             if (const std::optional<TPaper>& paper = FState->PaperFor(target)) {
                 // Turned a quarter to the left, the paper's bottom margin is
@@ -418,7 +545,7 @@ void TPrinter::BeginDoc() {
         }
         job = NewPages();
         FState->JobPrinter = target;
-        FState->JobMedia = paper->Size.key();
+        FState->JobPaper = *paper;
     }
     job->Title = Title;
     job->BeginDoc();
@@ -446,7 +573,7 @@ void TPrinter::EndDoc() {
         TPrinter* P;
         ~TForget() { P->Forget(); }
     } forget{this};
-    SendToQueue(FState->JobPrinter, FState->Dest(FState->JobPrinter), Title, FState->JobMedia, pdf);
+    SendToQueue(FState->JobPrinter, FState->Dest(FState->JobPrinter), Title, FState->JobPaper, pdf);
 }
 
 void TPrinter::NewPage() {

@@ -2,10 +2,12 @@
 // The program's printer: the installed printers and the default one, a print
 // job (title, orientation, pages) and the canvas of the current page. A job
 // for a printer is laid out on that printer's default paper within its
-// printable area (a printer that states none, a raw queue: the locale's
-// paper, A4 or Letter, within 10 points), drawn into memory and handed to
-// the printer's queue whole when it ends: a job dropped before its end
-// reaches no queue. When an output file is set the job is written to that
+// printable area (a printer that states none, a raw queue: the paper its
+// own media option names, else the locale's paper, within 10 points), drawn
+// into memory and handed to the printer's queue whole when it ends: a job
+// dropped before its end reaches no queue. The job takes from the printer's
+// own options only those about the sheets and the job (copies, sides and
+// the like): its pages come out as they were laid out. When an output file is set the job is written to that
 // PDF file instead of a printer (A4 at 300 dots per inch), which is how
 // printing is checked without one.
 //
@@ -55,7 +57,11 @@ public:
     void SetOutputFile(const QString& v) { FOutputFile = v; }
 
     QString Title;
-    TPrinterOrientationKind Orientation() const { return FOrientation; }
+    // The orientation of the pages: the one a caller set last, or the one
+    // the printer's own options ask for (landscape for orientation-requested
+    // 4 or 5, or a landscape option; else portrait), taken when the printer
+    // is chosen, and for the default printer when it is first used.
+    TPrinterOrientationKind Orientation() const;
     void SetOrientation(TPrinterOrientationKind v);
 
     // Starts a job; raises EPrinter "There is no default printer currently
@@ -101,7 +107,6 @@ private:
     struct TState;
     std::unique_ptr<TState> FState;
     QString FOutputFile;
-    TPrinterOrientationKind FOrientation = pokPortrait;
     bool FPrinting = false;
     bool FAborted = false;
     int FPageNumber = 0;

@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocale>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSizeF>
@@ -26,6 +25,7 @@
 #include <set>
 #include <thread>
 #include <vector>
+#include <locale.h>
 #include <unistd.h>
 
 using namespace KalTest;
@@ -34,8 +34,6 @@ namespace {
 
 // Papers in points: size, then the printable area as a PPD gives it (left,
 // bottom, right, top).
-const TCupsPaper kA4{QStringLiteral("A4"), 595, 842, 12, 12, 583, 830};
-const TCupsPaper kLetter{QStringLiteral("Letter"), 612, 792, 18, 36, 594, 756};
 const TCupsPaper kA4Letter{QStringLiteral("A4"), 595, 842, 18, 36, 577, 806};
 // An inch on the left, an inch and a half at the bottom, half an inch on the
 // right and an inch and a quarter at the top cannot be printed on.
@@ -43,46 +41,6 @@ const TCupsPaper kA4Margins{QStringLiteral("A4"), 595, 842, 72, 108, 559, 752};
 
 TCupsScheduler* gCups = nullptr;
 QString gNoCups;
-
-// The cell texts on a page.
-std::set<QString> CellsOn(const TPdfPage& page)
-{
-    std::set<QString> cells;
-    for (const TPdfWord& w : page.Words)
-        if (w.Text.startsWith(QLatin1Char('r')) && w.Text.contains(QLatin1Char('c')))
-            cells.insert(w.Text);
-    return cells;
-}
-
-// The page number label of a page: the word after the prefix "Page".
-QString LabelOf(const TPdfPage& page)
-{
-    for (qsizetype i = 0; i + 1 < page.Words.size(); ++i)
-        if (page.Words[i].Text == QLatin1String("Page"))
-            return page.Words[i + 1].Text;
-    return QStringLiteral("<none>");
-}
-
-// Every cell of the grid once on the pages.
-void ExpectEveryCellOnce(const QVector<TPdfPage>& pages, int cols, int rows)
-{
-    std::map<QString, int> seen;
-    for (const TPdfPage& p : pages)
-        for (const QString& t : CellsOn(p))
-            ++seen[t];
-    QStringList missing, twice;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const auto it = seen.find(CellText(c, r));
-            if (it == seen.end())
-                missing << CellText(c, r);
-            else if (it->second > 1)
-                twice << CellText(c, r);
-        }
-    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " cells not printed: "
-                                   << missing.mid(0, 12).join(' ').toStdString();
-    EXPECT_TRUE(twice.isEmpty()) << "printed on more than one page: " << twice.join(' ').toStdString();
-}
 
 // Prints a grid of one page on the printer chosen: the scheduler is asked at
 // most ten times, and the queue finishes the job.
@@ -516,21 +474,13 @@ TEST_F(CupsPrintTest, AOnePagePrintAsksTheSchedulerAtMostTenTimes)
     ExpectAOnePagePrintAsksAtMostTenTimes(FilledGrid(3, 5), QStringLiteral("Plain"));
 }
 
-// The default paper of a queue that states none: A4, or Letter where the
-// locale measures in US units, with the margins the toolkit's printer gives
-// such a queue (10 points all round).
-const TCupsPaper kA4Default{QStringLiteral("A4"), 595, 842, 10, 10, 585, 832};
-const TCupsPaper kLetterDefault{QStringLiteral("Letter"), 612, 792, 10, 10, 602, 782};
-
 // The paper a queue stating none prints on in this run: the one named by
 // KALTEST_LOCALE_PAPER (set for a run under a locale of a test's choice),
-// else the one of the toolkit's system locale.
+// else A4, the paper of the C locale this program's paper category is set
+// to (TestApp.cpp).
 TCupsPaper LocalePaper()
 {
-    const QByteArray named = qgetenv("KALTEST_LOCALE_PAPER");
-    if (!named.isEmpty())
-        return named == "Letter" ? kLetterDefault : kA4Default;
-    return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? kLetterDefault : kA4Default;
+    return qgetenv("KALTEST_LOCALE_PAPER") == "Letter" ? kLetterDefault : kA4Default;
 }
 
 // A kind of queue a desktop meets, made on the test's scheduler.
@@ -573,16 +523,6 @@ void PrintTo(const TQueueKind& k, std::ostream* os) { *os << k.Name; }
 
 std::set<QString> gKindsMade;
 
-// A page's size in points, rounded, as "widthxheight"; Turned: the short
-// side first whatever the page's orientation.
-QString SizeOf(const TPdfPage& p, bool Turned = false)
-{
-    int w = qRound(p.Width), h = qRound(p.Height);
-    if (Turned && w > h)
-        std::swap(w, h);
-    return QStringLiteral("%1x%2").arg(w).arg(h);
-}
-QString SizeOf(const TCupsPaper& p) { return QStringLiteral("%1x%2").arg(p.Width).arg(p.Height); }
 
 // The print cases that are about the queue, on every kind of queue, with
 // the pages that came out read back.
@@ -787,35 +727,72 @@ TEST_P(CupsQueueKindTest, TheRequestCount)
 INSTANTIATE_TEST_SUITE_P(Kinds, CupsQueueKindTest, testing::ValuesIn(kQueueKinds),
                          [](const testing::TestParamInfo<TQueueKind>& i) { return std::string(i.param.Name); });
 
+// A locale a raw queue's print runs under: the environment's LANG,
+// LC_PAPER and LC_MEASUREMENT (null: not set), and the paper it prints on,
+// written out.
+struct TLocaleCase {
+    const char* Name;
+    const char* Lang;
+    const char* Paper;       // LC_PAPER
+    const char* Measurement; // LC_MEASUREMENT
+    const char* Expected;    // "A4" or "Letter"
+};
+
+void PrintTo(const TLocaleCase& c, std::ostream* os) { *os << c.Name; }
+
+// The paper is the locale's paper category's, as the C library gives it:
+// not the measuring system's, and Letter in the Canadian and Mexican
+// locales too.
+const TLocaleCase kLocaleCases[] = {
+    {"en_US", "en_US.UTF-8", nullptr, nullptr, "Letter"},
+    {"de_DE", "de_DE.UTF-8", nullptr, nullptr, "A4"},
+    {"C", "C", nullptr, nullptr, "A4"},
+    {"PaperAloneUS", "C", "en_US.UTF-8", nullptr, "Letter"},
+    {"MeasurementAloneUS", "de_DE.UTF-8", nullptr, "en_US.UTF-8", "A4"},
+    {"PaperAloneGerman", "en_US.UTF-8", "de_DE.UTF-8", nullptr, "A4"},
+    {"en_CA", "en_CA.UTF-8", nullptr, nullptr, "Letter"},
+    {"fr_CA", "fr_CA.UTF-8", nullptr, nullptr, "Letter"},
+    {"es_MX", "es_MX.UTF-8", nullptr, nullptr, "Letter"},
+};
+
+class CupsLocalePaperTest : public CupsPrintTest, public testing::WithParamInterface<TLocaleCase> {};
+
 // A raw queue prints on the paper of the locale the program runs under: the
 // raw queue's cases run in a child of this program under each locale.
-TEST_F(CupsPrintTest, ARawQueuePrintsOnTheLocalesPaper)
+TEST_P(CupsLocalePaperTest, ARawQueuePrintsOnTheLocalesPaper)
 {
-    struct TCase {
-        const char* Locale;
-        const char* Paper;
-    };
-    const TCase cases[] = {{"en_US.UTF-8", "Letter"}, {"de_DE.UTF-8", "A4"}, {"C", "A4"}};
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Locale);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* v : {"LC_ALL", "LC_MEASUREMENT", "LC_PAPER", "LANGUAGE", "KAL_SKIP_REPORT"})
-            env.remove(QString::fromLatin1(v));
-        env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.Locale));
-        // The scheduler's tools and reasons in English, as the tests read them.
-        env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
-        env.insert(QStringLiteral("KALTEST_LOCALE_PAPER"), QString::fromLatin1(c.Paper));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=Kinds/CupsQueueKindTest.*/RawQueue")});
-        ASSERT_TRUE(child.waitForFinished(180000)) << "the child did not end";
-        const QString out = QString::fromLocal8Bit(child.readAll());
-        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 6 tests."))) << out.toStdString();
-    }
+    const TLocaleCase& c = GetParam();
+    for (const char* l : {c.Lang, c.Paper, c.Measurement})
+        if (l) {
+            locale_t loc = newlocale(LC_ALL_MASK, l, locale_t(0));
+            if (!loc)
+                GTEST_SKIP() << "the locale " << l << " is not installed here";
+            freelocale(loc);
+        }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"LC_ALL", "LC_MEASUREMENT", "LC_PAPER", "LANGUAGE", "KAL_SKIP_REPORT"})
+        env.remove(QString::fromLatin1(v));
+    env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.Lang));
+    if (c.Paper)
+        env.insert(QStringLiteral("LC_PAPER"), QString::fromLatin1(c.Paper));
+    if (c.Measurement)
+        env.insert(QStringLiteral("LC_MEASUREMENT"), QString::fromLatin1(c.Measurement));
+    // The scheduler's tools and reasons in English, as the tests read them.
+    env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
+    env.insert(QStringLiteral("KALTEST_LOCALE_PAPER"), QString::fromLatin1(c.Expected));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=Kinds/CupsQueueKindTest.*/RawQueue")});
+    ASSERT_TRUE(child.waitForFinished(180000)) << "the child did not end";
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 6 tests."))) << out.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, CupsLocalePaperTest, testing::ValuesIn(kLocaleCases),
+                         [](const testing::TestParamInfo<TLocaleCase>& i) { return std::string(i.param.Name); });
 
 } // namespace

@@ -11,7 +11,6 @@
 #include "support/PdfReader.h"
 
 #include <QFile>
-#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -19,6 +18,7 @@
 
 #include <functional>
 #include <iostream>
+#include <vector>
 
 using namespace KalTest;
 
@@ -86,36 +86,45 @@ protected:
     TExStringGrid* SmallGrid() { return WithCellNames(NewGrid(3, 5)); }
 };
 
-// Every one of these queues prints a one-page grid: one job, no exception.
+// Every one of these queues prints a one-page grid: one job, no exception,
+// the page laid out on the paper the job names as its media, and the page
+// that came out of the device on that paper.
 TEST_F(CupsQueueEdgeTest, EveryKindOfQueueTakesAOnePagePrint)
 {
     struct TCase {
         const char* Name;
-        const char* Printer; // the printer chosen
-        const char* Queue;   // the queue or class given the job
+        const char* Printer;              // the printer chosen
+        const char* Queue;                // the queue or class given the job
+        std::vector<const char*> Devices; // the queues whose device may print it
+        TCupsPaper Paper;                 // the paper and printable area of its page
         std::function<bool()> Make;
     };
     const TCase cases[] = {
-        {"a class of two raw queues", "EdgeRawClass", "EdgeRawClass",
+        // Raw queues state no paper: the locale's (this program's: A4).
+        {"a class of two raw queues", "EdgeRawClass", "EdgeRawClass", {"EdgeRaw1", "EdgeRaw2"}, kA4Default,
          [] {
              return gEdges->AddRawQueue(QStringLiteral("EdgeRaw1")) && gEdges->AddRawQueue(QStringLiteral("EdgeRaw2")) &&
                     gEdges->AddClass(QStringLiteral("EdgeRawClass"), {QStringLiteral("EdgeRaw1"), QStringLiteral("EdgeRaw2")});
          }},
-        {"a class of a raw queue and a PPD queue", "EdgeMixClass", "EdgeMixClass",
+        {"a class of a raw queue and a PPD queue", "EdgeMixClass", "EdgeMixClass", {"EdgeMixRaw", "EdgeMixPpd"},
+         kA4Default,
          [] {
              return gEdges->AddRawQueue(QStringLiteral("EdgeMixRaw")) &&
                     gEdges->AddQueue(QStringLiteral("EdgeMixPpd"), {{QStringLiteral("A4"), 595, 842, 12, 12, 583, 830}}) &&
                     gEdges->AddClass(QStringLiteral("EdgeMixClass"),
                                      {QStringLiteral("EdgeMixRaw"), QStringLiteral("EdgeMixPpd")});
          }},
-        {"an instance of a raw queue", "EdgeRawBase/copies", "EdgeRawBase",
+        {"an instance of a raw queue", "EdgeRawBase/copies", "EdgeRawBase", {"EdgeRawBase"}, kA4Default,
          [] {
              return gEdges->AddRawQueue(QStringLiteral("EdgeRawBase")) &&
                     gEdges->AddInstance(QStringLiteral("EdgeRawBase"), QStringLiteral("copies"), {QStringLiteral("copies=2")});
          }},
-        {"a PPD without a PageSize group", "EdgeNoSizes", "EdgeNoSizes",
+        // No paper in its PPD: the locale's, as a raw queue.
+        {"a PPD without a PageSize group", "EdgeNoSizes", "EdgeNoSizes", {"EdgeNoSizes"}, kA4Default,
          [] { return AddPpdText(QStringLiteral("EdgeNoSizes"), PpdWith(QString())); }},
-        {"a PPD whose default size is none of its sizes", "EdgeBadDefault", "EdgeBadDefault",
+        // Its one size, with the printable area its PPD gives.
+        {"a PPD whose default size is none of its sizes", "EdgeBadDefault", "EdgeBadDefault", {"EdgeBadDefault"},
+         kA4,
          [] {
              return AddPpdText(QStringLiteral("EdgeBadDefault"),
                                PpdWith(QStringLiteral("*OpenUI *PageSize/Media Size: PickOne\n"
@@ -136,37 +145,53 @@ TEST_F(CupsQueueEdgeTest, EveryKindOfQueueTakesAOnePagePrint)
         ChoosePrinter(printer);
         if (HasFatalFailure())
             return;
+        // The page laid out: the printable area of the paper.
+        TPrinter* p = Printer();
+        const int dpi = p->PixelsPerInchX();
+        ASSERT_GT(dpi, 0);
+        EXPECT_NEAR(p->PageWidth(), (c.Paper.Right - c.Paper.Left) / 72.0 * dpi, 1.0) << "printable width";
+        EXPECT_NEAR(p->PageHeight(), (c.Paper.Top - c.Paper.Bottom) / 72.0 * dpi, 1.0) << "printable height";
+
         TExStringGrid* g = SmallGrid();
+        for (const char* d : c.Devices)
+            QFile::remove(gEdges->OutputFile(QString::fromLatin1(d)));
         const qsizetype before = gEdges->Jobs(queue).size();
         const QString raised = RaisedBy([&] { g->Print(); });
         EXPECT_EQ(raised, QString()) << raised.toStdString();
         EXPECT_EQ(gEdges->Jobs(queue).size(), before + 1) << "jobs given to " << queue.toStdString();
-        gEdges->WaitIdle(queue);
-        std::cout << "[          ] " << c.Name << ": raised \"" << raised.toStdString() << "\"\n";
+        EXPECT_TRUE(gEdges->WaitIdle(queue));
+
+        // The job's media, as the device's queue logged it, and the page
+        // that came out.
+        QStringList media, printed;
+        for (const char* d : c.Devices) {
+            const QString device = QString::fromLatin1(d);
+            media << gEdges->LoggedMedia(device);
+            if (QFile::exists(gEdges->OutputFile(device)))
+                printed << gEdges->OutputFile(device);
+        }
+        media << gEdges->LoggedMedia(queue);
+        ASSERT_FALSE(media.isEmpty()) << "no page logged";
+        EXPECT_EQ(media.last(), c.Paper.Name) << "the job's media";
+        ASSERT_EQ(printed.size(), 1) << "devices that printed: " << printed.join(' ').toStdString();
+        const QVector<TPdfPage> pages = ReadPdfWords(printed.first());
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(SizeOf(pages[0]), SizeOf(c.Paper)) << "the page that came out";
+        ExpectEveryCellOnce(pages, 3, 5);
+        std::cout << "[          ] " << c.Name << ": raised \"" << raised.toStdString() << "\", media "
+                  << media.join(',').toStdString() << "\n";
     }
 }
 
 // The copies of the newest job of the queue, as the scheduler keeps them.
 int CopiesOfLastJob(const QString& Queue)
 {
-    const QStringList jobs = gEdges->Jobs(Queue);
-    if (jobs.isEmpty())
+    const std::map<QString, QString> attrs = gEdges->LastJobAttributes(Queue);
+    if (attrs.empty())
         return -1;
-    const QString name = jobs.last().section(QLatin1Char(' '), 0, 0);
-    const int id = name.section(QLatin1Char('-'), -1).toInt();
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", id);
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "copies");
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    int copies = 0;
-    if (ipp_attribute_t* a = response ? ippFindAttribute(response, "copies", IPP_TAG_INTEGER) : nullptr)
-        copies = ippGetInteger(a, 0);
-    else
-        copies = 1; // the scheduler states no copies for a job of one copy
-    ippDelete(response);
-    return copies;
+    const auto it = attrs.find(QStringLiteral("copies"));
+    // The scheduler states no copies for a job of one copy.
+    return it == attrs.end() ? 1 : it->second.toInt();
 }
 
 // An instance's own options are the user's settings for every job on it:

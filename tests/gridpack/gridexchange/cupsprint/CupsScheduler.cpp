@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cups/cups.h>
+
 #include <csignal>
 #include <optional>
 #include <sys/prctl.h>
@@ -418,10 +420,55 @@ bool TCupsScheduler::AddClass(const QString& Name, const QStringList& Members)
 
 bool TCupsScheduler::AddInstance(const QString& Queue, const QString& Instance, const QStringList& Options)
 {
-    QStringList args{QStringLiteral("-p"), Queue + QLatin1Char('/') + Instance};
+    return SetUserOptions(Queue + QLatin1Char('/') + Instance, Options);
+}
+
+bool TCupsScheduler::SetUserOptions(const QString& Printer, const QStringList& Options)
+{
+    QStringList args{QStringLiteral("-p"), Printer};
     for (const QString& o : Options)
         args << QStringLiteral("-o") << o;
     return Tool(QStringLiteral("lpoptions"), args);
+}
+
+bool TCupsScheduler::SetUserDefault(const QString& Printer, const QStringList& Options)
+{
+    QStringList args{QStringLiteral("-d"), Printer};
+    for (const QString& o : Options)
+        args << QStringLiteral("-o") << o;
+    return Tool(QStringLiteral("lpoptions"), args);
+}
+
+bool TCupsScheduler::ClearUserOptions(const QString& Printer)
+{
+    return Tool(QStringLiteral("lpoptions"), {QStringLiteral("-x"), Printer});
+}
+
+std::map<QString, QString> TCupsScheduler::LastJobAttributes(const QString& Queue)
+{
+    std::map<QString, QString> attrs;
+    const QStringList jobs = Jobs(Queue);
+    if (jobs.isEmpty())
+        return attrs;
+    // "Queue-<id> user size date"
+    const int id = jobs.last().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('-'), -1).toInt();
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", id);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    if (!response || ippGetStatusCode(response) >= IPP_STATUS_REDIRECTION_OTHER_SITE)
+        ADD_FAILURE() << "the attributes of job " << id << ": " << cupsLastErrorString();
+    for (ipp_attribute_t* a = response ? ippFirstAttribute(response) : nullptr; a; a = ippNextAttribute(response)) {
+        if (!ippGetName(a) || ippGetGroupTag(a) != IPP_TAG_JOB)
+            continue;
+        char value[2048];
+        ippAttributeString(a, value, sizeof value);
+        attrs[QString::fromUtf8(ippGetName(a))] = QString::fromUtf8(value);
+    }
+    ippDelete(response);
+    return attrs;
 }
 
 bool TCupsScheduler::SetDefault(const QString& Name)

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,18 @@ struct TCupsPaper {
     int Width = 0, Height = 0;
     int Left = 0, Bottom = 0, Right = 0, Top = 0;
 };
+
+// The paper's size in points as "widthxheight".
+inline QString SizeOf(const TCupsPaper& p) { return QStringLiteral("%1x%2").arg(p.Width).arg(p.Height); }
+
+// Papers the tests' queues print on.
+inline const TCupsPaper kA4{QStringLiteral("A4"), 595, 842, 12, 12, 583, 830};
+inline const TCupsPaper kLetter{QStringLiteral("Letter"), 612, 792, 18, 36, 594, 756};
+// The paper of a printer that states none (A4 or Letter, as the locale's
+// paper is), or whose only word on paper is its own media option: 10 points
+// around the printable area.
+inline const TCupsPaper kA4Default{QStringLiteral("A4"), 595, 842, 10, 10, 585, 832};
+inline const TCupsPaper kLetterDefault{QStringLiteral("Letter"), 612, 792, 10, 10, 602, 782};
 
 class TCupsScheduler {
 public:
@@ -83,6 +96,19 @@ public:
     // lpoptions -o). Instances live in lpoptions files: the client side of
     // this process and its tools keep theirs in the scratch folder.
     bool AddInstance(const QString& Queue, const QString& Instance, const QStringList& Options);
+    // The user's own options ("name=value", lpoptions -o) of a printer, a
+    // queue or "queue/instance": the client side hands them with the
+    // printer's list, as it does an instance's.
+    bool SetUserOptions(const QString& Printer, const QStringList& Options);
+    // Makes the printer the user's default one with those options
+    // (lpoptions -d), and forgets the user's options of a printer and that
+    // it is the default (lpoptions -x).
+    bool SetUserDefault(const QString& Printer, const QStringList& Options);
+    bool ClearUserOptions(const QString& Printer);
+    // The job attributes of the queue's newest job as the scheduler keeps
+    // them (Get-Job-Attributes, all), each value as text (a list
+    // joined by ","); empty when the queue has had no job.
+    std::map<QString, QString> LastJobAttributes(const QString& Queue);
     // Makes the queue the scheduler's default one (lpadmin -d).
     bool SetDefault(const QString& Name);
     // The queue takes jobs only from a user who gives a password.

@@ -32,7 +32,6 @@ using namespace KalTest;
 
 namespace {
 
-const TCupsPaper kA4{QStringLiteral("A4"), 595, 842, 12, 12, 583, 830};
 const QString kQueue = QStringLiteral("S1");
 // A queue that takes a job only from a user who gives a password.
 const QString kSecret = QStringLiteral("Secret");

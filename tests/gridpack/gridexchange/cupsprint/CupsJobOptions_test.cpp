@@ -1,0 +1,398 @@
+// What a print job takes from the printer's own options (the user's
+// lpoptions for a queue or an instance, as the print system hands them with
+// the printer): the options about the sheets and the job go with it; those
+// that choose, scale, turn or place pages stay out, since the program lays
+// its pages out itself and they come out as laid out. The orientation a
+// grid leaves to the printer is the printer's own, and a printer whose only
+// word on paper is its own media option prints on that paper.
+#include "CupsScheduler.h"
+#include "PrintCases.h"
+
+#include "gridpack/stringgrid/ExGrid.h"
+#include "platform/controls/Printers.h"
+#include "support/GridOnFormTest.h"
+#include "support/PdfReader.h"
+#include "support/ProcessLocale.h"
+
+#include <QFile>
+
+#include <clocale>
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace KalTest;
+
+namespace {
+
+TCupsScheduler* gOpts = nullptr;
+QString gNoOpts;
+bool gOptsMade = false;
+
+// The queue of the layout cases (A4, then Letter) and its instances, each
+// with the options of one row of a case table (made by the test that needs
+// it).
+const QString kOpt = QStringLiteral("Opt");
+// A queue whose user options (not an instance's) ask for one page.
+const QString kOptRanges = QStringLiteral("OptRanges");
+// A raw queue for the media cases.
+const QString kRawMedia = QStringLiteral("RawMedia");
+
+// Options that choose, scale, turn or place the pages of a job.
+const char* const kPageOptions[] = {"page-ranges",    "orientation-requested", "landscape", "fit-to-page",
+                                    "print-scaling", "scaling",               "natural-scaling", "position",
+                                    "mirror",        "page-set"};
+
+class CupsJobOptionsTest : public GridOnFormTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (gOpts || !gNoOpts.isEmpty())
+            return;
+        gOpts = SharedCupsScheduler(gNoOpts);
+        if (gOpts)
+            gOptsMade = gOpts->AddQueue(kOpt, {kA4, kLetter}) && gOpts->AddQueue(kOptRanges, {kA4, kLetter}) &&
+                        gOpts->SetUserOptions(kOptRanges, {QStringLiteral("page-ranges=1")}) &&
+                        gOpts->AddRawQueue(kRawMedia);
+    }
+    void SetUp() override
+    {
+        GridOnFormTest::SetUp();
+        if (!gOpts)
+            GTEST_SKIP() << "no CUPS scheduler of the test's own could start here: " << gNoOpts.toStdString();
+        ASSERT_TRUE(gOptsMade) << "the scheduler did not make the queues";
+    }
+    void TearDown() override
+    {
+        Printer()->SetOrientation(pokPortrait);
+        GridOnFormTest::TearDown();
+    }
+
+    // The 3 x 150 grid of the layout cases: three pages upright on A4.
+    TExStringGrid* ThreePageGrid()
+    {
+        TExStringGrid* g = WithCellNames(NewGrid(3, 150));
+        g->PrintSettings()->PageNr = ppBottomRight;
+        g->PrintSettings()->PagePrefix = QStringLiteral("Page");
+        return g;
+    }
+
+    // Prints the grid on the printer; the pages its queue's device printed
+    // (none when no job came, with a test failure).
+    QVector<TPdfPage> PrintOn(const QString& PrinterName, TExStringGrid* g)
+    {
+        const QString queue = PrinterName.section(QLatin1Char('/'), 0, 0);
+        if (!ChoosePrinter(PrinterName))
+            return {};
+        QFile::remove(gOpts->OutputFile(queue));
+        const qsizetype before = gOpts->Jobs(queue).size();
+        const QString raised = RaisedBy([&] { g->Print(); });
+        EXPECT_EQ(raised, QString()) << raised.toStdString();
+        EXPECT_EQ(gOpts->Jobs(queue).size(), before + 1) << "jobs given to " << queue.toStdString();
+        EXPECT_TRUE(gOpts->WaitIdle(queue)) << queue.toStdString() << " did not finish its job";
+        if (!QFile::exists(gOpts->OutputFile(queue))) {
+            ADD_FAILURE() << "nothing came out of " << queue.toStdString();
+            return {};
+        }
+        return ReadPdfWords(gOpts->OutputFile(queue));
+    }
+};
+
+// The words of a page by their text.
+std::map<QString, TPdfWord> WordsOf(const TPdfPage& p)
+{
+    std::map<QString, TPdfWord> words;
+    for (const TPdfWord& w : p.Words)
+        words.emplace(w.Text, w);
+    return words;
+}
+
+// The pages came out as the reference pages: as many, of the same sizes,
+// every cell on its page at its place and size (within a point).
+void ExpectTheSamePages(const QVector<TPdfPage>& pages, const QVector<TPdfPage>& reference)
+{
+    EXPECT_EQ(pages.size(), reference.size()) << "pages that came out";
+    for (qsizetype i = 0; i < std::min(pages.size(), reference.size()); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        EXPECT_EQ(SizeOf(pages[i]), SizeOf(reference[i])) << "the page's size";
+        EXPECT_EQ(CellsOn(pages[i]), CellsOn(reference[i]));
+        const std::map<QString, TPdfWord> ref = WordsOf(reference[i]);
+        int moved = 0;
+        QString first;
+        for (const TPdfWord& w : pages[i].Words) {
+            const auto it = ref.find(w.Text);
+            if (it == ref.end())
+                continue;
+            const TPdfWord& r = it->second;
+            if (std::abs(w.XMin - r.XMin) > 1 || std::abs(w.YMin - r.YMin) > 1 || std::abs(w.XMax - r.XMax) > 1 ||
+                std::abs(w.YMax - r.YMax) > 1) {
+                if (moved++ == 0)
+                    first = QStringLiteral("%1 at (%2,%3)-(%4,%5), laid out at (%6,%7)-(%8,%9)")
+                                .arg(w.Text)
+                                .arg(w.XMin)
+                                .arg(w.YMin)
+                                .arg(w.XMax)
+                                .arg(w.YMax)
+                                .arg(r.XMin)
+                                .arg(r.YMin)
+                                .arg(r.XMax)
+                                .arg(r.YMax);
+            }
+        }
+        EXPECT_EQ(moved, 0) << "words moved or resized, the first: " << first.toStdString();
+    }
+}
+
+// The printer's options that would choose, scale, turn or place the pages
+// do not reach the job: the pages come out as on the queue without them,
+// and the job carries none of them.
+TEST_F(CupsJobOptionsTest, OptionsThatChangeLaidOutPagesStayOutOfTheJob)
+{
+    struct TCase {
+        const char* Printer;
+        std::vector<const char*> Options; // an instance's own; none: the queue's user options
+    };
+    const TCase cases[] = {
+        {"OptRanges", {}},
+        {"Opt/ranges", {"page-ranges=1"}},
+        {"Opt/landscape", {"orientation-requested=4"}},
+        {"Opt/landscapeword", {"landscape=true"}},
+        {"Opt/fit", {"fit-to-page=true"}},
+        {"Opt/scaling", {"print-scaling=fit"}},
+        {"Opt/half", {"scaling=50"}},
+        {"Opt/natural", {"natural-scaling=50"}},
+        {"Opt/position", {"position=bottom-right"}},
+        {"Opt/mirror", {"mirror=true"}},
+        {"Opt/odd", {"page-set=odd"}},
+    };
+    TExStringGrid* g = ThreePageGrid();
+    const QVector<TPdfPage> reference = PrintOn(kOpt, g);
+    ASSERT_EQ(reference.size(), 3) << "the grid's pages on the queue without options";
+    ASSERT_EQ(g->PrintNrOfPages(), 3);
+    ExpectEveryCellOnce(reference, 3, 150);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Printer);
+        const QString printer = QString::fromLatin1(c.Printer);
+        const QString queue = printer.section(QLatin1Char('/'), 0, 0);
+        if (!c.Options.empty()) {
+            QStringList options;
+            for (const char* o : c.Options)
+                options << QString::fromLatin1(o);
+            ASSERT_TRUE(gOpts->AddInstance(queue, printer.section(QLatin1Char('/'), 1), options));
+        }
+        // The grid sets its orientation (upright), as a grid does by default.
+        const QVector<TPdfPage> pages = PrintOn(printer, g);
+        EXPECT_EQ(g->PrintNrOfPages(), 3);
+        ExpectTheSamePages(pages, reference);
+        const std::map<QString, QString> job = gOpts->LastJobAttributes(queue);
+        for (const char* o : kPageOptions) {
+            const auto it = job.find(QString::fromLatin1(o));
+            EXPECT_TRUE(it == job.end()) << "the job carries " << o << "=" << it->second.toStdString();
+        }
+    }
+}
+
+// The options about the sheets and the job go with it from the printer's
+// own: each one the instance sets is the job's.
+TEST_F(CupsJobOptionsTest, SheetAndJobOptionsGoWithTheJob)
+{
+    struct TCase {
+        const char* Name;
+        const char* Value; // as the instance sets it
+        const char* Job;   // as the scheduler keeps it
+    };
+    const TCase cases[] = {
+        {"copies", "2", "2"},
+        {"collate", "true", "true"},
+        {"sides", "two-sided-long-edge", "two-sided-long-edge"},
+        {"number-up", "2", "2"},
+        {"job-priority", "60", "60"},
+        {"print-color-mode", "monochrome", "monochrome"},
+        {"print-quality", "5", "high"},
+        {"output-bin", "face-down", "face-down"},
+        {"media-source", "tray-1", "tray-1"},
+        {"media-type", "stationery", "stationery"},
+    };
+    QStringList options;
+    for (const TCase& c : cases)
+        options << QStringLiteral("%1=%2").arg(QString::fromLatin1(c.Name), QString::fromLatin1(c.Value));
+    ASSERT_TRUE(gOpts->AddInstance(kOpt, QStringLiteral("sheets"), options));
+    if (!ChoosePrinter(kOpt + QStringLiteral("/sheets")))
+        return;
+    const qsizetype before = gOpts->Jobs(kOpt).size();
+    WithCellNames(NewGrid(3, 5))->Print();
+    ASSERT_EQ(gOpts->Jobs(kOpt).size(), before + 1);
+    const std::map<QString, QString> job = gOpts->LastJobAttributes(kOpt);
+    gOpts->WaitIdle(kOpt);
+    for (const TCase& c : cases) {
+        const auto it = job.find(QString::fromLatin1(c.Name));
+        if (it == job.end())
+            ADD_FAILURE() << "the job does not carry " << c.Name;
+        else
+            EXPECT_EQ(it->second, QString::fromLatin1(c.Job)) << c.Name;
+    }
+}
+
+// The orientation a grid leaves to the printer (UseDefaultOrientation) is
+// the chosen printer's own, as its options ask; a caller that sets one
+// changes it.
+TEST_F(CupsJobOptionsTest, TheDefaultOrientationIsThePrintersOwn)
+{
+    struct TCase {
+        const char* Instance;
+        const char* Option; // null: none
+        TPrinterOrientationKind Expected;
+    };
+    const TCase cases[] = {
+        {nullptr, nullptr, pokPortrait},
+        {"o3", "orientation-requested=3", pokPortrait},
+        {"o4", "orientation-requested=4", pokLandscape},
+        {"o5", "orientation-requested=5", pokLandscape},
+        {"o6", "orientation-requested=6", pokPortrait},
+        {"okeyword", "orientation-requested=landscape", pokLandscape},
+        {"obad", "orientation-requested=9", pokPortrait},
+        {"lyes", "landscape=true", pokLandscape},
+        {"lbare", "landscape", pokLandscape},
+        {"lno", "landscape=false", pokPortrait},
+        {"lboth", "landscape=true orientation-requested=3", pokPortrait},
+    };
+    TPrinter* p = Printer();
+    for (const TCase& c : cases) {
+        const QString name = c.Instance ? kOpt + QLatin1Char('/') + QString::fromLatin1(c.Instance) : kOpt;
+        SCOPED_TRACE(name.toStdString());
+        if (c.Option) {
+            ASSERT_TRUE(gOpts->AddInstance(kOpt, QString::fromLatin1(c.Instance),
+                                           QString::fromLatin1(c.Option).split(QLatin1Char(' '))));
+        }
+        // Chosen after the other orientation was set: the printer's own wins.
+        p->SetOrientation(c.Expected == pokLandscape ? pokPortrait : pokLandscape);
+        if (!ChoosePrinter(name))
+            return;
+        EXPECT_EQ(p->Orientation(), c.Expected);
+        EXPECT_EQ(p->PageWidth() > p->PageHeight(), c.Expected == pokLandscape) << "the page laid out";
+        // A caller's choice changes it.
+        p->SetOrientation(pokPortrait);
+        EXPECT_EQ(p->Orientation(), pokPortrait);
+        EXPECT_LT(p->PageWidth(), p->PageHeight());
+    }
+}
+
+// A grid that leaves the orientation to a printer made for landscape lays
+// its pages out turned, and they come out so: more pages than upright,
+// every cell at its size, on the queue's paper, the job carrying no
+// orientation.
+TEST_F(CupsJobOptionsTest, AGridLeavingTheOrientationToALandscapePrinterPrintsLandscape)
+{
+    ASSERT_TRUE(gOpts->AddInstance(kOpt, QStringLiteral("turned"), {QStringLiteral("orientation-requested=4")}));
+    TExStringGrid* g = ThreePageGrid();
+    const QVector<TPdfPage> upright = PrintOn(kOpt, g);
+    g->PrintSettings()->UseDefaultOrientation = true;
+    // Whatever the program's printer was left at before.
+    Printer()->SetOrientation(pokPortrait);
+    const QVector<TPdfPage> turned = PrintOn(kOpt + QStringLiteral("/turned"), g);
+    EXPECT_EQ(Printer()->Orientation(), pokLandscape);
+    ASSERT_EQ(turned.size(), g->PrintNrOfPages());
+    EXPECT_GT(turned.size(), upright.size());
+    ExpectEveryCellOnce(turned, 3, 150);
+    std::set<QString> sizes;
+    for (const TPdfPage& page : turned)
+        sizes.insert(SizeOf(page, true));
+    EXPECT_EQ(sizes, std::set<QString>{SizeOf(kA4)}) << "page sizes";
+    // A cell's text is as long as upright, along its line.
+    const auto length = [](const QVector<TPdfPage>& pages, const QString& text) {
+        for (const TPdfPage& page : pages)
+            for (const TPdfWord& w : page.Words)
+                if (w.Text == text)
+                    return std::max(w.XMax - w.XMin, w.YMax - w.YMin);
+        return 0.0;
+    };
+    const double u = length(upright, CellText(2, 7)), t = length(turned, CellText(2, 7));
+    ASSERT_GT(u, 0);
+    EXPECT_NEAR(t, u, u * 0.03);
+    EXPECT_EQ(gOpts->LastJobAttributes(kOpt).count(QStringLiteral("orientation-requested")), 0u);
+}
+
+// A printer used by default, with none chosen, takes its orientation when
+// it is first used; a caller that set one before keeps it.
+TEST_F(CupsJobOptionsTest, TheDefaultPrintersOrientationIsTakenWhenItIsFirstUsed)
+{
+    const QString queue = QStringLiteral("OptTurnedDefault");
+    ASSERT_TRUE(gOpts->AddQueue(queue, {kA4}));
+    // The user's default printer, made for landscape; forgotten again at
+    // the end, so that later tests meet the scheduler's default.
+    ASSERT_TRUE(gOpts->SetUserDefault(queue, {QStringLiteral("orientation-requested=4")}));
+    struct TForget {
+        ~TForget() { gOpts->ClearUserOptions(QStringLiteral("OptTurnedDefault")); }
+    } forget;
+    {
+        TPrinter printer;
+        EXPECT_EQ(printer.Orientation(), pokLandscape);
+        EXPECT_GT(printer.PageWidth(), printer.PageHeight());
+        EXPECT_EQ(printer.Printers().value(printer.PrinterIndex()), queue) << "the default printer";
+    }
+    {
+        TPrinter printer;
+        EXPECT_GT(printer.PageWidth(), printer.PageHeight()) << "the page of the default printer's orientation";
+    }
+    {
+        TPrinter printer;
+        printer.SetOrientation(pokPortrait);
+        EXPECT_EQ(printer.Orientation(), pokPortrait);
+        EXPECT_LT(printer.PageWidth(), printer.PageHeight());
+    }
+}
+
+// A raw queue whose own options name its paper (an instance's, or the
+// user's options for the queue) prints on that paper, with the margins of
+// a printer that states none: whatever the locale's paper (here Letter),
+// and in every media name the print system takes. The job's media is the
+// name the printer's option gives.
+TEST_F(CupsJobOptionsTest, ARawQueuePrintsOnThePaperOfItsOwnMediaOption)
+{
+    TProcessLocale letter("en_US.UTF-8", LC_PAPER);
+    if (!letter.Available())
+        GTEST_SKIP() << "the locale en_US.UTF-8 is not installed here";
+    const TCupsPaper legal{QStringLiteral("Legal"), 612, 1008, 10, 10, 602, 998};
+    const TCupsPaper a4 = kA4Default, us = kLetterDefault;
+    struct TCase {
+        const char* Printer;
+        const char* Media;    // the printer's own media option; null: none
+        TCupsPaper Paper;     // the paper of its pages
+        const char* JobMedia; // the media of its job
+    };
+    const TCase cases[] = {
+        {"RawMedia/a4", "A4", a4, "A4"},
+        {"RawMedia/iso", "iso_a4_210x297mm", a4, "iso_a4_210x297mm"},
+        {"RawMedia/legal", "Legal", legal, "Legal"},
+        {"RawMedia/pwgletter", "na_letter_8.5x11in", us, "na_letter_8.5x11in"},
+        {"RawMedia/list", "A4,Upper", a4, "A4"},
+        {"RawMedia/unknown", "NoSuchPaper", us, "Letter"},
+        // The user's own options for the queue itself.
+        {"RawMedia", "A4", a4, "A4"},
+    };
+    TPrinter* p = Printer();
+    for (const TCase& c : cases) {
+        const QString printer = QString::fromLatin1(c.Printer);
+        SCOPED_TRACE(printer.toStdString() + " media=" + c.Media);
+        ASSERT_TRUE(gOpts->SetUserOptions(printer, {QStringLiteral("media=") + QString::fromLatin1(c.Media)}));
+        if (!ChoosePrinter(printer))
+            return;
+        const int dpi = p->PixelsPerInchX();
+        ASSERT_GT(dpi, 0);
+        EXPECT_NEAR(p->PageWidth(), (c.Paper.Right - c.Paper.Left) / 72.0 * dpi, 1.0) << "printable width";
+        EXPECT_NEAR(p->PageHeight(), (c.Paper.Top - c.Paper.Bottom) / 72.0 * dpi, 1.0) << "printable height";
+        const QVector<TPdfPage> pages = PrintOn(printer, WithCellNames(NewGrid(3, 5)));
+        ASSERT_EQ(pages.size(), 1);
+        ExpectEveryCellOnce(pages, 3, 5);
+        EXPECT_EQ(SizeOf(pages[0]), SizeOf(c.Paper)) << "the page that came out";
+        const QStringList media = gOpts->LoggedMedia(kRawMedia);
+        ASSERT_FALSE(media.isEmpty());
+        EXPECT_EQ(media.last(), QString::fromLatin1(c.JobMedia)) << "the job's media";
+    }
+}
+
+} // namespace
