@@ -296,23 +296,7 @@ TEST_F(CupsJobOptionsTest, AGridLeavingTheOrientationToALandscapePrinterPrintsLa
     const QVector<TPdfPage> turned = PrintOn(kOpt + QStringLiteral("/turned"), g);
     EXPECT_EQ(Printer()->Orientation(), pokLandscape);
     ASSERT_EQ(turned.size(), g->PrintNrOfPages());
-    EXPECT_GT(turned.size(), upright.size());
-    ExpectEveryCellOnce(turned, 3, 150);
-    std::set<QString> sizes;
-    for (const TPdfPage& page : turned)
-        sizes.insert(SizeOf(page, true));
-    EXPECT_EQ(sizes, std::set<QString>{SizeOf(kA4)}) << "page sizes";
-    // A cell's text is as long as upright, along its line.
-    const auto length = [](const QVector<TPdfPage>& pages, const QString& text) {
-        for (const TPdfPage& page : pages)
-            for (const TPdfWord& w : page.Words)
-                if (w.Text == text)
-                    return std::max(w.XMax - w.XMin, w.YMax - w.YMin);
-        return 0.0;
-    };
-    const double u = length(upright, CellText(2, 7)), t = length(turned, CellText(2, 7));
-    ASSERT_GT(u, 0);
-    EXPECT_NEAR(t, u, u * 0.03);
+    ExpectLandscapePages(turned, upright, 3, 150, SizeOf(kA4));
     EXPECT_EQ(gOpts->LastJobAttributes(kOpt).count(QStringLiteral("orientation-requested")), 0u);
 }
 
@@ -360,7 +344,7 @@ TEST_F(CupsJobOptionsTest, ARawQueuePrintsOnThePaperOfItsOwnMediaOption)
     const TCupsPaper a4 = kA4Default, us = kLetterDefault;
     struct TCase {
         const char* Printer;
-        const char* Media;    // the printer's own media option; null: none
+        const char* Media;    // the printer's own media option
         TCupsPaper Paper;     // the paper of its pages
         const char* JobMedia; // the media of its job
     };

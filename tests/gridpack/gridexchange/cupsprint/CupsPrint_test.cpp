@@ -664,23 +664,7 @@ TEST_P(CupsQueueKindTest, Landscape)
     g->PrintSettings()->Orientation = poLandscape;
     ASSERT_EQ(PrintOnKind(g, turned), 1);
     ASSERT_EQ(turned.size(), g->PrintNrOfPages());
-    EXPECT_GT(turned.size(), upright.size());
-    ExpectEveryCellOnce(turned, 4, 200);
-    std::set<QString> sizes;
-    for (const TPdfPage& p : turned)
-        sizes.insert(SizeOf(p, true));
-    EXPECT_EQ(sizes, std::set<QString>{SizeOf(paper)}) << "page sizes";
-    // The length of a cell's text along its line, upright and turned.
-    const auto length = [](const QVector<TPdfPage>& pages, const QString& text) {
-        for (const TPdfPage& p : pages)
-            for (const TPdfWord& w : p.Words)
-                if (w.Text == text)
-                    return std::max(w.XMax - w.XMin, w.YMax - w.YMin);
-        return 0.0;
-    };
-    const double u = length(upright, CellText(2, 7)), t = length(turned, CellText(2, 7));
-    ASSERT_GT(u, 0);
-    EXPECT_NEAR(t, u, u * 0.03);
+    ExpectLandscapePages(turned, upright, 4, 200, SizeOf(paper));
 }
 
 // The chosen printer: a queue added during the print gets nothing, the

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -103,6 +104,32 @@ inline QString SizeOf(const TPdfPage& p, bool Turned = false)
     if (Turned && w > h)
         std::swap(w, h);
     return QStringLiteral("%1x%2").arg(w).arg(h);
+}
+
+// Pages laid out landscape came out as laid out: more of them than of the
+// same grid upright, every cell once, each on the paper (PaperSize, as
+// SizeOf gives it upright) whichever way up, a cell's text as long along
+// its line as upright (not shrunk to fit the paper upright).
+inline void ExpectLandscapePages(const QVector<TPdfPage>& turned, const QVector<TPdfPage>& upright, int cols, int rows,
+                                 const QString& PaperSize)
+{
+    EXPECT_GT(turned.size(), upright.size());
+    ExpectEveryCellOnce(turned, cols, rows);
+    std::set<QString> sizes;
+    for (const TPdfPage& p : turned)
+        sizes.insert(SizeOf(p, true));
+    EXPECT_EQ(sizes, std::set<QString>{PaperSize}) << "page sizes";
+    // The length of a cell's text along its line, upright and turned.
+    const auto length = [](const QVector<TPdfPage>& pages, const QString& text) {
+        for (const TPdfPage& p : pages)
+            for (const TPdfWord& w : p.Words)
+                if (w.Text == text)
+                    return std::max(w.XMax - w.XMin, w.YMax - w.YMin);
+        return 0.0;
+    };
+    const double u = length(upright, CellText(2, 7)), t = length(turned, CellText(2, 7));
+    ASSERT_GT(u, 0);
+    EXPECT_NEAR(t, u, u * 0.03);
 }
 
 } // namespace KalTest
