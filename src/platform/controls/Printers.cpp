@@ -112,11 +112,17 @@ struct TPaper {
     QString JobMedia() const { return Media.isEmpty() ? Size.key() : Media; }
 };
 
-// The margins of a printer that states none: 10 points all round, as the
-// toolkit's printer gives such a queue.
-QMarginsF DefaultMargins() {
-    constexpr double margin = 10 * 25.4 / 72.0;
-    return QMarginsF(margin, margin, margin, margin);
+// The paper of that size in millimetres (upright) with the margins of a
+// printer that states none, 10 points all round as the toolkit's printer
+// gives such a queue: none when a side leaves no room within the margins
+// or is past any paper (10 m).
+std::optional<TPaper> PaperWithDefaultMargins(const QPageSize& Size, const QString& Media = QString()) {
+    constexpr double kMargin = 10 * 25.4 / 72.0, kLargest = 10000;
+    const QSizeF mm = Size.size(QPageSize::Millimeter);
+    if (!Size.isValid() || !(mm.width() > 2 * kMargin && mm.height() > 2 * kMargin) || mm.width() > kLargest ||
+        mm.height() > kLargest)
+        return std::nullopt;
+    return TPaper{Size, QMarginsF(kMargin, kMargin, kMargin, kMargin), Media};
 }
 
 // The printer's own options that go with its jobs: those about the sheets
@@ -126,11 +132,15 @@ QMarginsF DefaultMargins() {
 // scales, turns or places pages (page-ranges, orientation-requested,
 // landscape, fit-to-page, print-scaling, scaling, natural-scaling,
 // position, mirror, page-set and the like) would change or lose them, and
-// the media is the job's own. Every option not named here stays out.
-constexpr const char* kJobOptions[] = {"copies",       "collate",      "sides",        "number-up",
-                                       "job-hold-until", "job-priority", "job-sheets",   "finishings",
-                                       "output-bin",   "media-source", "media-type",   "print-color-mode",
-                                       "print-quality"};
+// the media is the job's own. Every option not named here stays out. The
+// options a PPD queue's settings hold in the PPD's words are those of the
+// list in the PPD's words: Collate, Duplex (sides), InputSlot (media-source),
+// MediaType, OutputBin, ColorModel (print-color-mode) and cupsPrintQuality.
+constexpr const char* kJobOptions[] = {
+    "copies",     "collate",      "sides",          "number-up",        "job-hold-until", "job-priority",
+    "job-sheets", "finishings",   "output-bin",     "media-source",     "media-type",     "print-color-mode",
+    "print-quality", "Collate",   "Duplex",         "InputSlot",        "MediaType",      "OutputBin",
+    "ColorModel", "cupsPrintQuality"};
 
 bool GoesWithJobs(const char* Name) {
     for (const char* o : kJobOptions)
@@ -139,13 +149,22 @@ bool GoesWithJobs(const char* Name) {
 }
 
 // The orientation a printer's own options ask for: orientation-requested 4
-// (landscape) or 5 (reverse landscape), as a number or a keyword, is
+// (landscape) or 5 (reverse landscape), as a whole number or a keyword, is
 // landscape and 3 or 6 portrait; without one of those, a landscape option
 // that is not "no", "off" or "false" is landscape; otherwise portrait.
 TPrinterOrientationKind OrientationOf(const cups_dest_t* Dest) {
     if (!Dest) return pokPortrait;
     if (const char* o = cupsGetOption("orientation-requested", Dest->num_options, Dest->options)) {
-        const int v = ippEnumValue("orientation-requested", o);
+        // A number is one only whole ("4abc" or "4.5" is none); a keyword is
+        // looked up.
+        const QByteArray text(o);
+        bool number = false;
+        int v = text.toInt(&number);
+        if (!number)
+            v = text.isEmpty() || (text.front() >= '0' && text.front() <= '9') || text.front() == '-' ||
+                        text.front() == '+'
+                    ? -1
+                    : ippEnumValue("orientation-requested", o);
         if (v >= IPP_ORIENT_PORTRAIT && v <= IPP_ORIENT_REVERSE_PORTRAIT)
             return v == IPP_ORIENT_LANDSCAPE || v == IPP_ORIENT_REVERSE_LANDSCAPE ? pokLandscape : pokPortrait;
     }
@@ -200,22 +219,39 @@ std::optional<TPaper> PaperOfMedia(TCupsLink& Link, cups_dest_t* Dest, bool& Ans
     return paper;
 }
 
+// The size a media name stands for in any name the print system takes (PWG,
+// legacy or PPD names), in any case ("letter", "A4", "LEGAL"); Name becomes
+// the spelling the print system knows.
+const pwg_media_t* MediaNamed(QByteArray& Name) {
+    const QByteArray lower = Name.toLower();
+    const QByteArray spellings[] = {Name, lower, lower.left(1).toUpper() + lower.mid(1), Name.toUpper()};
+    for (const QByteArray& n : spellings) {
+        const pwg_media_t* pwg = pwgMediaForPWG(n.constData());
+        if (!pwg) pwg = pwgMediaForLegacy(n.constData());
+        if (!pwg) pwg = pwgMediaForPPD(n.constData());
+        if (pwg) {
+            Name = n;
+            return pwg;
+        }
+    }
+    return nullptr;
+}
+
 // The paper the printer's own media option names ("media=Letter", or a list
-// such as "Letter,Upper": its first size), in any name the print system
-// takes (PWG, legacy or PPD names), with the margins of a printer that
-// states none; its name as given is the job's media.
+// such as "Letter,Upper": its first paper the program can lay out on), with
+// the margins of a printer that states none; its name, in the spelling the
+// print system knows, is the job's media.
 std::optional<TPaper> PaperOfOption(const cups_dest_t* Dest) {
     const char* media = cupsGetOption("media", Dest->num_options, Dest->options);
     if (!media) return std::nullopt;
     for (const QByteArray& part : QByteArray(media).split(',')) {
-        const QByteArray name = part.trimmed();
+        QByteArray name = part.trimmed();
         if (name.isEmpty()) continue;
-        const pwg_media_t* pwg = pwgMediaForPWG(name.constData());
-        if (!pwg) pwg = pwgMediaForLegacy(name.constData());
-        if (!pwg) pwg = pwgMediaForPPD(name.constData());
-        if (pwg && pwg->width > 0 && pwg->length > 0)
-            return TPaper{QPageSize(QSizeF(pwg->width / 100.0, pwg->length / 100.0), QPageSize::Millimeter),
-                          DefaultMargins(), QString::fromUtf8(name)};
+        if (const pwg_media_t* pwg = MediaNamed(name); pwg && pwg->width > 0 && pwg->length > 0)
+            if (std::optional<TPaper> paper = PaperWithDefaultMargins(
+                    QPageSize(QSizeF(pwg->width / 100.0, pwg->length / 100.0), QPageSize::Millimeter),
+                    QString::fromUtf8(name)))
+                return paper;
     }
     return std::nullopt;
 }
@@ -234,15 +270,13 @@ unsigned LocalePaperMm(nl_item Item) {
 // process's locale (LC_PAPER), as the desktop's print dialogs take it, with
 // 10 points around the printable area, as the toolkit's printer gives such
 // a queue. 216 x 279 mm is Letter, 210 x 297 A4, another size is itself;
-// none (or one past any paper) is A4.
+// none, or one the program cannot lay out on, is A4.
 TPaper DefaultPaper() {
     const unsigned w = LocalePaperMm(_NL_PAPER_WIDTH), h = LocalePaperMm(_NL_PAPER_HEIGHT);
-    constexpr unsigned kLargest = 10000; // millimetres
-    QPageSize size(QPageSize::A4);
-    if (w == 216 && h == 279) size = QPageSize(QPageSize::Letter);
-    else if (w > 0 && h > 0 && w <= kLargest && h <= kLargest && !(w == 210 && h == 297))
-        size = QPageSize(QSizeF(w, h), QPageSize::Millimeter);
-    return TPaper{size, DefaultMargins()};
+    const TPaper a4 = *PaperWithDefaultMargins(QPageSize(QPageSize::A4));
+    if (w == 216 && h == 279) return *PaperWithDefaultMargins(QPageSize(QPageSize::Letter));
+    if ((w == 210 && h == 297) || w == 0 || h == 0) return a4;
+    return PaperWithDefaultMargins(QPageSize(QSizeF(w, h), QPageSize::Millimeter)).value_or(a4);
 }
 
 // The scheduler's URI of a queue.

@@ -15,6 +15,8 @@
 #include "support/ProcessLocale.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <clocale>
 #include <cmath>
@@ -23,6 +25,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace KalTest;
@@ -197,43 +200,60 @@ TEST_F(CupsJobOptionsTest, OptionsThatChangeLaidOutPagesStayOutOfTheJob)
 }
 
 // The options about the sheets and the job go with it from the printer's
-// own: each one the instance sets is the job's.
+// own, in their IPP words and in those of a PPD queue's settings: each one
+// the instance sets is the job's.
 TEST_F(CupsJobOptionsTest, SheetAndJobOptionsGoWithTheJob)
 {
-    struct TCase {
+    struct TOption {
         const char* Name;
         const char* Value; // as the instance sets it
         const char* Job;   // as the scheduler keeps it
     };
-    const TCase cases[] = {
-        {"copies", "2", "2"},
-        {"collate", "true", "true"},
-        {"sides", "two-sided-long-edge", "two-sided-long-edge"},
-        {"number-up", "2", "2"},
-        {"job-priority", "60", "60"},
-        {"print-color-mode", "monochrome", "monochrome"},
-        {"print-quality", "5", "high"},
-        {"output-bin", "face-down", "face-down"},
-        {"media-source", "tray-1", "tray-1"},
-        {"media-type", "stationery", "stationery"},
+    struct TCase {
+        const char* Instance;
+        std::vector<TOption> Options;
     };
-    QStringList options;
-    for (const TCase& c : cases)
-        options << QStringLiteral("%1=%2").arg(QString::fromLatin1(c.Name), QString::fromLatin1(c.Value));
-    ASSERT_TRUE(gOpts->AddInstance(kOpt, QStringLiteral("sheets"), options));
-    if (!ChoosePrinter(kOpt + QStringLiteral("/sheets")))
-        return;
-    const qsizetype before = gOpts->Jobs(kOpt).size();
-    WithCellNames(NewGrid(3, 5))->Print();
-    ASSERT_EQ(gOpts->Jobs(kOpt).size(), before + 1);
-    const std::map<QString, QString> job = gOpts->LastJobAttributes(kOpt);
-    gOpts->WaitIdle(kOpt);
+    const TCase cases[] = {
+        {"sheets",
+         {{"copies", "2", "2"},
+          {"collate", "true", "true"},
+          {"sides", "two-sided-long-edge", "two-sided-long-edge"},
+          {"number-up", "2", "2"},
+          {"job-priority", "60", "60"},
+          {"print-color-mode", "monochrome", "monochrome"},
+          {"print-quality", "5", "high"},
+          {"output-bin", "face-down", "face-down"},
+          {"media-source", "tray-1", "tray-1"},
+          {"media-type", "stationery", "stationery"}}},
+        {"ppdwords",
+         {{"Duplex", "DuplexNoTumble", "DuplexNoTumble"},
+          {"InputSlot", "Upper", "Upper"},
+          {"MediaType", "Plain", "Plain"},
+          {"OutputBin", "FaceDown", "FaceDown"},
+          {"ColorModel", "Gray", "Gray"},
+          {"Collate", "True", "true"},
+          {"cupsPrintQuality", "High", "High"}}},
+    };
     for (const TCase& c : cases) {
-        const auto it = job.find(QString::fromLatin1(c.Name));
-        if (it == job.end())
-            ADD_FAILURE() << "the job does not carry " << c.Name;
-        else
-            EXPECT_EQ(it->second, QString::fromLatin1(c.Job)) << c.Name;
+        SCOPED_TRACE(c.Instance);
+        QStringList options;
+        for (const TOption& o : c.Options)
+            options << QStringLiteral("%1=%2").arg(QString::fromLatin1(o.Name), QString::fromLatin1(o.Value));
+        ASSERT_TRUE(gOpts->AddInstance(kOpt, QString::fromLatin1(c.Instance), options));
+        if (!ChoosePrinter(kOpt + QLatin1Char('/') + QString::fromLatin1(c.Instance)))
+            return;
+        const qsizetype before = gOpts->Jobs(kOpt).size();
+        WithCellNames(NewGrid(3, 5))->Print();
+        ASSERT_EQ(gOpts->Jobs(kOpt).size(), before + 1);
+        const std::map<QString, QString> job = gOpts->LastJobAttributes(kOpt);
+        gOpts->WaitIdle(kOpt);
+        for (const TOption& o : c.Options) {
+            const auto it = job.find(QString::fromLatin1(o.Name));
+            if (it == job.end())
+                ADD_FAILURE() << "the job does not carry " << o.Name;
+            else
+                EXPECT_EQ(it->second, QString::fromLatin1(o.Job)) << o.Name;
+        }
     }
 }
 
@@ -254,11 +274,24 @@ TEST_F(CupsJobOptionsTest, TheDefaultOrientationIsThePrintersOwn)
         {"o5", "orientation-requested=5", pokLandscape},
         {"o6", "orientation-requested=6", pokPortrait},
         {"okeyword", "orientation-requested=landscape", pokLandscape},
-        {"obad", "orientation-requested=9", pokPortrait},
         {"lyes", "landscape=true", pokLandscape},
         {"lbare", "landscape", pokLandscape},
         {"lno", "landscape=false", pokPortrait},
+        {"lnocase", "landscape=NO", pokPortrait},
+        {"loff", "landscape=Off", pokPortrait},
         {"lboth", "landscape=true orientation-requested=3", pokPortrait},
+        // Values that mean no orientation: portrait, or the landscape option.
+        {"obad", "orientation-requested=9", pokPortrait},
+        {"oempty", "orientation-requested=", pokPortrait},
+        {"ozero", "orientation-requested=0", pokPortrait},
+        {"onegative", "orientation-requested=-4", pokPortrait},
+        {"ohuge", "orientation-requested=99999999999999999999", pokPortrait},
+        // 2^32 + 4, which an int cut from it would read as 4.
+        {"owrap", "orientation-requested=4294967300", pokPortrait},
+        {"otrailing", "orientation-requested=4abc", pokPortrait},
+        {"ofraction", "orientation-requested=4.5", pokPortrait},
+        {"ocase", "orientation-requested=LANDSCAPE", pokPortrait},
+        {"ogarbage", "orientation-requested=garbage landscape=true", pokLandscape},
     };
     TPrinter* p = Printer();
     for (const TCase& c : cases) {
@@ -333,8 +366,10 @@ TEST_F(CupsJobOptionsTest, TheDefaultPrintersOrientationIsTakenWhenItIsFirstUsed
 // A raw queue whose own options name its paper (an instance's, or the
 // user's options for the queue) prints on that paper, with the margins of
 // a printer that states none: whatever the locale's paper (here Letter),
-// and in every media name the print system takes. The job's media is the
-// name the printer's option gives.
+// in every media name the print system takes, in any case. The job's media
+// is the name the printer's option gives, as the print system spells it. A
+// paper with no room within the margins, or past any paper, is none: the
+// next of a list, else the locale's.
 TEST_F(CupsJobOptionsTest, ARawQueuePrintsOnThePaperOfItsOwnMediaOption)
 {
     TProcessLocale letter("en_US.UTF-8", LC_PAPER);
@@ -355,6 +390,14 @@ TEST_F(CupsJobOptionsTest, ARawQueuePrintsOnThePaperOfItsOwnMediaOption)
         {"RawMedia/pwgletter", "na_letter_8.5x11in", us, "na_letter_8.5x11in"},
         {"RawMedia/list", "A4,Upper", a4, "A4"},
         {"RawMedia/unknown", "NoSuchPaper", us, "Letter"},
+        {"RawMedia/lower", "legal", legal, "Legal"},
+        {"RawMedia/upper", "LETTER", us, "Letter"},
+        {"RawMedia/lowera4", "a4", a4, "A4"},
+        {"RawMedia/tiny", "Custom.1x1mm", us, "Letter"},
+        {"RawMedia/tinypoints", "Custom.5x5", us, "Letter"},
+        {"RawMedia/tinypwg", "custom_tiny_5x5mm", us, "Letter"},
+        {"RawMedia/huge", "Custom.21474836x21474836mm", us, "Letter"},
+        {"RawMedia/tinythena4", "Custom.1x1mm,A4", a4, "A4"},
         // The user's own options for the queue itself.
         {"RawMedia", "A4", a4, "A4"},
     };
@@ -376,6 +419,99 @@ TEST_F(CupsJobOptionsTest, ARawQueuePrintsOnThePaperOfItsOwnMediaOption)
         const QStringList media = gOpts->LoggedMedia(kRawMedia);
         ASSERT_FALSE(media.isEmpty());
         EXPECT_EQ(media.last(), QString::fromLatin1(c.JobMedia)) << "the job's media";
+    }
+}
+
+// Makes a locale of each paper size given (millimetres) in the folder, named
+// "xx_<name>.UTF-8", its other categories en_US's; false with the reason
+// when the C library's localedef cannot.
+bool MakePaperLocales(const QString& Dir, const std::vector<std::tuple<QString, int, int>>& Papers, QString& Why)
+{
+    for (const auto& [name, width, height] : Papers) {
+        QString source;
+        for (const char* category : {"LC_IDENTIFICATION", "LC_CTYPE", "LC_COLLATE", "LC_MONETARY", "LC_NUMERIC",
+                                     "LC_TIME", "LC_MESSAGES", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE",
+                                     "LC_MEASUREMENT"})
+            source += QStringLiteral("%1\ncopy \"en_US\"\nEND %1\n").arg(QString::fromLatin1(category));
+        source += QStringLiteral("LC_PAPER\nheight %1\nwidth %2\nEND LC_PAPER\n").arg(height).arg(width);
+        const QString path = Dir + QStringLiteral("/source_") + name;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(source.toLatin1()) < 0) {
+            Why = QStringLiteral("cannot write ") + path;
+            return false;
+        }
+        f.close();
+        const QString locale = Dir + QStringLiteral("/xx_") + name + QStringLiteral(".UTF-8");
+        QProcess p;
+        p.start(QStringLiteral("localedef"),
+                {QStringLiteral("-c"), QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("UTF-8"), locale});
+        if (!p.waitForFinished(60000) || !QFile::exists(locale)) {
+            Why = p.errorString() + QLatin1Char(' ') + QString::fromLocal8Bit(p.readAllStandardError());
+            return false;
+        }
+    }
+    return true;
+}
+
+// A raw queue prints on the paper of the process's locale whatever size the
+// locale gives: the size itself where the program can lay out on it, A4
+// where it leaves no room within the margins or is past any paper.
+TEST_F(CupsJobOptionsTest, ARawQueuePrintsOnALocalesPaperOfAnySize)
+{
+    struct TCase {
+        const char* Name;
+        int Width, Height; // the locale's paper, millimetres
+        const char* Page;  // the page printed on, points
+    };
+    const TCase cases[] = {
+        {"postcard", 100, 150, "283x425"},
+        {"turned", 279, 216, "791x612"},
+        {"largest", 10000, 10000, "28346x28346"},
+        {"pastanypaper", 10001, 10001, "595x842"},
+        {"noroom", 7, 7, "595x842"},
+        {"tiny", 1, 1, "595x842"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<std::tuple<QString, int, int>> papers;
+    for (const TCase& c : cases)
+        papers.emplace_back(QString::fromLatin1(c.Name), c.Width, c.Height);
+    QString why;
+    if (!MakePaperLocales(dir.path(), papers, why))
+        GTEST_SKIP() << "localedef cannot make the locales here: " << why.toStdString();
+    // The C library finds the locales in the folder.
+    const bool hadLocPath = qEnvironmentVariableIsSet("LOCPATH");
+    const QByteArray locPath = qgetenv("LOCPATH");
+    qputenv("LOCPATH", dir.path().toLocal8Bit());
+    struct TRestore {
+        bool Had;
+        QByteArray Value;
+        ~TRestore()
+        {
+            if (Had)
+                qputenv("LOCPATH", Value);
+            else
+                qunsetenv("LOCPATH");
+        }
+    } restore{hadLocPath, locPath};
+    // A raw queue of its own: no options of the user's.
+    const QString queue = QStringLiteral("RawLocale");
+    ASSERT_TRUE(gOpts->AddRawQueue(queue));
+    TPrinter* p = Printer();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string name = std::string("xx_") + c.Name + ".UTF-8";
+        TProcessLocale paper(name.c_str(), LC_PAPER);
+        ASSERT_TRUE(paper.Available()) << name;
+        // Chosen again: its paper is asked again.
+        if (!ChoosePrinter(queue))
+            return;
+        EXPECT_GT(p->PageWidth(), 0) << "printable width";
+        EXPECT_GT(p->PageHeight(), 0) << "printable height";
+        const QVector<TPdfPage> pages = PrintOn(queue, WithCellNames(NewGrid(3, 5)));
+        ASSERT_FALSE(pages.isEmpty());
+        EXPECT_EQ(SizeOf(pages[0]), QString::fromLatin1(c.Page));
+        ExpectEveryCellOnce(pages, 3, 5);
     }
 }
 
