@@ -112,10 +112,10 @@ struct TPaper {
     QString JobMedia() const { return Media.isEmpty() ? Size.key() : Media; }
 };
 
-// The paper of that size in millimetres (upright) with the margins of a
-// printer that states none, 10 points all round as the toolkit's printer
-// gives such a queue: none when a side leaves no room within the margins
-// or is past any paper (10 m).
+// The paper of that size with the margins of a printer that states none,
+// 10 points all round as the toolkit's printer gives such a queue (Media:
+// its name in the job's media): none when a side leaves no room within the
+// margins or is past any paper (10 m).
 std::optional<TPaper> PaperWithDefaultMargins(const QPageSize& Size, const QString& Media = QString()) {
     constexpr double kMargin = 10 * 25.4 / 72.0, kLargest = 10000;
     const QSizeF mm = Size.size(QPageSize::Millimeter);
@@ -132,15 +132,17 @@ std::optional<TPaper> PaperWithDefaultMargins(const QPageSize& Size, const QStri
 // scales, turns or places pages (page-ranges, orientation-requested,
 // landscape, fit-to-page, print-scaling, scaling, natural-scaling,
 // position, mirror, page-set and the like) would change or lose them, and
-// the media is the job's own. Every option not named here stays out. The
-// options a PPD queue's settings hold in the PPD's words are those of the
-// list in the PPD's words: Collate, Duplex (sides), InputSlot (media-source),
-// MediaType, OutputBin, ColorModel (print-color-mode) and cupsPrintQuality.
+// the media is the job's own. Every option not named here stays out. A PPD
+// queue's settings may hold the same options in the PPD's words: Collate,
+// Duplex (sides), InputSlot (media-source), MediaType, OutputBin,
+// ColorModel (print-color-mode) and cupsPrintQuality. Names are compared
+// regardless of case.
 constexpr const char* kJobOptions[] = {
-    "copies",     "collate",      "sides",          "number-up",        "job-hold-until", "job-priority",
-    "job-sheets", "finishings",   "output-bin",     "media-source",     "media-type",     "print-color-mode",
-    "print-quality", "Collate",   "Duplex",         "InputSlot",        "MediaType",      "OutputBin",
-    "ColorModel", "cupsPrintQuality"};
+    // In IPP's words.
+    "copies", "collate", "sides", "number-up", "job-hold-until", "job-priority", "job-sheets", "finishings",
+    "output-bin", "media-source", "media-type", "print-color-mode", "print-quality",
+    // In a PPD's.
+    "Duplex", "InputSlot", "MediaType", "OutputBin", "ColorModel", "cupsPrintQuality"};
 
 bool GoesWithJobs(const char* Name) {
     for (const char* o : kJobOptions)
