@@ -14,6 +14,7 @@
 #include "support/PdfReader.h"
 #include "support/ProcessLocale.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -513,6 +514,50 @@ TEST_F(CupsJobOptionsTest, ARawQueuePrintsOnALocalesPaperOfAnySize)
         EXPECT_EQ(SizeOf(pages[0]), QString::fromLatin1(c.Page));
         ExpectEveryCellOnce(pages, 3, 5);
     }
+}
+
+// A print into a PDF file asks the print system nothing, also for the
+// orientation a grid leaves to the printer: no request in the scheduler's
+// log, and a stopped scheduler does not hold it up.
+TEST_F(CupsJobOptionsTest, APrintToAFileAsksThePrintSystemNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.path() + QStringLiteral("/out.pdf");
+    TPrinter* p = Printer();
+    // A printer of its own orientation chosen before.
+    ASSERT_TRUE(gOpts->AddInstance(kOpt, QStringLiteral("fileturned"), {QStringLiteral("orientation-requested=4")}));
+    if (!ChoosePrinter(kOpt + QStringLiteral("/fileturned")))
+        return;
+    p->SetOutputFile(file);
+    struct TNoFile {
+        ~TNoFile() { Printer()->SetOutputFile(QString()); }
+    } noFile;
+    for (const bool leaves : {false, true}) {
+        SCOPED_TRACE(leaves ? "the grid leaves the orientation to the printer" : "the grid sets its orientation");
+        TExStringGrid* g = WithCellNames(NewGrid(3, 5));
+        g->PrintSettings()->UseDefaultOrientation = leaves;
+        QFile::remove(file);
+        const qsizetype before = gOpts->Requests().size();
+        EXPECT_EQ(RaisedBy([&] { g->Print(); }), QString());
+        (void)p->Orientation();
+        EXPECT_EQ(gOpts->Requests().size(), before) << "requests to the scheduler";
+        ASSERT_TRUE(QFile::exists(file));
+        ExpectEveryCellOnce(ReadPdfWords(file), 3, 5);
+    }
+    ASSERT_TRUE(gOpts->Pause());
+    struct TResume {
+        ~TResume() { gOpts->Resume(); }
+    } resume;
+    TExStringGrid* g = WithCellNames(NewGrid(3, 5));
+    g->PrintSettings()->UseDefaultOrientation = true;
+    QElapsedTimer t;
+    t.start();
+    QFile::remove(file);
+    EXPECT_EQ(RaisedBy([&] { g->Print(); }), QString());
+    // A question to the stopped scheduler would wait its 10 s silence.
+    EXPECT_LT(t.elapsed(), 8000) << "ms for a print into a file with the scheduler stopped";
+    EXPECT_TRUE(QFile::exists(file));
 }
 
 } // namespace
