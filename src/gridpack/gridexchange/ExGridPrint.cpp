@@ -1075,9 +1075,14 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly)
     int from = 1, to = n;
     g->SetPrintPageRange(from, to, n);
     if (g->OnPrintStart) {
+        // A printer chosen by the handler brings its own orientation: the
+        // pages are printed in the one they were counted in.
+        const TPrinterOrientationKind counted = prn->Orientation();
         g->OnPrintStart(g, n, from, to);
         if (from == 0 || to == 0 || to < from)
             return;
+        if (prn->Orientation() != counted)
+            prn->SetOrientation(counted);
         g->SetPrintPageRange(from, to, to);
     }
     // A failing run still ends the document begun, its own error passing
