@@ -432,6 +432,14 @@ struct TPrinter::TState {
         const TDestName n(Name);
         return cupsGetDest(n.Queue.constData(), n.InstanceOrNull(), DestCount, Dests);
     }
+    // Takes the orientation the printer's own options ask for; nothing
+    // when the printer is not among those read.
+    void TakeOrientationOf(const QString& Name) {
+        if (const cups_dest_t* dest = Dest(Name)) {
+            Orientation = OrientationOf(dest);
+            OrientationSettled = true;
+        }
+    }
     // The paper of the printer, asked once.
     const std::optional<TPaper>& PaperFor(const QString& Name) {
         if (PaperAsked && PaperOf == Name) return Paper;
@@ -488,10 +496,7 @@ QString TPrinter::Target() const {
     // The default printer's orientation is taken when it is first used,
     // unless a caller set one; never in the middle of a job.
     if (!FState->OrientationSettled && !FPrinting && !FState->Default.isEmpty())
-        if (const cups_dest_t* dest = FState->Dest(FState->Default)) {
-            FState->Orientation = OrientationOf(dest);
-            FState->OrientationSettled = true;
-        }
+        FState->TakeOrientationOf(FState->Default);
     return FState->Default;
 }
 
@@ -510,10 +515,7 @@ void TPrinter::SetPrinterIndex(int v) {
     FState->PaperAsked = false;
     if (FPrinting) return;
     FState->OrientationSettled = false;
-    if (const cups_dest_t* dest = FState->Dest(v < 0 ? FState->Default : FState->Chosen)) {
-        FState->Orientation = OrientationOf(dest);
-        FState->OrientationSettled = true;
-    }
+    FState->TakeOrientationOf(v < 0 ? FState->Default : FState->Chosen);
 }
 
 TPrinterOrientationKind TPrinter::Orientation() const {
