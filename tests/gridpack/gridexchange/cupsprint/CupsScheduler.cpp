@@ -482,6 +482,85 @@ bool TCupsScheduler::RequirePassword(const QString& Name)
                 {QStringLiteral("-p"), Name, QStringLiteral("-o"), QStringLiteral("printer-op-policy=password")});
 }
 
+QString TCupsScheduler::UserOptions() const
+{
+    return ReadText(FDir.path() + QStringLiteral("/.cups/lpoptions"));
+}
+
+bool TCupsScheduler::WriteUserOptions(const QString& Text)
+{
+    const QString dir = FDir.path() + QStringLiteral("/.cups");
+    const QString path = dir + QStringLiteral("/lpoptions");
+    if (Text.isEmpty()) {
+        if (QFile::exists(path) && !QFile::remove(path)) {
+            ADD_FAILURE() << "cannot remove " << path.toStdString();
+            return false;
+        }
+        return true;
+    }
+    if (!QDir().mkpath(dir) || !WriteText(path, Text)) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+        return false;
+    }
+    return true;
+}
+
+QString TCupsScheduler::PortraitDocument()
+{
+    const QString path = FDir.path() + QStringLiteral("/portrait.pdf");
+    if (QFile::exists(path))
+        return path;
+    // One A4 page upright with a line of text at its top left.
+    const QByteArray text = "BT /F1 24 Tf 72 760 Td (Upright) Tj ET";
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype o : offsets)
+        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size()) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+        return QString();
+    }
+    return path;
+}
+
+QString TCupsScheduler::Lp(const QString& Printer, const QString& File, const QStringList& Options, QString* Error)
+{
+    QStringList args;
+    if (!Printer.isEmpty())
+        args << QStringLiteral("-d") << Printer;
+    for (const QString& o : Options)
+        args << QStringLiteral("-o") << o;
+    args << File;
+    QProcess p;
+    p.start(QStringLiteral("lp"), args);
+    const bool ok = p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    if (Error)
+        *Error = ok ? QString() : QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    if (!ok)
+        return QString();
+    // "request id is <queue>-<id> (1 file(s))"
+    const QString id = out.section(QStringLiteral("request id is "), 1).section(QLatin1Char(' '), 0, 0);
+    return id.section(QLatin1Char('-'), 0, -2);
+}
+
 namespace {
 TCupsScheduler* gShared = nullptr;
 bool gSharedTried = false;

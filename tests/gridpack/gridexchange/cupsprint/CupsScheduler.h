@@ -111,6 +111,21 @@ public:
     std::map<QString, QString> LastJobAttributes(const QString& Queue);
     // Makes the queue the scheduler's default one (lpadmin -d).
     bool SetDefault(const QString& Name);
+    // The user's lpoptions file as it stands (empty when there is none), and
+    // the file written with that text as it is (no line rewritten, as
+    // lpoptions would: "landscape=" stays an empty value), or removed for an
+    // empty text. false with a test failure when it cannot be written.
+    QString UserOptions() const;
+    bool WriteUserOptions(const QString& Text);
+    // A one-page portrait A4 PDF document in the scratch folder, the
+    // witness's document.
+    QString PortraitDocument();
+    // Prints the file with lp, the print system's own command, as the user
+    // would: "-d Printer" unless Printer is empty, and "-o" for each option.
+    // The queue the job was given to (lp's "request id is <queue>-<id>"), or
+    // empty with lp's error in Error.
+    QString Lp(const QString& Printer, const QString& File, const QStringList& Options = {},
+               QString* Error = nullptr);
     // The queue takes jobs only from a user who gives a password.
     bool RequirePassword(const QString& Name);
 
