@@ -259,55 +259,90 @@ TEST_F(CupsJobOptionsTest, SheetAndJobOptionsGoWithTheJob)
 }
 
 // The orientation a grid leaves to the printer (UseDefaultOrientation) is
-// the chosen printer's own, as its options ask; a caller that sets one
-// changes it.
-TEST_F(CupsJobOptionsTest, TheDefaultOrientationIsThePrintersOwn)
+// the chosen printer's own, read from its options as the print system reads
+// them: the program lays its pages out landscape where lp, given a portrait
+// document on that printer, turns the page, and portrait where it does not.
+// The options are written into the user's lpoptions file as they stand (an
+// empty value stays empty). A caller that sets an orientation changes it.
+TEST_F(CupsJobOptionsTest, TheDefaultOrientationIsReadAsThePrintSystemReadsIt)
 {
     struct TCase {
-        const char* Instance;
-        const char* Option; // null: none
-        TPrinterOrientationKind Expected;
+        const char* Instance; // null: the queue itself, without options
+        const char* Options;  // the instance's options, as its lpoptions line holds them
+        bool Turned;          // lp turns a portrait page on it
     };
     const TCase cases[] = {
-        {nullptr, nullptr, pokPortrait},
-        {"o3", "orientation-requested=3", pokPortrait},
-        {"o4", "orientation-requested=4", pokLandscape},
-        {"o5", "orientation-requested=5", pokLandscape},
-        {"o6", "orientation-requested=6", pokPortrait},
-        {"okeyword", "orientation-requested=landscape", pokLandscape},
-        {"lyes", "landscape=true", pokLandscape},
-        {"lbare", "landscape", pokLandscape},
-        {"lno", "landscape=false", pokPortrait},
-        {"lnocase", "landscape=NO", pokPortrait},
-        {"loff", "landscape=Off", pokPortrait},
-        {"lboth", "landscape=true orientation-requested=3", pokPortrait},
-        // Values that mean no orientation: portrait, or the landscape option.
-        {"obad", "orientation-requested=9", pokPortrait},
-        {"oempty", "orientation-requested=", pokPortrait},
-        {"ozero", "orientation-requested=0", pokPortrait},
-        {"onegative", "orientation-requested=-4", pokPortrait},
-        {"ohuge", "orientation-requested=99999999999999999999", pokPortrait},
-        // 2^32 + 4, which an int cut from it would read as 4.
-        {"owrap", "orientation-requested=4294967300", pokPortrait},
-        {"otrailing", "orientation-requested=4abc", pokPortrait},
-        {"ofraction", "orientation-requested=4.5", pokPortrait},
-        {"ocase", "orientation-requested=LANDSCAPE", pokPortrait},
-        {"ogarbage", "orientation-requested=garbage landscape=true", pokLandscape},
+        {nullptr, "", false},
+        {"o3", "orientation-requested=3", false},
+        {"o4", "orientation-requested=4", true},
+        {"o5", "orientation-requested=5", true},
+        {"o6", "orientation-requested=6", false},
+        // The enumeration's keywords are no value of it.
+        {"okeyword", "orientation-requested=landscape", false},
+        {"oreverse", "orientation-requested=reverse-landscape", false},
+        {"ocapital", "orientation-requested=Landscape", false},
+        {"ocase", "orientation-requested=LANDSCAPE", false},
+        // A number is read as far as it goes.
+        {"owrap", "orientation-requested=4294967300", true},
+        {"otrailing", "orientation-requested=4abc", true},
+        {"ofraction", "orientation-requested=4.5", true},
+        {"ozeros", "orientation-requested=04", true},
+        {"ohex", "orientation-requested=0x4", false},
+        {"obad", "orientation-requested=9", false},
+        {"oempty", "orientation-requested=", false},
+        {"ozero", "orientation-requested=0", false},
+        {"onegative", "orientation-requested=-4", false},
+        {"ohuge", "orientation-requested=99999999999999999999", false},
+        // A boolean is true only for true, yes or on, in any case.
+        {"ltrue", "landscape=true", true},
+        {"lyes", "landscape=yes", true},
+        {"lon", "landscape=ON", true},
+        {"lbare", "landscape", true},
+        {"lfalse", "landscape=false", false},
+        {"lno", "landscape=NO", false},
+        {"loff", "landscape=Off", false},
+        {"lone", "landscape=1", false},
+        {"lzero", "landscape=0", false},
+        {"lgarbage", "landscape=garbage", false},
+        {"lempty", "landscape=", false},
+        {"lnegated", "nolandscape", false},
+        // The landscape option, when there is one, decides.
+        {"lboth", "landscape=true orientation-requested=3", true},
+        {"lfalse4", "orientation-requested=4 landscape=false", false},
+        {"ogarbage", "orientation-requested=garbage landscape=true", true},
     };
+    const QString before = gOpts->UserOptions();
+    struct TRestore {
+        QString Text;
+        ~TRestore() { gOpts->WriteUserOptions(Text); }
+    } restore{before};
+    QString lines = before;
+    if (!lines.isEmpty() && !lines.endsWith(QLatin1Char('\n')))
+        lines += QLatin1Char('\n');
+    for (const TCase& c : cases)
+        if (c.Instance)
+            lines += QStringLiteral("Dest %1/%2 %3\n").arg(kOpt, QString::fromLatin1(c.Instance), QString::fromLatin1(c.Options));
+    ASSERT_TRUE(gOpts->WriteUserOptions(lines));
+    const QString document = gOpts->PortraitDocument();
+    ASSERT_FALSE(document.isEmpty());
     TPrinter* p = Printer();
     for (const TCase& c : cases) {
         const QString name = c.Instance ? kOpt + QLatin1Char('/') + QString::fromLatin1(c.Instance) : kOpt;
-        SCOPED_TRACE(name.toStdString());
-        if (c.Option) {
-            ASSERT_TRUE(gOpts->AddInstance(kOpt, QString::fromLatin1(c.Instance),
-                                           QString::fromLatin1(c.Option).split(QLatin1Char(' '))));
-        }
+        SCOPED_TRACE(name.toStdString() + " " + c.Options);
+        // The witness: lp turns the portrait page, or not.
+        QFile::remove(gOpts->OutputFile(kOpt));
+        QString why;
+        ASSERT_EQ(gOpts->Lp(name, document, {}, &why), kOpt) << why.toStdString();
+        ASSERT_TRUE(gOpts->WaitIdle(kOpt));
+        const QVector<TPdfPage> witness = ReadPdfWords(gOpts->OutputFile(kOpt));
+        ASSERT_EQ(witness.size(), 1) << "the page lp printed";
+        EXPECT_EQ(witness[0].Width > witness[0].Height, c.Turned) << "lp printed " << SizeOf(witness[0]).toStdString();
         // Chosen after the other orientation was set: the printer's own wins.
-        p->SetOrientation(c.Expected == pokLandscape ? pokPortrait : pokLandscape);
+        p->SetOrientation(c.Turned ? pokPortrait : pokLandscape);
         if (!ChoosePrinter(name))
             return;
-        EXPECT_EQ(p->Orientation(), c.Expected);
-        EXPECT_EQ(p->PageWidth() > p->PageHeight(), c.Expected == pokLandscape) << "the page laid out";
+        EXPECT_EQ(p->Orientation(), c.Turned ? pokLandscape : pokPortrait);
+        EXPECT_EQ(p->PageWidth() > p->PageHeight(), c.Turned) << "the page laid out";
         // A caller's choice changes it.
         p->SetOrientation(pokPortrait);
         EXPECT_EQ(p->Orientation(), pokPortrait);

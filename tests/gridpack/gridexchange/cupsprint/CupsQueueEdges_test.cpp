@@ -183,6 +183,138 @@ TEST_F(CupsQueueEdgeTest, EveryKindOfQueueTakesAOnePagePrint)
     }
 }
 
+// Prints a one-page grid on the printer chosen; the pages that came out of
+// the queue's device (none, with a test failure, when nothing came).
+QVector<TPdfPage> OnePageOn(const QString& PrinterName, const QString& Device, TExStringGrid* g)
+{
+    const QString queue = PrinterName.section(QLatin1Char('/'), 0, 0);
+    ChoosePrinter(PrinterName);
+    QFile::remove(gEdges->OutputFile(Device));
+    const qsizetype before = gEdges->Jobs(queue).size();
+    const QString raised = RaisedBy([&] { g->Print(); });
+    EXPECT_EQ(raised, QString()) << raised.toStdString();
+    EXPECT_EQ(gEdges->Jobs(queue).size(), before + 1) << "jobs given to " << queue.toStdString();
+    EXPECT_TRUE(gEdges->WaitIdle(queue));
+    if (!QFile::exists(gEdges->OutputFile(Device))) {
+        ADD_FAILURE() << "nothing came out of " << Device.toStdString();
+        return {};
+    }
+    return ReadPdfWords(gEdges->OutputFile(Device));
+}
+
+// Every member of a class prints on the paper the pages were laid out on,
+// whatever the members' order: a raw queue, a PPD queue whose PPD names no
+// paper (its filter reads the paper from the job's PageSize only) and a PPD
+// queue of sizes. Each member in turn is the only one taking jobs.
+TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
+{
+    const QString raw = QStringLiteral("EdgeMemberRaw"), noSizes = QStringLiteral("EdgeMemberNoSizes"),
+                  sized = QStringLiteral("EdgeMemberSized");
+    ASSERT_TRUE(gEdges->AddRawQueue(raw) && AddPpdText(noSizes, PpdWith(QString())) &&
+                gEdges->AddQueue(sized, {kA4, kLetter}));
+    struct TCase {
+        const char* Class;
+        QStringList Members;
+        TCupsPaper Paper; // laid out on: the first member's
+    };
+    const TCase cases[] = {
+        {"EdgeRawFirst", {raw, noSizes}, kA4Default},
+        {"EdgeNoSizesFirst", {noSizes, raw}, kA4Default},
+        {"EdgeSizedFirst", {sized, noSizes}, kA4},
+    };
+    TPrinter* p = Printer();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Class);
+        const QString cls = QString::fromLatin1(c.Class);
+        ASSERT_TRUE(gEdges->AddClass(cls, c.Members));
+        for (const QString& member : c.Members) {
+            SCOPED_TRACE("printed by " + member.toStdString());
+            for (const QString& other : c.Members) {
+                if (other != member)
+                    ASSERT_TRUE(RunTool(QStringLiteral("/usr/sbin/cupsdisable"), {other}));
+            }
+            struct TEnable {
+                QStringList Members;
+                ~TEnable()
+                {
+                    for (const QString& m : Members)
+                        RunTool(QStringLiteral("/usr/sbin/cupsenable"), {m});
+                }
+            } enable{c.Members};
+            ChoosePrinter(cls);
+            if (HasFatalFailure())
+                return;
+            const int dpi = p->PixelsPerInchX();
+            EXPECT_NEAR(p->PageWidth(), (c.Paper.Right - c.Paper.Left) / 72.0 * dpi, 1.0) << "printable width";
+            EXPECT_NEAR(p->PageHeight(), (c.Paper.Top - c.Paper.Bottom) / 72.0 * dpi, 1.0) << "printable height";
+            const QVector<TPdfPage> pages = OnePageOn(cls, member, SmallGrid());
+            ASSERT_EQ(pages.size(), 1);
+            EXPECT_EQ(SizeOf(pages[0]), SizeOf(c.Paper)) << "the page that came out";
+            ExpectEveryCellOnce(pages, 3, 5);
+        }
+    }
+}
+
+// The user's paper option in a PPD's word (PageSize), for a queue or an
+// instance, is the printer's paper as the media option is, for a PPD queue
+// that names no paper and for a raw queue: the pages are laid out on it and
+// come out on it. Where the print system's own lp reads the name, it prints
+// that paper on the queue too (its filter takes PageSize over media); a name
+// it does not read (its filter falls back to a paper of its own) is none:
+// the pages are laid out on the locale's paper and come out on it.
+TEST_F(CupsQueueEdgeTest, APaperOptionInAPpdsWordIsThePrintersPaper)
+{
+    const QString noSizes = QStringLiteral("EdgeSizeNoSizes"), raw = QStringLiteral("EdgeSizeRaw");
+    ASSERT_TRUE(AddPpdText(noSizes, PpdWith(QString())) && gEdges->AddRawQueue(raw));
+    const TCupsPaper letter = kLetterDefault, a4 = kA4Default;
+    const TCupsPaper legal{QStringLiteral("Legal"), 612, 1008, 10, 10, 602, 998};
+    const TCupsPaper postcard{QStringLiteral("Custom.100x150mm"), 283, 425, 10, 10, 273, 415};
+    struct TCase {
+        const char* Printer;
+        QStringList Options; // the user's options for it
+        TCupsPaper Paper;    // laid out on and come out on
+        bool Witness;        // lp prints on that paper too
+    };
+    const TCase cases[] = {
+        {"EdgeSizeNoSizes/letter", {QStringLiteral("PageSize=Letter")}, letter, true},
+        {"EdgeSizeNoSizes/legal", {QStringLiteral("PageSize=Legal")}, legal, true},
+        {"EdgeSizeNoSizes/pwg", {QStringLiteral("PageSize=na_legal_8.5x14in")}, legal, true},
+        {"EdgeSizeNoSizes/custom", {QStringLiteral("PageSize=Custom.100x150mm")}, postcard, true},
+        {"EdgeSizeNoSizes/both", {QStringLiteral("media=A4"), QStringLiteral("PageSize=Legal")}, legal, true},
+        {"EdgeSizeNoSizes", {QStringLiteral("PageSize=Letter")}, letter, true},
+        {"EdgeSizeNoSizes/lower", {QStringLiteral("PageSize=legal")}, legal, false},
+        {"EdgeSizeNoSizes/unknown", {QStringLiteral("PageSize=NoSuchPaper")}, a4, false},
+        {"EdgeSizeRaw/letter", {QStringLiteral("PageSize=Letter")}, letter, false},
+    };
+    const QString document = gEdges->PortraitDocument();
+    ASSERT_FALSE(document.isEmpty());
+    TPrinter* p = Printer();
+    for (const TCase& c : cases) {
+        const QString printer = QString::fromLatin1(c.Printer), queue = printer.section(QLatin1Char('/'), 0, 0);
+        SCOPED_TRACE(printer.toStdString() + " " + c.Options.join(' ').toStdString());
+        ASSERT_TRUE(gEdges->SetUserOptions(printer, c.Options));
+        if (c.Witness) {
+            QFile::remove(gEdges->OutputFile(queue));
+            QString why;
+            ASSERT_EQ(gEdges->Lp(printer, document, {}, &why), queue) << why.toStdString();
+            ASSERT_TRUE(gEdges->WaitIdle(queue));
+            const QVector<TPdfPage> witness = ReadPdfWords(gEdges->OutputFile(queue));
+            ASSERT_EQ(witness.size(), 1);
+            EXPECT_EQ(SizeOf(witness[0]), SizeOf(c.Paper)) << "the page lp printed";
+        }
+        ChoosePrinter(printer);
+        if (HasFatalFailure())
+            return;
+        const int dpi = p->PixelsPerInchX();
+        EXPECT_NEAR(p->PageWidth(), (c.Paper.Right - c.Paper.Left) / 72.0 * dpi, 1.0) << "printable width";
+        EXPECT_NEAR(p->PageHeight(), (c.Paper.Top - c.Paper.Bottom) / 72.0 * dpi, 1.0) << "printable height";
+        const QVector<TPdfPage> pages = OnePageOn(printer, queue, SmallGrid());
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(SizeOf(pages[0]), SizeOf(c.Paper)) << "the page that came out";
+        ExpectEveryCellOnce(pages, 3, 5);
+    }
+}
+
 // The copies of the newest job of the queue, as the scheduler keeps them.
 int CopiesOfLastJob(const QString& Queue)
 {
