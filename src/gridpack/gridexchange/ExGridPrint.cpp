@@ -1057,32 +1057,66 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly)
     prn->ForgetUnanswered();
     TExportFrame frame(g);
     g->FPrintRect = r;
-    if (!ps->UseDefaultOrientation)
+    const auto setOrientation = [&] {
         prn->SetOrientation(ps->Orientation == poLandscape ? pokLandscape : pokPortrait);
-    g->PrevRect = TRect(0, 0, int(std::lround(prn->PageWidth() * 254.0 / prn->PixelsPerInchX())),
-                        int(std::lround(prn->PageHeight() * 254.0 / prn->PixelsPerInchY())));
+    };
+    if (!ps->UseDefaultOrientation)
+        setOrientation();
+    // The printer's page in pixels and its resolution, and the same page in
+    // 0.1 mm.
+    struct TPage {
+        int Width, Height, Dpi;
+        bool operator==(const TPage&) const = default;
+    };
+    const auto pageOf = [&] {
+        const TPage page{prn->PageWidth(), prn->PageHeight(), prn->PixelsPerInchX()};
+        g->PrevRect = TRect(0, 0, int(std::lround(page.Width * 254.0 / page.Dpi)),
+                            int(std::lround(page.Height * 254.0 / prn->PixelsPerInchY())));
+        return page;
+    };
+    const TPage page = pageOf();
     prn->Title = ps->JobName;
     // Pages are counted and laid out on a canvas of the printer's page that
     // prints nothing; the printing run begins the document at the first page
     // it prints.
     int n = INT_MAX;
     g->SetPrintPageRange(1, INT_MAX);
-    const auto cache = NewSizeCache(r);
-    if (!g->FastPrint) {
+    auto cache = NewSizeCache(r);
+    const auto count = [&] {
         TGridPrinter counter(g, prn->MeasureCanvas(), TGridPrinter::pmCountPrint, selectedOnly, cache);
-        n = counter.Run();
-    }
+        return counter.Run();
+    };
+    if (!g->FastPrint)
+        n = count();
     int from = 1, to = n;
     g->SetPrintPageRange(from, to, n);
     if (g->OnPrintStart) {
-        // A printer chosen by the handler brings its own orientation: the
-        // pages are printed in the one they were counted in.
-        const TPrinterOrientationKind counted = prn->Orientation();
+        const TPrinterOrientationKind orientation = prn->Orientation();
         g->OnPrintStart(g, n, from, to);
         if (from == 0 || to == 0 || to < from)
             return;
-        if (prn->Orientation() != counted)
-            prn->SetOrientation(counted);
+        // A printer the handler chose brings its own orientation: a grid that
+        // sets its orientation keeps it, unless the handler set one itself.
+        if (!ps->UseDefaultOrientation && !prn->OrientationSetByCaller())
+            setOrientation();
+        // Pages counted on another page or orientation than the handler
+        // left would lose rows or print blank ones: they are counted again
+        // on what it chose. A range it left whole is the whole new count; a
+        // range it narrowed stands, within the pages there are.
+        const TPage chosen = pageOf();
+        if (!g->FastPrint && (chosen != page || prn->Orientation() != orientation)) {
+            if (chosen.Dpi != page.Dpi)
+                cache = NewSizeCache(r);
+            const bool whole = from == 1 && to == n;
+            n = count();
+            if (whole)
+                to = n;
+            to = std::min(to, n);
+            if (to < from) {
+                g->SetPrintPageRange(from, to, n);
+                return;
+            }
+        }
         g->SetPrintPageRange(from, to, to);
     }
     // A failing run still ends the document begun, its own error passing

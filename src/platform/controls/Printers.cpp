@@ -1,8 +1,8 @@
 // The printer over the CUPS client: the print system names the printers and
 // the default one, a printer's PPD gives its default paper and printable
 // area (the printer's own media attributes when it has no PPD, its own media
-// option when it states nothing else, the locale's paper when it states
-// none), and a job's pages, drawn as PDF into memory by the PDF printer of
+// or PageSize option when it states nothing else, the locale's paper when it
+// states none), and a job's pages, drawn as PDF into memory by the PDF printer of
 // the graphics layer, are handed to the queue through CUPS, which answers
 // whether it took them.
 // A PDF file in place of a printer goes through the same PDF printer.
@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -106,10 +107,15 @@ struct TPaper {
     QMarginsF Margins; // left, top, right, bottom
     // The paper's name in the job's media; empty: the size's own key.
     QString Media = QString();
-    // The printer has a PPD that names no paper: its filters read the
-    // paper of a job only from the PPD's PageSize option, not from media.
+    // The job names its paper in a PPD's PageSize option too: the printer
+    // has a PPD that names no paper, whose filters read the paper of a job
+    // only from that option, not from media, or it is a class, whose
+    // members may be such printers.
     bool PageSizeOption = false;
+    // The paper's name in the printer's PPD; empty: the job's media.
+    QString PpdName = QString();
     QString JobMedia() const { return Media.isEmpty() ? Size.key() : Media; }
+    QString PageSize() const { return PpdName.isEmpty() ? JobMedia() : PpdName; }
 };
 
 // The paper of that size with the margins of a printer that states none,
@@ -150,29 +156,28 @@ bool GoesWithJobs(const char* Name) {
     return false;
 }
 
-// The orientation a printer's own options ask for: orientation-requested 4
-// (landscape) or 5 (reverse landscape), as a whole number or a keyword, is
-// landscape and 3 or 6 portrait; without one of those, a landscape option
-// that is not "no", "off" or "false" is landscape; otherwise portrait.
+// The orientation a printer's own options ask for, read as the print
+// system reads them when they go with a job: the client's encoder makes the
+// values a job would carry (a landscape option a boolean, true only for
+// true, yes or on; orientation-requested a number read as far as it goes,
+// a keyword none), and the print system turns a page for the landscape
+// option when there is one, else for orientation-requested 4 (landscape) or
+// 5 (reverse landscape). Anything else is portrait.
 TPrinterOrientationKind OrientationOf(const cups_dest_t* Dest) {
     if (!Dest) return pokPortrait;
-    if (const char* o = cupsGetOption("orientation-requested", Dest->num_options, Dest->options)) {
-        // A number is one only whole ("4abc" or "4.5" is none); a keyword is
-        // looked up.
-        const QByteArray text(o);
-        bool number = false;
-        int v = text.toInt(&number);
-        if (!number)
-            v = text.isEmpty() || (text.front() >= '0' && text.front() <= '9') || text.front() == '-' ||
-                        text.front() == '+'
-                    ? -1
-                    : ippEnumValue("orientation-requested", o);
-        if (v >= IPP_ORIENT_PORTRAIT && v <= IPP_ORIENT_REVERSE_PORTRAIT)
-            return v == IPP_ORIENT_LANDSCAPE || v == IPP_ORIENT_REVERSE_LANDSCAPE ? pokLandscape : pokPortrait;
+    ipp_t* job = ippNew();
+    for (const char* name : {"landscape", "orientation-requested"})
+        if (const char* value = cupsGetOption(name, Dest->num_options, Dest->options))
+            cupsEncodeOption(job, IPP_TAG_JOB, name, value);
+    TPrinterOrientationKind orientation = pokPortrait;
+    if (ipp_attribute_t* l = ippFindAttribute(job, "landscape", IPP_TAG_BOOLEAN)) {
+        if (ippGetBoolean(l, 0)) orientation = pokLandscape;
+    } else if (ipp_attribute_t* o = ippFindAttribute(job, "orientation-requested", IPP_TAG_ENUM)) {
+        const int v = ippGetInteger(o, 0);
+        if (v == IPP_ORIENT_LANDSCAPE || v == IPP_ORIENT_REVERSE_LANDSCAPE) orientation = pokLandscape;
     }
-    if (const char* l = cupsGetOption("landscape", Dest->num_options, Dest->options))
-        return strcasecmp(l, "no") && strcasecmp(l, "off") && strcasecmp(l, "false") ? pokLandscape : pokPortrait;
-    return pokPortrait;
+    ippDelete(job);
+    return orientation;
 }
 
 // The paper of the printer's PPD, when it has one that names a paper: its
@@ -198,6 +203,7 @@ std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const TDestName& Name, cups_de
             paper = TPaper{QPageSize(QSizeF(s->width * mm, s->length * mm), QPageSize::Millimeter),
                            QMarginsF(s->left * mm, (s->length - s->top) * mm, (s->width - s->right) * mm,
                                      s->bottom * mm)};
+            paper->PpdName = QString::fromUtf8(s->name);
         }
         ppdClose(ppd);
     }
@@ -239,23 +245,43 @@ const pwg_media_t* MediaNamed(QByteArray& Name) {
     return nullptr;
 }
 
-// The paper the printer's own media option names ("media=Letter", or a list
-// such as "Letter,Upper": its first paper the program can lay out on), with
-// the margins of a printer that states none; its name, in the spelling the
-// print system knows, is the job's media.
-std::optional<TPaper> PaperOfOption(const cups_dest_t* Dest) {
-    const char* media = cupsGetOption("media", Dest->num_options, Dest->options);
-    if (!media) return std::nullopt;
-    for (const QByteArray& part : QByteArray(media).split(',')) {
-        QByteArray name = part.trimmed();
-        if (name.isEmpty()) continue;
-        if (const pwg_media_t* pwg = MediaNamed(name); pwg && pwg->width > 0 && pwg->length > 0)
-            if (std::optional<TPaper> paper = PaperWithDefaultMargins(
-                    QPageSize(QSizeF(pwg->width / 100.0, pwg->length / 100.0), QPageSize::Millimeter),
-                    QString::fromUtf8(name)))
-                return paper;
-    }
+// The paper of a media name the print system knows, with the margins of a
+// printer that states none; its name, in the spelling the print system
+// knows, is the job's media.
+std::optional<TPaper> PaperNamed(QByteArray Name) {
+    if (Name.isEmpty()) return std::nullopt;
+    if (const pwg_media_t* pwg = MediaNamed(Name); pwg && pwg->width > 0 && pwg->length > 0)
+        return PaperWithDefaultMargins(QPageSize(QSizeF(pwg->width / 100.0, pwg->length / 100.0), QPageSize::Millimeter),
+                                       QString::fromUtf8(Name));
     return std::nullopt;
+}
+
+// The paper the printer's own paper options name: its media option
+// ("media=Letter", or a list such as "Letter,Upper": its first paper the
+// program can lay out on) or the same in a PPD's word, PageSize (one name).
+// A printer with a PPD reads PageSize before media, as its filters do; one
+// without, media first.
+std::optional<TPaper> PaperOfOption(const cups_dest_t* Dest, bool HasPpd) {
+    const auto media = [&]() -> std::optional<TPaper> {
+        const char* list = cupsGetOption("media", Dest->num_options, Dest->options);
+        if (!list) return std::nullopt;
+        for (const QByteArray& part : QByteArray(list).split(','))
+            if (std::optional<TPaper> paper = PaperNamed(part.trimmed())) return paper;
+        return std::nullopt;
+    };
+    const auto pageSize = [&]() -> std::optional<TPaper> {
+        const char* name = cupsGetOption("PageSize", Dest->num_options, Dest->options);
+        return name ? PaperNamed(QByteArray(name).trimmed()) : std::nullopt;
+    };
+    std::optional<TPaper> paper = HasPpd ? pageSize() : media();
+    if (!paper) paper = HasPpd ? media() : pageSize();
+    return paper;
+}
+
+// The printer is a class of printers, as the print system types it.
+bool IsClass(const cups_dest_t* Dest) {
+    const char* type = cupsGetOption("printer-type", Dest->num_options, Dest->options);
+    return type && (std::strtoul(type, nullptr, 10) & CUPS_PRINTER_CLASS) != 0;
 }
 
 // A size of the locale's paper category in millimetres, as the C library
@@ -330,7 +356,8 @@ void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const Q
         cups_option_t* options = nullptr;
         if (!media.isEmpty()) {
             count = cupsAddOption("media", media.constData(), count, &options);
-            if (Paper.PageSizeOption) count = cupsAddOption("PageSize", media.constData(), count, &options);
+            if (Paper.PageSizeOption)
+                count = cupsAddOption("PageSize", Paper.PageSize().toUtf8().constData(), count, &options);
         }
         for (int i = 0; Printer && i < Printer->num_options; ++i)
             if (GoesWithJobs(Printer->options[i].name) && !cupsGetOption(Printer->options[i].name, count, options))
@@ -369,9 +396,14 @@ struct TPrinter::TState {
     // What the print system said, kept until the job ends.
     bool Listed = false;
     QStringList Names;
-    QString Default;
     int DestCount = 0;
     cups_dest_t* Dests = nullptr;
+    // The default printer, asked when first needed after a listing: the
+    // one lp uses without a printer named, with the user's options for it
+    // (empty, nullptr: none).
+    bool DefaultAsked = false;
+    QString Default;
+    cups_dest_t* DefaultDest = nullptr;
     // Why the print system left a question of this job unanswered (empty:
     // it answered): the job then ends at once instead of asking again, and
     // nothing more is asked until the job ends or a print starts.
@@ -385,6 +417,8 @@ struct TPrinter::TState {
     // first used).
     TPrinterOrientationKind Orientation = pokPortrait;
     bool OrientationSettled = false;
+    // The orientation is the one a caller set, not the printer's own.
+    bool OrientationByCaller = false;
     // The job: its pages, and the queue and paper they go to (no queue: a
     // file). The object outlives its document, so that a canvas taken from
     // it stays a valid (if blank) canvas until the next job.
@@ -400,6 +434,10 @@ struct TPrinter::TState {
         if (Dests) cupsFreeDests(DestCount, Dests);
         Dests = nullptr;
         DestCount = 0;
+        if (DefaultDest) cupsFreeDests(1, DefaultDest);
+        DefaultDest = nullptr;
+        DefaultAsked = false;
+        Default.clear();
     }
     // Asks the print system for its printers and the default one, unless
     // already known (Fresh: ask again). A fresh question replaces what an
@@ -409,7 +447,6 @@ struct TPrinter::TState {
         if (Listed && !Fresh) return;
         DropDests();
         Names.clear();
-        Default.clear();
         PaperAsked = false;
         Listed = true;
         if (Fresh) Unanswered.clear();
@@ -425,10 +462,36 @@ struct TPrinter::TState {
             QString name = QString::fromUtf8(d.name);
             if (d.instance) name += QLatin1Char('/') + QString::fromUtf8(d.instance);
             Names << name;
-            if (d.is_default) Default = name;
         }
     }
+    // The default printer's name, asked once per listing: the client's own
+    // reading, as lp's (the environment's LPDEST or PRINTER, a Default line
+    // of the user's or the system's lpoptions, else the server's default;
+    // a Dest line with the user's options for the server's default counts
+    // too). Nothing is asked when the print system listed no printer or
+    // left a question of this job unanswered.
+    const QString& DefaultName() {
+        if (DefaultAsked) return Default;
+        DefaultAsked = true;
+        if (DestCount == 0 || !Unanswered.isEmpty()) return Default;
+        TCupsLink link;
+        if (!link.Http()) return Default;
+        cups_dest_t* dest = cupsGetNamedDest(link.Http(), nullptr, nullptr);
+        if (link.Silent()) {
+            Unanswered = link.Reason();
+            if (dest) cupsFreeDests(1, dest);
+            return Default;
+        }
+        if (dest) {
+            DefaultDest = dest;
+            Default = QString::fromUtf8(dest->name);
+            if (dest->instance) Default += QLatin1Char('/') + QString::fromUtf8(dest->instance);
+        }
+        return Default;
+    }
+    // The printer of that name; the default one as the client read it.
     cups_dest_t* Dest(const QString& Name) const {
+        if (DefaultDest && Name == Default) return DefaultDest;
         const TDestName n(Name);
         return cupsGetDest(n.Queue.constData(), n.InstanceOrNull(), DestCount, Dests);
     }
@@ -438,6 +501,7 @@ struct TPrinter::TState {
         if (const cups_dest_t* dest = Dest(Name)) {
             Orientation = OrientationOf(dest);
             OrientationSettled = true;
+            OrientationByCaller = false;
         }
     }
     // The paper of the printer, asked once.
@@ -457,10 +521,11 @@ struct TPrinter::TState {
         // prints on the one its own media option names, else on the default
         // one; a question that failed fails the job.
         if (!Paper && answered && link.Usable()) {
-            Paper = PaperOfOption(dest);
+            Paper = PaperOfOption(dest, hasPpd);
             if (!Paper) Paper = DefaultPaper();
             Paper->PageSizeOption = hasPpd;
         }
+        if (Paper && IsClass(dest)) Paper->PageSizeOption = true;
         if (link.Silent()) Unanswered = link.Reason();
         return Paper;
     }
@@ -474,7 +539,6 @@ void TPrinter::Forget() {
     FState->DropDests();
     FState->Listed = false;
     FState->Names.clear();
-    FState->Default.clear();
     FState->PaperAsked = false;
     FState->Paper.reset();
     FState->Unanswered.clear();
@@ -493,11 +557,11 @@ QStringList TPrinter::Printers() const {
 QString TPrinter::Target() const {
     FState->List(false);
     if (!FState->Chosen.isEmpty()) return FState->Chosen;
+    const QString& target = FState->DefaultName();
     // The default printer's orientation is taken when it is first used,
     // unless a caller set one; never in the middle of a job.
-    if (!FState->OrientationSettled && !FPrinting && !FState->Default.isEmpty())
-        FState->TakeOrientationOf(FState->Default);
-    return FState->Default;
+    if (!FState->OrientationSettled && !FPrinting && !target.isEmpty()) FState->TakeOrientationOf(target);
+    return target;
 }
 
 int TPrinter::PrinterIndex() const {
@@ -515,7 +579,7 @@ void TPrinter::SetPrinterIndex(int v) {
     FState->PaperAsked = false;
     if (FPrinting) return;
     FState->OrientationSettled = false;
-    FState->TakeOrientationOf(v < 0 ? FState->Default : FState->Chosen);
+    FState->TakeOrientationOf(v < 0 ? FState->DefaultName() : FState->Chosen);
 }
 
 TPrinterOrientationKind TPrinter::Orientation() const {
@@ -527,7 +591,10 @@ void TPrinter::SetOrientation(TPrinterOrientationKind v) {
     if (FPrinting) throw EPrinter(QStringLiteral("Cannot perform this operation while printing"));
     FState->Orientation = v;
     FState->OrientationSettled = true;
+    FState->OrientationByCaller = true;
 }
+
+bool TPrinter::OrientationSetByCaller() const { return FState->OrientationByCaller; }
 
 std::unique_ptr<TPdfPrinter> TPrinter::NewPages(const QString& Path) const {
     // The printer first: the default one's orientation is taken on its

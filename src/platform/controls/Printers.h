@@ -3,11 +3,12 @@
 // job (title, orientation, pages) and the canvas of the current page. A job
 // for a printer is laid out on that printer's default paper within its
 // printable area (a printer that states none, a raw queue: the paper its
-// own media option names, else the locale's paper, within 10 points), drawn
-// into memory and handed to the printer's queue whole when it ends: a job
-// dropped before its end reaches no queue. The job takes from the printer's
-// own options only those about the sheets and the job (copies, sides and
-// the like): its pages come out as they were laid out. When an output file is set the job is written to that
+// own media or PageSize option names, else the locale's paper, within 10
+// points), drawn into memory and handed to the printer's queue whole when it
+// ends: a job dropped before its end reaches no queue. The job takes from
+// the printer's own options only those about the sheets and the job
+// (copies, sides and the like): its pages come out as they were laid out.
+// When an output file is set the job is written to that
 // PDF file instead of a printer (A4 at 300 dots per inch), which is how
 // printing is checked without one.
 //
@@ -41,10 +42,13 @@ public:
     TPrinter& operator=(const TPrinter&) = delete;
 
     // Names of the installed printers (asked again on every call) and the
-    // index of the one in use (-1: none installed, or the chosen one is gone).
+    // index of the one in use (-1: none installed, the chosen one is gone,
+    // or the default one is an instance of a queue no lpoptions line names).
     QStringList Printers() const;
     int PrinterIndex() const;
-    // Chooses the printer of that index in Printers() (-1: the default one).
+    // Chooses the printer of that index in Printers() (-1: the default one,
+    // the printer lp prints on when it is given none, with the user's
+    // options for it).
     void SetPrinterIndex(int v);
     // Forgets what the print system left unanswered, and what it read then:
     // the next question asks again. A print calls it first, so that a
@@ -63,6 +67,9 @@ public:
     // is chosen, and for the default printer when it is first used.
     TPrinterOrientationKind Orientation() const;
     void SetOrientation(TPrinterOrientationKind v);
+    // The orientation is the one a caller set last, not one taken from the
+    // printer's own options since.
+    bool OrientationSetByCaller() const;
 
     // Starts a job; raises EPrinter "There is no default printer currently
     // selected" when neither a printer nor an output file can take it, and

@@ -369,25 +369,6 @@ TEST_F(CupsJobOptionsTest, AGridLeavingTheOrientationToALandscapePrinterPrintsLa
     EXPECT_EQ(gOpts->LastJobAttributes(kOpt).count(QStringLiteral("orientation-requested")), 0u);
 }
 
-// A handler of the print's start that chooses a printer made for landscape
-// does not turn the pages of the print already counted: they come out in
-// the orientation they were counted in, every cell once, whether the grid
-// set its orientation or left it to the printer.
-TEST_F(CupsJobOptionsTest, APrinterChosenAtThePrintsStartDoesNotTurnItsPages)
-{
-    ASSERT_TRUE(gOpts->AddInstance(kOpt, QStringLiteral("startturned"), {QStringLiteral("orientation-requested=4")}));
-    for (const bool leaves : {false, true}) {
-        SCOPED_TRACE(leaves ? "the grid leaves the orientation to the printer" : "the grid sets its orientation");
-        TExStringGrid* g = ThreePageGrid();
-        g->PrintSettings()->UseDefaultOrientation = leaves;
-        g->OnPrintStart = [](TObject*, int, int&, int&) { ChoosePrinter(kOpt + QStringLiteral("/startturned")); };
-        Printer()->SetOrientation(pokPortrait);
-        const QVector<TPdfPage> pages = PrintOn(kOpt, g);
-        EXPECT_EQ(pages.size(), g->PrintNrOfPages());
-        ExpectEveryCellOnce(pages, 3, 150);
-    }
-}
-
 // A printer used by default, with none chosen, takes its orientation when
 // it is first used; a caller that set one before keeps it.
 TEST_F(CupsJobOptionsTest, TheDefaultPrintersOrientationIsTakenWhenItIsFirstUsed)

@@ -193,11 +193,20 @@ TEST_F(CupsPrintStartTest, TheHandlersChoicesHoldForThePrint)
              to = 10;
          },
          lTurned, 2, 4, pokLandscape},
-        // A last page left as counted is the last page there is.
-        {"turned, from page 2 on", 150, kStart, false,
+        // A range narrowed at its start only is narrowed: its last page
+        // stays the one counted before; one that runs past any count ends
+        // at the last page there is.
+        {"turned, from page 2 to the last counted", 150, kStart, false,
          [&](int, int& from, int&) {
              turn();
              from = 2;
+         },
+         lTurned, 2, 3, pokLandscape},
+        {"turned, from page 2 on", 150, kStart, false,
+         [&](int, int& from, int& to) {
+             turn();
+             from = 2;
+             to = INT_MAX;
          },
          lTurned, 2, 0, pokLandscape},
         {"turned, page 3 alone", 150, kStart, true,

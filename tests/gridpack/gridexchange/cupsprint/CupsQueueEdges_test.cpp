@@ -230,8 +230,9 @@ TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
         for (const QString& member : c.Members) {
             SCOPED_TRACE("printed by " + member.toStdString());
             for (const QString& other : c.Members) {
-                if (other != member)
+                if (other != member) {
                     ASSERT_TRUE(RunTool(QStringLiteral("/usr/sbin/cupsdisable"), {other}));
+                }
             }
             struct TEnable {
                 QStringList Members;
