@@ -102,32 +102,20 @@ bool WriteSystemOptions(const QString& Text)
     return ok;
 }
 
-std::optional<QByteArray> Env(const char* Name)
-{
-    return qEnvironmentVariableIsSet(Name) ? std::optional<QByteArray>(qgetenv(Name)) : std::nullopt;
-}
-void SetEnv(const char* Name, const std::optional<QByteArray>& Value)
-{
-    if (Value)
-        qputenv(Name, *Value);
-    else
-        qunsetenv(Name);
-}
-
 // The lpoptions files and the environment as they were, put back when a
 // row ends.
 class TSettingsKept {
 public:
     TSettingsKept()
-        : FUser(gDef->UserOptions()), FSystem(SystemOptions()), FLpdest(Env("LPDEST")), FPrinter(Env("PRINTER"))
+        : FUser(gDef->UserOptions()), FSystem(SystemOptions()), FLpdest(SavedEnv("LPDEST")), FPrinter(SavedEnv("PRINTER"))
     {
     }
     ~TSettingsKept()
     {
         gDef->WriteUserOptions(FUser);
         WriteSystemOptions(FSystem);
-        SetEnv("LPDEST", FLpdest);
-        SetEnv("PRINTER", FPrinter);
+        RestoreEnv("LPDEST", FLpdest);
+        RestoreEnv("PRINTER", FPrinter);
     }
     TSettingsKept(const TSettingsKept&) = delete;
     TSettingsKept& operator=(const TSettingsKept&) = delete;
@@ -239,8 +227,8 @@ protected:
             return false;
         if (!gDef->WriteUserOptions(QString::fromLatin1(r.User)) || !WriteSystemOptions(QString::fromLatin1(r.System)))
             return false;
-        SetEnv("LPDEST", r.Lpdest ? std::optional<QByteArray>(r.Lpdest) : std::nullopt);
-        SetEnv("PRINTER", r.PrinterVar ? std::optional<QByteArray>(r.PrinterVar) : std::nullopt);
+        RestoreEnv("LPDEST", r.Lpdest ? std::optional<QByteArray>(r.Lpdest) : std::nullopt);
+        RestoreEnv("PRINTER", r.PrinterVar ? std::optional<QByteArray>(r.PrinterVar) : std::nullopt);
         if (r.Then && !r.Then()) {
             ADD_FAILURE() << "the tools did not set the row up";
             return false;
@@ -279,13 +267,7 @@ protected:
         Printer()->SetPrinterIndex(-1);
         TPrinter* p = Printer();
         EXPECT_EQ(p->Orientation(), r.Landscape ? pokLandscape : pokPortrait) << "the program's orientation";
-        const TCupsPaper& paper = Queues().at(queue);
-        const int dpi = p->PixelsPerInchX();
-        double width = (paper.Right - paper.Left) / 72.0 * dpi, height = (paper.Top - paper.Bottom) / 72.0 * dpi;
-        if (p->Orientation() == pokLandscape)
-            std::swap(width, height);
-        EXPECT_NEAR(p->PageWidth(), width, 1.0) << "the printable width of " << paper.Name.toStdString();
-        EXPECT_NEAR(p->PageHeight(), height, 1.0) << "the printable height of " << paper.Name.toStdString();
+        ExpectLaidOutOn(Queues().at(queue), p->Orientation() == pokLandscape);
 
         const std::map<QString, int> before = JobsByQueue();
         const QString raised = PrintWithNoPrinterChosen();

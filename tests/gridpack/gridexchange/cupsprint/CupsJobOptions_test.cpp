@@ -437,17 +437,15 @@ TEST_F(CupsJobOptionsTest, ARawQueuePrintsOnThePaperOfItsOwnMediaOption)
         // The user's own options for the queue itself.
         {"RawMedia", "A4", a4, "A4"},
     };
-    TPrinter* p = Printer();
     for (const TCase& c : cases) {
         const QString printer = QString::fromLatin1(c.Printer);
         SCOPED_TRACE(printer.toStdString() + " media=" + c.Media);
         ASSERT_TRUE(gOpts->SetUserOptions(printer, {QStringLiteral("media=") + QString::fromLatin1(c.Media)}));
         if (!ChoosePrinter(printer))
             return;
-        const int dpi = p->PixelsPerInchX();
-        ASSERT_GT(dpi, 0);
-        EXPECT_NEAR(p->PageWidth(), (c.Paper.Right - c.Paper.Left) / 72.0 * dpi, 1.0) << "printable width";
-        EXPECT_NEAR(p->PageHeight(), (c.Paper.Top - c.Paper.Bottom) / 72.0 * dpi, 1.0) << "printable height";
+        ExpectLaidOutOn(c.Paper);
+        if (HasFatalFailure())
+            return;
         const QVector<TPdfPage> pages = PrintOn(printer, WithCellNames(NewGrid(3, 5)));
         ASSERT_EQ(pages.size(), 1);
         ExpectEveryCellOnce(pages, 3, 5);
@@ -516,20 +514,11 @@ TEST_F(CupsJobOptionsTest, ARawQueuePrintsOnALocalesPaperOfAnySize)
     if (!MakePaperLocales(dir.path(), papers, why))
         GTEST_SKIP() << "localedef cannot make the locales here: " << why.toStdString();
     // The C library finds the locales in the folder.
-    const bool hadLocPath = qEnvironmentVariableIsSet("LOCPATH");
-    const QByteArray locPath = qgetenv("LOCPATH");
-    qputenv("LOCPATH", dir.path().toLocal8Bit());
     struct TRestore {
-        bool Had;
-        QByteArray Value;
-        ~TRestore()
-        {
-            if (Had)
-                qputenv("LOCPATH", Value);
-            else
-                qunsetenv("LOCPATH");
-        }
-    } restore{hadLocPath, locPath};
+        std::optional<QByteArray> Value = SavedEnv("LOCPATH");
+        ~TRestore() { RestoreEnv("LOCPATH", Value); }
+    } restore;
+    qputenv("LOCPATH", dir.path().toLocal8Bit());
     // A raw queue of its own: no options of the user's.
     const QString queue = QStringLiteral("RawLocale");
     ASSERT_TRUE(gOpts->AddRawQueue(queue));

@@ -580,11 +580,9 @@ protected:
 TEST_P(CupsQueueKindTest, OnePage)
 {
     const TCupsPaper paper = Kind().Paper();
-    TPrinter* p = Printer();
-    const int dpi = p->PixelsPerInchX();
-    ASSERT_GT(dpi, 0);
-    EXPECT_NEAR(p->PageWidth(), (paper.Right - paper.Left) / 72.0 * dpi, 1.0) << "printable width";
-    EXPECT_NEAR(p->PageHeight(), (paper.Top - paper.Bottom) / 72.0 * dpi, 1.0) << "printable height";
+    ExpectLaidOutOn(paper);
+    if (HasFatalFailure())
+        return;
 
     TExStringGrid* g = FilledGrid(3, 5);
     QVector<TPdfPage> pages;

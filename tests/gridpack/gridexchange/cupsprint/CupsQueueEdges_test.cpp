@@ -146,11 +146,9 @@ TEST_F(CupsQueueEdgeTest, EveryKindOfQueueTakesAOnePagePrint)
         if (HasFatalFailure())
             return;
         // The page laid out: the printable area of the paper.
-        TPrinter* p = Printer();
-        const int dpi = p->PixelsPerInchX();
-        ASSERT_GT(dpi, 0);
-        EXPECT_NEAR(p->PageWidth(), (c.Paper.Right - c.Paper.Left) / 72.0 * dpi, 1.0) << "printable width";
-        EXPECT_NEAR(p->PageHeight(), (c.Paper.Top - c.Paper.Bottom) / 72.0 * dpi, 1.0) << "printable height";
+        ExpectLaidOutOn(c.Paper);
+        if (HasFatalFailure())
+            return;
 
         TExStringGrid* g = SmallGrid();
         for (const char* d : c.Devices)
@@ -222,7 +220,6 @@ TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
         {"EdgeNoSizesFirst", {noSizes, raw}, kA4Default},
         {"EdgeSizedFirst", {sized, noSizes}, kA4},
     };
-    TPrinter* p = Printer();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Class);
         const QString cls = QString::fromLatin1(c.Class);
@@ -245,9 +242,9 @@ TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
             ChoosePrinter(cls);
             if (HasFatalFailure())
                 return;
-            const int dpi = p->PixelsPerInchX();
-            EXPECT_NEAR(p->PageWidth(), (c.Paper.Right - c.Paper.Left) / 72.0 * dpi, 1.0) << "printable width";
-            EXPECT_NEAR(p->PageHeight(), (c.Paper.Top - c.Paper.Bottom) / 72.0 * dpi, 1.0) << "printable height";
+            ExpectLaidOutOn(c.Paper);
+            if (HasFatalFailure())
+                return;
             const QVector<TPdfPage> pages = OnePageOn(cls, member, SmallGrid());
             ASSERT_EQ(pages.size(), 1);
             EXPECT_EQ(SizeOf(pages[0]), SizeOf(c.Paper)) << "the page that came out";
@@ -285,11 +282,13 @@ TEST_F(CupsQueueEdgeTest, APaperOptionInAPpdsWordIsThePrintersPaper)
         {"EdgeSizeNoSizes", {QStringLiteral("PageSize=Letter")}, letter, true},
         {"EdgeSizeNoSizes/lower", {QStringLiteral("PageSize=legal")}, legal, false},
         {"EdgeSizeNoSizes/unknown", {QStringLiteral("PageSize=NoSuchPaper")}, a4, false},
+        // A PPD option holds one choice: a list is no name (lp's filter
+        // too falls back to a paper of its own).
+        {"EdgeSizeNoSizes/list", {QStringLiteral("PageSize=Legal,Letter")}, a4, false},
         {"EdgeSizeRaw/letter", {QStringLiteral("PageSize=Letter")}, letter, false},
     };
     const QString document = gEdges->PortraitDocument();
     ASSERT_FALSE(document.isEmpty());
-    TPrinter* p = Printer();
     for (const TCase& c : cases) {
         const QString printer = QString::fromLatin1(c.Printer), queue = printer.section(QLatin1Char('/'), 0, 0);
         SCOPED_TRACE(printer.toStdString() + " " + c.Options.join(' ').toStdString());
@@ -306,9 +305,9 @@ TEST_F(CupsQueueEdgeTest, APaperOptionInAPpdsWordIsThePrintersPaper)
         ChoosePrinter(printer);
         if (HasFatalFailure())
             return;
-        const int dpi = p->PixelsPerInchX();
-        EXPECT_NEAR(p->PageWidth(), (c.Paper.Right - c.Paper.Left) / 72.0 * dpi, 1.0) << "printable width";
-        EXPECT_NEAR(p->PageHeight(), (c.Paper.Top - c.Paper.Bottom) / 72.0 * dpi, 1.0) << "printable height";
+        ExpectLaidOutOn(c.Paper);
+        if (HasFatalFailure())
+            return;
         const QVector<TPdfPage> pages = OnePageOn(printer, queue, SmallGrid());
         ASSERT_EQ(pages.size(), 1);
         EXPECT_EQ(SizeOf(pages[0]), SizeOf(c.Paper)) << "the page that came out";

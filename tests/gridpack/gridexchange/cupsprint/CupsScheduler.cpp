@@ -126,21 +126,20 @@ bool MakeServerBin(const QString& d, const QString& System)
     return WriteText(backend, QString::fromLatin1(kBackend)) && QFile::setPermissions(backend, exec);
 }
 
-// An environment variable's value, nullopt when it is not set; and the
-// variable put back so.
-std::optional<QByteArray> Saved(const char* Name)
+} // namespace
+
+std::optional<QByteArray> SavedEnv(const char* Name)
 {
     return qEnvironmentVariableIsSet(Name) ? std::optional<QByteArray>(qgetenv(Name)) : std::nullopt;
 }
-void Restore(const char* Name, const std::optional<QByteArray>& Value)
+
+void RestoreEnv(const char* Name, const std::optional<QByteArray>& Value)
 {
     if (Value)
         qputenv(Name, *Value);
     else
         qunsetenv(Name);
 }
-
-} // namespace
 
 TCupsScheduler::TCupsScheduler()
     // A domain socket's path is short (108 bytes): the folder goes under /tmp
@@ -160,8 +159,8 @@ TCupsScheduler::~TCupsScheduler()
         }
     }
     if (FDaemon) {
-        Restore("CUPS_SERVERROOT", FServerRoot);
-        Restore("HOME", FHome);
+        RestoreEnv("CUPS_SERVERROOT", FServerRoot);
+        RestoreEnv("HOME", FHome);
     }
 }
 
@@ -249,8 +248,8 @@ bool TCupsScheduler::Start()
     qputenv("CUPS_SERVER", socket.toLocal8Bit());
     // The client's settings and the instances (lpoptions) are read and
     // written in the scratch folder, not the machine's or the user's.
-    FServerRoot = Saved("CUPS_SERVERROOT");
-    FHome = Saved("HOME");
+    FServerRoot = SavedEnv("CUPS_SERVERROOT");
+    FHome = SavedEnv("HOME");
     qputenv("CUPS_SERVERROOT", d.toLocal8Bit());
     qputenv("HOME", d.toLocal8Bit());
 

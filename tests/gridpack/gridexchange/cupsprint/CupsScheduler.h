@@ -8,6 +8,7 @@
 // the test's own, so that each job's pages can be read back as a PDF file.
 // The scheduler is stopped when the object goes, and dies with the test
 // program if that ends first.
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -143,6 +144,11 @@ private:
     // (nullopt: not set).
     std::optional<QByteArray> FServerRoot, FHome;
 };
+
+// An environment variable's value, nullopt when it is not set; and the
+// variable put back so.
+std::optional<QByteArray> SavedEnv(const char* Name);
+void RestoreEnv(const char* Name, const std::optional<QByteArray>& Value);
 
 // The one scheduler of the test program, started by the first call and
 // stopped after the program's last test: the client side of this process

@@ -2,6 +2,8 @@
 // Pieces the printing tests share: the cell texts they print and read back,
 // choosing a printer by its name, what a print raised, and the pages that
 // came out.
+#include "CupsScheduler.h"
+
 #include "gridpack/stringgrid/ExGrid.h"
 #include "platform/controls/Printers.h"
 #include "support/PdfReader.h"
@@ -94,6 +96,20 @@ inline void ExpectEveryCellOnce(const QVector<TPdfPage>& pages, int cols, int ro
     EXPECT_TRUE(missing.isEmpty()) << missing.size() << " cells not printed: "
                                    << missing.mid(0, 12).join(' ').toStdString();
     EXPECT_TRUE(twice.isEmpty()) << "printed on more than one page: " << twice.join(' ').toStdString();
+}
+
+// The page the program's printer lays out now is the paper's printable
+// area, upright or (Landscape) turned a quarter.
+inline void ExpectLaidOutOn(const TCupsPaper& Paper, bool Landscape = false)
+{
+    TPrinter* p = Printer();
+    const int dpi = p->PixelsPerInchX();
+    ASSERT_GT(dpi, 0);
+    double width = (Paper.Right - Paper.Left) / 72.0 * dpi, height = (Paper.Top - Paper.Bottom) / 72.0 * dpi;
+    if (Landscape)
+        std::swap(width, height);
+    EXPECT_NEAR(p->PageWidth(), width, 1.0) << "the printable width of " << Paper.Name.toStdString();
+    EXPECT_NEAR(p->PageHeight(), height, 1.0) << "the printable height of " << Paper.Name.toStdString();
 }
 
 // A page's size in points, rounded, as "widthxheight"; Turned: the short
