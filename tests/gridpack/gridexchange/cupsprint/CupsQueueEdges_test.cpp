@@ -181,23 +181,26 @@ TEST_F(CupsQueueEdgeTest, EveryKindOfQueueTakesAOnePagePrint)
     }
 }
 
-// Prints a one-page grid on the printer chosen; the pages that came out of
-// the queue's device (none, with a test failure, when nothing came).
-QVector<TPdfPage> OnePageOn(const QString& PrinterName, const QString& Device, TExStringGrid* g)
+// Chooses the printer, whose page must be laid out on the paper, and prints
+// the 3 x 5 grid of cell names on it: one job reaches the queue, and one
+// page with every cell comes out of the device, on that paper.
+void ExpectOnePageOn(const QString& PrinterName, const QString& Device, const TCupsPaper& Paper, TExStringGrid* g)
 {
     const QString queue = PrinterName.section(QLatin1Char('/'), 0, 0);
-    ChoosePrinter(PrinterName);
+    if (!ChoosePrinter(PrinterName))
+        return;
+    ExpectLaidOutOn(Paper);
     QFile::remove(gEdges->OutputFile(Device));
     const qsizetype before = gEdges->Jobs(queue).size();
     const QString raised = RaisedBy([&] { g->Print(); });
     EXPECT_EQ(raised, QString()) << raised.toStdString();
     EXPECT_EQ(gEdges->Jobs(queue).size(), before + 1) << "jobs given to " << queue.toStdString();
     EXPECT_TRUE(gEdges->WaitIdle(queue));
-    if (!QFile::exists(gEdges->OutputFile(Device))) {
-        ADD_FAILURE() << "nothing came out of " << Device.toStdString();
-        return {};
-    }
-    return ReadPdfWords(gEdges->OutputFile(Device));
+    ASSERT_TRUE(QFile::exists(gEdges->OutputFile(Device))) << "nothing came out of " << Device.toStdString();
+    const QVector<TPdfPage> pages = ReadPdfWords(gEdges->OutputFile(Device));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(SizeOf(pages[0]), SizeOf(Paper)) << "the page that came out";
+    ExpectEveryCellOnce(pages, 3, 5);
 }
 
 // Every member of a class prints on the paper the pages were laid out on,
@@ -239,16 +242,9 @@ TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
                         RunTool(QStringLiteral("/usr/sbin/cupsenable"), {m});
                 }
             } enable{c.Members};
-            ChoosePrinter(cls);
+            ExpectOnePageOn(cls, member, c.Paper, SmallGrid());
             if (HasFatalFailure())
                 return;
-            ExpectLaidOutOn(c.Paper);
-            if (HasFatalFailure())
-                return;
-            const QVector<TPdfPage> pages = OnePageOn(cls, member, SmallGrid());
-            ASSERT_EQ(pages.size(), 1);
-            EXPECT_EQ(SizeOf(pages[0]), SizeOf(c.Paper)) << "the page that came out";
-            ExpectEveryCellOnce(pages, 3, 5);
         }
     }
 }
@@ -302,16 +298,9 @@ TEST_F(CupsQueueEdgeTest, APaperOptionInAPpdsWordIsThePrintersPaper)
             ASSERT_EQ(witness.size(), 1);
             EXPECT_EQ(SizeOf(witness[0]), SizeOf(c.Paper)) << "the page lp printed";
         }
-        ChoosePrinter(printer);
+        ExpectOnePageOn(printer, queue, c.Paper, SmallGrid());
         if (HasFatalFailure())
             return;
-        ExpectLaidOutOn(c.Paper);
-        if (HasFatalFailure())
-            return;
-        const QVector<TPdfPage> pages = OnePageOn(printer, queue, SmallGrid());
-        ASSERT_EQ(pages.size(), 1);
-        EXPECT_EQ(SizeOf(pages[0]), SizeOf(c.Paper)) << "the page that came out";
-        ExpectEveryCellOnce(pages, 3, 5);
     }
 }
 
