@@ -412,13 +412,11 @@ struct TPrinter::TState {
     bool PaperAsked = false;
     QString PaperOf;
     std::optional<TPaper> Paper;
-    // The orientation of the pages; Settled: set by a caller or taken from
-    // the printer chosen (else the default printer's is taken when it is
-    // first used).
+    // The orientation of the pages, and whose it is: a caller's, the
+    // printer's own (taken when it was chosen), or nobody's yet (the default
+    // printer's is then taken when it is first used).
     TPrinterOrientationKind Orientation = pokPortrait;
-    bool OrientationSettled = false;
-    // The orientation is the one a caller set, not the printer's own.
-    bool OrientationByCaller = false;
+    enum { ofNobody, ofPrinter, ofCaller } OrientationFrom = ofNobody;
     // The job: its pages, and the queue and paper they go to (no queue: a
     // file). The object outlives its document, so that a canvas taken from
     // it stays a valid (if blank) canvas until the next job.
@@ -500,8 +498,7 @@ struct TPrinter::TState {
     void TakeOrientationOf(const QString& Name) {
         if (const cups_dest_t* dest = Dest(Name)) {
             Orientation = OrientationOf(dest);
-            OrientationSettled = true;
-            OrientationByCaller = false;
+            OrientationFrom = ofPrinter;
         }
     }
     // The paper of the printer, asked once.
@@ -518,8 +515,8 @@ struct TPrinter::TState {
         Paper = PaperOfPpd(link, TDestName(Name), dest, hasPpd);
         if (!Paper && link.Usable()) Paper = PaperOfMedia(link, dest, answered);
         // A printer whose PPD (if it has one) and attributes state no paper
-        // prints on the one its own media option names, else on the default
-        // one; a question that failed fails the job.
+        // prints on the one its own media or PageSize option names, else on
+        // the default one; a question that failed fails the job.
         if (!Paper && answered && link.Usable()) {
             Paper = PaperOfOption(dest, hasPpd);
             if (!Paper) Paper = DefaultPaper();
@@ -560,7 +557,8 @@ QString TPrinter::Target() const {
     const QString& target = FState->DefaultName();
     // The default printer's orientation is taken when it is first used,
     // unless a caller set one; never in the middle of a job.
-    if (!FState->OrientationSettled && !FPrinting && !target.isEmpty()) FState->TakeOrientationOf(target);
+    if (FState->OrientationFrom == TState::ofNobody && !FPrinting && !target.isEmpty())
+        FState->TakeOrientationOf(target);
     return target;
 }
 
@@ -578,7 +576,7 @@ void TPrinter::SetPrinterIndex(int v) {
     // first used, should none be known now).
     FState->PaperAsked = false;
     if (FPrinting) return;
-    FState->OrientationSettled = false;
+    FState->OrientationFrom = TState::ofNobody;
     FState->TakeOrientationOf(v < 0 ? FState->DefaultName() : FState->Chosen);
 }
 
@@ -590,11 +588,10 @@ TPrinterOrientationKind TPrinter::Orientation() const {
 void TPrinter::SetOrientation(TPrinterOrientationKind v) {
     if (FPrinting) throw EPrinter(QStringLiteral("Cannot perform this operation while printing"));
     FState->Orientation = v;
-    FState->OrientationSettled = true;
-    FState->OrientationByCaller = true;
+    FState->OrientationFrom = TState::ofCaller;
 }
 
-bool TPrinter::OrientationSetByCaller() const { return FState->OrientationByCaller; }
+bool TPrinter::OrientationSetByCaller() const { return FState->OrientationFrom == TState::ofCaller; }
 
 std::unique_ptr<TPdfPrinter> TPrinter::NewPages(const QString& Path) const {
     // The printer first: the default one's orientation is taken on its
