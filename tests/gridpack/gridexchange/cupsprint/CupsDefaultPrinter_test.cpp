@@ -416,6 +416,123 @@ TEST_F(CupsDefaultPrinterTest, APrintWithNoPrinterChosenGoesWhereLpGoes)
     }
 }
 
+// A print with no printer chosen asks which printer is the default, and
+// takes that printer's orientation, when it starts: what the program read
+// before (the page looked at, as a preview would; an earlier print) does
+// not hold once the default changed while the program runs. lp without -d
+// is the witness. A printer the caller chose stays chosen.
+TEST_F(CupsDefaultPrinterTest, APrintAsksForTheDefaultPrinterWhenItStarts)
+{
+    TSettingsKept kept;
+    const QString going = QStringLiteral("DefGoing"), coming = QStringLiteral("DefComing");
+    ASSERT_TRUE(gDef->AddQueue(going, {kA5}) && gDef->AddQueue(coming, {kLetter}));
+    ASSERT_TRUE(gDef->WriteUserOptions(QString()) && WriteSystemOptions(QString()));
+    RestoreEnv("LPDEST", std::nullopt);
+    RestoreEnv("PRINTER", std::nullopt);
+    const QString doc = gDef->PortraitDocument();
+    ASSERT_FALSE(doc.isEmpty());
+    // lp without -d: the queue it printed on, and whether the job turned
+    // its pages.
+    const auto lp = [&](bool& Turned) {
+        QString why;
+        const QString queue = gDef->Lp(QString(), doc, {}, &why);
+        EXPECT_FALSE(queue.isEmpty()) << "lp: " << why.toStdString();
+        if (!queue.isEmpty()) {
+            Turned = TurnedIn(gDef->LastJobAttributes(queue));
+            EXPECT_TRUE(gDef->WaitIdle(queue));
+        }
+        return queue;
+    };
+    // The 3 x 150 grid printed with no printer chosen since the page was
+    // read: the queue that took its one job and the pages that came out.
+    const auto print = [&](TExStringGrid* g, QVector<TPdfPage>& Pages) {
+        Pages.clear();
+        for (const auto& [queue, paper] : Queues())
+            QFile::remove(gDef->OutputFile(queue));
+        QFile::remove(gDef->OutputFile(going));
+        QFile::remove(gDef->OutputFile(coming));
+        const std::map<QString, int> before = JobsByQueue();
+        const QString raised = RaisedBy([&] { g->Print(); });
+        EXPECT_EQ(raised, QString()) << raised.toStdString();
+        const QString added = NewJobs(before, JobsByQueue());
+        const QString queue = added.section(QLatin1Char('+'), 0, 0);
+        if (!queue.isEmpty()) {
+            EXPECT_TRUE(gDef->WaitIdle(queue));
+            Pages = ReadPdfWords(gDef->OutputFile(queue));
+        }
+        return added;
+    };
+    const auto grid = [&](bool LeavesOrientation) {
+        TExStringGrid* g = WithCellNames(NewGrid(3, 150));
+        g->PrintSettings()->UseDefaultOrientation = LeavesOrientation;
+        return g;
+    };
+    QVector<TPdfPage> pages;
+    bool turned = false;
+
+    {
+        SCOPED_TRACE("the default queue removed and another made the default after the page was read");
+        ASSERT_TRUE(gDef->SetDefault(going));
+        Printer()->SetPrinterIndex(-1);
+        EXPECT_GT(Printer()->PageWidth(), 0);
+        EXPECT_EQ(Printer()->Orientation(), pokPortrait);
+        ASSERT_TRUE(gDef->RemoveQueue(going) && gDef->SetDefault(coming));
+        ASSERT_EQ(lp(turned), coming);
+        EXPECT_EQ(print(grid(false), pages), coming + QStringLiteral("+1"));
+        EXPECT_FALSE(pages.isEmpty());
+        for (const TPdfPage& page : pages)
+            EXPECT_EQ(SizeOf(page), SizeOf(kLetter)) << "a page that came out";
+        ExpectEveryCellOnce(pages, 3, 150);
+    }
+    // The grid leaves the orientation to the printer: the default one's,
+    // as it stands when the print starts. Each sequence starts with the
+    // default printer chosen, its orientation read then.
+    struct TStep {
+        const char* Name;
+        bool Choose;      // the default printer chosen (SetPrinterIndex(-1)) before the print
+        const char* User; // the user's lpoptions file
+        bool Landscape;   // lp turned its page
+    };
+    const char* const land = "Dest DefComing/land orientation-requested=4\nDefault DefComing/land\n";
+    const TStep steps[] = {
+        {"a portrait default", true, "", false},
+        {"then a landscape instance made the default", false, land, true},
+        {"a landscape default", true, land, true},
+        {"then the landscape default's lpoptions removed", false, "", false},
+    };
+    int upright = 0, across = 0;
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        ASSERT_TRUE(gDef->WriteUserOptions(QString::fromLatin1(step.User)));
+        ASSERT_EQ(lp(turned), coming);
+        EXPECT_EQ(turned, step.Landscape) << "lp's job";
+        TExStringGrid* g = grid(true);
+        if (step.Choose)
+            Printer()->SetPrinterIndex(-1);
+        EXPECT_EQ(print(g, pages), coming + QStringLiteral("+1"));
+        EXPECT_EQ(Printer()->Orientation(), step.Landscape ? pokLandscape : pokPortrait);
+        ExpectEveryCellOnce(pages, 3, 150);
+        EXPECT_EQ(g->PrintNrOfPages(), pages.size());
+        (step.Landscape ? across : upright) = int(pages.size());
+    }
+    // Turned, the pages hold fewer rows each.
+    EXPECT_GT(across, upright) << "pages turned and upright";
+
+    {
+        SCOPED_TRACE("a printer the caller chose stays chosen when the default changes");
+        ASSERT_TRUE(gDef->WriteUserOptions(QString()));
+        ASSERT_TRUE(ChoosePrinter(QStringLiteral("DefC")));
+        EXPECT_GT(Printer()->PageWidth(), 0);
+        ASSERT_TRUE(gDef->SetDefault(QStringLiteral("DefB")));
+        ASSERT_EQ(lp(turned), QStringLiteral("DefB"));
+        EXPECT_EQ(print(grid(false), pages), QStringLiteral("DefC+1"));
+        EXPECT_FALSE(pages.isEmpty());
+        for (const TPdfPage& page : pages)
+            EXPECT_EQ(SizeOf(page), SizeOf(kA5)) << "a page that came out";
+        Printer()->SetPrinterIndex(-1);
+    }
+}
+
 // Where lp finds no default printer, a print with no printer chosen raises
 // EPrinter and sends no job anywhere.
 TEST_F(CupsDefaultPrinterTest, APrintWithNoDefaultPrinterRaisesAndSendsNothing)

@@ -193,15 +193,47 @@ TEST_F(CupsPrintStartTest, TheHandlersChoicesHoldForThePrint)
              to = 10;
          },
          lTurned, 2, 4, pokLandscape},
-        // A range narrowed at its start only is narrowed: its last page
-        // stays the one counted before; one that runs past any count ends
-        // at the last page there is.
+        // A range narrowed at its start only runs to the last page: a last
+        // page left as counted is the last page there is after the pages
+        // are counted again; one that runs past any count ends at the last
+        // page there is.
         {"turned, from page 2 to the last counted", 150, kStart, false,
          [&](int, int& from, int&) {
              turn();
              from = 2;
          },
-         lTurned, 2, 3, pokLandscape},
+         lTurned, 2, 0, pokLandscape},
+        {"from page 2 to the last counted", 150, kStart, false, [&](int, int& from, int&) { from = 2; }, lUpright, 2,
+         0, pokPortrait},
+        // A range past the pages there are is clipped to them, whether or
+        // not they were counted again.
+        {"pages to 10", 150, kStart, false, [&](int, int&, int& to) { to = 10; }, lUpright, 1, 0, pokPortrait},
+        {"pages 2 to 10", 150, kStart, false,
+         [&](int, int& from, int& to) {
+             from = 2;
+             to = 10;
+         },
+         lUpright, 2, 0, pokPortrait},
+        {"turned, pages to 10", 150, kStart, false,
+         [&](int, int&, int& to) {
+             turn();
+             to = 10;
+         },
+         lTurned, 1, 0, pokLandscape},
+        {"pages 4 to 9", 150, kStart, false,
+         [&](int, int& from, int& to) {
+             from = 4;
+             to = 9;
+         },
+         lUpright, 4, 3, pokPortrait},
+        // A range narrowed at its end stands.
+        {"turned, pages 1 to 2", 150, kStart, false,
+         [&](int, int& from, int& to) {
+             turn();
+             from = 1;
+             to = 2;
+         },
+         lTurned, 1, 2, pokLandscape},
         {"turned, from page 2 on", 150, kStart, false,
          [&](int, int& from, int& to) {
              turn();

@@ -148,7 +148,8 @@ TEST_F(CupsPrintTest, ThePageIsTheQueuesPrintableAreaBeforeAndDuringAJob)
 }
 
 // Every cell of the grid is printed once, the pages the queue printed are
-// the pages counted, on the queue's default paper.
+// the pages counted, on the queue's default paper, upright or turned onto
+// it.
 TEST_F(CupsPrintTest, EveryRowAndColumnReachesThePaper)
 {
     struct TCase {
@@ -157,6 +158,7 @@ TEST_F(CupsPrintTest, EveryRowAndColumnReachesThePaper)
         int FixedWidth; // 0.1 mm; 0: measured widths
         TCupsPaper Paper;
         bool OneBand; // page labels "n/total"
+        TPrinterOrientation Orientation = poPortrait;
     };
     // 15 columns of 12.6 mm: 189 mm, within an A4 sheet but wider than the
     // printable width of the queue with margins.
@@ -166,13 +168,17 @@ TEST_F(CupsPrintTest, EveryRowAndColumnReachesThePaper)
         {"Letter", 4, 401, 0, kLetter, true},
         {"Plain", 15, 20, 126, kA4, true},
         {"Margins", 15, 20, 126, kA4Margins, false},
+        {"Plain", 3, 2000, 0, kA4, true, poLandscape},
+        {"Plain", 3, 2000, 0, kA4, true, poPortrait},
+        {"Letter", 3, 2000, 0, kLetter, true, poLandscape},
     };
     for (const TCase& c : cases) {
         const QString queue = QString::fromLatin1(c.Queue);
         SCOPED_TRACE(queue.toStdString() + ", " + std::to_string(c.Cols) + " columns, " + std::to_string(c.Rows) +
-                     " rows");
+                     " rows" + (c.Orientation == poLandscape ? ", landscape" : ""));
         Choose(queue);
         TExStringGrid* g = FilledGrid(c.Cols, c.Rows);
+        g->PrintSettings()->Orientation = c.Orientation;
         if (c.FixedWidth > 0) {
             g->PrintSettings()->UseFixedWidth = true;
             g->PrintSettings()->FixedWidth = c.FixedWidth;
@@ -184,9 +190,8 @@ TEST_F(CupsPrintTest, EveryRowAndColumnReachesThePaper)
 
         std::set<QString> sizes; // points, rounded
         for (const TPdfPage& p : pages)
-            sizes.insert(QStringLiteral("%1x%2").arg(qRound(p.Width)).arg(qRound(p.Height)));
-        EXPECT_EQ(sizes, std::set<QString>{QStringLiteral("%1x%2").arg(c.Paper.Width).arg(c.Paper.Height)})
-            << "page sizes";
+            sizes.insert(SizeOf(p, true));
+        EXPECT_EQ(sizes, std::set<QString>{SizeOf(c.Paper)}) << "page sizes";
         ExpectEveryCellOnce(pages, c.Cols, c.Rows);
 
         QStringList labels, expected;

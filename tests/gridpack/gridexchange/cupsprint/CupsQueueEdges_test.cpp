@@ -204,15 +204,26 @@ void ExpectOnePageOn(const QString& PrinterName, const QString& Device, const TC
 }
 
 // Every member of a class prints on the paper the pages were laid out on,
-// whatever the members' order: a raw queue, a PPD queue whose PPD names no
-// paper (its filter reads the paper from the job's PageSize only) and a PPD
-// queue of sizes. Each member in turn is the only one taking jobs.
+// whatever the members' order and whatever each member's PPD calls that
+// paper: a raw queue, a PPD queue whose PPD names no paper (its filter reads
+// the paper from the job's PageSize only), a PPD queue of sizes, one whose
+// default is Letter, and PPDs that spell A4 by its PWG name or in lower
+// case. Each member in turn is the only one taking jobs; where a member
+// has a PPD, lp of the portrait document on the class with the standard
+// name of the paper (media=A4 PageSize=A4) is the witness that the member
+// prints A4 when the job names it so.
 TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
 {
     const QString raw = QStringLiteral("EdgeMemberRaw"), noSizes = QStringLiteral("EdgeMemberNoSizes"),
-                  sized = QStringLiteral("EdgeMemberSized");
+                  sized = QStringLiteral("EdgeMemberSized"), letterFirst = QStringLiteral("EdgeMemberLetterFirst"),
+                  pwg = QStringLiteral("EdgeMemberPwg"), lower = QStringLiteral("EdgeMemberLower");
+    // A4 under other names, with the printable area of kA4.
+    TCupsPaper pwgA4 = kA4, lowerA4 = kA4;
+    pwgA4.Name = QStringLiteral("iso_a4_210x297mm");
+    lowerA4.Name = QStringLiteral("a4");
     ASSERT_TRUE(gEdges->AddRawQueue(raw) && AddPpdText(noSizes, PpdWith(QString())) &&
-                gEdges->AddQueue(sized, {kA4, kLetter}));
+                gEdges->AddQueue(sized, {kA4, kLetter}) && gEdges->AddQueue(letterFirst, {kLetter, kA4}) &&
+                gEdges->AddQueue(pwg, {pwgA4}) && gEdges->AddQueue(lower, {lowerA4}));
     struct TCase {
         const char* Class;
         QStringList Members;
@@ -222,7 +233,12 @@ TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
         {"EdgeRawFirst", {raw, noSizes}, kA4Default},
         {"EdgeNoSizesFirst", {noSizes, raw}, kA4Default},
         {"EdgeSizedFirst", {sized, noSizes}, kA4},
+        {"EdgePwgFirst", {pwg, letterFirst}, kA4},
+        {"EdgeLowerFirst", {lower, noSizes}, kA4},
+        {"EdgePwgBeforeNoSizes", {pwg, noSizes}, kA4},
     };
+    const QString document = gEdges->PortraitDocument();
+    ASSERT_FALSE(document.isEmpty());
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Class);
         const QString cls = QString::fromLatin1(c.Class);
@@ -242,6 +258,16 @@ TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
                         RunTool(QStringLiteral("/usr/sbin/cupsenable"), {m});
                 }
             } enable{c.Members};
+            if (member != raw) {
+                QFile::remove(gEdges->OutputFile(member));
+                QString why;
+                const QStringList named{QStringLiteral("media=A4"), QStringLiteral("PageSize=A4")};
+                ASSERT_EQ(gEdges->Lp(cls, document, named, &why), cls) << why.toStdString();
+                ASSERT_TRUE(gEdges->WaitIdle(cls));
+                const QVector<TPdfPage> witness = ReadPdfWords(gEdges->OutputFile(member));
+                ASSERT_EQ(witness.size(), 1);
+                EXPECT_EQ(SizeOf(witness[0]), SizeOf(c.Paper)) << "the page lp printed";
+            }
             ExpectOnePageOn(cls, member, c.Paper, SmallGrid());
             if (HasFatalFailure())
                 return;

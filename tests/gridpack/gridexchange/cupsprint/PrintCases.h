@@ -7,6 +7,7 @@
 #include "gridpack/stringgrid/ExGrid.h"
 #include "platform/controls/Printers.h"
 #include "support/PdfReader.h"
+#include "support/PrintedCells.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +21,6 @@
 #include <set>
 
 namespace KalTest {
-
-// The text of a printed cell: "r<row>c<col>".
-inline QString CellText(int c, int r) { return QStringLiteral("r%1c%2").arg(r).arg(c); }
-
-// The grid with every cell holding its CellText.
-inline TExStringGrid* WithCellNames(TExStringGrid* g)
-{
-    for (int r = 0; r < g->RowCount(); ++r)
-        for (int c = 0; c < g->ColCount(); ++c)
-            g->SetCells(c, r, CellText(c, r));
-    return g;
-}
 
 // Chooses the printer of that name (a queue, or "queue/instance") as the
 // program's printer; a fatal test failure and false when it is not listed.
@@ -56,46 +45,6 @@ inline QString RaisedBy(const std::function<void()>& Print, const QString& Nothi
         return e.Message();
     }
     return Nothing;
-}
-
-// The cell texts on a page.
-inline std::set<QString> CellsOn(const TPdfPage& page)
-{
-    std::set<QString> cells;
-    for (const TPdfWord& w : page.Words)
-        if (w.Text.startsWith(QLatin1Char('r')) && w.Text.contains(QLatin1Char('c')))
-            cells.insert(w.Text);
-    return cells;
-}
-
-// The page number label of a page: the word after the prefix "Page".
-inline QString LabelOf(const TPdfPage& page)
-{
-    for (qsizetype i = 0; i + 1 < page.Words.size(); ++i)
-        if (page.Words[i].Text == QLatin1String("Page"))
-            return page.Words[i + 1].Text;
-    return QStringLiteral("<none>");
-}
-
-// Every cell of the grid once on the pages.
-inline void ExpectEveryCellOnce(const QVector<TPdfPage>& pages, int cols, int rows)
-{
-    std::map<QString, int> seen;
-    for (const TPdfPage& p : pages)
-        for (const QString& t : CellsOn(p))
-            ++seen[t];
-    QStringList missing, twice;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const auto it = seen.find(CellText(c, r));
-            if (it == seen.end())
-                missing << CellText(c, r);
-            else if (it->second > 1)
-                twice << CellText(c, r);
-        }
-    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " cells not printed: "
-                                   << missing.mid(0, 12).join(' ').toStdString();
-    EXPECT_TRUE(twice.isEmpty()) << "printed on more than one page: " << twice.join(' ').toStdString();
 }
 
 // The page the program's printer lays out now is the paper's printable
