@@ -1053,8 +1053,9 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly)
 {
     TPrintSettings* ps = g->PrintSettings();
     TPrinter* prn = Printer();
-    // A silence of the print system met before this print does not end it.
-    prn->ForgetUnanswered();
+    // The print goes where the print system says now: what it said before
+    // (the default printer, its options, a silence) is asked again.
+    prn->AskAfresh();
     TExportFrame frame(g);
     g->FPrintRect = r;
     const auto setOrientation = [&] {
@@ -1101,16 +1102,19 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly)
             setOrientation();
         // Pages counted on another page or orientation than the handler
         // left would lose rows or print blank ones: they are counted again
-        // on what it chose. A range it left whole is the whole new count; a
-        // range it narrowed stands, within the pages there are.
+        // on what it chose. A last page left as counted is the last page
+        // there is then; a range past the pages there are is clipped to
+        // them, counted again or not.
         const TPage chosen = pageOf();
-        if (!g->FastPrint && (chosen != page || prn->Orientation() != orientation)) {
-            if (chosen.Dpi != page.Dpi)
-                cache = NewSizeCache(r);
-            const bool whole = from == 1 && to == n;
-            n = count();
-            if (whole)
-                to = n;
+        if (!g->FastPrint) {
+            if (chosen != page || prn->Orientation() != orientation) {
+                if (chosen.Dpi != page.Dpi)
+                    cache = NewSizeCache(r);
+                const bool toLast = to == n;
+                n = count();
+                if (toLast)
+                    to = n;
+            }
             to = std::min(to, n);
             if (to < from) {
                 g->SetPrintPageRange(from, to, n);
@@ -1147,10 +1151,16 @@ void DoPreview(TExStringGrid* g, TCanvas* c, const TRect& display, const TGridRe
     g->FPrintRect = r;
     const int oldMode = c->SetMapMode(MM_LOMETRIC);
     g->PrevRect = display;
+    // The page in 0.1 mm as it is drawn, its top-left corner at the display
+    // rectangle's: the pages are counted on the same page, so that the
+    // count is what the drawing lays out wherever the rectangle lies.
+    const TPoint a = c->DPtoLP(TPoint(0, 0)), z = c->DPtoLP(TPoint(display.Width(), display.Height()));
+    const TRect page(0, 0, z.X - a.X, a.Y - z.Y);
     int pages = 1;
     const auto cache = NewSizeCache(r);
     if (!g->FastPrint) {
         TGridPrinter counter(g, c, TGridPrinter::pmCountPreview, selectedOnly, cache);
+        counter.UsePage(page);
         pages = counter.Run();
     }
     g->IsPrintPreview = true;
@@ -1167,6 +1177,7 @@ void DoPreview(TExStringGrid* g, TCanvas* c, const TRect& display, const TGridRe
         c->SetWindowOrg(org.X - (lp.X - org.X), org.Y - (lp.Y - org.Y));
         g->PrevRect = TRect(0, 0, display.Width(), display.Height());
         TGridPrinter printer(g, c, TGridPrinter::pmPreview, selectedOnly, cache);
+        printer.UsePage(page);
         printer.Run();
         c->SetWindowOrg(org.X, org.Y);
         g->PrevRect = display;

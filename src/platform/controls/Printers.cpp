@@ -101,22 +101,38 @@ struct TDestName {
 };
 
 // A printer's default paper and the margins around its printable area, in
-// millimetres as the paper stands upright.
+// millimetres as the paper stands upright, with the paper's name in each
+// option a job names it in.
 struct TPaper {
     QPageSize Size;
     QMarginsF Margins; // left, top, right, bottom
-    // The paper's name in the job's media; empty: the size's own key.
+    // Its name in the job's media option.
     QString Media = QString();
-    // The job names its paper in a PPD's PageSize option too: the printer
-    // has a PPD that names no paper, whose filters read the paper of a job
-    // only from that option, not from media, or it is a class, whose
-    // members may be such printers.
-    bool PageSizeOption = false;
-    // The paper's name in the printer's PPD; empty: the job's media.
-    QString PpdName = QString();
-    QString JobMedia() const { return Media.isEmpty() ? Size.key() : Media; }
-    QString PageSize() const { return PpdName.isEmpty() ? JobMedia() : PpdName; }
+    // Its name in the job's PageSize option, a PPD's word (empty: the job
+    // has none): for a printer whose PPD names no paper, whose filters read
+    // a job's paper only from that option, and for a class, whose members
+    // may be such printers or have PPDs of their own names.
+    QString PageSize = QString();
 };
+
+// The paper of that size and margins, named in the job's media by Media,
+// else by the size's own key.
+TPaper PaperSized(const QPageSize& Size, const QMarginsF& Margins, const QString& Media = QString()) {
+    return TPaper{Size, Margins, Media.isEmpty() ? Size.key() : Media};
+}
+
+// The name every PPD gives a paper of that size, as the print system's
+// client names a size (A4, Letter, Legal and the like); empty for a size of
+// no standard paper.
+QString StandardPpdName(const QPageSize& Size) {
+    const QSizeF mm = Size.size(QPageSize::Millimeter);
+    if (!Size.isValid() || !(mm.width() > 0 && mm.height() > 0 && mm.width() < 1e6 && mm.height() < 1e6))
+        return QString();
+    const pwg_media_t* pwg =
+        pwgMediaForSize(int(std::lround(mm.width() * 100)), int(std::lround(mm.height() * 100)));
+    if (!pwg || !pwg->ppd || std::strncmp(pwg->pwg, "custom_", 7) == 0) return QString();
+    return QString::fromUtf8(pwg->ppd);
+}
 
 // The paper of that size with the margins of a printer that states none,
 // 10 points all round as the toolkit's printer gives such a queue (Media:
@@ -128,7 +144,7 @@ std::optional<TPaper> PaperWithDefaultMargins(const QPageSize& Size, const QStri
     if (!Size.isValid() || !(mm.width() > 2 * kMargin && mm.height() > 2 * kMargin) || mm.width() > kLargest ||
         mm.height() > kLargest)
         return std::nullopt;
-    return TPaper{Size, QMarginsF(kMargin, kMargin, kMargin, kMargin), Media};
+    return PaperSized(Size, QMarginsF(kMargin, kMargin, kMargin, kMargin), Media);
 }
 
 // The printer's own options that go with its jobs: those about the sheets
@@ -200,10 +216,9 @@ std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const TDestName& Name, cups_de
         cupsMarkOptions(ppd, Dest->num_options, Dest->options);
         if (const ppd_size_t* s = ppdPageSize(ppd, nullptr); s && s->width > 0 && s->length > 0) {
             constexpr double mm = 25.4 / 72.0;
-            paper = TPaper{QPageSize(QSizeF(s->width * mm, s->length * mm), QPageSize::Millimeter),
-                           QMarginsF(s->left * mm, (s->length - s->top) * mm, (s->width - s->right) * mm,
-                                     s->bottom * mm)};
-            paper->PpdName = QString::fromUtf8(s->name);
+            paper = PaperSized(QPageSize(QSizeF(s->width * mm, s->length * mm), QPageSize::Millimeter),
+                               QMarginsF(s->left * mm, (s->length - s->top) * mm, (s->width - s->right) * mm,
+                                         s->bottom * mm));
         }
         ppdClose(ppd);
     }
@@ -221,8 +236,8 @@ std::optional<TPaper> PaperOfMedia(TCupsLink& Link, cups_dest_t* Dest, bool& Ans
     std::optional<TPaper> paper;
     cups_size_t s{};
     if (Link.Usable() && cupsGetDestMediaDefault(Link.Http(), Dest, info, 0, &s) && s.width > 0 && s.length > 0)
-        paper = TPaper{QPageSize(QSizeF(s.width / 100.0, s.length / 100.0), QPageSize::Millimeter),
-                       QMarginsF(s.left / 100.0, s.top / 100.0, s.right / 100.0, s.bottom / 100.0)};
+        paper = PaperSized(QPageSize(QSizeF(s.width / 100.0, s.length / 100.0), QPageSize::Millimeter),
+                           QMarginsF(s.left / 100.0, s.top / 100.0, s.right / 100.0, s.bottom / 100.0));
     cupsFreeDestInfo(info);
     return paper;
 }
@@ -340,7 +355,7 @@ void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const Q
     const TDestName dest(PrinterName);
     const char* queue = dest.Queue.constData();
     const QByteArray title = Title.toUtf8();
-    const QByteArray media = Paper.JobMedia().toUtf8();
+    const QByteArray media = Paper.Media.toUtf8();
     TCupsLink link;
     if (!link.Http()) throw EPrinter(link.Reason());
     http_t* http = link.Http();
@@ -356,8 +371,8 @@ void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const Q
         cups_option_t* options = nullptr;
         if (!media.isEmpty()) {
             count = cupsAddOption("media", media.constData(), count, &options);
-            if (Paper.PageSizeOption)
-                count = cupsAddOption("PageSize", Paper.PageSize().toUtf8().constData(), count, &options);
+            if (!Paper.PageSize.isEmpty())
+                count = cupsAddOption("PageSize", Paper.PageSize.toUtf8().constData(), count, &options);
         }
         for (int i = 0; Printer && i < Printer->num_options; ++i)
             if (GoesWithJobs(Printer->options[i].name) && !cupsGetOption(Printer->options[i].name, count, options))
@@ -520,9 +535,14 @@ struct TPrinter::TState {
         if (!Paper && answered && link.Usable()) {
             Paper = PaperOfOption(dest, hasPpd);
             if (!Paper) Paper = DefaultPaper();
-            Paper->PageSizeOption = hasPpd;
+            if (hasPpd) Paper->PageSize = Paper->Media;
         }
-        if (Paper && IsClass(dest)) Paper->PageSizeOption = true;
+        // A class's members each read the paper's standard name, whatever
+        // their own PPDs call it.
+        if (Paper && IsClass(dest)) {
+            const QString standard = StandardPpdName(Paper->Size);
+            Paper->PageSize = standard.isEmpty() ? Paper->Media : standard;
+        }
         if (link.Silent()) Unanswered = link.Reason();
         return Paper;
     }
@@ -541,9 +561,13 @@ void TPrinter::Forget() {
     FState->Unanswered.clear();
 }
 
-void TPrinter::ForgetUnanswered() {
-    // What met the silence is no answer: it is asked again too.
-    if (!FState->Unanswered.isEmpty()) Forget();
+void TPrinter::AskAfresh() {
+    if (FPrinting) return;
+    Forget();
+    // The default printer may be another one now, or the same with other
+    // options: its orientation is taken again with it.
+    if (FState->Chosen.isEmpty() && FState->OrientationFrom == TState::ofPrinter)
+        FState->OrientationFrom = TState::ofNobody;
 }
 
 QStringList TPrinter::Printers() const {

@@ -14,8 +14,9 @@
 //
 // The printer chosen is kept by its name. The printers, the default one and
 // the chosen printer's paper are asked of the print system once and kept
-// until the job ends (EndDoc, Abort, or a BeginDoc that fails) or another
-// printer is chosen; Printers() always asks again. Every question to the
+// until the job ends (EndDoc, Abort, or a BeginDoc that fails), another
+// printer is chosen or a print starts (AskAfresh); Printers() always asks
+// again. Every question to the
 // print system gives up when it has not answered for ten seconds; the job
 // that question was for then fails with that reason, and nothing more is
 // asked for it. Nobody is ever asked for a password: a queue that wants one
@@ -50,11 +51,14 @@ public:
     // the printer lp prints on when it is given none, with the user's
     // options for it).
     void SetPrinterIndex(int v);
-    // Forgets what the print system left unanswered, and what it read then:
-    // the next question asks again. A print calls it first, so that a
-    // silence met before (outside a print, or by a print that sent nothing)
-    // fails no later print.
-    void ForgetUnanswered();
+    // Forgets what the print system said (the printers, the default one,
+    // a paper) and what it left unanswered: the next question asks again.
+    // With no printer chosen, the default printer's orientation, unless a
+    // caller set one, is taken again when the default is next used; a
+    // printer chosen stays chosen. A print calls it first, so that it goes
+    // where the print system says when it starts, and a silence met before
+    // (outside a print, or by a print that sent nothing) fails no later print.
+    void AskAfresh();
 
     // A PDF file receives the jobs while set; empty: the printer in use.
     QString OutputFile() const { return FOutputFile; }

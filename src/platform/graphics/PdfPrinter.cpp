@@ -9,8 +9,6 @@
 #include <QPageSize>
 #include <QPdfWriter>
 
-#include <cmath>
-
 struct TPdfPrinter::TState {
     QByteArray Bytes;
     QBuffer Buffer{&Bytes};
@@ -31,12 +29,7 @@ void TPdfPrinter::BeginDoc() {
     FState->Buffer.open(QIODevice::WriteOnly);
     FState->Writer = std::make_unique<QPdfWriter>(&FState->Buffer);
     FState->Writer->setResolution(FDpi);
-    if (FLayout) {
-        FState->Writer->setPageLayout(*FLayout);
-    } else {
-        FState->Writer->setPageSize(QPageSize(QSizeF(FWidthMm, FHeightMm), QPageSize::Millimeter));
-        FState->Writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    }
+    FState->Writer->setPageLayout(PageLayout());
     FState->Writer->setTitle(Title);
     FCanvas.Attach(FState->Writer.get());
     FPrinting = true;
@@ -77,12 +70,20 @@ void TPdfPrinter::Abort() {
 
 TCanvas* TPdfPrinter::Canvas() { return FPrinting ? &FCanvas : nullptr; }
 
-int TPdfPrinter::PageWidth() const {
-    if (FLayout) return FLayout->paintRectPixels(FDpi).width();
-    return int(std::lround(FWidthMm / 25.4 * FDpi));
+QPageLayout TPdfPrinter::PageLayout() const {
+    if (FLayout) return *FLayout;
+    const QPageLayout page(QPageSize(QSizeF(FWidthMm, FHeightMm), QPageSize::Millimeter), QPageLayout::Portrait,
+                           QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    // A size that is no paper (negative, not a number, past any paper) is
+    // A4, as the writer keeps it when it is given no page it can take.
+    return page.isValid() ? page
+                          : QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                        QPageLayout::Millimeter);
 }
 
-int TPdfPrinter::PageHeight() const {
-    if (FLayout) return FLayout->paintRectPixels(FDpi).height();
-    return int(std::lround(FHeightMm / 25.4 * FDpi));
-}
+// The page's size as the writer makes its canvas: the size in millimetres
+// goes through whole points on its way to pixels, so it is not the size in
+// millimetres at the resolution rounded.
+int TPdfPrinter::PageWidth() const { return PageLayout().paintRectPixels(FDpi).width(); }
+
+int TPdfPrinter::PageHeight() const { return PageLayout().paintRectPixels(FDpi).height(); }

@@ -41,6 +41,7 @@ public:
     // object itself lives as long as the printer: a pointer kept past the
     // end of the document draws nothing.
     TCanvas* Canvas();
+    // The size of the page's canvas, the same before and during a document.
     int PageWidth() const;
     int PageHeight() const;
     int Dpi() const { return FDpi; }
@@ -50,6 +51,9 @@ public:
 
 private:
     QByteArray Finish();
+    // The page the writer is given: the layout, or the size in millimetres
+    // without margins.
+    QPageLayout PageLayout() const;
     struct TState;
     QString FPath;
     double FWidthMm = 210.0, FHeightMm = 297.0;

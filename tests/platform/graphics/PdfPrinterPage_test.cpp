@@ -1,7 +1,8 @@
 // The PDF printer's page size is the size of the canvas it draws on: what
 // callers lay pages out on before a document (and count pages with) is
 // what the document's canvas then holds, at any resolution, either way up,
-// for a page given in millimetres and for a paper's layout with margins.
+// for a page given in millimetres and for a paper's layout with margins; a
+// size that is no paper gives a page too.
 #include "platform/graphics/PdfPrinter.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ TEST(PdfPrinterPageTest, ThePageSizeIsTheCanvassOwn)
         {"A4 upright", 210, 297, false},         {"A4 turned", 297, 210, false},
         {"Letter upright", 215.9, 279.4, false}, {"a paper of 100 x 150 mm", 100, 150, false},
         {"A4 paper's layout", 210, 297, true},   {"Letter paper's layout", 215.9, 279.4, true},
+        // No paper: the page is still one the canvas has.
+        {"a negative width", -5, 10, false},     {"a width past any paper", 1e9, 1, false},
     };
     for (const TCase& p : pages)
         for (int dpi : {300, 600, 1200})
@@ -48,6 +51,8 @@ TEST(PdfPrinterPageTest, ThePageSizeIsTheCanvassOwn)
                 const TRect canvas = pdf->Canvas()->ClipRect();
                 EXPECT_EQ(canvas.Left, 0);
                 EXPECT_EQ(canvas.Top, 0);
+                EXPECT_GT(canvas.Right, 0);
+                EXPECT_GT(canvas.Bottom, 0);
                 EXPECT_EQ(width, canvas.Right) << "the page's width before the document";
                 EXPECT_EQ(height, canvas.Bottom) << "the page's height before the document";
                 EXPECT_EQ(pdf->PageWidth(), canvas.Right) << "the page's width during the document";

@@ -241,12 +241,20 @@ TEST_F(CupsPrintStartTest, TheHandlersChoicesHoldForThePrint)
              to = INT_MAX;
          },
          lTurned, 2, 0, pokLandscape},
-        {"turned, page 3 alone", 150, kStart, true,
+        // The counted last page alone is the last page: turned, the range
+        // runs from it to the last page there is then.
+        {"turned, the counted last page alone", 150, kStart, true,
          [&](int, int& from, int& to) {
              turn();
              from = to = 3;
          },
-         lTurned, 3, 3, pokLandscape},
+         lTurned, 3, 0, pokLandscape},
+        {"turned, page 2 alone", 150, kStart, true,
+         [&](int, int& from, int& to) {
+             turn();
+             from = to = 2;
+         },
+         lTurned, 2, 2, pokLandscape},
         {"turned, pages 5 to 9", 150, kStart, false,
          [&](int, int& from, int& to) {
              turn();
