@@ -29,6 +29,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -119,19 +120,6 @@ struct TPaper {
 // else by the size's own key.
 TPaper PaperSized(const QPageSize& Size, const QMarginsF& Margins, const QString& Media = QString()) {
     return TPaper{Size, Margins, Media.isEmpty() ? Size.key() : Media};
-}
-
-// The name every PPD gives a paper of that size, as the print system's
-// client names a size (A4, Letter, Legal and the like); empty for a size of
-// no standard paper.
-QString StandardPpdName(const QPageSize& Size) {
-    const QSizeF mm = Size.size(QPageSize::Millimeter);
-    if (!Size.isValid() || !(mm.width() > 0 && mm.height() > 0 && mm.width() < 1e6 && mm.height() < 1e6))
-        return QString();
-    const pwg_media_t* pwg =
-        pwgMediaForSize(int(std::lround(mm.width() * 100)), int(std::lround(mm.height() * 100)));
-    if (!pwg || !pwg->ppd || std::strncmp(pwg->pwg, "custom_", 7) == 0) return QString();
-    return QString::fromUtf8(pwg->ppd);
 }
 
 // The paper of that size with the margins of a printer that states none,
@@ -345,6 +333,97 @@ QString QueueMissing(const QByteArray& Queue) {
     return found ? QString() : link.Reason();
 }
 
+// What a member of a class reads a job's paper from: nothing (a queue
+// without a PPD), a PPD that names no paper (its filters read the job's
+// PageSize only, in a spelling the print system's client knows), or a PPD
+// of papers, which reads the job's media by its size unless the job names
+// the paper in PageSize, and then only in its own spelling (Name: its name
+// for the paper's size; empty: it has no such paper).
+struct TMemberPaper {
+    enum { mpNone, mpNoPaper, mpPapers } Kind = mpNone;
+    QByteArray Name;
+};
+
+// The members of a class, one request; empty when the scheduler did not
+// say.
+QList<QByteArray> ClassMembers(TCupsLink& Link, const QByteArray& Class) {
+    QList<QByteArray> members;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(Class).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "member-names");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* response = cupsDoRequest(Link.Http(), request, "/");
+    if (response && ippGetStatusCode(response) < IPP_STATUS_REDIRECTION_OTHER_SITE)
+        if (ipp_attribute_t* a = ippFindAttribute(response, "member-names", IPP_TAG_NAME))
+            for (int i = 0; i < ippGetCount(a); ++i)
+                if (const char* name = ippGetString(a, i, nullptr)) members << QByteArray(name);
+    ippDelete(response);
+    return members;
+}
+
+// How a member reads the paper of that size (points).
+TMemberPaper MemberPaper(TCupsLink& Link, const QByteArray& Member, double WidthPt, double LengthPt) {
+    TMemberPaper member;
+    char path[1024] = "";
+    time_t modtime = 0;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (cupsGetPPD3(Link.Http(), Member.constData(), &modtime, path, sizeof path) != HTTP_STATUS_OK) return member;
+    if (ppd_file_t* ppd = ppdOpenFile(path)) {
+        member.Kind = ppd->num_sizes > 0 ? TMemberPaper::mpPapers : TMemberPaper::mpNoPaper;
+        for (int i = 0; i < ppd->num_sizes; ++i) {
+            const ppd_size_t& size = ppd->sizes[i];
+            if (std::fabs(size.width - WidthPt) <= 1.0 && std::fabs(size.length - LengthPt) <= 1.0) {
+                member.Name = QByteArray(size.name);
+                break;
+            }
+        }
+        ppdClose(ppd);
+    }
+#pragma GCC diagnostic pop
+    unlink(path);
+    return member;
+}
+
+// The name a class's job gives its paper in PageSize (empty: none), so that
+// every member prints on it whatever its PPD calls it. Without a member
+// whose PPD names no paper the job names it in media alone, which each
+// member reads by its size. With one, PageSize is a spelling the client
+// knows: the paper's standard PPD name, its PWG name, a member's own name
+// or the job's media name, the first that every member with papers spells
+// so; when none is, the standard name.
+QString ClassPageSize(TCupsLink& Link, const QByteArray& Class, const TPaper& Paper) {
+    const QSizeF pt = Paper.Size.size(QPageSize::Point);
+    QList<TMemberPaper> members;
+    for (const QByteArray& name : ClassMembers(Link, Class)) {
+        if (!Link.Usable()) break;
+        members << MemberPaper(Link, name, pt.width(), pt.height());
+    }
+    if (std::none_of(members.begin(), members.end(),
+                     [](const TMemberPaper& m) { return m.Kind == TMemberPaper::mpNoPaper; }))
+        return QString();
+    const QSizeF mm = Paper.Size.size(QPageSize::Millimeter);
+    const pwg_media_t* pwg = nullptr;
+    if (Paper.Size.isValid() && mm.width() > 0 && mm.height() > 0 && mm.width() < 1e6 && mm.height() < 1e6)
+        pwg = pwgMediaForSize(int(std::lround(mm.width() * 100)), int(std::lround(mm.height() * 100)));
+    const bool standard = pwg && std::strncmp(pwg->pwg, "custom_", 7) != 0;
+    QList<QByteArray> candidates;
+    if (standard && pwg->ppd) candidates << QByteArray(pwg->ppd);
+    if (standard) candidates << QByteArray(pwg->pwg);
+    for (const TMemberPaper& m : members) candidates << m.Name;
+    candidates << Paper.Media.toUtf8();
+    for (const QByteArray& name : candidates) {
+        if (name.isEmpty() || !(pwgMediaForPWG(name.constData()) || pwgMediaForLegacy(name.constData()) ||
+                                pwgMediaForPPD(name.constData())))
+            continue;
+        if (std::all_of(members.begin(), members.end(), [&](const TMemberPaper& m) {
+                return m.Kind != TMemberPaper::mpPapers || m.Name.isEmpty() || m.Name == name;
+            }))
+            return QString::fromUtf8(name);
+    }
+    return standard && pwg->ppd ? QString::fromUtf8(pwg->ppd) : Paper.Media;
+}
+
 // Hands a PDF document to a printer's queue as one job on the paper given,
 // with those of the printer's own options that go with jobs (an instance's
 // copies, say); raises EPrinter with the print system's reason when the
@@ -537,12 +616,9 @@ struct TPrinter::TState {
             if (!Paper) Paper = DefaultPaper();
             if (hasPpd) Paper->PageSize = Paper->Media;
         }
-        // A class's members each read the paper's standard name, whatever
-        // their own PPDs call it.
-        if (Paper && IsClass(dest)) {
-            const QString standard = StandardPpdName(Paper->Size);
-            Paper->PageSize = standard.isEmpty() ? Paper->Media : standard;
-        }
+        // A class's job names its paper so that every member reads it.
+        if (Paper && IsClass(dest) && link.Usable())
+            Paper->PageSize = ClassPageSize(link, TDestName(Name).Queue, *Paper);
         if (link.Silent()) Unanswered = link.Reason();
         return Paper;
     }

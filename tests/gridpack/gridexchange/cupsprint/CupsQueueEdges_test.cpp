@@ -208,22 +208,25 @@ void ExpectOnePageOn(const QString& PrinterName, const QString& Device, const TC
 // paper: a raw queue, a PPD queue whose PPD names no paper (its filter reads
 // the paper from the job's PageSize only), a PPD queue of sizes, one whose
 // default is Letter, and PPDs that spell A4 by its PWG name or in lower
-// case. Each member in turn is the only one taking jobs; where a member
-// has a PPD, lp of the portrait document on the class with the standard
-// name of the paper (media=A4 PageSize=A4) is the witness that the member
-// prints A4 when the job names it so.
+// case, as their default paper or not. Each member in turn is the only one
+// taking jobs; where a member has a PPD, lp of the portrait document on the
+// class is the witness that the member prints that paper when the job
+// names it in the word the member reads (media, or PageSize for a PPD of
+// no papers).
 TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
 {
     const QString raw = QStringLiteral("EdgeMemberRaw"), noSizes = QStringLiteral("EdgeMemberNoSizes"),
                   sized = QStringLiteral("EdgeMemberSized"), letterFirst = QStringLiteral("EdgeMemberLetterFirst"),
-                  pwg = QStringLiteral("EdgeMemberPwg"), lower = QStringLiteral("EdgeMemberLower");
+                  pwg = QStringLiteral("EdgeMemberPwg"), lower = QStringLiteral("EdgeMemberLower"),
+                  pwgSecond = QStringLiteral("EdgeMemberPwgSecond");
     // A4 under other names, with the printable area of kA4.
     TCupsPaper pwgA4 = kA4, lowerA4 = kA4;
     pwgA4.Name = QStringLiteral("iso_a4_210x297mm");
     lowerA4.Name = QStringLiteral("a4");
     ASSERT_TRUE(gEdges->AddRawQueue(raw) && AddPpdText(noSizes, PpdWith(QString())) &&
                 gEdges->AddQueue(sized, {kA4, kLetter}) && gEdges->AddQueue(letterFirst, {kLetter, kA4}) &&
-                gEdges->AddQueue(pwg, {pwgA4}) && gEdges->AddQueue(lower, {lowerA4}));
+                gEdges->AddQueue(pwg, {pwgA4}) && gEdges->AddQueue(lower, {lowerA4}) &&
+                gEdges->AddQueue(pwgSecond, {kLetter, pwgA4}));
     struct TCase {
         const char* Class;
         QStringList Members;
@@ -236,6 +239,9 @@ TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
         {"EdgePwgFirst", {pwg, letterFirst}, kA4},
         {"EdgeLowerFirst", {lower, noSizes}, kA4},
         {"EdgePwgBeforeNoSizes", {pwg, noSizes}, kA4},
+        {"EdgeSizedBeforePwgSecond", {sized, pwgSecond}, kA4},
+        {"EdgePwgSecondBeforeNoSizes", {pwgSecond, noSizes}, kLetter},
+        {"EdgeNoSizesBeforePwgSecond", {noSizes, pwgSecond}, kA4Default},
     };
     const QString document = gEdges->PortraitDocument();
     ASSERT_FALSE(document.isEmpty());
@@ -261,8 +267,8 @@ TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
             if (member != raw) {
                 QFile::remove(gEdges->OutputFile(member));
                 QString why;
-                const QStringList named{QStringLiteral("media=A4"), QStringLiteral("PageSize=A4")};
-                ASSERT_EQ(gEdges->Lp(cls, document, named, &why), cls) << why.toStdString();
+                const QString word = member == noSizes ? QStringLiteral("PageSize=") : QStringLiteral("media=");
+                ASSERT_EQ(gEdges->Lp(cls, document, {word + c.Paper.Name}, &why), cls) << why.toStdString();
                 ASSERT_TRUE(gEdges->WaitIdle(cls));
                 const QVector<TPdfPage> witness = ReadPdfWords(gEdges->OutputFile(member));
                 ASSERT_EQ(witness.size(), 1);
