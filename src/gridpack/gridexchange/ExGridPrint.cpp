@@ -1063,19 +1063,13 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly)
     };
     if (!ps->UseDefaultOrientation)
         setOrientation();
-    // The printer's page in pixels and its resolution, and the same page in
-    // 0.1 mm.
-    struct TPage {
-        int Width, Height, Dpi;
-        bool operator==(const TPage&) const = default;
-    };
+    // The printer's page in 0.1 mm, from its size in pixels and its
+    // resolution.
     const auto pageOf = [&] {
-        const TPage page{prn->PageWidth(), prn->PageHeight(), prn->PixelsPerInchX()};
-        g->PrevRect = TRect(0, 0, int(std::lround(page.Width * 254.0 / page.Dpi)),
-                            int(std::lround(page.Height * 254.0 / prn->PixelsPerInchY())));
-        return page;
+        g->PrevRect = TRect(0, 0, int(std::lround(prn->PageWidth() * 254.0 / prn->PixelsPerInchX())),
+                            int(std::lround(prn->PageHeight() * 254.0 / prn->PixelsPerInchY())));
     };
-    const TPage page = pageOf();
+    pageOf();
     prn->Title = ps->JobName;
     // Pages are counted and laid out on a canvas of the printer's page that
     // prints nothing; the printing run begins the document at the first page
@@ -1092,7 +1086,6 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly)
     int from = 1, to = n;
     g->SetPrintPageRange(from, to, n);
     if (g->OnPrintStart) {
-        const TPrinterOrientationKind orientation = prn->Orientation();
         g->OnPrintStart(g, n, from, to);
         if (from == 0 || to == 0 || to < from)
             return;
@@ -1100,21 +1093,19 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly)
         // sets its orientation keeps it, unless the handler set one itself.
         if (!ps->UseDefaultOrientation && !prn->OrientationSetByCaller())
             setOrientation();
-        // Pages counted on another page or orientation than the handler
-        // left would lose rows or print blank ones: they are counted again
-        // on what it chose. A last page left as counted is the last page
-        // there is then; a range past the pages there are is clipped to
-        // them, counted again or not.
-        const TPage chosen = pageOf();
+        // Pages counted before the handler would lose rows or print blank
+        // ones once it chose another page or orientation, or changed what
+        // the pages hold (the grid's print settings, its cells or their
+        // sizes): they are counted again, measured afresh, on what it left.
+        // A last page left as counted is the last page there is then; a
+        // range past the pages there are is clipped to them.
+        pageOf();
         if (!g->FastPrint) {
-            if (chosen != page || prn->Orientation() != orientation) {
-                if (chosen.Dpi != page.Dpi)
-                    cache = NewSizeCache(r);
-                const bool toLast = to == n;
-                n = count();
-                if (toLast)
-                    to = n;
-            }
+            cache = NewSizeCache(r);
+            const bool toLast = to == n;
+            n = count();
+            if (toLast)
+                to = n;
             to = std::min(to, n);
             if (to < from) {
                 g->SetPrintPageRange(from, to, n);

@@ -640,10 +640,9 @@ void TPrinter::Forget() {
 void TPrinter::AskAfresh() {
     if (FPrinting) return;
     Forget();
-    // The default printer may be another one now, or the same with other
-    // options: its orientation is taken again with it.
-    if (FState->Chosen.isEmpty() && FState->OrientationFrom == TState::ofPrinter)
-        FState->OrientationFrom = TState::ofNobody;
+    // The default printer may be another one now, and any printer's options
+    // other ones: the printer's own orientation is taken again with them.
+    if (FState->OrientationFrom == TState::ofPrinter) FState->OrientationFrom = TState::ofNobody;
 }
 
 QStringList TPrinter::Printers() const {
@@ -653,9 +652,9 @@ QStringList TPrinter::Printers() const {
 
 QString TPrinter::Target() const {
     FState->List(false);
-    if (!FState->Chosen.isEmpty()) return FState->Chosen;
-    const QString& target = FState->DefaultName();
-    // The default printer's orientation is taken when it is first used,
+    const QString target = FState->Chosen.isEmpty() ? FState->DefaultName() : FState->Chosen;
+    // The printer's own orientation is taken when it is first used (the
+    // default printer's, or any printer's once a print asks afresh),
     // unless a caller set one; never in the middle of a job.
     if (FState->OrientationFrom == TState::ofNobody && !FPrinting && !target.isEmpty())
         FState->TakeOrientationOf(target);

@@ -52,11 +52,11 @@ public:
     // options for it).
     void SetPrinterIndex(int v);
     // Forgets what the print system said (the printers, the default one,
-    // a paper) and what it left unanswered: the next question asks again.
-    // With no printer chosen, the default printer's orientation, unless a
-    // caller set one, is taken again when the default is next used; a
-    // printer chosen stays chosen. A print calls it first, so that it goes
-    // where the print system says when it starts, and a silence met before
+    // a paper, a printer's options) and what it left unanswered: the next
+    // question asks again. The printer's own orientation, unless a caller
+    // set one, is taken again when the printer is next used; a printer
+    // chosen stays chosen. A print calls it first, so that it goes where the
+    // print system says when it starts, as it says, and a silence met before
     // (outside a print, or by a print that sent nothing) fails no later print.
     void AskAfresh();
 
@@ -68,7 +68,8 @@ public:
     // The orientation of the pages: the one a caller set last, or the one
     // the printer's own options ask for (landscape for orientation-requested
     // 4 or 5, or a landscape option; else portrait), taken when the printer
-    // is chosen, and for the default printer when it is first used.
+    // is chosen, for the default printer when it is first used, and again
+    // when a print asks afresh.
     TPrinterOrientationKind Orientation() const;
     void SetOrientation(TPrinterOrientationKind v);
     // The orientation is the one a caller set last, not one taken from the

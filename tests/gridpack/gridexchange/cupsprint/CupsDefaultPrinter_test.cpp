@@ -420,7 +420,8 @@ TEST_F(CupsDefaultPrinterTest, APrintWithNoPrinterChosenGoesWhereLpGoes)
 // takes that printer's orientation, when it starts: what the program read
 // before (the page looked at, as a preview would; an earlier print) does
 // not hold once the default changed while the program runs. lp without -d
-// is the witness. A printer the caller chose stays chosen.
+// is the witness. A printer the caller chose stays chosen, with its
+// options as they stand when the print starts.
 TEST_F(CupsDefaultPrinterTest, APrintAsksForTheDefaultPrinterWhenItStarts)
 {
     TSettingsKept kept;
@@ -431,11 +432,11 @@ TEST_F(CupsDefaultPrinterTest, APrintAsksForTheDefaultPrinterWhenItStarts)
     RestoreEnv("PRINTER", std::nullopt);
     const QString doc = gDef->PortraitDocument();
     ASSERT_FALSE(doc.isEmpty());
-    // lp without -d: the queue it printed on, and whether the job turned
-    // its pages.
-    const auto lp = [&](bool& Turned) {
+    // lp (without -d, or -d Printer): the queue it printed on, and whether
+    // the job turned its pages.
+    const auto lp = [&](bool& Turned, const QString& Printer = QString()) {
         QString why;
-        const QString queue = gDef->Lp(QString(), doc, {}, &why);
+        const QString queue = gDef->Lp(Printer, doc, {}, &why);
         EXPECT_FALSE(queue.isEmpty()) << "lp: " << why.toStdString();
         if (!queue.isEmpty()) {
             Turned = TurnedIn(gDef->LastJobAttributes(queue));
@@ -529,6 +530,25 @@ TEST_F(CupsDefaultPrinterTest, APrintAsksForTheDefaultPrinterWhenItStarts)
         EXPECT_FALSE(pages.isEmpty());
         for (const TPdfPage& page : pages)
             EXPECT_EQ(SizeOf(page), SizeOf(kA5)) << "a page that came out";
+    }
+    {
+        SCOPED_TRACE("a chosen instance's options changed after it was chosen");
+        const QString instance = QStringLiteral("DefComing/turn");
+        ASSERT_TRUE(gDef->WriteUserOptions(QStringLiteral("Dest DefComing/turn orientation-requested=4\n")));
+        ASSERT_TRUE(ChoosePrinter(instance));
+        ASSERT_EQ(lp(turned, instance), coming);
+        EXPECT_TRUE(turned) << "lp's job";
+        TExStringGrid* g = grid(true);
+        EXPECT_EQ(print(g, pages), coming + QStringLiteral("+1"));
+        EXPECT_EQ(g->PrintNrOfPages(), across) << "turned";
+        ASSERT_TRUE(gDef->WriteUserOptions(QStringLiteral("Dest DefComing/turn copies=1\n")));
+        ASSERT_EQ(lp(turned, instance), coming);
+        EXPECT_FALSE(turned) << "lp's job";
+        g = grid(true);
+        EXPECT_EQ(print(g, pages), coming + QStringLiteral("+1"));
+        EXPECT_EQ(Printer()->Orientation(), pokPortrait);
+        EXPECT_EQ(g->PrintNrOfPages(), upright) << "upright";
+        ExpectEveryCellOnce(pages, 3, 150);
         Printer()->SetPrinterIndex(-1);
     }
 }

@@ -33,27 +33,41 @@ const char* NameOf(TPrinterOrientation o) { return o == poLandscape ? "landscape
 } // namespace
 
 // Printed into a PDF file (the program's printer at 300 dots per inch),
-// upright and turned, and turned by a print-start handler after the pages
-// were counted upright: every cell once, on as many pages as were counted.
+// upright and turned, and through a print-start handler that changes the
+// layout after the pages were counted (turns the page, enlarges the font,
+// spaces the rows): every cell once, on as many pages as were counted.
 TEST_F(GridPrintEveryRowTest, EveryCellIsPrintedOnceOnThePagesCounted)
 {
+    using THandler = void (*)(TExStringGrid*);
     struct TCase {
         int Rows;
         TPrinterOrientation Orientation;
-        bool TurnedByHandler;
+        const char* Handler;
+        THandler Change; // done by the print-start handler; nullptr: no handler
     };
+    const THandler turn = [](TExStringGrid*) { Printer()->SetOrientation(pokLandscape); };
+    const THandler enlarge = [](TExStringGrid* g) {
+        g->PrintSettings()->Font.SetSize(2 * g->PrintSettings()->Font.Size());
+    };
+    const THandler space = [](TExStringGrid* g) { g->PrintSettings()->RowSpacing += 50; };
     const TCase cases[] = {
-        {1000, poLandscape, false}, {2000, poLandscape, false}, {2000, poPortrait, false},
-        {5000, poLandscape, false}, {5000, poPortrait, true},   {100000, poLandscape, false},
-        {100000, poPortrait, false},
+        {1000, poLandscape, "", nullptr},
+        {2000, poLandscape, "", nullptr},
+        {2000, poPortrait, "", nullptr},
+        {5000, poLandscape, "", nullptr},
+        {5000, poPortrait, "turns the page", turn},
+        {100000, poLandscape, "", nullptr},
+        {100000, poPortrait, "", nullptr},
+        {300, poPortrait, "enlarges the font", enlarge},
+        {300, poPortrait, "spaces the rows", space},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Rows) + " rows " + NameOf(c.Orientation) +
-                     (c.TurnedByHandler ? ", turned by the print-start handler" : ""));
+                     (c.Change ? std::string(", a print-start handler that ") + c.Handler : std::string()));
         TExStringGrid* g = Grid(c.Rows);
         g->PrintSettings()->Orientation = c.Orientation;
-        if (c.TurnedByHandler)
-            g->OnPrintStart = [](TObject*, int, int&, int&) { Printer()->SetOrientation(pokLandscape); };
+        if (c.Change)
+            g->OnPrintStart = [g, change = c.Change](TObject*, int, int&, int&) { change(g); };
         const QString name = QStringLiteral("rows%1.pdf").arg(c.Rows);
         Printer()->SetOutputFile(Path(name));
         g->Print();
