@@ -1049,15 +1049,18 @@ std::shared_ptr<TGridPrinter::TSizeCache> NewSizeCache(const TGridRect& r)
 
 namespace GridPrinting {
 
-void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly)
+// Prints the cells of r; AllOfGrid: r is all the grid's cells, and stays so
+// when a print-start handler changes the grid.
+void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly, bool AllOfGrid)
 {
+    TGridRect cells = r;
     TPrintSettings* ps = g->PrintSettings();
     TPrinter* prn = Printer();
     // The print goes where the print system says now: what it said before
     // (the default printer, its options, a silence) is asked again.
     prn->AskAfresh();
     TExportFrame frame(g);
-    g->FPrintRect = r;
+    g->FPrintRect = cells;
     const auto setOrientation = [&] {
         prn->SetOrientation(ps->Orientation == poLandscape ? pokLandscape : pokPortrait);
     };
@@ -1076,7 +1079,7 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly)
     // it prints.
     int n = INT_MAX;
     g->SetPrintPageRange(1, INT_MAX);
-    auto cache = NewSizeCache(r);
+    auto cache = NewSizeCache(cells);
     const auto count = [&] {
         TGridPrinter counter(g, prn->MeasureCanvas(), TGridPrinter::pmCountPrint, selectedOnly, cache);
         return counter.Run();
@@ -1100,9 +1103,13 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly)
         // A last page left as counted is the last page there is then; a
         // range past the pages there are is clipped to them.
         pageOf();
+        if (AllOfGrid) {
+            cells = AllCells(g);
+            g->FPrintRect = cells;
+        }
+        cache = NewSizeCache(cells);
+        const bool toLast = to == n;
         if (!g->FastPrint) {
-            cache = NewSizeCache(r);
-            const bool toLast = to == n;
             n = count();
             if (toLast)
                 to = n;
@@ -1111,6 +1118,10 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly)
                 g->SetPrintPageRange(from, to, n);
                 return;
             }
+        } else if (toLast) {
+            // Not counted again (the handler asked for a print without a
+            // count): the print runs to its last page.
+            to = INT_MAX;
         }
         g->SetPrintPageRange(from, to, to);
     }
@@ -1187,11 +1198,11 @@ void TExStringGrid::SetPrintPageRange(int From, int To, int Pages)
         FPrintPageNum = Pages;
 }
 
-void TExStringGrid::Print() { GridPrinting::DoPrint(this, AllCells(this), false); }
-void TExStringGrid::PrintRect(const TGridRect& Gridrect) { GridPrinting::DoPrint(this, Gridrect, false); }
-void TExStringGrid::PrintSelection() { GridPrinting::DoPrint(this, Selection(), false); }
-void TExStringGrid::PrintSelectedRows() { GridPrinting::DoPrint(this, AllCells(this), true); }
-void TExStringGrid::PrintSelectedCols() { GridPrinting::DoPrint(this, AllCells(this), true); }
+void TExStringGrid::Print() { GridPrinting::DoPrint(this, AllCells(this), false, true); }
+void TExStringGrid::PrintRect(const TGridRect& Gridrect) { GridPrinting::DoPrint(this, Gridrect, false, false); }
+void TExStringGrid::PrintSelection() { GridPrinting::DoPrint(this, Selection(), false, false); }
+void TExStringGrid::PrintSelectedRows() { GridPrinting::DoPrint(this, AllCells(this), true, true); }
+void TExStringGrid::PrintSelectedCols() { GridPrinting::DoPrint(this, AllCells(this), true, true); }
 
 void TExStringGrid::PrintPreview(TCanvas* Canvas, const TRect& Displayrect)
 {

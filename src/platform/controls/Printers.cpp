@@ -391,7 +391,7 @@ TMemberPaper MemberPaper(TCupsLink& Link, const QByteArray& Member, double Width
 // member reads by its size. With one, PageSize is a spelling the client
 // knows: the paper's standard PPD name, its PWG name, a member's own name
 // or the job's media name, the first that every member with papers spells
-// so; when none is, the standard name.
+// so (in any case); when none is, the standard name.
 QString ClassPageSize(TCupsLink& Link, const QByteArray& Class, const TPaper& Paper) {
     const QSizeF pt = Paper.Size.size(QPageSize::Point);
     QList<TMemberPaper> members;
@@ -417,7 +417,9 @@ QString ClassPageSize(TCupsLink& Link, const QByteArray& Class, const TPaper& Pa
                                 pwgMediaForPPD(name.constData())))
             continue;
         if (std::all_of(members.begin(), members.end(), [&](const TMemberPaper& m) {
-                return m.Kind != TMemberPaper::mpPapers || m.Name.isEmpty() || m.Name == name;
+                // A PPD's choices are found whatever their case.
+                return m.Kind != TMemberPaper::mpPapers || m.Name.isEmpty() ||
+                       m.Name.compare(name, Qt::CaseInsensitive) == 0;
             }))
             return QString::fromUtf8(name);
     }

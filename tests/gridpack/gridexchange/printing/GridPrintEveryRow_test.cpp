@@ -35,7 +35,8 @@ const char* NameOf(TPrinterOrientation o) { return o == poLandscape ? "landscape
 // Printed into a PDF file (the program's printer at 300 dots per inch),
 // upright and turned, and through a print-start handler that changes the
 // layout after the pages were counted (turns the page, enlarges the font,
-// spaces the rows): every cell once, on as many pages as were counted.
+// spaces the rows, asks for no count, adds rows): every cell once, on as
+// many pages as were counted.
 TEST_F(GridPrintEveryRowTest, EveryCellIsPrintedOnceOnThePagesCounted)
 {
     using THandler = void (*)(TExStringGrid*);
@@ -50,6 +51,14 @@ TEST_F(GridPrintEveryRowTest, EveryCellIsPrintedOnceOnThePagesCounted)
         g->PrintSettings()->Font.SetSize(2 * g->PrintSettings()->Font.Size());
     };
     const THandler space = [](TExStringGrid* g) { g->PrintSettings()->RowSpacing += 50; };
+    const THandler uncounted = [](TExStringGrid* g) {
+        g->PrintSettings()->Font.SetSize(2 * g->PrintSettings()->Font.Size());
+        g->FastPrint = true;
+    };
+    const THandler grow = [](TExStringGrid* g) {
+        g->SetRowCount(g->RowCount() + 100);
+        WithCellNames(g);
+    };
     const TCase cases[] = {
         {1000, poLandscape, "", nullptr},
         {2000, poLandscape, "", nullptr},
@@ -60,6 +69,8 @@ TEST_F(GridPrintEveryRowTest, EveryCellIsPrintedOnceOnThePagesCounted)
         {100000, poPortrait, "", nullptr},
         {300, poPortrait, "enlarges the font", enlarge},
         {300, poPortrait, "spaces the rows", space},
+        {300, poPortrait, "enlarges the font and asks for no count", uncounted},
+        {300, poPortrait, "adds 100 rows", grow},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Rows) + " rows " + NameOf(c.Orientation) +
@@ -72,8 +83,11 @@ TEST_F(GridPrintEveryRowTest, EveryCellIsPrintedOnceOnThePagesCounted)
         Printer()->SetOutputFile(Path(name));
         g->Print();
         const QVector<TPdfPage> pages = ReadPdfWords(Path(name));
-        ExpectEveryCellOnce(pages, 3, c.Rows);
-        ExpectLabelledOf(pages, g->PrintNrOfPages());
+        ExpectEveryCellOnce(pages, 3, g->RowCount());
+        if (g->FastPrint)
+            EXPECT_EQ(pages.size(), g->PrintNrOfPages()) << "pages printed";
+        else
+            ExpectLabelledOf(pages, g->PrintNrOfPages());
         QFile::remove(Path(name));
     }
 }
