@@ -280,6 +280,20 @@ QString TGridPrinter::EndEllipsis(const QString& Text, int Width)
     return t + dots;
 }
 
+QString TGridPrinter::FittingStart(const QString& Text, int Width)
+{
+    // The widths of a text's beginnings grow with their length.
+    qsizetype lo = 0, hi = Text.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (C->TextWidth(Text.left(mid)) <= Width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return Text.left(lo);
+}
+
 int TGridPrinter::WrapWidth(int ACol, bool WordWrap) const
 {
     if (!WordWrap || !G->PrintSettings()->NoAutoSize || ACol < 0 || size_t(ACol) >= FWidths.size())
@@ -478,7 +492,13 @@ void TGridPrinter::FrameTexts(int Page, int PageInBand, int Band, int Bands)
         if (SlotOf(ps->Title) == i)
             texts << titleLines.mid(1);
         int y = top ? -ps->HeaderSize : FPageBottom + ps->FooterSize + lh + FGap;
-        for (const QString& t : texts) {
+        for (qsizetype k = 0; k < texts.size(); ++k) {
+            const QString& t = texts[k];
+            // A further title line is left out where the rows took its
+            // place.
+            if (k > 0 && (top ? FRowsTop > FNominalRowsTop && y - lh < FRowsTop
+                              : FFloor < FNominalFloor && y > FFloor))
+                break;
             if (!t.isEmpty()) {
                 const int tw = C->TextWidth(t);
                 int x = ps->LeftSize;
@@ -493,13 +513,42 @@ void TGridPrinter::FrameTexts(int Page, int PageInBand, int Band, int Bands)
     }
     if (htmlTitle) {
         const int slot = SlotOf(ps->Title);
+        // Cut where the rows took its place.
+        const bool cut = slot < 3 ? FRowsTop > FNominalRowsTop : FFloor < FNominalFloor;
+        if (cut) {
+            C->SaveState();
+            if (slot < 3)
+                C->IntersectClipRect(0, 0, FPageW, FRowsTop);
+            else
+                C->IntersectClipRect(0, FFloor, FPageW, FPageBottom);
+        }
         DrawHtmlTitle(slot, slot < 3 ? -ps->HeaderSize : FPageBottom + ps->FooterSize + FFooterH + FGap);
+        if (cut)
+            C->RestoreState();
     }
 }
 
-void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, int Bottom, bool Cut)
+void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, int Bottom, bool Cut,
+                             const TRect* Clip)
 {
     TPrintSettings* ps = G->PrintSettings();
+    // A cell giving way keeps what lies within the clip, without the lines
+    // of the sides cut off.
+    bool cutRight = false;
+    if (Clip) {
+        if (Right > Clip->Right) {
+            Right = Clip->Right;
+            cutRight = true;
+        }
+        if (Bottom < Clip->Bottom) {
+            Bottom = Clip->Bottom;
+            Cut = true;
+        }
+        if (Right <= Left || Top <= Bottom)
+            return;
+        C->SaveState();
+        C->IntersectClipRect(Left, Top, Right, Bottom);
+    }
     TCellLook look;
     LookOf(G, ACol, ARow, look);
     if (look.Brush.Color() != clNone && look.Brush.Color() != clWhite) {
@@ -525,6 +574,8 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
     G->GetCellPrintBorder(ACol, ARow, &pen, sides);
     if (Cut)
         sides &= ~CellBorderBit(cbBottom);
+    if (cutRight)
+        sides &= ~CellBorderBit(cbRight);
     if (sides & CellBorderBit(cbTop))
         AddLine(Left, Top, Right, Top, pen);
     if (sides & CellBorderBit(cbBottom))
@@ -580,11 +631,17 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                 y = Top - (Top - Bottom - blockH) / 2;
             else if (look.VA == vtaBottom)
                 y = Bottom + FGap + blockH;
-            for (const QString& l : lines) {
-                if (y - lh < Bottom && l != lines.first())
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                // A cell cut at the rows' floor keeps its first line; one
+                // giving way keeps only the lines within it, and of them
+                // only what fits its width.
+                if (y - lh < Bottom && (i > 0 || Clip))
                     break;
+                QString l = lines[i];
                 int x = Left + FHalfG;
-                if (look.HA == taRightJustify || look.HA == taCenter) {
+                if (Clip && C->TextWidth(l) > Right - Left - 2 * FHalfG) {
+                    l = FittingStart(l, Right - FHalfG - x);
+                } else if (look.HA == taRightJustify || look.HA == taCenter) {
                     const int tw = C->TextWidth(l);
                     x = look.HA == taRightJustify ? Right - FHalfG - tw : Left + (Right - Left - tw) / 2;
                 }
@@ -603,15 +660,18 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
         SetFont(ps->Font);
         G->OnCustomCellDraw(G, C, ACol, ARow, st, outer, true);
     }
+    if (Clip)
+        C->RestoreState();
 }
 
-void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vector<int>& Pos, bool InRange)
+void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vector<int>& Pos, bool InRange,
+                            int ClipBottom)
 {
     if (!InRange || !Drawing())
         return;
     const int h = PrintedRowHeight(ARow);
     G->Fontscalefactor = FFit;
-    auto cellsOf = [&](int first, int last, const std::vector<int>& pos) {
+    auto cellsOf = [&](int first, int last, const std::vector<int>& pos, const TRect* clip) {
         for (int c = first; c <= last; ++c) {
             if (!ColPrinted(c) || !G->IsBaseCell(c, ARow))
                 continue;
@@ -628,25 +688,33 @@ void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vecto
             // Measuring a row leaves the font scale at 1.
             G->Fontscalefactor = FFit;
             bool cut = false;
-            if (bottom < FPageBottom + FFooterZone) {
-                bottom = FPageBottom + FFooterZone;
+            if (bottom < FFloor) {
+                bottom = FFloor;
                 cut = true;
             }
-            PrintCell(c, ARow, pos[size_t(c)], right, Y, bottom, cut);
+            PrintCell(c, ARow, pos[size_t(c)], right, Y, bottom, cut, clip);
         }
     };
-    if (Band.FixedWidth > 0)
-        cellsOf(0, G->FixedCols() - 1, FFixedPos);
-    cellsOf(Band.First, Band.Last, Pos);
+    // A row giving way is cut at ClipBottom, and the band's fixed columns
+    // where they give way to its first column.
+    const bool rowCut = ClipBottom != INT_MIN;
+    const TRect rowClip(INT_MIN, INT_MAX, INT_MAX, ClipBottom);
+    if (Band.HasFixed()) {
+        TRect fixedClip = rowClip;
+        if (Band.FixedCut())
+            fixedClip.Right = FIndents[size_t(Band.First)];
+        cellsOf(Band.FixedFirst, Band.FixedLast, FFixedPos, rowCut || Band.FixedCut() ? &fixedClip : nullptr);
+    }
+    cellsOf(Band.First, Band.Last, Pos, rowCut ? &rowClip : nullptr);
     G->Fontscalefactor = 1.0;
 }
 
-void TGridPrinter::PageLines(const TBand& Band, const std::vector<int>& FixedPos, int Bottom)
+void TGridPrinter::PageLines(const TBand& Band, const std::vector<int>& FixedPos, int Top, int Bottom)
 {
     TPrintSettings* ps = G->PrintSettings();
     const TPrintBorders b = ps->Borders;
-    const int top = -FHeaderZone - ps->TitleSpacing;
-    const int left = Band.FixedWidth > 0 ? FixedPos[0] : FIndents[size_t(Band.First)];
+    const int top = Top;
+    const int left = Band.HasFixed() ? FixedPos[size_t(Band.FixedFirst)] : FIndents[size_t(Band.First)];
     const int right = FIndents[size_t(Band.Last + 1)];
     C->Pen().SetColor(clBlack);
     C->Pen().SetStyle(ps->BorderStyle);
@@ -663,14 +731,44 @@ void TGridPrinter::PageLines(const TBand& Band, const std::vector<int>& FixedPos
         C->MoveTo(left, Bottom);
         C->LineTo(right, Bottom);
     }
-    if ((b == pbDouble || b == pbVertical || b == pbAroundVertical) && Band.FixedWidth > 0) {
+    if ((b == pbDouble || b == pbVertical || b == pbAroundVertical) && Band.Repeated && Band.FixedWidth > 0) {
         for (int c = 0; c < G->FixedCols(); ++c) {
+            if (FixedPos[size_t(c)] >= FIndents[size_t(Band.First)] && Band.FixedCut())
+                break;
             C->MoveTo(FixedPos[size_t(c)], top);
             C->LineTo(FixedPos[size_t(c)], Bottom);
         }
     }
     C->Pen().SetStyle(psSolid);
     C->Pen().SetWidth(1);
+}
+
+void TGridPrinter::PlaceRows(int Height)
+{
+    FRowsTop = FNominalRowsTop;
+    FFloor = FNominalFloor;
+    if (Height < 0)
+        return;
+    // Rows that fit once the titles give way get their height; rows that
+    // do not are cut anyway, and the titles give way only while they have
+    // less than half the page.
+    const int d = Height, nominal = FRowsTop - FFloor;
+    const int need = d <= FTopLeast - FFloorLeast ? d : std::min(d, std::max(nominal, -FPageBottom / 2));
+    int deficit = need - nominal;
+    const auto giveWay = [&](int Room) {
+        const int t = std::min(deficit, std::max(0, Room));
+        deficit -= t;
+        return t;
+    };
+    if (deficit <= 0)
+        return;
+    // The title's further lines, a mark-up title and the spacing under them.
+    FRowsTop += giveWay(FTopLeast - FRowsTop);
+    // The footer title's further lines.
+    FFloor -= giveWay(FFloor - FFloorLeast);
+    // The frame's own lines last: the rows reach the page's edges at most.
+    FRowsTop += giveWay(-FRowsTop);
+    FFloor -= giveWay(FFloor - FPageBottom);
 }
 
 bool TGridPrinter::JobDropped(bool Begun) const
@@ -798,10 +896,14 @@ int TGridPrinter::Run()
     // 6. Fit to page.
     FFit = 1.0;
     if (ps->FitToPage != fpNever) {
-        const int v = (pr.Right - pr.Left + 1) * FSpacing;
+        // The columns every band holds: those of the rectangle, and the
+        // fixed columns repeated in front of them when they lie outside it.
+        const int repeatedBefore = ps->RepeatFixedCols && pr.Left > G->FixedCols() ? G->FixedCols() : 0;
+        const auto fitted = [&](int c) { return (c < repeatedBefore || c >= pr.Left) && c <= pr.Right && ColPrinted(c); };
+        const int v = (pr.Right - pr.Left + 1 + repeatedBefore) * FSpacing;
         int sum = 0;
-        for (int c = pr.Left; c <= pr.Right; ++c)
-            if (ColPrinted(c))
+        for (int c = 0; c <= pr.Right; ++c)
+            if (fitted(c))
                 sum += FWidths[size_t(c)] + FSpacing;
         if (sum != v) {
             double f = double(FPageW - ps->RightSize - ps->LeftSize - v) / double(sum - v);
@@ -819,8 +921,20 @@ int TGridPrinter::Run()
             if (!(f > 0))
                 f = 1;
             if (f != 1) {
+                // Rounded, the widths may add up to more than the page they
+                // were fitted to when their exact sum fits it: they are then
+                // rounded down, so that no column falls outside the band.
+                double exact = 0;
+                int rounded = 0;
+                for (int c = 0; c <= pr.Right; ++c)
+                    if (fitted(c)) {
+                        exact += FWidths[size_t(c)] * f + FSpacing;
+                        rounded += int(std::lround(FWidths[size_t(c)] * f)) + FSpacing;
+                    }
+                const int avail = FPageW - ps->RightSize - ps->LeftSize;
+                const bool down = rounded > avail && exact <= avail;
                 for (int& w : FWidths)
-                    w = int(std::lround(w * f));
+                    w = int(down ? std::floor(w * f) : std::lround(w * f));
                 FFit = f;
             }
         }
@@ -841,32 +955,70 @@ int TGridPrinter::Run()
     FHeaderZone = anyTop ? FGap + FHeaderH + ps->HeaderSize + (IsTop(ps->Title) ? topTitle : 0) : ps->HeaderSize;
     FFooterZone = anyBottom ? 2 * FGap + 2 * FFooterH + ps->FooterSize + (IsBottom(ps->Title) ? titleExtra * FFooterH : 0)
                             : FGap + FFooterH + ps->FooterSize;
+    FNominalRowsTop = -FHeaderZone - ps->TitleSpacing - FHtmlTitleH;
+    FNominalFloor = FPageBottom + FFooterZone;
+    // What stays of the zones when the title gives way: their first lines.
+    FTopLeast = std::min(0, -(anyTop ? FGap + FHeaderH + ps->HeaderSize : ps->HeaderSize));
+    FFloorLeast = std::max(FPageBottom, FPageBottom + (anyBottom ? 2 * FGap + 2 * FFooterH + ps->FooterSize
+                                                                 : FGap + FFooterH + ps->FooterSize));
+    FRowsTop = FNominalRowsTop;
+    FFloor = FNominalFloor;
 
-    // 8. Column bands.
+    // 8. Column bands. A band holds at least one printed column; the fixed
+    // columns it starts with (repeated, or the rectangle's own in the first
+    // band) give way to its first printed data column when both do not fit.
+    const int room = FPageW - ps->RightSize - (ps->Centered ? 0 : ps->LeftSize);
+    const auto fixedFull = [&](int From) {
+        int w = 0;
+        for (int c = From; c < G->FixedCols(); ++c)
+            if (ColPrinted(c))
+                w += FWidths[size_t(c)] + FSpacing;
+        return w;
+    };
+    const auto firstPrinted = [&](int From) {
+        for (int c = From; c <= pr.Right; ++c)
+            if (ColPrinted(c))
+                return c;
+        return -1;
+    };
     std::vector<TBand> bands;
     {
         int col = pr.Left;
-        int fixedW = 0;
-        if (ps->RepeatFixedCols)
-            for (int c = 0; c < G->FixedCols(); ++c)
-                if (ColPrinted(c))
-                    fixedW += FWidths[size_t(c)] + FSpacing;
         while (col <= pr.Right) {
             TBand b;
+            b.Start = col;
             b.First = col;
-            b.FixedWidth = (ps->RepeatFixedCols && G->FixedCols() > 0 && !(bands.empty() && pr.Left <= G->FixedCols()))
-                               ? fixedW
-                               : 0;
-            int used = b.FixedWidth;
-            int c = col;
+            if (ps->RepeatFixedCols && G->FixedCols() > 0 && !(bands.empty() && pr.Left <= G->FixedCols())) {
+                b.FixedFirst = 0;
+                b.FixedLast = G->FixedCols() - 1;
+                b.Repeated = true;
+                b.FixedFull = fixedFull(0);
+            } else if (bands.empty() && col < G->FixedCols() && firstPrinted(G->FixedCols()) >= 0) {
+                b.FixedFirst = col;
+                b.FixedLast = G->FixedCols() - 1;
+                b.FixedFull = fixedFull(col);
+                b.First = G->FixedCols();
+            }
+            b.FixedWidth = b.FixedFull;
+            // A data column wider than the room is cut anyway: the fixed
+            // columns keep their place beside it while it has half the room.
+            if (const int d = firstPrinted(b.First); d >= 0 && b.FixedFull > 0 && room > 0) {
+                const int dw = FWidths[size_t(d)] + FSpacing;
+                const int need = dw <= room ? dw : std::clamp(room - b.FixedFull, room / 2, room);
+                b.FixedWidth = std::min(b.FixedFull, std::max(0, room - need));
+            }
             // A band starts at the left margin unless it is centred, and
             // ends at the right margin.
-            const int room = FPageW - ps->RightSize - (ps->Centered ? 0 : ps->LeftSize);
+            int used = b.FixedWidth;
+            int c = b.First;
+            bool taken = false;
             while (c <= pr.Right) {
-                const int add = ColPrinted(c) ? FWidths[size_t(c)] + FSpacing : 0;
-                if (c > col && used + add > room)
+                const bool printed = ColPrinted(c);
+                const int add = printed ? FWidths[size_t(c)] + FSpacing : 0;
+                if (printed && taken && used + add > room)
                     break;
                 used += add;
+                taken = taken || printed;
                 ++c;
             }
             b.Last = c - 1;
@@ -887,43 +1039,55 @@ int TGridPrinter::Run()
         if (r >= G->FixedRows())
             ++dataRows;
     const int notify = dataRows < G->RowCount() - G->FixedRows() ? 3 : 1;
+    const bool repeatRows = ps->RepeatFixedRows && G->FixedRows() > 0;
 
     for (size_t bi = 0; bi < bands.size() && !cancelled && !stop; ++bi) {
         const TBand& band = bands[bi];
         G->FPrintPageWidth = band.UsedWidth;
-        G->FPrintColStart = band.First;
+        G->FPrintColStart = band.Start;
         G->FPrintColEnd = band.Last;
-        // Left positions.
-        int pos = ps->Centered ? 0 : ps->LeftSize;
+        // Left positions: the fixed columns the band starts with, then its
+        // own.
+        const int base = ps->Centered ? 0 : ps->LeftSize;
+        const int shift = ps->Centered && band.UsedWidth < FPageW ? (FPageW - band.UsedWidth) / 2 : 0;
+        int fpos = base + shift;
+        for (int c = band.FixedFirst; c <= band.FixedLast; ++c) {
+            FFixedPos[size_t(c)] = fpos;
+            if (ColPrinted(c))
+                fpos += FWidths[size_t(c)] + FSpacing;
+        }
+        int pos = base + shift + band.FixedWidth;
         for (int c = band.First; c <= band.Last; ++c) {
             FIndents[size_t(c)] = pos;
             if (ColPrinted(c))
                 pos += FWidths[size_t(c)] + FSpacing;
         }
         FIndents[size_t(band.Last) + 1] = pos;
-        int fpos = ps->Centered ? 0 : ps->LeftSize;
-        if (band.FixedWidth > 0)
-            for (int c = 0; c < G->FixedCols(); ++c) {
-                FFixedPos[size_t(c)] = fpos;
-                fpos += FWidths[size_t(c)] + FSpacing;
-            }
-        const int shift = ps->Centered && band.UsedWidth < FPageW ? (FPageW - band.UsedWidth) / 2 : 0;
-        for (int c = band.First; c <= band.Last + 1; ++c)
-            FIndents[size_t(c)] += shift + band.FixedWidth;
-        if (band.FixedWidth > 0)
-            for (int c = 0; c < G->FixedCols(); ++c)
-                FFixedPos[size_t(c)] += shift;
-        for (int c = band.First; c <= band.Last + 1 && c < int(FIndents.size()); ++c) {
+        const auto keep = [&](int c, int x) {
             if (size_t(c) >= G->FPrintColOffset.size()) {
                 G->FPrintColOffset.resize(size_t(c) + 1, 0);
                 G->FPrintColWidth.resize(size_t(c) + 1, 0);
             }
-            G->FPrintColOffset[size_t(c)] = FIndents[size_t(c)];
+            G->FPrintColOffset[size_t(c)] = x;
             G->FPrintColWidth[size_t(c)] = FWidths[size_t(c)];
-        }
+        };
+        if (!band.Repeated)
+            for (int c = band.FixedFirst; c <= band.FixedLast; ++c)
+                keep(c, FFixedPos[size_t(c)]);
+        for (int c = band.First; c <= band.Last + 1 && c < int(FIndents.size()); ++c)
+            keep(c, FIndents[size_t(c)]);
 
+        // The next row of the band the pages take: rows not printed are
+        // passed, and so are the fixed rows after the band's first page when
+        // they are repeated at the top of every page.
         int row = pr.Top;
         int pageInBand = 0;
+        const auto nextRow = [&](int r) {
+            while (r <= pr.Bottom && (!RowPrinted(r) || (repeatRows && pageInBand > 0 && r < G->FixedRows())))
+                ++r;
+            return r;
+        };
+        row = nextRow(row);
         while (!cancelled && !stop) {
             const bool inRange = page + 1 >= G->FPrintPageFrom && page + 1 <= G->FPrintPageTo;
             if (Drawing() && inRange) {
@@ -949,27 +1113,87 @@ int TGridPrinter::Run()
                 stop = true;
                 break;
             }
+            // The fixed rows the page starts with: the repeated ones, or the
+            // rectangle's own on the band's first page. They give way to the
+            // page's first data row when both do not fit.
+            std::vector<int> fixedRows;
+            bool own = false;
+            if (repeatRows && !(pageInBand == 0 && row < G->FixedRows())) {
+                for (int fr = 0; fr < G->FixedRows(); ++fr)
+                    if (RowPrinted(fr))
+                        fixedRows.push_back(fr);
+            } else if (row < G->FixedRows()) {
+                own = true;
+                for (int fr = row; fr < G->FixedRows() && fr <= pr.Bottom; ++fr)
+                    if (RowPrinted(fr))
+                        fixedRows.push_back(fr);
+            }
+            int first = own ? std::max(row, G->FixedRows()) : row;
+            while (first <= pr.Bottom && !RowPrinted(first))
+                ++first;
+            if (own && first > pr.Bottom) {
+                // No data row follows: the fixed rows are the rows.
+                fixedRows.clear();
+                own = false;
+                first = row;
+            }
+            // The fixed rows' height, and the first data row's.
+            int blockH = 0;
+            for (int fr : fixedRows)
+                blockH += PrintedRowHeight(fr);
+            const int firstH = first <= pr.Bottom ? PrintedRowHeight(first) : -1;
+            PlaceRows(firstH < 0 ? -1 : blockH + firstH);
             if (Drawing() && inRange)
                 FrameTexts(page, pageInBand, int(bi), int(bands.size()));
-            int y = -FHeaderZone - ps->TitleSpacing - FHtmlTitleH;
-            if (ps->RepeatFixedRows && G->FixedRows() > 0 && !(pageInBand == 0 && row < G->FixedRows()))
-                for (int fr = 0; fr < G->FixedRows(); ++fr) {
-                    if (!RowPrinted(fr))
-                        continue;
-                    PrintRow(fr, y, band, FIndents, inRange);
-                    y -= PrintedRowHeight(fr);
-                }
+            int y = FRowsTop;
             int rowsOnPage = 0;
             int lastRow = row;
-            while (row <= pr.Bottom) {
-                if (!RowPrinted(row) || (ps->RepeatFixedRows && pageInBand > 0 && row < G->FixedRows())) {
+            bool newPage = false;
+            if (!fixedRows.empty()) {
+                // What the page's first data row leaves them.
+                // A data row taller than the rows' room is cut anyway: the
+                // fixed rows keep their place above it while it has half
+                // the room.
+                int floor = FFloor;
+                if (firstH >= 0) {
+                    const int area = std::max(0, FRowsTop - FFloor);
+                    floor += firstH <= area ? firstH : std::clamp(area - blockH, area / 2, area);
+                }
+                for (int fr : fixedRows) {
+                    if (y <= floor)
+                        break;
+                    const int h = PrintedRowHeight(fr);
+                    const bool cut = y - h < floor;
+                    PrintRow(fr, y, band, FIndents, inRange, cut ? floor : INT_MIN);
+                    y = cut ? floor : y - h;
+                    if (!own)
+                        continue;
+                    if (printing)
+                        G->ExportNotification(notify, fr);
+                    lastRow = fr;
+                    row = fr + 1;
+                    ++rowsOnPage;
+                    if (G->OnPrintNewPage)
+                        G->OnPrintNewPage(G, fr + 1, newPage);
+                    if (JobDropped(printedAny))
+                        stop = true;
+                    if (newPage || stop)
+                        break;
+                }
+                // Own fixed rows that gave way are not printed again.
+                if (own && !newPage && !stop)
+                    row = first;
+            }
+            while (row <= pr.Bottom && !newPage && !stop) {
+                if (!RowPrinted(row) || (repeatRows && pageInBand > 0 && row < G->FixedRows())) {
                     ++row;
                     continue;
                 }
                 const int h = PrintedRowHeight(row);
                 // A row taller than a whole page goes on a page of its own,
-                // cut at the footer zone.
-                if (!(y - h > FPageBottom + FFooterZone) && rowsOnPage > 0)
+                // cut at the footer zone; the page's first data row always
+                // prints.
+                if (!(y - h > FFloor) && (rowsOnPage > 0 && row != first))
                     break;
                 PrintRow(row, y, band, FIndents, inRange);
                 if (printing)
@@ -978,19 +1202,16 @@ int TGridPrinter::Run()
                 lastRow = row;
                 ++row;
                 ++rowsOnPage;
-                bool np = false;
                 if (G->OnPrintNewPage)
-                    G->OnPrintNewPage(G, row, np);
+                    G->OnPrintNewPage(G, row, newPage);
                 if (JobDropped(printedAny))
                     stop = true;
-                if (np || stop)
-                    break;
             }
             if (stop)
                 break;
             if (Drawing() && inRange) {
                 FlushLines();
-                PageLines(band, FFixedPos, std::max(y, FPageBottom + FFooterZone));
+                PageLines(band, FFixedPos, std::max(FNominalRowsTop + FHtmlTitleH, FRowsTop), std::max(y, FFloor));
             }
             if (Drawing()) {
                 if (G->OnPrintPageDone)
@@ -1007,6 +1228,8 @@ int TGridPrinter::Run()
             ++pageInBand;
             if (G->FastPrint && page >= G->FPrintPageTo)
                 stop = true;
+            // A page only for rows that are left to print.
+            row = nextRow(row);
             if (row > pr.Bottom)
                 break;
         }
@@ -1043,6 +1266,17 @@ std::shared_ptr<TGridPrinter::TSizeCache> NewSizeCache(const TGridRect& r)
     k->W.assign(size_t(cols * rows), -1);
     k->H.assign(size_t(cols * rows), -1);
     return k;
+}
+
+// The pages of the whole print, whatever range is set (FastPrint stops
+// laying out at its end); the range is left as it was.
+int CountAll(TExStringGrid* g, TGridPrinter& Counter)
+{
+    const int from = g->PrintPageFrom(), to = g->PrintPageTo();
+    g->SetPrintPageRange(1, INT_MAX);
+    const int pages = Counter.Run();
+    g->SetPrintPageRange(from, to);
+    return pages;
 }
 
 } // namespace
@@ -1082,9 +1316,10 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly, bool AllOf
     auto cache = NewSizeCache(cells);
     const auto count = [&] {
         TGridPrinter counter(g, prn->MeasureCanvas(), TGridPrinter::pmCountPrint, selectedOnly, cache);
-        return counter.Run();
+        return CountAll(g, counter);
     };
-    if (!g->FastPrint)
+    const bool counted = !g->FastPrint;
+    if (counted)
         n = count();
     int from = 1, to = n;
     g->SetPrintPageRange(from, to, n);
@@ -1109,7 +1344,10 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly, bool AllOf
         }
         cache = NewSizeCache(cells);
         const bool toLast = to == n;
-        if (!g->FastPrint) {
+        // A print counted before the handler is counted again, also when
+        // the handler asked for no count: the range it left is clipped to
+        // the pages there are.
+        if (counted || !g->FastPrint) {
             n = count();
             if (toLast)
                 to = n;
@@ -1147,10 +1385,12 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly, bool AllOf
         g->SetPrintPageRange(g->PrintPageFrom(), g->PrintPageTo(), printed);
 }
 
-void DoPreview(TExStringGrid* g, TCanvas* c, const TRect& display, const TGridRect& r, bool selectedOnly)
+void DoPreview(TExStringGrid* g, TCanvas* c, const TRect& display, const TGridRect& r, bool selectedOnly,
+               bool AllOfGrid)
 {
     TExportFrame frame(g);
-    g->FPrintRect = r;
+    TGridRect cells = r;
+    g->FPrintRect = cells;
     const int oldMode = c->SetMapMode(MM_LOMETRIC);
     g->PrevRect = display;
     // The page in 0.1 mm as it is drawn, its top-left corner at the display
@@ -1159,16 +1399,30 @@ void DoPreview(TExStringGrid* g, TCanvas* c, const TRect& display, const TGridRe
     const TPoint a = c->DPtoLP(TPoint(0, 0)), z = c->DPtoLP(TPoint(display.Width(), display.Height()));
     const TRect page(0, 0, z.X - a.X, a.Y - z.Y);
     int pages = 1;
-    const auto cache = NewSizeCache(r);
-    if (!g->FastPrint) {
+    auto cache = NewSizeCache(cells);
+    const auto count = [&] {
         TGridPrinter counter(g, c, TGridPrinter::pmCountPreview, selectedOnly, cache);
         counter.UsePage(page);
-        pages = counter.Run();
-    }
+        return CountAll(g, counter);
+    };
+    const bool counted = !g->FastPrint;
+    if (counted)
+        pages = count();
     g->IsPrintPreview = true;
     int from = 1, to = pages;
-    if (g->OnPrintStart)
+    if (g->OnPrintStart) {
         g->OnPrintStart(g, pages, from, to);
+        // What the handler changed (print settings, cells, their sizes) is
+        // what is drawn: the pages are counted again, measured afresh, so
+        // that the count is the pages drawn.
+        if (AllOfGrid) {
+            cells = AllCells(g);
+            g->FPrintRect = cells;
+        }
+        cache = NewSizeCache(cells);
+        if (counted || !g->FastPrint)
+            pages = count();
+    }
     const bool draw = from > 0 && to > 0 && to >= from;
     g->SetPrintPageRange(g->PrintPageFrom(), g->PrintPageTo(), pages);
     if (draw) {
@@ -1206,27 +1460,27 @@ void TExStringGrid::PrintSelectedCols() { GridPrinting::DoPrint(this, AllCells(t
 
 void TExStringGrid::PrintPreview(TCanvas* Canvas, const TRect& Displayrect)
 {
-    GridPrinting::DoPreview(this, Canvas, Displayrect, AllCells(this), false);
+    GridPrinting::DoPreview(this, Canvas, Displayrect, AllCells(this), false, true);
 }
 
 void TExStringGrid::PrintPreviewRect(TCanvas* Canvas, const TRect& Displayrect, const TGridRect& Gridrect)
 {
-    GridPrinting::DoPreview(this, Canvas, Displayrect, Gridrect, false);
+    GridPrinting::DoPreview(this, Canvas, Displayrect, Gridrect, false, false);
 }
 
 void TExStringGrid::PrintPreviewSelection(TCanvas* Canvas, const TRect& Displayrect)
 {
-    GridPrinting::DoPreview(this, Canvas, Displayrect, Selection(), false);
+    GridPrinting::DoPreview(this, Canvas, Displayrect, Selection(), false, false);
 }
 
 void TExStringGrid::PrintPreviewSelectedRows(TCanvas* Canvas, const TRect& Displayrect)
 {
-    GridPrinting::DoPreview(this, Canvas, Displayrect, AllCells(this), true);
+    GridPrinting::DoPreview(this, Canvas, Displayrect, AllCells(this), true, true);
 }
 
 void TExStringGrid::PrintPreviewSelectedCols(TCanvas* Canvas, const TRect& Displayrect)
 {
-    GridPrinting::DoPreview(this, Canvas, Displayrect, AllCells(this), true);
+    GridPrinting::DoPreview(this, Canvas, Displayrect, AllCells(this), true, true);
 }
 
 void TExStringGrid::SetPreviewPage(int Value) { SetPrintPageRange(Value, Value, -1); }

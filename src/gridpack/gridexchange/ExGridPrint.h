@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,11 +55,23 @@ public:
     static QString PageNumberText(TExStringGrid* Grid, int Page, int PageInBand, int Band, int Bands, int Total);
 
 private:
+    // A column band: its columns First .. Last, after the fixed columns it
+    // starts with (FixedFirst .. FixedLast; none when FixedLast is below
+    // FixedFirst): the fixed columns repeated on every band (Repeated), or
+    // the rectangle's own ones at its left in the first band. They take
+    // FixedWidth of the band, FixedFull when nothing is cut off them: they
+    // give way to the band's first printed column when both do not fit.
     struct TBand {
+        int Start = 0; // the band's first column, fixed ones included
         int First = 0;
         int Last = 0;
+        int FixedFirst = 0, FixedLast = -1;
+        bool Repeated = false;
         int FixedWidth = 0;
+        int FixedFull = 0;
         int UsedWidth = 0;
+        bool HasFixed() const { return FixedLast >= FixedFirst; }
+        bool FixedCut() const { return FixedWidth < FixedFull; }
     };
     bool Drawing() const { return FMode == pmPreview || FMode == pmPrint; }
     // Goes on drawing on another canvas (the printer's page) in 0.1 mm.
@@ -72,10 +85,23 @@ private:
     void CellSize(int ACol, int ARow, int& W, int& H);
     int RowHeight(int ARow);
     int PrintedRowHeight(int ARow) { return RowHeight(ARow) + 2 * FGap + FRowSpacing; }
-    void PrintCell(int ACol, int ARow, int Left, int Right, int Top, int Bottom, bool Cut);
-    void PrintRow(int ARow, int Y, const TBand& Band, const std::vector<int>& Pos, bool InRange);
+    // Draws a cell. Cut: it reaches past the rows' floor and is cut there,
+    // losing its bottom line. Clip: the part of the page a cell giving way
+    // to the data keeps (nullptr: all of it); what lies outside it is not
+    // drawn, a text line included.
+    void PrintCell(int ACol, int ARow, int Left, int Right, int Top, int Bottom, bool Cut,
+                   const TRect* Clip = nullptr);
+    // Draws the row's cells at Y; ClipBottom: a fixed row giving way to the
+    // data is cut there (INT_MIN: not cut).
+    void PrintRow(int ARow, int Y, const TBand& Band, const std::vector<int>& Pos, bool InRange,
+                  int ClipBottom = INT_MIN);
     void FrameTexts(int Page, int PageInBand, int Band, int Bands);
-    void PageLines(const TBand& Band, const std::vector<int>& FixedPos, int Bottom);
+    void PageLines(const TBand& Band, const std::vector<int>& FixedPos, int Top, int Bottom);
+    // Where the rows of a page go (FRowsTop down to FFloor) when its fixed
+    // rows and first data row take Height (negative: no data row). The
+    // page frame's title lines and spacing, then the footer's further title
+    // lines, give way when they leave those rows no room.
+    void PlaceRows(int Height);
     // Cell lines wait for the end of their page: lines that continue each
     // other are drawn as one.
     struct TSeg {
@@ -106,6 +132,8 @@ private:
     // Lines broken at spaces so that each fits Width in the current font
     // (a single word wider than Width keeps a line of its own).
     QStringList WrapLines(const QStringList& Lines, int Width);
+    // The longest beginning of Text that fits Width in the current font.
+    QString FittingStart(const QString& Text, int Width);
     // Text shortened with "..." to fit Width in the current font.
     QString EndEllipsis(const QString& Text, int Width);
     // The print width a word-wrapped cell of column ACol wraps within under
@@ -152,6 +180,12 @@ private:
     int FPageW = 0, FPageBottom = 0;
     int FSpacing = 0, FRowSpacing = 0;
     int FHeaderZone = 0, FFooterZone = 0;
+    // The rows of the current page: from FRowsTop down to FFloor; where
+    // they go when nothing gives way to them.
+    int FRowsTop = 0, FFloor = 0;
+    int FNominalRowsTop = 0, FNominalFloor = 0;
+    // What the zones keep when their title lines give way to the rows.
+    int FTopLeast = 0, FFloorLeast = 0;
     int FHtmlTitleH = 0; // a mark-up title at the top, 0.1 mm
     int FLastRow = -1, FLastRowHeight = 0;
     std::vector<int> FWidths;

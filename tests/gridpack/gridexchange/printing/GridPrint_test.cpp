@@ -434,9 +434,10 @@ TEST_F(GridPrintTest, ARowTallerThanAPageAndSixHundredColumnsPrint)
     g->SetCells(1, 1, lines.join("\r\n"));
     ToPdf("tall.pdf");
     g->Print();
-    // Row 0 on page 1, the tall row cut on a page of its own, row 2 after it.
-    EXPECT_EQ(g->PrintNrOfPages(), 3);
-    EXPECT_EQ(PdfPageCount(Bytes("tall.pdf")), 3);
+    // The tall row cut at the end of page 1, under the fixed row 0 (a page
+    // of fixed rows alone would hold no data), row 2 after it.
+    EXPECT_EQ(g->PrintNrOfPages(), 2);
+    EXPECT_EQ(PdfPageCount(Bytes("tall.pdf")), 2);
 
     TExStringGrid* w = NewGrid(600, 2);
     for (int c = 0; c < 600; ++c)
