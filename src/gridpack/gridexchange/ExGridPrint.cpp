@@ -1356,11 +1356,9 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly, bool AllOf
                 g->SetPrintPageRange(from, to, n);
                 return;
             }
-        } else if (toLast) {
-            // Not counted again (the handler asked for a print without a
-            // count): the print runs to its last page.
-            to = INT_MAX;
         }
+        // Never counted (FastPrint from the start), the range runs as far
+        // as the handler left it, to the print's end when it left the end.
         g->SetPrintPageRange(from, to, to);
     }
     // A failing run still ends the document begun, its own error passing
