@@ -55,6 +55,26 @@ void ExpectAOnePagePrintAsksAtMostTenTimes(TExStringGrid* g, const QString& queu
     EXPECT_TRUE(gCups->WaitIdle(queue));
 }
 
+// How a page came out, read from its cells' words: "upright" when they run
+// along its short side, "turned" when they run along its long side (a page
+// turned a quarter, whether the page is wider than high or its text runs up
+// or down the page), "mixed" for a page of both, "no cells" for none.
+QString HowPrinted(const TPdfPage& p)
+{
+    const bool wide = p.Width > p.Height;
+    int along = 0, across = 0;
+    for (const TPdfWord& w : p.Words)
+        if (w.Text.startsWith(QLatin1Char('r')) && w.Text.contains(QLatin1Char('c'))) {
+            const bool alongX = w.XMax - w.XMin > w.YMax - w.YMin;
+            ++(alongX == wide ? along : across);
+        }
+    if (along == 0 && across == 0)
+        return QStringLiteral("no cells");
+    if (along > 0 && across > 0)
+        return QStringLiteral("mixed");
+    return along > 0 ? QStringLiteral("turned") : QStringLiteral("upright");
+}
+
 class CupsPrintTest : public GridOnFormTest {
 protected:
     static void SetUpTestSuite()
@@ -148,8 +168,8 @@ TEST_F(CupsPrintTest, ThePageIsTheQueuesPrintableAreaBeforeAndDuringAJob)
 }
 
 // Every cell of the grid is printed once, the pages the queue printed are
-// the pages counted, on the queue's default paper, upright or turned onto
-// it.
+// the pages counted, on the queue's default paper: a portrait print's pages
+// upright on it, a landscape print's turned onto it.
 TEST_F(CupsPrintTest, EveryRowAndColumnReachesThePaper)
 {
     struct TCase {
@@ -188,10 +208,15 @@ TEST_F(CupsPrintTest, EveryRowAndColumnReachesThePaper)
         ASSERT_FALSE(pages.isEmpty());
         EXPECT_EQ(pages.size(), g->PrintNrOfPages());
 
-        std::set<QString> sizes; // points, rounded
-        for (const TPdfPage& p : pages)
-            sizes.insert(SizeOf(p, true));
+        const bool landscape = c.Orientation == poLandscape;
+        std::set<QString> sizes, ways; // sizes in points, rounded
+        for (const TPdfPage& p : pages) {
+            sizes.insert(SizeOf(p, landscape));
+            ways.insert(HowPrinted(p));
+        }
         EXPECT_EQ(sizes, std::set<QString>{SizeOf(c.Paper)}) << "page sizes";
+        EXPECT_EQ(ways, std::set<QString>{landscape ? QStringLiteral("turned") : QStringLiteral("upright")})
+            << "how the pages came out";
         ExpectEveryCellOnce(pages, c.Cols, c.Rows);
 
         QStringList labels, expected;
@@ -781,5 +806,27 @@ TEST_P(CupsLocalePaperTest, ARawQueuePrintsOnTheLocalesPaper)
 
 INSTANTIATE_TEST_SUITE_P(Locales, CupsLocalePaperTest, testing::ValuesIn(kLocaleCases),
                          [](const testing::TestParamInfo<TLocaleCase>& i) { return std::string(i.param.Name); });
+
+// This program's client is a desktop user's, who is sent the queues' PPDs by
+// the scheduler. A user who may read the scheduler's PPD files (the
+// client's settings folder is the scheduler's own) prints the same: the
+// cases of every kind of queue and of the members of classes run in a
+// child of this program whose client is such a user.
+TEST_F(CupsPrintTest, AUserWhoMayReadThePpdFilesPrintsTheSame)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KALTEST_CUPS_CLIENT_READS_PPDS"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=Kinds/CupsQueueKindTest.*:CupsQueueEdgeTest.EveryKindOfQueueTakesAOnePagePrint:"
+                                "CupsQueueEdgeTest.EveryMemberOfAClassPrintsOnThePaperLaidOut")});
+    ASSERT_TRUE(child.waitForFinished(300000)) << "the child did not end";
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 32 tests."))) << out.toStdString();
+}
 
 } // namespace

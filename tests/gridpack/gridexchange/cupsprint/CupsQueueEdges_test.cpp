@@ -212,25 +212,31 @@ void ExpectOnePageOn(const QString& PrinterName, const QString& Device, const TC
 // taking jobs; where a member has a PPD, lp of the portrait document on the
 // class is the witness that the member prints that paper when the job
 // names it in the word the member reads (media, or PageSize for a PPD of
-// no papers).
+// no papers), or, for a class whose members know no one name for it, in
+// the options given (a member prints its default paper for a PageSize it
+// does not know, so one whose default is that paper reads any name).
 TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
 {
     const QString raw = QStringLiteral("EdgeMemberRaw"), noSizes = QStringLiteral("EdgeMemberNoSizes"),
                   sized = QStringLiteral("EdgeMemberSized"), letterFirst = QStringLiteral("EdgeMemberLetterFirst"),
                   pwg = QStringLiteral("EdgeMemberPwg"), lower = QStringLiteral("EdgeMemberLower"),
-                  pwgSecond = QStringLiteral("EdgeMemberPwgSecond");
+                  pwgSecond = QStringLiteral("EdgeMemberPwgSecond"),
+                  lowerFirst = QStringLiteral("EdgeMemberLowerFirst");
     // A4 under other names, with the printable area of kA4.
     TCupsPaper pwgA4 = kA4, lowerA4 = kA4;
     pwgA4.Name = QStringLiteral("iso_a4_210x297mm");
     lowerA4.Name = QStringLiteral("a4");
+    TCupsPaper lowerLetter = kLetter;
+    lowerLetter.Name = QStringLiteral("letter");
     ASSERT_TRUE(gEdges->AddRawQueue(raw) && AddPpdText(noSizes, PpdWith(QString())) &&
                 gEdges->AddQueue(sized, {kA4, kLetter}) && gEdges->AddQueue(letterFirst, {kLetter, kA4}) &&
                 gEdges->AddQueue(pwg, {pwgA4}) && gEdges->AddQueue(lower, {lowerA4}) &&
-                gEdges->AddQueue(pwgSecond, {kLetter, pwgA4}));
+                gEdges->AddQueue(pwgSecond, {kLetter, pwgA4}) && gEdges->AddQueue(lowerFirst, {lowerA4, lowerLetter}));
     struct TCase {
         const char* Class;
         QStringList Members;
-        TCupsPaper Paper; // laid out on: the first member's
+        TCupsPaper Paper;    // laid out on: the first member's
+        QStringList Witness = {}; // lp's options; empty: the paper in the member's word
     };
     const TCase cases[] = {
         {"EdgeRawFirst", {raw, noSizes}, kA4Default},
@@ -242,6 +248,12 @@ TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
         {"EdgeSizedBeforePwgSecond", {sized, pwgSecond}, kA4},
         {"EdgePwgSecondBeforeNoSizes", {pwgSecond, noSizes}, kLetter},
         {"EdgeNoSizesBeforePwgSecond", {noSizes, pwgSecond}, kA4Default},
+        // "a4" and "iso_a4_210x297mm" name A4 to one member each; the first
+        // member's default is A4, so the PWG name is read by all three.
+        {"EdgeLowerPwgSecondNoSizes",
+         {lowerFirst, pwgSecond, noSizes},
+         kA4,
+         {QStringLiteral("media=A4"), QStringLiteral("PageSize=iso_a4_210x297mm")}},
     };
     const QString document = gEdges->PortraitDocument();
     ASSERT_FALSE(document.isEmpty());
@@ -268,7 +280,8 @@ TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
                 QFile::remove(gEdges->OutputFile(member));
                 QString why;
                 const QString word = member == noSizes ? QStringLiteral("PageSize=") : QStringLiteral("media=");
-                ASSERT_EQ(gEdges->Lp(cls, document, {word + c.Paper.Name}, &why), cls) << why.toStdString();
+                const QStringList options = c.Witness.isEmpty() ? QStringList{word + c.Paper.Name} : c.Witness;
+                ASSERT_EQ(gEdges->Lp(cls, document, options, &why), cls) << why.toStdString();
                 ASSERT_TRUE(gEdges->WaitIdle(cls));
                 const QVector<TPdfPage> witness = ReadPdfWords(gEdges->OutputFile(member));
                 ASSERT_EQ(witness.size(), 1);

@@ -13,10 +13,23 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace KalTest {
 
@@ -128,6 +141,229 @@ bool MakeServerBin(const QString& d, const QString& System)
 
 } // namespace
 
+// The relay of the client side to the scheduler: a domain socket of its own
+// whose every connection is passed on, byte for byte both ways, to the
+// scheduler's socket. A fault armed is met (once) by the next request for a
+// PPD, a GET of a ".ppd" resource.
+class TCupsScheduler::TRelay {
+public:
+    explicit TRelay(const QString& Upstream) : FUpstream(Upstream.toLocal8Bit()) {}
+    ~TRelay()
+    {
+        if (FWake[1] >= 0) {
+            [[maybe_unused]] const ssize_t woken = write(FWake[1], "x", 1);
+        }
+        if (FAcceptor.joinable())
+            FAcceptor.join();
+        {
+            // Connections still open end on both sides, and their pumps with
+            // them.
+            std::unique_lock<std::mutex> lock(FMutex);
+            for (int fd : FOpen)
+                shutdown(fd, SHUT_RDWR);
+            FIdle.wait(lock, [this] { return FPumps == 0; });
+        }
+        for (int fd : {FListen, FWake[0], FWake[1]})
+            if (fd >= 0)
+                close(fd);
+    }
+    TRelay(const TRelay&) = delete;
+    TRelay& operator=(const TRelay&) = delete;
+
+    // Listens on the socket Path; false with the reason in Error.
+    bool Start(const QString& Path, QString& Error)
+    {
+        const QByteArray path = Path.toLocal8Bit();
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (size_t(path.size()) >= sizeof addr.sun_path) {
+            Error = QStringLiteral("the relay's socket path is too long: ") + Path;
+            return false;
+        }
+        memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        FListen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (FListen < 0 || bind(FListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            listen(FListen, 64) != 0 || pipe2(FWake, O_CLOEXEC) != 0) {
+            Error = QStringLiteral("the relay cannot listen on %1: %2").arg(Path, QString::fromLocal8Bit(strerror(errno)));
+            return false;
+        }
+        FAcceptor = std::thread([this] { Accept(); });
+        return true;
+    }
+    // The next request for a PPD meets the fault (once); a stop runs Stop
+    // before the request is passed on. Disarm forgets a fault not met yet.
+    void Arm(TPpdFault Fault, int Seconds, std::function<bool()> Stop)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FFault = Fault;
+        FSeconds = Seconds;
+        FStop = std::move(Stop);
+        FMet = false;
+    }
+    void Disarm()
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FFault.reset();
+    }
+    // The fault armed last was met (a stop: and the scheduler stopped).
+    bool Met() const
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FMet;
+    }
+
+private:
+    void Accept()
+    {
+        for (;;) {
+            pollfd fds[2] = {{FListen, POLLIN, 0}, {FWake[0], POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            if (fds[1].revents)
+                return;
+            const int client = accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            std::lock_guard<std::mutex> lock(FMutex);
+            FOpen.push_back(client);
+            ++FPumps;
+            std::thread([this, client] { Pump(client); }).detach();
+        }
+    }
+    // Passes one connection on until either side ends it.
+    void Pump(int Client)
+    {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        memcpy(addr.sun_path, FUpstream.constData(), size_t(std::min<qsizetype>(FUpstream.size(), sizeof addr.sun_path - 1)));
+        const int up = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (up >= 0 && ::connect(up, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            {
+                std::lock_guard<std::mutex> lock(FMutex);
+                FOpen.push_back(up);
+            }
+            std::vector<char> buf(65536);
+            bool open = true;
+            // An answer cut short: the bytes of the scheduler's answers still
+            // passed on (-1: unknown until the answer's head is seen), and
+            // when the relay ends the connection (none: never).
+            bool cut = false;
+            qsizetype passOn = -1;
+            std::optional<std::chrono::steady_clock::time_point> endAt;
+            while (open) {
+                pollfd fds[2] = {{Client, POLLIN, 0}, {up, POLLIN, 0}};
+                int wait = -1;
+                if (endAt)
+                    wait = int(std::max<qint64>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       *endAt - std::chrono::steady_clock::now())
+                                                       .count()));
+                const int ready = poll(fds, 2, wait);
+                if (ready < 0) {
+                    open = errno == EINTR;
+                    continue;
+                }
+                if (ready == 0) {
+                    open = false;
+                    continue;
+                }
+                for (int i = 0; i < 2 && open; ++i) {
+                    if (!fds[i].revents)
+                        continue;
+                    const ssize_t n = recv(fds[i].fd, buf.data(), buf.size(), 0);
+                    if (n <= 0) {
+                        open = false;
+                        break;
+                    }
+                    const QByteArray data = QByteArray::fromRawData(buf.data(), qsizetype(n));
+                    qsizetype count = n;
+                    if (i == 0) {
+                        switch (Passing(data).value_or(TPpdFault::Stop)) {
+                        case TPpdFault::Close:
+                            open = false;
+                            continue;
+                        case TPpdFault::NotFound:
+                            Send(Client, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+                            continue;
+                        case TPpdFault::Slow:
+                            std::this_thread::sleep_for(std::chrono::seconds(FSeconds));
+                            break;
+                        case TPpdFault::CutBody:
+                            cut = true;
+                            if (FSeconds > 0)
+                                endAt = std::chrono::steady_clock::now() + std::chrono::seconds(FSeconds);
+                            break;
+                        case TPpdFault::Stop:
+                            break;
+                        }
+                    } else if (cut) {
+                        // The answer's head and a few bytes of its body.
+                        if (passOn < 0) {
+                            const qsizetype head = data.indexOf("\r\n\r\n");
+                            passOn = head < 0 ? n : head + 4 + 64;
+                        }
+                        count = std::min<qsizetype>(n, passOn);
+                        passOn -= count;
+                    }
+                    open = Send(fds[1 - i].fd, data.left(count));
+                }
+            }
+        }
+        std::lock_guard<std::mutex> lock(FMutex);
+        for (int fd : {Client, up})
+            if (fd >= 0) {
+                FOpen.erase(std::remove(FOpen.begin(), FOpen.end(), fd), FOpen.end());
+                close(fd);
+            }
+        --FPumps;
+        FIdle.notify_all();
+    }
+    // A client's request passes: a request for a PPD meets the fault armed,
+    // which is told (none for any other request or none armed); a stop has
+    // stopped the scheduler.
+    std::optional<TPpdFault> Passing(const QByteArray& Data)
+    {
+        const QByteArray line = Data.left(Data.indexOf('\n'));
+        if (!line.startsWith("GET ") || !line.contains(".ppd "))
+            return std::nullopt;
+        std::lock_guard<std::mutex> lock(FMutex);
+        const std::optional<TPpdFault> fault = FFault;
+        FFault.reset();
+        if (fault)
+            FMet = *fault != TPpdFault::Stop || (FStop && FStop());
+        return fault;
+    }
+    // Sends the bytes whole; false when the socket is gone.
+    static bool Send(int Fd, const QByteArray& Data)
+    {
+        for (qsizetype done = 0; done < Data.size();) {
+            const ssize_t w = send(Fd, Data.constData() + done, size_t(Data.size() - done), MSG_NOSIGNAL);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+        return true;
+    }
+
+    const QByteArray FUpstream;
+    int FListen = -1;
+    int FWake[2] = {-1, -1};
+    std::thread FAcceptor;
+    mutable std::mutex FMutex;
+    // The connections passed on now, and their sockets.
+    int FPumps = 0;
+    std::condition_variable FIdle;
+    std::vector<int> FOpen;
+    std::optional<TPpdFault> FFault;
+    int FSeconds = 0;
+    std::function<bool()> FStop;
+    bool FMet = false;
+};
+
 std::optional<QByteArray> SavedEnv(const char* Name)
 {
     return qEnvironmentVariableIsSet(Name) ? std::optional<QByteArray>(qgetenv(Name)) : std::nullopt;
@@ -158,6 +394,7 @@ TCupsScheduler::~TCupsScheduler()
             FDaemon->waitForFinished(5000);
         }
     }
+    FRelay.reset();
     if (FDaemon) {
         RestoreEnv("CUPS_SERVERROOT", FServerRoot);
         RestoreEnv("HOME", FHome);
@@ -243,14 +480,31 @@ bool TCupsScheduler::Start()
         return false;
     }
 
+    // The client side reaches the scheduler through the relay.
+    const QString relay = d + QStringLiteral("/relay.sock");
+    FRelay = std::make_unique<TRelay>(socket);
+    if (!FRelay->Start(relay, FError))
+        return false;
+    // The client's settings (client.conf, the system's lpoptions) are a
+    // desktop user's, in a folder of their own: the client finds no PPD file
+    // of the scheduler's there and fetches each from the scheduler, as a
+    // user who may not read the scheduler's files does. Asked for, they are
+    // the scheduler's own folder, as for a user who may.
+    const QString client =
+        qEnvironmentVariableIsSet("KALTEST_CUPS_CLIENT_READS_PPDS") ? d : d + QStringLiteral("/client");
+    if (!QDir().mkpath(client) ||
+        (client != d && !WriteText(client + QStringLiteral("/client.conf"), QStringLiteral("ServerName %1\n").arg(relay)))) {
+        FError = QStringLiteral("cannot write the client's settings in ") + client;
+        return false;
+    }
     // Set before the first question to CUPS: the client keeps the server it
     // found first.
-    qputenv("CUPS_SERVER", socket.toLocal8Bit());
+    qputenv("CUPS_SERVER", relay.toLocal8Bit());
     // The client's settings and the instances (lpoptions) are read and
     // written in the scratch folder, not the machine's or the user's.
     FServerRoot = SavedEnv("CUPS_SERVERROOT");
     FHome = SavedEnv("HOME");
-    qputenv("CUPS_SERVERROOT", d.toLocal8Bit());
+    qputenv("CUPS_SERVERROOT", client.toLocal8Bit());
     qputenv("HOME", d.toLocal8Bit());
 
     FDaemon = std::make_unique<QProcess>();
@@ -349,7 +603,23 @@ bool TCupsScheduler::Pause()
 
 bool TCupsScheduler::Resume()
 {
+    if (FRelay)
+        FRelay->Disarm();
     return FDaemon && FDaemon->processId() > 0 && ::kill(pid_t(FDaemon->processId()), SIGCONT) == 0;
+}
+
+bool TCupsScheduler::FaultAtPpdRequest(TPpdFault Fault, int Seconds)
+{
+    if (!FRelay || !FDaemon || FDaemon->processId() <= 0)
+        return false;
+    const pid_t pid = pid_t(FDaemon->processId());
+    FRelay->Arm(Fault, Seconds, [pid] { return ::kill(pid, SIGSTOP) == 0; });
+    return true;
+}
+
+bool TCupsScheduler::PpdFaultMet() const
+{
+    return FRelay && FRelay->Met();
 }
 
 QStringList TCupsScheduler::Requests() const

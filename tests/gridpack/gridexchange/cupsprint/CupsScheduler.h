@@ -3,7 +3,14 @@
 // configuration, spool, logs and state in a scratch folder, listening on a
 // domain socket there only, and the client side of this process (and of
 // the tools it runs) pointed at it through CUPS_SERVER, its settings and
-// instances (CUPS_SERVERROOT, HOME) in the scratch folder too. Queues print
+// instances (CUPS_SERVERROOT, HOME) in the scratch folder too. The client
+// is a desktop user's: its settings folder (client.conf, the system's
+// lpoptions) is not the scheduler's, so it cannot read the queues' PPD files
+// and fetches them from the scheduler over HTTP, unless
+// KALTEST_CUPS_CLIENT_READS_PPDS is set, when the client's settings folder is
+// the scheduler's own, as for a user who may read its files. The client
+// reaches the scheduler through a relay of the test's own that passes every
+// byte as it came and can stop the scheduler as a PPD is asked for. Queues print
 // through a PPD made here into a file device, or raw, or through a device of
 // the test's own, so that each job's pages can be read back as a PDF file.
 // The scheduler is stopped when the object goes, and dies with the test
@@ -40,6 +47,16 @@ inline const TCupsPaper kLetter{QStringLiteral("Letter"), 612, 792, 18, 36, 594,
 inline const TCupsPaper kA4Default{QStringLiteral("A4"), 595, 842, 10, 10, 585, 832};
 inline const TCupsPaper kLetterDefault{QStringLiteral("Letter"), 612, 792, 10, 10, 602, 782};
 
+// What the next request for a PPD meets (TCupsScheduler::FaultAtPpdRequest).
+enum class TPpdFault {
+    Stop,     // the scheduler stops before it reads the request
+    Close,    // the connection is closed, the request unread
+    NotFound, // "404 Not Found" in the scheduler's place
+    Slow,     // the request passed on after some seconds
+    CutBody,  // the answer stops after a few bytes of the PPD; the connection stays open, silent (for
+              // some seconds, then closed; none: for good)
+};
+
 class TCupsScheduler {
 public:
     TCupsScheduler();
@@ -67,6 +84,13 @@ public:
     // (SIGCONT): a scheduler that takes connections but answers nothing.
     bool Pause();
     bool Resume();
+    // The next request for a PPD (and that one only) meets the fault: a
+    // stop (SIGSTOP) of the scheduler before it reads it, which is silent
+    // from then on until Resume, or a fault of the relay's on that request's
+    // connection. Resume also forgets a fault not met yet. PpdFaultMet: the
+    // fault armed last was met.
+    bool FaultAtPpdRequest(TPpdFault Fault, int Seconds = 0);
+    bool PpdFaultMet() const;
     // The requests the scheduler answered so far, one access log line each.
     QStringList Requests() const;
 
@@ -139,6 +163,9 @@ private:
     QString Device(const QString& Name, int Seconds = 0) const;
     QTemporaryDir FDir;
     std::unique_ptr<QProcess> FDaemon;
+    // The go-between of the client side and the scheduler.
+    class TRelay;
+    std::unique_ptr<TRelay> FRelay;
     QString FError;
     // The client's settings folder and home before Start pointed them here
     // (nullopt: not set).

@@ -1,7 +1,8 @@
 // The program's printer against a print system that is silent or refuses,
 // on a CUPS scheduler of the test's own: a silence fails the print that met
 // it and no later one, a print with no printer chosen names the silence as
-// its reason, a read of the printers waits at most one silence, and a queue
+// its reason, a read of the printers waits at most one silence, a silence
+// from the request for a PPD on fails the print as soon, and a queue
 // that asks for a password raises its reason at once, also from a program
 // that has a terminal, where nobody is to be asked.
 #include "CupsScheduler.h"
@@ -35,19 +36,22 @@ namespace {
 const QString kQueue = QStringLiteral("S1");
 // A queue that takes a job only from a user who gives a password.
 const QString kSecret = QStringLiteral("Secret");
+// A class of two PPD queues.
+const QString kClass = QStringLiteral("SClass");
 
 TCupsScheduler* gSched = nullptr;
 QString gNoSched;
 
 // The scheduler stopped (SIGSTOP) while the object lives: it takes
-// connections and answers nothing. A watchdog lets it go on after LimitS
-// seconds should the code under test still wait, so that one failure does
-// not hold up the tests after it.
+// connections and answers nothing. It stops at once, or (AtPpdRequest) as
+// the next request for a PPD reaches it, unread. A watchdog lets it go on
+// after LimitS seconds should the code under test still wait, so that one
+// failure does not hold up the tests after it.
 class TStopped {
 public:
-    explicit TStopped(int LimitS = 45)
+    explicit TStopped(int LimitS = 45, bool AtPpdRequest = false) : FAtPpdRequest(AtPpdRequest)
     {
-        FStopped = gSched->Pause();
+        FStopped = AtPpdRequest ? gSched->FaultAtPpdRequest(TPpdFault::Stop) : gSched->Pause();
         FWatchdog = std::thread([this, LimitS] {
             std::unique_lock<std::mutex> lock(FMutex);
             if (!FCv.wait_for(lock, std::chrono::seconds(LimitS), [this] { return FDone; }))
@@ -57,7 +61,8 @@ public:
     ~TStopped() { Resume(); }
     TStopped(const TStopped&) = delete;
     TStopped& operator=(const TStopped&) = delete;
-    bool Stopped() const { return FStopped; }
+    // The scheduler was stopped (as a PPD was asked for, when so armed).
+    bool Stopped() const { return FStopped && (!FAtPpdRequest || gSched->PpdFaultMet()); }
     // Lets the scheduler go on.
     void Resume()
     {
@@ -74,6 +79,7 @@ public:
 
 private:
     bool FStopped = false;
+    const bool FAtPpdRequest;
     std::mutex FMutex;
     std::condition_variable FCv;
     bool FDone = false;
@@ -184,6 +190,9 @@ protected:
         gSched->AddQueue(kQueue, {kA4});
         gSched->AddQueue(kSecret, {kA4});
         gSched->RequirePassword(kSecret);
+        gSched->AddQueue(QStringLiteral("SMember1"), {kA4, kLetter});
+        gSched->AddQueue(QStringLiteral("SMember2"), {kA4, kLetter});
+        gSched->AddClass(kClass, {QStringLiteral("SMember1"), QStringLiteral("SMember2")});
     }
     void SetUp() override
     {
@@ -293,6 +302,99 @@ TEST_F(CupsSilenceTest, AReadOfThePrintersWaitsAtMostOneSilence)
         stopped.Resume();
         EXPECT_LT(ms, 15000);
         std::cout << "[          ] " << c.Name << " returned after " << ms << " ms\n";
+    }
+}
+
+// This client cannot read the scheduler's PPD files and fetches a printer's
+// PPD from the scheduler: that request too gives up after ten seconds of
+// silence. With the scheduler stopped from the request for a PPD on, a
+// print on a PPD queue and one on a class of PPD queues raise the silence
+// within about ten seconds, not when the scheduler goes on after 30; once
+// it answers again the next print reaches the queue.
+TEST_F(CupsSilenceTest, ASilenceAtThePpdRequestFailsThePrintWithinTenSeconds)
+{
+    for (const QString& printer : {kQueue, kClass}) {
+        SCOPED_TRACE(printer.toStdString());
+        Choose(printer);
+        TExStringGrid* g = SmallGrid();
+        std::string raised;
+        qint64 ms = 0;
+        {
+            TStopped stopped(30, true);
+            QElapsedTimer t;
+            t.start();
+            raised = Raised([&] { g->Print(); });
+            ms = t.elapsed();
+            EXPECT_TRUE(stopped.Stopped()) << "the print asked for no PPD";
+        }
+        EXPECT_NE(raised.find("did not answer"), std::string::npos) << "raised \"" << raised << "\" after " << ms << " ms";
+        EXPECT_LT(ms, 13000);
+        std::cout << "[          ] " << printer.toStdString() << ": raised \"" << raised << "\" after " << ms << " ms\n";
+
+        const qsizetype before = gSched->Jobs(printer).size();
+        EXPECT_EQ(Raised([&] { g->Print(); }), "") << "the print after";
+        EXPECT_EQ(gSched->Jobs(printer).size(), before + 1);
+        EXPECT_TRUE(gSched->WaitIdle(printer));
+    }
+}
+
+// The request for a PPD meets a fault other than a silence from its start.
+// A print on the PPD queue ends within the silence bound: an answer cut
+// short and then silent fails it with the silence; a PPD not had otherwise
+// (the connection closed, "not found") leaves the queue's paper to its
+// attributes, and a slow answer is waited for, so those prints reach the
+// queue laid out on its paper. The print after each reaches the queue.
+TEST_F(CupsSilenceTest, APpdRequestThatFailsEndsThePrintWithinTenSeconds)
+{
+    struct TCase {
+        const char* Name;
+        TPpdFault Fault;
+        int Seconds;
+        bool Silence; // the print raises the silence, else it prints
+    };
+    const TCase cases[] = {
+        {"the connection closed", TPpdFault::Close, 0, false},
+        {"not found", TPpdFault::NotFound, 0, false},
+        {"answered after 8 seconds", TPpdFault::Slow, 8, false},
+        // The relay closes the connection after 30 seconds.
+        {"silent in the middle of the PPD", TPpdFault::CutBody, 30, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Choose(kQueue);
+        TExStringGrid* g = SmallGrid();
+        // The page the print laid out on, as it starts printing.
+        int width = 0, height = 0;
+        g->OnPrintStart = [&](TObject*, int, int&, int&) {
+            width = Printer()->PageWidth();
+            height = Printer()->PageHeight();
+        };
+        const qsizetype before = gSched->Jobs(kQueue).size();
+        ASSERT_TRUE(gSched->FaultAtPpdRequest(c.Fault, c.Seconds));
+        QElapsedTimer t;
+        t.start();
+        const std::string raised = Raised([&] { g->Print(); });
+        const qint64 ms = t.elapsed();
+        g->OnPrintStart = nullptr;
+        EXPECT_TRUE(gSched->PpdFaultMet()) << "the print asked for no PPD";
+        EXPECT_LT(ms, 13000);
+        if (c.Silence) {
+            EXPECT_NE(raised.find("did not answer"), std::string::npos) << raised;
+            EXPECT_EQ(gSched->Jobs(kQueue).size(), before);
+        } else {
+            EXPECT_EQ(raised, "");
+            EXPECT_EQ(gSched->Jobs(kQueue).size(), before + 1);
+            // The printable area of the queue's A4 at the printer's 1200 dpi.
+            EXPECT_NEAR(width, (kA4.Right - kA4.Left) / 72.0 * 1200, 1.0);
+            EXPECT_NEAR(height, (kA4.Top - kA4.Bottom) / 72.0 * 1200, 1.0);
+        }
+        std::cout << "[          ] " << c.Name << ": raised \"" << raised << "\" after " << ms << " ms, laid out on "
+                  << width << " x " << height << "\n";
+        EXPECT_TRUE(gSched->WaitIdle(kQueue));
+        const qsizetype after = gSched->Jobs(kQueue).size();
+        EXPECT_EQ(Raised([&] { g->Print(); }), "") << "the print after";
+        EXPECT_EQ(gSched->Jobs(kQueue).size(), after + 1);
+        EXPECT_TRUE(gSched->WaitIdle(kQueue));
     }
 }
 
