@@ -184,35 +184,91 @@ TPrinterOrientationKind OrientationOf(const cups_dest_t* Dest) {
     return orientation;
 }
 
-// The paper of the printer's PPD, when it has one that names a paper: its
-// default, or the one the printer's own options choose (an instance's
-// media). HasPpd: the printer has a PPD.
-std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const TDestName& Name, cups_dest_t* Dest, bool& HasPpd) {
-    char path[1024] = "";
-    time_t modtime = 0;
+// A PPD opened, closed when it goes.
+struct TPpdClose {
+    void operator()(ppd_file_t* Ppd) const {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        ppdClose(Ppd);
+#pragma GCC diagnostic pop
+    }
+};
+using TPpdFile = std::unique_ptr<ppd_file_t, TPpdClose>;
+
+// The scheduler's settings folder as the client knows it (CUPS_SERVERROOT,
+// else the system's): a scheduler on this machine keeps its queues' PPDs in
+// its "ppd" folder there.
+QByteArray ServerRoot() {
+    const char* root = std::getenv("CUPS_SERVERROOT");
+    return root && *root ? QByteArray(root) : QByteArrayLiteral("/etc/cups");
+}
+
+// The PPD of a queue (not a class: a class has none), asked over the link's
+// bounded connection, as the client's own lookup would find it: a user who
+// may read the scheduler's files (on this machine) opens the queue's file
+// there; any other user is sent a copy by the scheduler
+// (GET /printers/<queue>.ppd), kept in an unnamed temporary file that goes
+// with its descriptor. None when the queue has no PPD (a raw queue: "not
+// found"), the scheduler does not send it, or its copy is no PPD; the link
+// tells whether the scheduler was silent. The client's own fetch is not
+// used: it fetches over a connection of its own that waits without bound.
+TPpdFile OpenPpd(TCupsLink& Link, const QByteArray& Queue) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (Queue.isEmpty() || !Link.Usable()) return nullptr;
+    char host[256] = "";
+    httpGetHostname(Link.Http(), host, sizeof host);
+    if (strcasecmp(host, "localhost") == 0) {
+        const QByteArray path = ServerRoot() + "/ppd/" + Queue + ".ppd";
+        if (access(path.constData(), R_OK) == 0) return TPpdFile(ppdOpenFile(path.constData()));
+    }
+    // The resource with the queue's name escaped, as the scheduler reads it.
+    char uri[HTTP_MAX_URI], scheme[32], user[256], name[256], resource[HTTP_MAX_URI];
+    int port = 0;
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "http", nullptr, "localhost", ippPort(), "/printers/%s.ppd",
+                     Queue.constData());
+    if (httpSeparateURI(HTTP_URI_CODING_NONE, uri, scheme, sizeof scheme, user, sizeof user, name, sizeof name, &port,
+                        resource, sizeof resource) < HTTP_URI_STATUS_OK)
+        return nullptr;
+    FILE* copy = std::tmpfile();
+    if (!copy) return nullptr;
+    TPpdFile ppd;
+    // A copy cut short by a silence is no PPD.
+    if (cupsGetFd(Link.Http(), resource, fileno(copy)) == HTTP_STATUS_OK && Link.Usable() &&
+        lseek(fileno(copy), 0, SEEK_SET) == 0) {
+        const int fd = dup(fileno(copy));
+        if (cups_file_t* f = fd < 0 ? nullptr : cupsFileOpenFd(fd, "r")) {
+            ppd.reset(ppdOpen2(f));
+            cupsFileClose(f);
+        } else if (fd >= 0) {
+            close(fd);
+        }
+    }
+    std::fclose(copy);
+    return ppd;
+#pragma GCC diagnostic pop
+}
+
+// The paper of a PPD, when it names a paper: its default, or the one the
+// printer's own options choose (an instance's media). HasPpd: there is a
+// PPD (Queue's: the printer's queue, or a class's first member).
+std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const QByteArray& Queue, cups_dest_t* Dest, bool& HasPpd) {
     HasPpd = false;
     // The PPD interface is the one that knows the printable area of a PPD
     // queue exactly as its PPD states it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (cupsGetPPD3(Link.Http(), Name.Queue.constData(), &modtime, path, sizeof path) != HTTP_STATUS_OK)
-        return std::nullopt;
-    std::optional<TPaper> paper;
-    if (ppd_file_t* ppd = ppdOpenFile(path)) {
-        HasPpd = true;
-        ppdMarkDefaults(ppd);
-        cupsMarkOptions(ppd, Dest->num_options, Dest->options);
-        if (const ppd_size_t* s = ppdPageSize(ppd, nullptr); s && s->width > 0 && s->length > 0) {
-            constexpr double mm = 25.4 / 72.0;
-            paper = PaperSized(QPageSize(QSizeF(s->width * mm, s->length * mm), QPageSize::Millimeter),
-                               QMarginsF(s->left * mm, (s->length - s->top) * mm, (s->width - s->right) * mm,
-                                         s->bottom * mm));
-        }
-        ppdClose(ppd);
-    }
+    const TPpdFile ppd = OpenPpd(Link, Queue);
+    if (!ppd) return std::nullopt;
+    HasPpd = true;
+    ppdMarkDefaults(ppd.get());
+    cupsMarkOptions(ppd.get(), Dest->num_options, Dest->options);
+    const ppd_size_t* s = ppdPageSize(ppd.get(), nullptr);
 #pragma GCC diagnostic pop
-    unlink(path);
-    return paper;
+    if (!s || s->width <= 0 || s->length <= 0) return std::nullopt;
+    constexpr double mm = 25.4 / 72.0;
+    return PaperSized(QPageSize(QSizeF(s->width * mm, s->length * mm), QPageSize::Millimeter),
+                      QMarginsF(s->left * mm, (s->length - s->top) * mm, (s->width - s->right) * mm, s->bottom * mm));
 }
 
 // The paper of the printer's own media attributes. Answered: the scheduler
@@ -338,10 +394,13 @@ QString QueueMissing(const QByteArray& Queue) {
 // PageSize only, in a spelling the print system's client knows), or a PPD
 // of papers, which reads the job's media by its size unless the job names
 // the paper in PageSize, and then only in its own spelling (Name: its name
-// for the paper's size; empty: it has no such paper).
+// for the paper's size; empty: it has no such paper); a PageSize it does
+// not know it prints on its default paper, so one whose default is the
+// paper (DefaultIsPaper) prints it for any name.
 struct TMemberPaper {
     enum { mpNone, mpNoPaper, mpPapers } Kind = mpNone;
     QByteArray Name;
+    bool DefaultIsPaper = false;
 };
 
 // The members of a class, one request; empty when the scheduler did not
@@ -364,38 +423,38 @@ QList<QByteArray> ClassMembers(TCupsLink& Link, const QByteArray& Class) {
 // How a member reads the paper of that size (points).
 TMemberPaper MemberPaper(TCupsLink& Link, const QByteArray& Member, double WidthPt, double LengthPt) {
     TMemberPaper member;
-    char path[1024] = "";
-    time_t modtime = 0;
+    const TPpdFile ppd = OpenPpd(Link, Member);
+    if (!ppd) return member;
+    const auto isPaper = [&](const ppd_size_t& Size) {
+        return std::fabs(Size.width - WidthPt) <= 1.0 && std::fabs(Size.length - LengthPt) <= 1.0;
+    };
+    member.Kind = ppd->num_sizes > 0 ? TMemberPaper::mpPapers : TMemberPaper::mpNoPaper;
+    for (int i = 0; i < ppd->num_sizes; ++i)
+        if (isPaper(ppd->sizes[i])) {
+            member.Name = QByteArray(ppd->sizes[i].name);
+            break;
+        }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (cupsGetPPD3(Link.Http(), Member.constData(), &modtime, path, sizeof path) != HTTP_STATUS_OK) return member;
-    if (ppd_file_t* ppd = ppdOpenFile(path)) {
-        member.Kind = ppd->num_sizes > 0 ? TMemberPaper::mpPapers : TMemberPaper::mpNoPaper;
-        for (int i = 0; i < ppd->num_sizes; ++i) {
-            const ppd_size_t& size = ppd->sizes[i];
-            if (std::fabs(size.width - WidthPt) <= 1.0 && std::fabs(size.length - LengthPt) <= 1.0) {
-                member.Name = QByteArray(size.name);
-                break;
-            }
-        }
-        ppdClose(ppd);
-    }
+    ppdMarkDefaults(ppd.get());
+    const ppd_size_t* def = ppdPageSize(ppd.get(), nullptr);
 #pragma GCC diagnostic pop
-    unlink(path);
+    member.DefaultIsPaper = member.Kind == TMemberPaper::mpPapers && def && isPaper(*def);
     return member;
 }
 
 // The name a class's job gives its paper in PageSize (empty: none), so that
-// every member prints on it whatever its PPD calls it. Without a member
-// whose PPD names no paper the job names it in media alone, which each
-// member reads by its size. With one, PageSize is a spelling the client
-// knows: the paper's standard PPD name, its PWG name, a member's own name
-// or the job's media name, the first that every member with papers spells
-// so (in any case); when none is, the standard name.
-QString ClassPageSize(TCupsLink& Link, const QByteArray& Class, const TPaper& Paper) {
+// every member (Members: the class's) prints on it whatever its PPD calls
+// it. Without a member whose PPD names no paper the job names it in media
+// alone, which each member reads by its size. With one, PageSize is a
+// spelling the client knows: the paper's standard PPD name, its PWG name, a
+// member's own name or the job's media name, the first that every member
+// with papers prints the paper with: its own spelling (in any case), or
+// any name when the paper is its default; when none is, the standard name.
+QString ClassPageSize(TCupsLink& Link, const QList<QByteArray>& Members, const TPaper& Paper) {
     const QSizeF pt = Paper.Size.size(QPageSize::Point);
     QList<TMemberPaper> members;
-    for (const QByteArray& name : ClassMembers(Link, Class)) {
+    for (const QByteArray& name : Members) {
         if (!Link.Usable()) break;
         members << MemberPaper(Link, name, pt.width(), pt.height());
     }
@@ -418,7 +477,7 @@ QString ClassPageSize(TCupsLink& Link, const QByteArray& Class, const TPaper& Pa
             continue;
         if (std::all_of(members.begin(), members.end(), [&](const TMemberPaper& m) {
                 // A PPD's choices are found whatever their case.
-                return m.Kind != TMemberPaper::mpPapers || m.Name.isEmpty() ||
+                return m.Kind != TMemberPaper::mpPapers || m.Name.isEmpty() || m.DefaultIsPaper ||
                        m.Name.compare(name, Qt::CaseInsensitive) == 0;
             }))
             return QString::fromUtf8(name);
@@ -608,7 +667,13 @@ struct TPrinter::TState {
         TCupsLink link;
         if (!link.Http()) return Paper;
         bool answered = false, hasPpd = false;
-        Paper = PaperOfPpd(link, TDestName(Name), dest, hasPpd);
+        // A class has no PPD of its own: its paper is its first member's, as
+        // the client's own lookup of a class's PPD has it (none when that
+        // member has none).
+        const QByteArray queue = TDestName(Name).Queue;
+        const bool isClass = IsClass(dest);
+        const QList<QByteArray> members = isClass ? ClassMembers(link, queue) : QList<QByteArray>();
+        Paper = PaperOfPpd(link, isClass ? members.value(0) : queue, dest, hasPpd);
         if (!Paper && link.Usable()) Paper = PaperOfMedia(link, dest, answered);
         // A printer whose PPD (if it has one) and attributes state no paper
         // prints on the one its own media or PageSize option names, else on
@@ -619,8 +684,7 @@ struct TPrinter::TState {
             if (hasPpd) Paper->PageSize = Paper->Media;
         }
         // A class's job names its paper so that every member reads it.
-        if (Paper && IsClass(dest) && link.Usable())
-            Paper->PageSize = ClassPageSize(link, TDestName(Name).Queue, *Paper);
+        if (Paper && isClass && link.Usable()) Paper->PageSize = ClassPageSize(link, members, *Paper);
         if (link.Silent()) Unanswered = link.Reason();
         return Paper;
     }
