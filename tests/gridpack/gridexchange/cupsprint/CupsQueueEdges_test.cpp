@@ -40,16 +40,18 @@ bool RunTool(const QString& Program, const QStringList& Args)
     return ok;
 }
 
-// A PPD queue printing into the file device, its PPD's text as given.
-bool AddPpdText(const QString& Name, const QString& Text)
+// A PPD queue printing into the file device, its PPD's text as given, into
+// the output file of Device (empty: of its name).
+bool AddPpdText(const QString& Name, const QString& Text, const QString& Device = QString())
 {
-    const QString path = gPpdDir->path() + QLatin1Char('/') + Name + QStringLiteral(".ppd");
+    const QString file = Device.isEmpty() ? Name : Device;
+    const QString path = gPpdDir->path() + QLatin1Char('/') + file + QStringLiteral(".ppd");
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(Text.toLatin1()) < 0)
         return false;
     f.close();
     return RunTool(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-p"), Name, QStringLiteral("-E"), QStringLiteral("-v"),
-                                                      QStringLiteral("file:") + gEdges->OutputFile(Name),
+                                                      QStringLiteral("file:") + gEdges->OutputFile(file),
                                                       QStringLiteral("-P"), path});
 }
 
@@ -346,6 +348,57 @@ TEST_F(CupsQueueEdgeTest, APaperOptionInAPpdsWordIsThePrintersPaper)
         ExpectOnePageOn(printer, queue, c.Paper, SmallGrid());
         if (HasFatalFailure())
             return;
+    }
+}
+
+// A queue's name may hold characters a URI escapes (a percent sign,
+// letters beyond ASCII, "&", "+", ";"): its PPD is asked for under that
+// name and sent, and the print is laid out on the PPD's paper and comes out
+// of the queue's device on it. (lpstat names such a queue's jobs escaped:
+// they are counted among all.)
+TEST_F(CupsQueueEdgeTest, AQueueOfAnyNameIsSentItsPpd)
+{
+    // Letter, the default, and A4, with the printable areas of kLetter and kA4.
+    const QString sizes = QStringLiteral("*OpenUI *PageSize/Media Size: PickOne\n"
+                                         "*OrderDependency: 10 AnySetup *PageSize\n"
+                                         "*DefaultPageSize: Letter\n"
+                                         "*PageSize Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
+                                         "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+                                         "*CloseUI: *PageSize\n"
+                                         "*DefaultImageableArea: Letter\n"
+                                         "*ImageableArea Letter/Letter: \"18 36 594 756\"\n"
+                                         "*ImageableArea A4/A4: \"12 12 583 830\"\n"
+                                         "*DefaultPaperDimension: Letter\n"
+                                         "*PaperDimension Letter/Letter: \"612 792\"\n"
+                                         "*PaperDimension A4/A4: \"595 842\"\n");
+    const std::pair<QString, QString> cases[] = {{QStringLiteral("EdgePct%41"), QStringLiteral("EdgeName1")},
+                                                 {QString::fromUtf8("Edge\u00dcml\u00e4ut"), QStringLiteral("EdgeName2")},
+                                                 {QStringLiteral("EdgeAmp&Plus+Semi;"), QStringLiteral("EdgeName3")}};
+    for (const auto& [name, device] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(AddPpdText(name, PpdWith(sizes), device));
+        const qsizetype before = gEdges->Requests().size();
+        if (!ChoosePrinter(name))
+            return;
+        ExpectLaidOutOn(kLetter);
+        TExStringGrid* g = SmallGrid();
+        const qsizetype jobs = gEdges->Jobs(QString()).size();
+        const QString raised = RaisedBy([&] { g->Print(); });
+        EXPECT_EQ(raised, QString()) << raised.toStdString();
+        EXPECT_EQ(gEdges->Jobs(QString()).size(), jobs + 1);
+        EXPECT_TRUE(gEdges->WaitIdle(QString()));
+        const QVector<TPdfPage> pages = ReadPdfWords(gEdges->OutputFile(device));
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(SizeOf(pages[0]), SizeOf(kLetter)) << "the page that came out";
+        ExpectEveryCellOnce(pages, 3, 5);
+        QStringList asked;
+        for (const QString& line : gEdges->Requests().mid(before))
+            if (line.contains(QStringLiteral(".ppd ")))
+                asked << line;
+        // "GET /printers/<name>.ppd HTTP/1.1" 200 <size>, each time.
+        ASSERT_FALSE(asked.isEmpty()) << "no PPD asked for";
+        for (const QString& line : asked)
+            EXPECT_TRUE(line.contains(QStringLiteral("HTTP/1.1\" 200 "))) << line.toStdString();
     }
 }
 

@@ -633,7 +633,10 @@ bool TCupsScheduler::WaitIdle(const QString& Name, int TimeoutMs)
     t.start();
     do {
         QByteArray out;
-        if (!Tool(QStringLiteral("lpstat"), {QStringLiteral("-o"), Name}, &out))
+        QStringList args{QStringLiteral("-o")};
+        if (!Name.isEmpty())
+            args << Name;
+        if (!Tool(QStringLiteral("lpstat"), args, &out))
             return false;
         if (out.trimmed().isEmpty())
             return true;

@@ -98,8 +98,8 @@ public:
     // Every job the queue was ever given, finished or not (lpstat); every
     // job of every queue for an empty name.
     QStringList Jobs(const QString& Name);
-    // Waits until no job of the queue is pending or printing (at most
-    // TimeoutMs); false when one still is.
+    // Waits until no job of the queue (of any queue, for an empty name) is
+    // pending or printing (at most TimeoutMs); false when one still is.
     bool WaitIdle(const QString& Name, int TimeoutMs = 30000);
     // The media of the pages the queue printed, one per page log line.
     QStringList LoggedMedia(const QString& Name);
