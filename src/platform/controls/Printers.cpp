@@ -222,19 +222,14 @@ TPpdFile OpenPpd(TCupsLink& Link, const QByteArray& Queue) {
         const QByteArray path = ServerRoot() + "/ppd/" + Queue + ".ppd";
         if (access(path.constData(), R_OK) == 0) return TPpdFile(ppdOpenFile(path.constData()));
     }
-    // The resource with the queue's name escaped, as the scheduler reads it.
-    char uri[HTTP_MAX_URI], scheme[32], user[256], name[256], resource[HTTP_MAX_URI];
-    int port = 0;
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "http", nullptr, "localhost", ippPort(), "/printers/%s.ppd",
-                     Queue.constData());
-    if (httpSeparateURI(HTTP_URI_CODING_NONE, uri, scheme, sizeof scheme, user, sizeof user, name, sizeof name, &port,
-                        resource, sizeof resource) < HTTP_URI_STATUS_OK)
-        return nullptr;
+    // The resource as the queue is named: the request escapes what a URI
+    // may not hold ("%", letters beyond ASCII) itself.
+    const QByteArray resource = "/printers/" + Queue + ".ppd";
     FILE* copy = std::tmpfile();
     if (!copy) return nullptr;
     TPpdFile ppd;
     // A copy cut short by a silence is no PPD.
-    if (cupsGetFd(Link.Http(), resource, fileno(copy)) == HTTP_STATUS_OK && Link.Usable() &&
+    if (cupsGetFd(Link.Http(), resource.constData(), fileno(copy)) == HTTP_STATUS_OK && Link.Usable() &&
         lseek(fileno(copy), 0, SEEK_SET) == 0) {
         const int fd = dup(fileno(copy));
         if (cups_file_t* f = fd < 0 ? nullptr : cupsFileOpenFd(fd, "r")) {
