@@ -11,6 +11,8 @@
 #include "support/PdfReader.h"
 #include "support/PrintedCells.h"
 
+#include <QRegularExpression>
+
 #include <map>
 #include <string>
 
@@ -358,4 +360,67 @@ TEST_F(GridPrintRoomTest, FastPrintTurnedOnByTheHandlerStillCounts)
     EXPECT_EQ(Labels(pages), OneBand(int(pages.size())));
     g->FastPrint = false;
     g->OnPrintStart = nullptr;
+}
+
+// A merged cell over a hidden column prints its own text once, across the
+// shown columns it covers; the cells it covers print nothing.
+TEST_F(GridPrintRoomTest, AMergeOverAHiddenColumnPrintsItsBaseCell)
+{
+    TExStringGrid* g = Grid(6, 2, 0, 0);
+    g->MergeCells(0, 0, 4, 1);
+    g->HideColumn(2);
+    const QVector<TPdfPage> pages = Printed(g);
+    ExpectEveryDataCellOnce(pages, {QPoint(0, 0), QPoint(4, 0), QPoint(5, 0), QPoint(0, 1), QPoint(1, 1),
+                                    QPoint(3, 1), QPoint(4, 1), QPoint(5, 1)});
+    for (const QPoint& covered : {QPoint(1, 0), QPoint(2, 0), QPoint(3, 0), QPoint(2, 1)})
+        EXPECT_EQ(DataOnPaper(pages, {covered}).Missing.size(), 1)
+            << CellText(covered.x(), covered.y()).toStdString() << " printed";
+}
+
+// Columns fitted to the page when only some of the grid's columns print:
+// the selected columns fill the page, and no more than it, their texts
+// grown with them.
+TEST_F(GridPrintRoomTest, OnlyThePrintedColumnsAreFittedToThePage)
+{
+    for (TFitToPage fit : {fpAlways, fpGrow}) {
+        SCOPED_TRACE(fit == fpAlways ? "always" : "grow");
+        TExStringGrid* g = Grid(12, 20, 1, 1);
+        // Texts of some length, grown about twice to fill the page: the
+        // fitting keeps the spacing as it is, so the reader may see a text
+        // and the next one as one word.
+        for (int r = 0; r < 20; ++r)
+            for (int c = 0; c < 12; ++c)
+                g->SetCells(c, r, CellText(c, r) + QLatin1Char(' ') + QString(25, QLatin1Char('m')));
+        g->PrintSettings()->FitToPage = fit;
+        g->SetSelection(TGridRect{3, 2, 4, 6});
+        Printer()->SetOutputFile(Path("fit.pdf"));
+        g->PrintSelectedCols();
+        QVector<TPdfPage> pages = ReadPdfWords(Path("fit.pdf"));
+        static const QRegularExpression name(QStringLiteral("r\\d+c\\d+(?!\\d)"));
+        for (TPdfPage& p : pages) {
+            QVector<TPdfWord> names;
+            for (const TPdfWord& w : p.Words) {
+                if (w.Text.startsWith(QLatin1String("Page")) || !w.Text.contains(name)) {
+                    names << w;
+                    continue;
+                }
+                for (auto m = name.globalMatch(w.Text); m.hasNext();)
+                    names << TPdfWord{m.next().captured(), w.XMin, w.YMin, w.XMax, w.YMax};
+            }
+            p.Words = names;
+        }
+        ExpectEveryDataCellOnce(pages, Cells(3, 4, 2, 6));
+        EXPECT_EQ(Labels(pages), OneBand(int(pages.size())));
+        // The two columns reach across the page.
+        double left = 1e9, right = 0;
+        for (const TPdfPage& p : pages)
+            for (const TPdfWord& w : p.Words)
+                if (w.Text.startsWith(QLatin1Char('r'))) {
+                    left = std::min(left, w.XMin);
+                    right = std::max(right, w.XMax);
+                }
+        ASSERT_FALSE(pages.isEmpty());
+        EXPECT_LT(left, pages[0].Width / 8);
+        EXPECT_GT(right, pages[0].Width / 2);
+    }
 }
