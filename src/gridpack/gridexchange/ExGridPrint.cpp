@@ -170,6 +170,23 @@ void TGridPrinter::FlushLines()
 
 const std::vector<TPrintedPageTexts>& TGridPrinter::LastPageTexts() { return gPageTexts; }
 
+bool TGridPrinter::BaseOf(int ACol, int ARow) { return G->IsBaseCell(G->RemapColToReal(ACol), ARow); }
+
+TPoint TGridPrinter::SpanOf(int ACol, int ARow)
+{
+    const int real = G->RemapColToReal(ACol);
+    TPoint s = G->CellSpan(real, ARow);
+    if (s.X > 0) {
+        // The merge covers the shown columns up to its last real one: the
+        // hidden ones among them are not printed.
+        int shown = 0;
+        while (ACol + shown + 1 < G->ColCount() && G->RemapColToReal(ACol + shown + 1) <= real + s.X)
+            ++shown;
+        s.X = shown;
+    }
+    return s;
+}
+
 bool TGridPrinter::RowPrinted(int ARow)
 {
     if (!FSelectedOnly)
@@ -409,7 +426,7 @@ int TGridPrinter::RowHeight(int ARow)
         G->Fontscalefactor = FFit;
         for (int c = G->FPrintRect.Left; c <= G->FPrintRect.Right; ++c) {
             int cw = 0, ch = 0;
-            if (G->CellSpan(c, ARow).Y > 0 || !G->IsBaseCell(c, ARow)) {
+            if (SpanOf(c, ARow).Y > 0 || !BaseOf(c, ARow)) {
                 if (c == G->FPrintRect.Right && !any) {
                     CellSize(c, ARow, cw, ch);
                     lastH = ch;
@@ -673,12 +690,13 @@ void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vecto
     G->Fontscalefactor = FFit;
     auto cellsOf = [&](int first, int last, const std::vector<int>& pos, const TRect* clip) {
         for (int c = first; c <= last; ++c) {
-            if (!ColPrinted(c) || !G->IsBaseCell(c, ARow))
+            if (!ColPrinted(c) || !BaseOf(c, ARow))
                 continue;
-            const TPoint span = G->CellSpan(c, ARow);
+            const TPoint span = SpanOf(c, ARow);
             int right = pos[size_t(c)] + FWidths[size_t(c)] + FSpacing;
             for (int k = 1; k <= span.X && c + k < int(FWidths.size()); ++k)
-                right += FWidths[size_t(c + k)] + FSpacing;
+                if (ColPrinted(c + k))
+                    right += FWidths[size_t(c + k)] + FSpacing;
             // A cell merged over several rows reaches down over the printed
             // heights of the rows it covers, so its rules meet theirs.
             int bottom = Y - h;
@@ -863,7 +881,7 @@ int TGridPrinter::Run()
             w = int(std::lround(G->ColWidths(c) * 254.0 / FScreenDpi));
         } else {
             auto measure = [&](int r) {
-                if (!RowPrinted(r) || G->CellSpan(c, r).X > 0 || !G->IsBaseCell(c, r))
+                if (!RowPrinted(r) || SpanOf(c, r).X > 0 || !BaseOf(c, r))
                     return;
                 int cw = 0, ch = 0;
                 CellSize(c, r, cw, ch);
@@ -896,15 +914,17 @@ int TGridPrinter::Run()
     // 6. Fit to page.
     FFit = 1.0;
     if (ps->FitToPage != fpNever) {
-        // The columns every band holds: those of the rectangle, and the
-        // fixed columns repeated in front of them when they lie outside it.
+        // The columns on the page: the printed ones of the rectangle, and
+        // the fixed columns repeated in front of them on every band when
+        // they lie outside it. Their spacing stays as it is.
         const int repeatedBefore = ps->RepeatFixedCols && pr.Left > G->FixedCols() ? G->FixedCols() : 0;
         const auto fitted = [&](int c) { return (c < repeatedBefore || c >= pr.Left) && c <= pr.Right && ColPrinted(c); };
-        const int v = (pr.Right - pr.Left + 1 + repeatedBefore) * FSpacing;
-        int sum = 0;
+        int v = 0, sum = 0;
         for (int c = 0; c <= pr.Right; ++c)
-            if (fitted(c))
+            if (fitted(c)) {
+                v += FSpacing;
                 sum += FWidths[size_t(c)] + FSpacing;
+            }
         if (sum != v) {
             double f = double(FPageW - ps->RightSize - ps->LeftSize - v) / double(sum - v);
             if ((f > 1 && ps->FitToPage == fpShrink) || (f < 1 && ps->FitToPage == fpGrow))

@@ -79,6 +79,10 @@ private:
     // The printer's document this run began (Begun) was dropped meanwhile.
     bool JobDropped(bool Begun) const;
     bool RowPrinted(int ARow);
+    // A shown cell's merge, kept at its real column: whether it is a base
+    // cell, and its span (X in shown columns).
+    bool BaseOf(int ACol, int ARow);
+    TPoint SpanOf(int ACol, int ARow);
     bool ColPrinted(int ACol);
     // Selects Source with its height mapped; answers the line height.
     int SetFont(const class TFont& Source);
