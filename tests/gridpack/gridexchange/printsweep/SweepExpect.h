@@ -1,0 +1,62 @@
+#pragma once
+// What must be on paper when a sweep shape is printed, and the pages that
+// came out checked against it. Only what the print asks for is worked out
+// here (which data cells, fixed cells and page labels there must be), never
+// where the page engine puts them.
+#include "SweepShape.h"
+
+#include "support/PdfReader.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace PrintSweep {
+
+struct TExpected {
+    struct TData {
+        int Parts = 1;       // its first line and Parts - 1 further lines or words
+        bool MayCut = false; // may be larger than what a page leaves it: only its first line must come out
+    };
+    // The data cells of the rectangle in the rows and columns printed
+    // (merged cells by their base cell), each to come out exactly once.
+    std::map<TCell, TData> Data;
+    // Data cells whose names must not come out, and why.
+    std::map<TCell, std::string> NotAsked;
+    // Fixed cells that may come out (at most once a page), and those of
+    // them that must come out at least once.
+    std::set<TCell> FixedAllowed, FixedShown;
+    // Fixed rows on the first page of each column band and on its other
+    // pages; fixed columns on the pages of the first band and of the others
+    // (none of them while Crowded). A band's first page holds the fixed rows
+    // of the rectangle, and the repeated ones only when the rectangle starts
+    // below the fixed rows; the first band holds the fixed columns of the
+    // rectangle, and the repeated ones only when the rectangle starts right
+    // of the first column after them.
+    std::vector<int> RowsFirstPage, RowsOtherPages, ColsFirstBand, ColsOtherBands;
+    // Data rows (columns) that may not fit under the repeated fixed rows
+    // (beside the repeated fixed columns): a page holding one may go without
+    // the repeated ones, which then need not come out at all (real indexes).
+    std::set<int> RowsCrowdingFixed, ColsCrowdingFixed;
+    // A page may rightly hold no data cell: a row or column printed has its
+    // data cells all covered by merged cells based outside the print, or a
+    // merged cell leaves the rows of a page empty in a band of the columns
+    // it covers.
+    bool EmptyPagesMayBe = false;
+    // The header, the footer and the repeated fixed rows or columns may
+    // leave a page no room for a row: the print may refuse, saying why.
+    bool Crowded = false;
+};
+
+TExpected Expect(const TGridShape& s);
+
+// A fault the pages show: its kind (to count shapes by) and the details.
+struct TFinding {
+    std::string Kind, Text;
+};
+
+// The pages checked against what must be on them.
+std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVector<KalTest::TPdfPage>& pages);
+
+} // namespace PrintSweep

@@ -1,0 +1,452 @@
+// Draws the sweep's shapes from their seeds, describes them and builds their
+// grids.
+#include "SweepShape.h"
+
+#include "support/PrintedCells.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <sstream>
+
+namespace PrintSweep {
+
+const TPaper kPapers[6] = {
+    {"A4", 210, 297}, {"Letter", 215.9, 279.4}, {"A5", 148, 210},
+    {"Legal", 215.9, 355.6}, {"A3", 297, 420}, {"60 x 40 mm", 40, 60},
+};
+
+double TGridShape::PageWidthMm() const { return Landscape ? kPapers[Paper].LongMm : kPapers[Paper].ShortMm; }
+double TGridShape::PageHeightMm() const { return Landscape ? kPapers[Paper].ShortMm : kPapers[Paper].LongMm; }
+
+std::vector<int> TGridShape::ShownCols() const
+{
+    std::vector<int> v;
+    for (int c = 0; c < Cols; ++c)
+        if (!HiddenCols.count(c))
+            v.push_back(c);
+    return v;
+}
+
+std::vector<int> TGridShape::ShownRows() const
+{
+    std::vector<int> v;
+    for (int r = 0; r < Rows; ++r)
+        if (!HiddenRows.count(r))
+            v.push_back(r);
+    return v;
+}
+
+TContent TGridShape::ContentOf(int RealCol, int RealRow) const
+{
+    const auto it = Contents.find(TCell{RealRow, RealCol});
+    return it == Contents.end() ? TContent() : it->second;
+}
+
+int WordChars(int c, int r, int Parts)
+{
+    const int name = int(KalTest::CellText(c, r).size());
+    return Parts > 1 ? name + 1 + int(QString::number(Parts - 1).size()) : name;
+}
+
+namespace {
+
+// The seed's numbers: mt19937_64 gives the same sequence everywhere, and
+// the ranges are cut from it here rather than by a library distribution.
+class TRng {
+public:
+    explicit TRng(std::uint64_t Seed) : FGen(Seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+    int Int(int Lo, int Hi) { return Hi <= Lo ? Lo : Lo + int(FGen() % std::uint64_t(Hi - Lo + 1)); }
+    bool Chance(int Percent) { return Int(0, 99) < Percent; }
+    template <class T>
+    T Of(std::initializer_list<T> v)
+    {
+        return *(v.begin() + Int(0, int(v.size()) - 1));
+    }
+    // Count distinct values of [Lo, Hi] (all of them when there are fewer).
+    std::set<int> Some(int Lo, int Hi, int Count)
+    {
+        std::set<int> s;
+        Count = std::min(Count, Hi - Lo + 1);
+        while (int(s.size()) < Count)
+            s.insert(Int(Lo, Hi));
+        return s;
+    }
+
+private:
+    std::mt19937_64 FGen;
+};
+
+// Lines a cell needs to be taller than the page whatever the font gives.
+int TallLines(const TGridShape& s) { return int(std::ceil(1.5 * s.PageHeightMm() / LineLoMm(s.FontSize))) + 2; }
+
+// The widest line of a cell (its first word when word-wrapped under
+// NoAutoSize), in millimetres at most.
+double LineWidthHiMm(const TGridShape& s, int c, int r, const TContent& k)
+{
+    const int words = k.Wrap && s.NoAutoSize ? 1 : k.Words;
+    return words * (WordChars(c, r, k.Parts()) + 1) * CharHiMm(s.FontSize);
+}
+
+const char* PaperName(int p) { return kPapers[p].Name; }
+
+const char* FitName(TFitToPage f)
+{
+    static const char* const n[] = {"fpNever", "fpGrow", "fpShrink", "fpAlways", "fpCustom"};
+    return n[f];
+}
+
+const char* PosName(TPrintPosition p)
+{
+    static const char* const n[] = {"none", "top-left", "top-right", "top-centre", "bottom-left", "bottom-right",
+                                    "bottom-centre"};
+    return n[p];
+}
+
+std::string SetText(const std::set<int>& s)
+{
+    std::string t = "{";
+    for (int v : s)
+        t += (t.size() > 1 ? "," : "") + std::to_string(v);
+    return t + "}";
+}
+
+std::string RectText(const TGridRect& r)
+{
+    return "cols " + std::to_string(r.Left) + "-" + std::to_string(r.Right) + " rows " + std::to_string(r.Top) + "-" +
+           std::to_string(r.Bottom);
+}
+
+} // namespace
+
+TGridShape DrawShape(std::uint64_t Seed)
+{
+    TRng rng(Seed);
+    TGridShape s;
+    s.Seed = Seed;
+    s.Paper = rng.Chance(30) ? kA4 : rng.Int(0, 5);
+    s.Landscape = rng.Chance(50);
+    s.ToFile = s.Paper == kA4 && rng.Chance(60);
+    s.Dpi = rng.Of({150, 300, 300, 600});
+
+    s.Cols = rng.Chance(12) ? rng.Int(9, 16) : rng.Int(1, 8);
+    s.Rows = rng.Chance(12) ? rng.Int(31, 80) : rng.Int(1, 30);
+    s.FixedCols = rng.Int(0, std::min(2, s.Cols - 1));
+    s.FixedRows = rng.Int(0, std::min(2, s.Rows - 1));
+    s.FontSize = rng.Of({7, 8, 10, 10, 10, 12, 14});
+    const int dataCols = s.Cols - s.FixedCols, dataRows = s.Rows - s.FixedRows;
+    if (dataCols >= 2 && rng.Chance(25))
+        s.HiddenCols = rng.Some(s.FixedCols, s.Cols - 1, rng.Int(1, std::min(2, dataCols - 1)));
+    if (dataRows >= 2 && rng.Chance(25))
+        s.HiddenRows = rng.Some(s.FixedRows, s.Rows - 1, rng.Int(1, std::min(4, dataRows - 1)));
+    s.Multiline = rng.Chance(40);
+    s.NoAutoSize = rng.Chance(30);
+
+    // Cells of several lines or words; word-wrapped ones wrap only within
+    // the screen widths of NoAutoSize.
+    for (int r = s.FixedRows; r < s.Rows; ++r)
+        for (int c = s.FixedCols; c < s.Cols; ++c) {
+            TContent k;
+            if (s.Multiline && rng.Chance(12))
+                k.Lines = rng.Int(2, 4);
+            if (!s.NoAutoSize && rng.Chance(10))
+                k.Words = rng.Int(2, 5);
+            if (s.NoAutoSize && rng.Chance(12)) {
+                k.Wrap = true;
+                k.Words = rng.Int(3, 10);
+            }
+            if (k.Parts() > 1 || k.Wrap)
+                s.Contents[TCell{r, c}] = k;
+        }
+    const auto someDataCell = [&]() {
+        const std::vector<int> cols = s.ShownCols(), rows = s.ShownRows();
+        std::vector<int> dc, dr;
+        for (int c : cols)
+            if (c >= s.FixedCols)
+                dc.push_back(c);
+        for (int r : rows)
+            if (r >= s.FixedRows)
+                dr.push_back(r);
+        return TCell{dr[size_t(rng.Int(0, int(dr.size()) - 1))], dc[size_t(rng.Int(0, int(dc.size()) - 1))]};
+    };
+    // A cell taller than the page: many lines, or many words wrapped in a
+    // narrow column.
+    if (s.Multiline && rng.Chance(20)) {
+        s.TallCell = true;
+        s.Contents[someDataCell()] = TContent{TallLines(s), 1, false};
+    } else if (s.NoAutoSize && rng.Chance(12)) {
+        s.TallCell = true;
+        // Even two words a line need more lines than a page holds.
+        s.Contents[someDataCell()] = TContent{1, 2 * TallLines(s), true};
+    }
+    if (s.Multiline && s.FixedRows > 0 && rng.Chance(8)) {
+        s.TallFixedCell = true;
+        s.Contents[TCell{rng.Int(0, s.FixedRows - 1), rng.Int(0, s.Cols - 1)}] = TContent{TallLines(s), 1, false};
+    }
+    // A cell of one line wider than the page.
+    if (!s.NoAutoSize && rng.Chance(6)) {
+        s.WideCell = true;
+        const TCell w = someDataCell();
+        const int words = int(1.3 * s.PageWidthMm() / ((WordChars(w.Col, w.Row, 99) + 1) * CharLoMm(s.FontSize))) + 2;
+        s.Contents[w] = TContent{1, words, false};
+    }
+
+    // Screen widths under NoAutoSize: at least the widest line (a wrapped
+    // cell's widest word) of the column, sometimes wider than the page.
+    if (s.NoAutoSize)
+        for (int c = 0; c < s.Cols; ++c) {
+            double need = 0;
+            for (int r = 0; r < s.Rows; ++r)
+                need = std::max(need, LineWidthHiMm(s, c, r, s.ContentOf(c, r)));
+            int px = std::max(MmToPx(need + 3), rng.Int(40, 250));
+            if (rng.Chance(10))
+                px = MmToPx(s.PageWidthMm() * (1.2 + rng.Int(0, 4) / 10.0));
+            bool tallWrap = false;
+            for (const auto& [cell, k] : s.Contents)
+                tallWrap = tallWrap || (cell.Col == c && k.Wrap && k.Words >= 2 * TallLines(s));
+            if (tallWrap)
+                px = MmToPx(need + 3); // narrow, so that the words stack up
+            s.Widths[c] = px;
+        }
+
+    // Merged cells among the shown data cells of one word, apart from each
+    // other.
+    const int shownCols = int(s.ShownCols().size()), shownRows = int(s.ShownRows().size());
+    if (rng.Chance(25) && shownCols - s.FixedCols >= 1 && shownRows - s.FixedRows >= 1) {
+        std::set<std::pair<int, int>> used;
+        const int want = rng.Int(1, 3);
+        for (int tries = 0; tries < 12 && int(s.Merges.size()) < want; ++tries) {
+            TMerge m;
+            m.Col = rng.Int(s.FixedCols, shownCols - 1);
+            m.Row = rng.Int(s.FixedRows, shownRows - 1);
+            m.SpanX = std::min(rng.Int(1, 3), shownCols - m.Col);
+            m.SpanY = std::min(rng.Int(1, 3), shownRows - m.Row);
+            if (m.SpanX * m.SpanY < 2)
+                continue;
+            // The grid keeps a merge at its real columns: a merge whose
+            // shown columns are not neighbours in the grid is no merge one
+            // can make.
+            const std::vector<int> shown = s.ShownCols();
+            if (shown[size_t(m.Col + m.SpanX - 1)] - shown[size_t(m.Col)] != m.SpanX - 1)
+                continue;
+            bool free = true;
+            for (int c = m.Col; c < m.Col + m.SpanX; ++c)
+                for (int r = m.Row; r < m.Row + m.SpanY; ++r) {
+                    const TContent k = s.ContentOf(s.ShownCols()[size_t(c)], s.ShownRows()[size_t(r)]);
+                    free = free && !used.count({c, r}) && k.Parts() == 1 && !k.Wrap;
+                }
+            if (!free)
+                continue;
+            for (int c = m.Col; c < m.Col + m.SpanX; ++c)
+                for (int r = m.Row; r < m.Row + m.SpanY; ++r)
+                    used.insert({c, r});
+            s.Merges.push_back(m);
+        }
+    }
+
+    // What is printed.
+    const int v = rng.Int(0, 99);
+    s.Variant = v < 40 ? vPrint : v < 55 ? vRect : v < 70 ? vSelection : v < 85 ? vSelectedRows : vSelectedCols;
+    s.Rect.Left = rng.Int(0, shownCols - 1);
+    s.Rect.Right = rng.Int(std::max(s.Rect.Left, s.FixedCols), shownCols - 1);
+    s.Rect.Top = rng.Int(0, shownRows - 1);
+    s.Rect.Bottom = rng.Int(std::max(s.Rect.Top, s.FixedRows), shownRows - 1);
+    s.Sel.Left = rng.Int(s.FixedCols, shownCols - 1);
+    s.Sel.Right = rng.Int(s.Sel.Left, shownCols - 1);
+    s.Sel.Top = rng.Int(s.FixedRows, shownRows - 1);
+    s.Sel.Bottom = rng.Int(s.Sel.Top, shownRows - 1);
+    if (s.Variant == vSelectedRows || s.Variant == vSelectedCols) {
+        s.DisjunctRows = rng.Chance(30);
+        s.DisjunctCols = !s.DisjunctRows && rng.Chance(40);
+        if (s.DisjunctRows)
+            s.SelRows = rng.Some(s.FixedRows, shownRows - 1, rng.Int(1, 6));
+        if (s.DisjunctCols)
+            s.SelCols = rng.Some(s.FixedCols, shownCols - 1, rng.Int(1, 4));
+        s.FixedCellsAlways = rng.Chance(50);
+    }
+
+    // The settings.
+    s.RepeatFixedRows = s.TallFixedCell || rng.Chance(50);
+    s.RepeatFixedCols = rng.Chance(50);
+    const int f = rng.Int(0, 99);
+    s.Fit = f < 40 ? fpNever : f < 55 ? fpGrow : f < 75 ? fpShrink : f < 90 ? fpAlways : fpCustom;
+    s.FitAllowed = rng.Chance(70);
+    // The title, date and time on the other edge than the page number: on a
+    // narrow page texts of one edge may run into each other, and the label
+    // must stay readable.
+    s.PageNr = TPrintPosition(rng.Int(1, 6));
+    const int otherEdge = s.PageNr <= ppTopCenter ? 3 : 0;
+    if (rng.Chance(50)) {
+        s.Title = TPrintPosition(otherEdge + rng.Int(1, 3));
+        if (rng.Chance(5))
+            s.TitleLines = int(1.5 * s.PageHeightMm() / LineLoMm(10)) + 2; // more than a page of title
+        else if (rng.Chance(40))
+            s.TitleLines = rng.Int(2, 5);
+    }
+    if (rng.Chance(15))
+        s.Date = TPrintPosition(otherEdge + rng.Int(1, 3));
+    if (rng.Chance(15))
+        s.Time = TPrintPosition(otherEdge + rng.Int(1, 3));
+    s.Centered = rng.Chance(60);
+    const int w10 = int(s.PageWidthMm() * 10), h10 = int(s.PageHeightMm() * 10);
+    s.LeftSize = rng.Int(0, w10 / 12);
+    s.RightSize = rng.Int(0, w10 / 12);
+    s.HeaderSize = rng.Int(0, h10 / 14);
+    s.FooterSize = rng.Int(0, h10 / 14);
+    s.TitleSpacing = rng.Int(0, 60);
+    s.ColumnSpacing = rng.Int(0, 40);
+    s.RowSpacing = rng.Int(0, 40);
+    s.Borders = TPrintBorders(rng.Int(0, 8));
+    return s;
+}
+
+std::string Describe(const TGridShape& s)
+{
+    std::ostringstream o;
+    o << "seed " << s.Seed << ": " << PaperName(s.Paper) << (s.Landscape ? " landscape" : " portrait")
+      << (s.ToFile ? ", printed into a PDF file" : ", previewed page by page at " + std::to_string(s.Dpi) + " dpi")
+      << "\n  grid " << s.Cols << " cols x " << s.Rows << " rows, fixed " << s.FixedCols << " cols " << s.FixedRows
+      << " rows, font " << s.FontSize << " pt" << (s.Multiline ? ", Multilinecells" : "");
+    if (!s.HiddenCols.empty() || !s.HiddenRows.empty())
+        o << "\n  hidden cols " << SetText(s.HiddenCols) << " rows " << SetText(s.HiddenRows) << " (real indexes)";
+    if (s.NoAutoSize) {
+        o << "\n  NoAutoSize, screen widths";
+        for (const auto& [c, px] : s.Widths)
+            o << " " << c << ":" << px;
+    }
+    if (!s.Contents.empty()) {
+        o << "\n  cells (real row,col):";
+        int n = 0;
+        for (const auto& [cell, k] : s.Contents) {
+            if (++n > 40) {
+                o << " ...";
+                break;
+            }
+            o << " r" << cell.Row << "c" << cell.Col << "=" << k.Lines << "x" << k.Words << (k.Wrap ? "w" : "");
+        }
+        o << " (lines x words, w: word-wrapped)";
+    }
+    if (s.TallCell || s.TallFixedCell || s.WideCell)
+        o << "\n  larger than the page:" << (s.TallCell ? " a tall data cell" : "")
+          << (s.TallFixedCell ? " a tall fixed cell" : "") << (s.WideCell ? " a wide data cell" : "");
+    if (!s.Merges.empty()) {
+        o << "\n  merges (display col,row span; MergeCells at real col):";
+        const std::vector<int> shown = s.ShownCols();
+        for (const TMerge& m : s.Merges)
+            o << " (" << m.Col << "," << m.Row << " " << m.SpanX << "x" << m.SpanY << "; real col "
+              << shown[size_t(m.Col)] << ")";
+    }
+    static const char* const variants[] = {"Print", "PrintRect", "PrintSelection", "PrintSelectedRows",
+                                           "PrintSelectedCols"};
+    o << "\n  " << variants[s.Variant];
+    if (s.Variant == vRect)
+        o << " " << RectText(s.Rect);
+    if (s.Variant != vPrint && s.Variant != vRect)
+        o << ", selection " << RectText(s.Sel);
+    if (s.DisjunctRows)
+        o << ", DisjunctRowSelect rows " << SetText(s.SelRows);
+    if (s.DisjunctCols)
+        o << ", DisjunctColSelect cols " << SetText(s.SelCols);
+    if (s.FixedCellsAlways)
+        o << ", FixedCellsAlways";
+    o << " (display indexes)";
+    o << "\n  " << (s.RepeatFixedRows ? "RepeatFixedRows, " : "") << (s.RepeatFixedCols ? "RepeatFixedCols, " : "")
+      << FitName(s.Fit) << (s.Fit == fpCustom ? (s.FitAllowed ? " allowed" : " refused") : "") << ", page number "
+      << PosName(s.PageNr);
+    if (s.Title != ppNone)
+        o << ", title " << PosName(s.Title) << " " << (s.TitleLines ? std::to_string(s.TitleLines) + " lines" : "one line");
+    if (s.Date != ppNone)
+        o << ", date " << PosName(s.Date);
+    if (s.Time != ppNone)
+        o << ", time " << PosName(s.Time);
+    o << "\n  " << (s.Centered ? "centred" : "not centred") << ", left " << s.LeftSize << " right " << s.RightSize
+      << " header " << s.HeaderSize << " footer " << s.FooterSize << " title spacing " << s.TitleSpacing
+      << " column spacing " << s.ColumnSpacing << " row spacing " << s.RowSpacing << " borders " << int(s.Borders);
+    return o.str();
+}
+
+QString FixedCellText(int c, int r) { return QStringLiteral("h%1c%2").arg(r).arg(c); }
+
+QString ContentText(const QString& Name, const TContent& Content, bool Multiline)
+{
+    QStringList lines;
+    int part = 0;
+    for (int l = 0; l < Content.Lines; ++l) {
+        QStringList words;
+        for (int w = 0; w < Content.Words; ++w, ++part)
+            words << (part == 0 ? Name : Name + QStringLiteral("p%1").arg(part));
+        lines << words.join(QLatin1Char(' '));
+    }
+    return lines.join(Multiline ? QStringLiteral("\r\n") : QStringLiteral(" "));
+}
+
+void Build(TExStringGrid* g, const TGridShape& s)
+{
+    g->Font()->SetSize(s.FontSize);
+    g->Multilinecells = s.Multiline;
+    for (int r = 0; r < s.Rows; ++r)
+        for (int c = 0; c < s.Cols; ++c) {
+            const bool fixed = r < s.FixedRows || c < s.FixedCols;
+            const QString name = fixed ? FixedCellText(c, r) : KalTest::CellText(c, r);
+            const TContent k = s.ContentOf(c, r);
+            g->SetCells(c, r, ContentText(name, k, s.Multiline));
+            if (k.Wrap)
+                g->SetWordWraps(c, r, true);
+        }
+    for (const auto& [c, px] : s.Widths)
+        g->SetColWidths(c, px);
+    // Real indexes, the highest first: a column's display index is its real
+    // one while no column left of it is hidden.
+    for (auto it = s.HiddenCols.rbegin(); it != s.HiddenCols.rend(); ++it)
+        g->HideColumn(*it);
+    for (auto it = s.HiddenRows.rbegin(); it != s.HiddenRows.rend(); ++it)
+        g->HideRow(*it);
+    // Merged cells are kept at their real columns (hidden rows leave the
+    // grid's rows, hidden columns stay among its columns).
+    const std::vector<int> shown = s.ShownCols();
+    for (const TMerge& m : s.Merges)
+        g->MergeCells(shown[size_t(m.Col)], m.Row, m.SpanX, m.SpanY);
+    g->SetSelection(s.Sel);
+    if (s.DisjunctRows) {
+        g->MouseActions()->SetDisjunctRowSelect(true);
+        for (int r : s.SelRows)
+            g->SetRowSelect(r, true);
+    }
+    if (s.DisjunctCols) {
+        g->MouseActions()->SetDisjunctColSelect(true);
+        for (int c : s.SelCols)
+            g->SetColSelect(c, true);
+    }
+
+    TPrintSettings* ps = g->PrintSettings();
+    ps->Orientation = s.Landscape ? poLandscape : poPortrait;
+    ps->NoAutoSize = s.NoAutoSize;
+    ps->FixedCellsAlways = s.FixedCellsAlways;
+    ps->RepeatFixedRows = s.RepeatFixedRows;
+    ps->RepeatFixedCols = s.RepeatFixedCols;
+    ps->FitToPage = s.Fit;
+    if (s.Fit == fpCustom)
+        g->OnFitToPage = [allowed = s.FitAllowed](TObject*, double&, bool& Allow) { Allow = allowed; };
+    ps->PageNr = s.PageNr;
+    ps->PagePrefix = QStringLiteral("Page");
+    ps->Title = s.Title;
+    // Title words that start with "r" and hold a "c", as a cell's name does.
+    if (s.TitleLines == 0)
+        ps->TitleText = QStringLiteral("Sweep record rc");
+    else
+        for (int i = 0; i < s.TitleLines; ++i)
+            ps->TitleLines()->Add(QStringLiteral("Sweep record line %1").arg(i + 1));
+    ps->Date = s.Date;
+    ps->Time = s.Time;
+    ps->Centered = s.Centered;
+    ps->LeftSize = s.LeftSize;
+    ps->RightSize = s.RightSize;
+    ps->HeaderSize = s.HeaderSize;
+    ps->FooterSize = s.FooterSize;
+    ps->TitleSpacing = s.TitleSpacing;
+    ps->ColumnSpacing = s.ColumnSpacing;
+    ps->RowSpacing = s.RowSpacing;
+    ps->Borders = s.Borders;
+}
+
+} // namespace PrintSweep

@@ -1,0 +1,7 @@
+// Tests here put grids on forms and print to PDF files: the toolkit's
+// application object is there before the first test runs.
+#include "support/ToolkitApp.h"
+
+namespace {
+[[maybe_unused]] const bool gToolkitApp = (KalTest::EnsureToolkitApp(), true);
+} // namespace
