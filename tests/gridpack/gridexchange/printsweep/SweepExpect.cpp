@@ -185,8 +185,11 @@ TExpected Expect(const TGridShape& s)
     if (top)
         header += (1 + (titleTop ? titleExtra : 0)) * frameLine + 2;
     const double footer = s.FooterSize / 10.0 + (2 + (titleBottom ? titleExtra : 0)) * frameLine + 3;
+    // The fixed rows and columns beside the data: repeated on every page
+    // and band, or the rectangle's own on the first; either way they give
+    // way to a data row or column that does not fit beside them.
     double fixedRows = 0;
-    if (s.RepeatFixedRows)
+    if (s.RepeatFixedRows || p.Rect.Top < s.FixedRows)
         for (int r = 0; r < s.FixedRows; ++r) {
             int lines = 1;
             for (int c = 0; c < s.Cols; ++c)
@@ -194,7 +197,7 @@ TExpected Expect(const TGridShape& s)
             fixedRows += lines * std::max(line, LineHiMm(kFramePt) * grow) + rowExtra;
         }
     double fixedCols = 0;
-    if (s.RepeatFixedCols)
+    if (s.RepeatFixedCols || p.Rect.Left < s.FixedCols)
         for (int c = 0; c < s.FixedCols; ++c)
             fixedCols += (s.NoAutoSize ? PxToMm(s.Widths.at(c)) : WordChars(c, s.Rows, 1) * CharHiMm(kFramePt) * grow) +
                          spacing;
@@ -255,10 +258,10 @@ TExpected Expect(const TGridShape& s)
             if (dr < 0 || dc < 0 || !p.RowPrinted(dr) || !p.ColPrinted(dc))
                 continue;
             e.FixedAllowed.insert(TCell{r, c});
-            const bool rowSure = r >= s.FixedRows || (in(e.RowsFirstPage, r) &&
-                                                       (p.RowInRect(dr) || e.RowsCrowdingFixed.empty()));
-            const bool colSure = c >= s.FixedCols || (in(e.ColsFirstBand, c) &&
-                                                       (p.ColInRect(dc) || e.ColsCrowdingFixed.empty()));
+            // A fixed row or column, the rectangle's own too, gives way to
+            // a data row or column that does not fit beside it.
+            const bool rowSure = r >= s.FixedRows || (in(e.RowsFirstPage, r) && e.RowsCrowdingFixed.empty());
+            const bool colSure = c >= s.FixedCols || (in(e.ColsFirstBand, c) && e.ColsCrowdingFixed.empty());
             if (rowSure && colSure)
                 e.FixedShown.insert(TCell{r, c});
         }
