@@ -648,6 +648,12 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                 y = Top - (Top - Bottom - blockH) / 2;
             else if (look.VA == vtaBottom)
                 y = Bottom + FGap + blockH;
+            // Fitted to the page, a column is its widest text scaled; a font
+            // scaled alike may still draw a text wider (its height is
+            // rounded, its letters set on the device's pixels), into the
+            // next one: such a line is drawn in a font just small enough.
+            const bool fitText = FFit != 1 && !ps->NoAutoSize && !ps->UseFixedWidth && !Clip;
+            const int fitWidth = Right - Left - FSpacing;
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 // A cell cut at the rows' floor keeps its first line; one
                 // giving way keeps only the lines within it, and of them
@@ -655,6 +661,16 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                 if (y - lh < Bottom && (i > 0 || Clip))
                     break;
                 QString l = lines[i];
+                int height = 0;
+                if (fitText && fitWidth > 0)
+                    for (int k = 0, tw = C->TextWidth(l); k < 8 && tw > fitWidth; ++k, tw = C->TextWidth(l)) {
+                        const int smaller = int(C->Font().Height() * (double(fitWidth) / tw) * 0.98);
+                        if (smaller == 0)
+                            break;
+                        if (height == 0)
+                            height = C->Font().Height();
+                        C->Font().SetHeight(smaller);
+                    }
                 int x = Left + FHalfG;
                 if (Clip && C->TextWidth(l) > Right - Left - 2 * FHalfG) {
                     l = FittingStart(l, Right - FHalfG - x);
@@ -665,6 +681,8 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                 C->TextOut(x, y, l);
                 if (graphics)
                     textWidth = std::max(textWidth, C->TextWidth(l));
+                if (height != 0)
+                    C->Font().SetHeight(height);
                 y -= lh;
             }
             textWidth = int(std::lround(textWidth / PixelScale()));
@@ -940,7 +958,21 @@ int TGridPrinter::Run()
             // the other.
             if (!(f > 0))
                 f = 1;
+            // Shrunk, texts stay printable: a line of the print font at
+            // least half a millimetre high, which the device can still set
+            // within its column; columns that then do not fit the page go
+            // on further bands.
+            if (f > 0 && f < 1 && FLineH > 0)
+                f = std::max(f, std::min(1.0, 5.0 / FLineH));
             if (f != 1) {
+                // Grown, the columns keep the width the factor gives them,
+                // but the spacing between them grows with the texts, as the
+                // whole band would under a zoom: texts many times their size
+                // apart by the spacing alone would read as one. Each
+                // column then takes (width + spacing) x z, its text z times
+                // its size, z giving the band the same width as f.
+                const double k = f > 1 ? 1 + (f - 1) * double(sum - v) / double(sum) : f;
+                const auto scaled = [&](int w) { return f > 1 ? (w + FSpacing) * k - FSpacing : w * k; };
                 // Rounded, the widths may add up to more than the page they
                 // were fitted to when their exact sum fits it: they are then
                 // rounded down, so that no column falls outside the band.
@@ -948,14 +980,14 @@ int TGridPrinter::Run()
                 int rounded = 0;
                 for (int c = 0; c <= pr.Right; ++c)
                     if (fitted(c)) {
-                        exact += FWidths[size_t(c)] * f + FSpacing;
-                        rounded += int(std::lround(FWidths[size_t(c)] * f)) + FSpacing;
+                        exact += scaled(FWidths[size_t(c)]) + FSpacing;
+                        rounded += int(std::lround(scaled(FWidths[size_t(c)]))) + FSpacing;
                     }
                 const int avail = FPageW - ps->RightSize - ps->LeftSize;
                 const bool down = rounded > avail && exact <= avail;
                 for (int& w : FWidths)
-                    w = int(down ? std::floor(w * f) : std::lround(w * f));
-                FFit = f;
+                    w = int(down ? std::floor(scaled(w)) : std::lround(scaled(w)));
+                FFit = k;
             }
         }
     }
