@@ -712,7 +712,8 @@ void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vecto
                 continue;
             const TPoint span = SpanOf(c, ARow);
             int right = pos[size_t(c)] + FWidths[size_t(c)] + FSpacing;
-            for (int k = 1; k <= span.X && c + k < int(FWidths.size()); ++k)
+            // Over the columns it covers within the rectangle printed.
+            for (int k = 1; k <= span.X && c + k <= G->FPrintRect.Right && c + k < int(FWidths.size()); ++k)
                 if (ColPrinted(c + k))
                     right += FWidths[size_t(c + k)] + FSpacing;
             // A cell merged over several rows reaches down over the printed
@@ -964,6 +965,10 @@ int TGridPrinter::Run()
             // on further bands.
             if (f > 0 && f < 1 && FLineH > 0)
                 f = std::max(f, std::min(1.0, 5.0 / FLineH));
+            // Grown, a line of the print font stays within a quarter of the
+            // page's height, so that a row still fits a page.
+            if (f > 1 && FLineH > 0)
+                f = std::max(1.0, std::min(f, -FPageBottom / (4.0 * FLineH)));
             if (f != 1) {
                 // Grown, the columns keep the width the factor gives them,
                 // but the spacing between them grows with the texts, as the
