@@ -92,6 +92,16 @@ std::string Raised(const std::function<void()>& Print)
     return RaisedBy(Print).toStdString();
 }
 
+// The grid's next print on the queue raises nothing and gives the queue one
+// job more.
+void ExpectTheNextPrintReaches(TExStringGrid* g, const QString& Queue)
+{
+    const qsizetype before = gSched->Jobs(Queue).size();
+    EXPECT_EQ(Raised([&] { g->Print(); }), "") << "the print after";
+    EXPECT_EQ(gSched->Jobs(Queue).size(), before + 1);
+    EXPECT_TRUE(gSched->WaitIdle(Queue));
+}
+
 // A job of one page on the printer, asked as a print asks: the page first,
 // then the job.
 void PrintOnePage(TPrinter& P)
@@ -331,10 +341,7 @@ TEST_F(CupsSilenceTest, ASilenceAtThePpdRequestFailsThePrintWithinTenSeconds)
         EXPECT_LT(ms, 13000);
         std::cout << "[          ] " << printer.toStdString() << ": raised \"" << raised << "\" after " << ms << " ms\n";
 
-        const qsizetype before = gSched->Jobs(printer).size();
-        EXPECT_EQ(Raised([&] { g->Print(); }), "") << "the print after";
-        EXPECT_EQ(gSched->Jobs(printer).size(), before + 1);
-        EXPECT_TRUE(gSched->WaitIdle(printer));
+        ExpectTheNextPrintReaches(g, printer);
     }
 }
 
@@ -391,10 +398,7 @@ TEST_F(CupsSilenceTest, APpdRequestThatFailsEndsThePrintWithinTenSeconds)
         std::cout << "[          ] " << c.Name << ": raised \"" << raised << "\" after " << ms << " ms, laid out on "
                   << width << " x " << height << "\n";
         EXPECT_TRUE(gSched->WaitIdle(kQueue));
-        const qsizetype after = gSched->Jobs(kQueue).size();
-        EXPECT_EQ(Raised([&] { g->Print(); }), "") << "the print after";
-        EXPECT_EQ(gSched->Jobs(kQueue).size(), after + 1);
-        EXPECT_TRUE(gSched->WaitIdle(kQueue));
+        ExpectTheNextPrintReaches(g, kQueue);
     }
 }
 

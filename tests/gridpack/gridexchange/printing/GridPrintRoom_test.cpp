@@ -124,6 +124,15 @@ protected:
         (g->*Print)();
         return ReadPdfWords(Path("room.pdf"));
     }
+    // The grid of Cols x Rows, with one fixed row, printed: every data cell
+    // once, on the pages counted, labelled as one band.
+    void ExpectEveryDataRowOnceInOneBand(TExStringGrid* g, int Cols, int Rows)
+    {
+        const QVector<TPdfPage> pages = Printed(g);
+        ExpectEveryDataCellOnce(pages, Cells(0, Cols - 1, 1, Rows - 1));
+        EXPECT_EQ(Labels(pages), OneBand(int(pages.size())));
+        EXPECT_EQ(int(pages.size()), g->PrintNrOfPages());
+    }
 };
 
 } // namespace
@@ -148,10 +157,7 @@ TEST_F(GridPrintRoomTest, RepeatedFixedRowsLeaveRoomForTheData)
                 g->SetCells(col, 0, LinesOf(col, 0, c.FixedLines));
             g->PrintSettings()->RepeatFixedRows = true;
             g->PrintSettings()->Orientation = o;
-            const QVector<TPdfPage> pages = Printed(g);
-            ExpectEveryDataCellOnce(pages, Cells(0, c.Cols - 1, 1, c.Rows - 1));
-            EXPECT_EQ(Labels(pages), OneBand(int(pages.size())));
-            EXPECT_EQ(int(pages.size()), g->PrintNrOfPages());
+            ExpectEveryDataRowOnceInOneBand(g, c.Cols, c.Rows);
         }
 }
 
@@ -176,10 +182,7 @@ TEST_F(GridPrintRoomTest, ALongTitleLeavesRoomForTheData)
             for (int i = 0; i < c.TitleLines; ++i)
                 ps->TitleLines()->Add(QStringLiteral("Title%1").arg(i));
             ps->Orientation = o;
-            const QVector<TPdfPage> pages = Printed(g);
-            ExpectEveryDataCellOnce(pages, Cells(0, c.Cols - 1, 1, c.Rows - 1));
-            EXPECT_EQ(Labels(pages), OneBand(int(pages.size())));
-            EXPECT_EQ(int(pages.size()), g->PrintNrOfPages());
+            ExpectEveryDataRowOnceInOneBand(g, c.Cols, c.Rows);
         }
 }
 
