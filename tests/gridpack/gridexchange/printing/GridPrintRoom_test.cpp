@@ -427,3 +427,25 @@ TEST_F(GridPrintRoomTest, OnlyThePrintedColumnsAreFittedToThePage)
         EXPECT_GT(right, pages[0].Width / 2);
     }
 }
+
+// A merged cell whose columns hold nothing else: the columns widen to its
+// text, which does not run into the next cell.
+TEST_F(GridPrintRoomTest, AMergedCellsColumnsHoldItsText)
+{
+    TExStringGrid* g = Grid(4, 1, 0, 0);
+    g->MergeCells(1, 0, 2, 1);
+    g->SetCells(1, 0, CellText(1, 0) + QStringLiteral(" merged over two columns"));
+    const QVector<TPdfPage> pages = Printed(g);
+    ExpectEveryDataCellOnce(pages, {QPoint(0, 0), QPoint(1, 0), QPoint(3, 0)});
+    double mergedEnd = -1, nextStart = -1;
+    for (const TPdfPage& p : pages)
+        for (const TPdfWord& w : p.Words) {
+            if (w.Text == QLatin1String("columns"))
+                mergedEnd = w.XMax;
+            if (w.Text == CellText(3, 0))
+                nextStart = w.XMin;
+        }
+    ASSERT_GE(mergedEnd, 0);
+    ASSERT_GE(nextStart, 0);
+    EXPECT_LT(mergedEnd, nextStart) << "the merged cell's text runs into the next cell";
+}
