@@ -890,6 +890,8 @@ int TGridPrinter::Run()
     FWidths.assign(size_t(cols) + 1, 0);
     FIndents.assign(size_t(cols) + 1, 0);
     FFixedPos.assign(size_t(cols) + 1, 0);
+    // Cells merged across columns, measured once the columns are.
+    std::vector<std::tuple<int, int, int>> merged; // column, row, shown columns spanned
     for (int c = pr.Left; c <= pr.Right; ++c) {
         if (!ColPrinted(c))
             continue;
@@ -900,8 +902,12 @@ int TGridPrinter::Run()
             w = int(std::lround(G->ColWidths(c) * 254.0 / FScreenDpi));
         } else {
             auto measure = [&](int r) {
-                if (!RowPrinted(r) || SpanOf(c, r).X > 0 || !BaseOf(c, r))
+                if (!RowPrinted(r) || !BaseOf(c, r))
                     return;
+                if (const int span = SpanOf(c, r).X; span > 0) {
+                    merged.emplace_back(c, r, span);
+                    return;
+                }
                 int cw = 0, ch = 0;
                 CellSize(c, r, cw, ch);
                 w = std::max(w, cw);
@@ -913,6 +919,21 @@ int TGridPrinter::Run()
                     measure(r);
         }
         FWidths[size_t(c)] = w;
+    }
+    // A merged cell's text needs the columns it covers (within the
+    // rectangle) no narrower than itself: the last of them widens by what
+    // is missing, so that the text does not run into the next cell.
+    for (const auto& [c, r, span] : merged) {
+        int cw = 0, ch = 0;
+        CellSize(c, r, cw, ch);
+        int have = -FSpacing, last = c;
+        for (int k = c; k <= std::min(c + span, pr.Right); ++k)
+            if (ColPrinted(k)) {
+                have += FWidths[size_t(k)] + FSpacing;
+                last = k;
+            }
+        if (cw > have)
+            FWidths[size_t(last)] += cw - have;
     }
     if (ps->RepeatFixedCols)
         for (int c = 0; c < std::min(G->FixedCols(), pr.Left); ++c) {
