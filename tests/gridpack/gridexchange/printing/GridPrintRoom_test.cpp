@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 
 using namespace KalTest;
@@ -448,4 +449,37 @@ TEST_F(GridPrintRoomTest, AMergedCellsColumnsHoldItsText)
     ASSERT_GE(mergedEnd, 0);
     ASSERT_GE(nextStart, 0);
     EXPECT_LT(mergedEnd, nextStart) << "the merged cell's text runs into the next cell";
+}
+
+// A merged cell reaching past its band: its text, centred, stands on the
+// band's page, not over the columns of the next band.
+TEST_F(GridPrintRoomTest, AMergeCrossingABandEdgeKeepsItsTextOnThePage)
+{
+    TExStringGrid* g = Grid(8, 2, 0, 0);
+    for (int c = 0; c < 8; ++c)
+        g->SetCells(c, 1, CellText(c, 1) + QLatin1Char(' ') + QString(40, QLatin1Char('x')));
+    g->MergeCells(1, 0, 5, 1);
+    g->OnGetAlignment = [](TObject*, int, int, TAlignment& HA, TVAlignment&) { HA = taCenter; };
+    const QVector<TPdfPage> pages = Printed(g);
+    ExpectEveryDataCellOnce(pages, QList<QPoint>{QPoint(0, 0), QPoint(1, 0), QPoint(6, 0), QPoint(7, 0)} +
+                                       Cells(0, 7, 1, 1));
+}
+
+// A print-start or new-page handler that raises while the pages are
+// counted leaves the page range as it was.
+TEST_F(GridPrintRoomTest, ACountEndedByAHandlerLeavesThePageRange)
+{
+    TExStringGrid* g = Grid(3, 300, 1, 1);
+    g->OnPrintNewPage = [](TObject*, int ARow, bool&) {
+        if (ARow == 150)
+            throw std::runtime_error("stop");
+    };
+    TPdfPrinter pdf(Path("raised.pdf"), 210, 297, 300);
+    pdf.BeginDoc();
+    g->SetPreviewPage(2);
+    EXPECT_THROW(g->PrintPreview(pdf.Canvas(), TRect(0, 0, 1000, 1414)), std::runtime_error);
+    EXPECT_EQ(g->PrintPageFrom(), 2);
+    EXPECT_EQ(g->PrintPageTo(), 2);
+    pdf.Abort();
+    g->OnPrintNewPage = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "gridpack/gridexchange/ExGridPrint.h"
 #include "platform/core/DateTime.h"
 #include "platform/graphics/PdfPrinter.h"
+#include "support/PdfReader.h"
 
 #include <QRegularExpression>
 
@@ -432,12 +433,23 @@ TEST_F(GridPrintTest, ARowTallerThanAPageAndSixHundredColumnsPrint)
     for (int i = 0; i < 300; ++i)
         lines << QString::number(i);
     g->SetCells(1, 1, lines.join("\r\n"));
+    g->SetCells(1, 0, "head");
+    g->SetCells(1, 2, "after");
     ToPdf("tall.pdf");
     g->Print();
     // The tall row cut at the end of page 1, under the fixed row 0 (a page
     // of fixed rows alone would hold no data), row 2 after it.
     EXPECT_EQ(g->PrintNrOfPages(), 2);
-    EXPECT_EQ(PdfPageCount(Bytes("tall.pdf")), 2);
+    const QVector<KalTest::TPdfPage> pages = KalTest::ReadPdfWords(Path("tall.pdf"));
+    ASSERT_EQ(pages.size(), 2);
+    QStringList first, second;
+    for (const KalTest::TPdfWord& w : pages[0].Words)
+        first << w.Text;
+    for (const KalTest::TPdfWord& w : pages[1].Words)
+        second << w.Text;
+    EXPECT_EQ(first.mid(0, 3), QStringList({"head", "0", "1"}));
+    EXPECT_FALSE(first.contains("299")) << "the tall row is cut at the page's end";
+    EXPECT_EQ(second, QStringList({"after"}));
 
     TExStringGrid* w = NewGrid(600, 2);
     for (int c = 0; c < 600; ++c)
