@@ -170,17 +170,22 @@ void TGridPrinter::FlushLines()
 
 const std::vector<TPrintedPageTexts>& TGridPrinter::LastPageTexts() { return gPageTexts; }
 
-bool TGridPrinter::BaseOf(int ACol, int ARow) { return G->IsBaseCell(G->RemapColToReal(ACol), ARow); }
+int TGridPrinter::RealOf(int ACol) const
+{
+    return ACol >= 0 && size_t(ACol) < FReal.size() ? FReal[size_t(ACol)] : G->RemapColToReal(ACol);
+}
+
+bool TGridPrinter::BaseOf(int ACol, int ARow) { return G->IsBaseCell(RealOf(ACol), ARow); }
 
 TPoint TGridPrinter::SpanOf(int ACol, int ARow)
 {
-    const int real = G->RemapColToReal(ACol);
+    const int real = RealOf(ACol);
     TPoint s = G->CellSpan(real, ARow);
     if (s.X > 0) {
         // The merge covers the shown columns up to its last real one: the
         // hidden ones among them are not printed.
         int shown = 0;
-        while (ACol + shown + 1 < G->ColCount() && G->RemapColToReal(ACol + shown + 1) <= real + s.X)
+        while (ACol + shown + 1 < G->ColCount() && RealOf(ACol + shown + 1) <= real + s.X)
             ++shown;
         s.X = shown;
     }
@@ -387,7 +392,7 @@ void TGridPrinter::CellSize(int ACol, int ARow, int& W, int& H)
         H = lh * lineCount;
     }
     int angle = 0;
-    if (G->IsRotated(G->RemapColToReal(ACol), ARow, angle) && angle % 360 != 0) {
+    if (G->IsRotated(RealOf(ACol), ARow, angle) && angle % 360 != 0) {
         const double a = angle * M_PI / 180.0;
         const double w = std::abs(W * std::cos(a)) + std::abs(H * std::sin(a));
         const double h = std::abs(W * std::sin(a)) + std::abs(H * std::cos(a));
@@ -627,7 +632,7 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
         SetFont(look.Font);
         C->SetBkMode(TRANSPARENT);
         int angle = 0;
-        if (G->IsRotated(G->RemapColToReal(ACol), ARow, angle) && angle % 360 != 0) {
+        if (G->IsRotated(RealOf(ACol), ARow, angle) && angle % 360 != 0) {
             // Placed in the upright (y down) form of the cell.
             const TRect up(Left, -Top, Right, -Bottom);
             const TPoint o = G->PlaceRotatedText(C, up, text, angle, look.HA, look.VA);
@@ -707,13 +712,15 @@ void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vecto
     const int h = PrintedRowHeight(ARow);
     G->Fontscalefactor = FFit;
     auto cellsOf = [&](int first, int last, const std::vector<int>& pos, const TRect* clip) {
+        // A merge reaches over the columns it covers on this page only.
+        const int reach = std::min(last, G->FPrintRect.Right);
         for (int c = first; c <= last; ++c) {
             if (!ColPrinted(c) || !BaseOf(c, ARow))
                 continue;
             const TPoint span = SpanOf(c, ARow);
             int right = pos[size_t(c)] + FWidths[size_t(c)] + FSpacing;
             // Over the columns it covers within the rectangle printed.
-            for (int k = 1; k <= span.X && c + k <= G->FPrintRect.Right && c + k < int(FWidths.size()); ++k)
+            for (int k = 1; k <= span.X && c + k <= reach && c + k < int(FWidths.size()); ++k)
                 if (ColPrinted(c + k))
                     right += FWidths[size_t(c + k)] + FSpacing;
             // A cell merged over several rows reaches down over the printed
@@ -832,6 +839,10 @@ int TGridPrinter::Run()
     const TGridRect pr = G->FPrintRect;
     if (FMode == pmPreview || FMode == pmPrint)
         gPageTexts.clear();
+    // The real column of each shown one, asked once: merges are kept there.
+    FReal.resize(size_t(std::max(0, G->ColCount())));
+    for (size_t c = 0; c < FReal.size(); ++c)
+        FReal[c] = G->RemapColToReal(int(c));
 
     // 1. Scale and units.
     FScreenDpi = Screen() ? Screen()->PixelsPerInch() : 96;
@@ -1350,11 +1361,13 @@ std::shared_ptr<TGridPrinter::TSizeCache> NewSizeCache(const TGridRect& r)
 // laying out at its end); the range is left as it was.
 int CountAll(TExStringGrid* g, TGridPrinter& Counter)
 {
-    const int from = g->PrintPageFrom(), to = g->PrintPageTo();
+    struct TRange {
+        TExStringGrid* G;
+        int From, To;
+        ~TRange() { G->SetPrintPageRange(From, To); }
+    } range{g, g->PrintPageFrom(), g->PrintPageTo()};
     g->SetPrintPageRange(1, INT_MAX);
-    const int pages = Counter.Run();
-    g->SetPrintPageRange(from, to);
-    return pages;
+    return Counter.Run();
 }
 
 } // namespace

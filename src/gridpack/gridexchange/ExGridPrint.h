@@ -83,6 +83,9 @@ private:
     // cell, and its span (X in shown columns).
     bool BaseOf(int ACol, int ARow);
     TPoint SpanOf(int ACol, int ARow);
+    // The real column of a shown one.
+    int RealOf(int ACol) const;
+    std::vector<int> FReal;
     bool ColPrinted(int ACol);
     // Selects Source with its height mapped; answers the line height.
     int SetFont(const class TFont& Source);
