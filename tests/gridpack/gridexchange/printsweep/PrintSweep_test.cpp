@@ -21,9 +21,11 @@
 #include "platform/graphics/PdfPrinter.h"
 #include "support/GridOnFormTest.h"
 #include "support/PdfReader.h"
+#include "support/PrintedCells.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -51,7 +53,7 @@ constexpr int kDefaultSeconds = 240;
 constexpr int kReported = 20;
 // A preview counting more pages than this has gone astray: none of the
 // shapes needs that many.
-constexpr int kMostPages = 400;
+constexpr int kMostPages = 4000;
 
 std::uint64_t EnvNumber(const char* Name, std::uint64_t Fallback)
 {
@@ -67,7 +69,57 @@ struct TRun {
     QVector<TPdfPage> Pages;
     QString Refused;
     std::string Trouble;
+    std::vector<TFinding> Findings; // seen while printing
 };
+
+// The words of a page that name cells (of any kind) and its label, sorted:
+// what a print and a preview of the same page share.
+QStringList NamesOn(const TPdfPage& page, bool Label)
+{
+    static const QRegularExpression name(QStringLiteral("^[rh]\\d+c\\d+(?:p\\d+)?$"));
+    QStringList words;
+    for (const KalTest::TPdfWord& w : page.Words)
+        if (name.match(w.Text).hasMatch() && w.XMin >= 0 && w.YMin >= 0 && w.XMax <= page.Width &&
+            w.YMax <= page.Height)
+            words << w.Text;
+    words.sort();
+    if (Label)
+        words << QStringLiteral("label ") + KalTest::LabelOf(page);
+    return words;
+}
+
+// A print and a preview of one shape compared page by page.
+// Labels are compared unless FastPrint is on for either: a preview with it
+// counts one page, and gives no total.
+std::vector<TFinding> Compare(const QVector<TPdfPage>& printed, const QVector<TPdfPage>& previewed, bool Labels)
+{
+    std::vector<TFinding> out;
+    if (printed.size() != previewed.size()) {
+        out.push_back({"the preview's pages differ from the print's",
+                       std::to_string(printed.size()) + " pages printed, " + std::to_string(previewed.size()) +
+                           " previewed"});
+        return out;
+    }
+    for (qsizetype i = 0; i < printed.size(); ++i) {
+        const QStringList a = NamesOn(printed[i], Labels), b = NamesOn(previewed[i], Labels);
+        if (a == b)
+            continue;
+        QStringList onlyA, onlyB;
+        for (const QString& w : a)
+            if (!b.contains(w))
+                onlyA << w;
+        for (const QString& w : b)
+            if (!a.contains(w))
+                onlyB << w;
+        out.push_back({"the preview's pages differ from the print's",
+                       "page " + std::to_string(i + 1) + ": printed only " + onlyA.mid(0, 6).join(' ').toStdString() +
+                           (onlyA.size() > 6 ? " ..." : "") + "; previewed only " +
+                           onlyB.mid(0, 6).join(' ').toStdString() + (onlyB.size() > 6 ? " ..." : "") + " (" +
+                           std::to_string(a.size()) + " and " + std::to_string(b.size()) + " words)"});
+        break;
+    }
+    return out;
+}
 
 void PrintVariant(TExStringGrid* g, const TGridShape& s)
 {
@@ -104,11 +156,28 @@ TRun PrintShape(TExStringGrid* g, const TGridShape& s, const QString& path)
             // The preview of each page drawn over the whole of a page of
             // the paper: the pages a print on that paper gives.
             TPdfPrinter pdf(path, s.PageWidthMm(), s.PageHeightMm(), s.Dpi);
-            pdf.BeginDoc();
             const TRect display(0, 0, pdf.PageWidth(), pdf.PageHeight());
+            // A preview with FastPrint counts one page: the pages there are
+            // are counted by a preview without it first.
+            int fastCount = 0;
+            if (s.Fast == PrintSweep::fsOn) {
+                const QString countPath = path + QStringLiteral(".count.pdf");
+                TPdfPrinter counter(countPath, s.PageWidthMm(), s.PageHeightMm(), s.Dpi);
+                counter.BeginDoc();
+                g->FastPrint = false;
+                g->SetPreviewPage(1);
+                PreviewVariant(g, s, counter.Canvas(), display);
+                fastCount = g->PrintNrOfPages();
+                counter.Abort();
+                g->FastPrint = true;
+            }
+            pdf.BeginDoc();
             g->SetPreviewPage(1);
             PreviewVariant(g, s, pdf.Canvas(), display);
-            const int count = g->PrintNrOfPages();
+            if (s.Fast == PrintSweep::fsOn && g->PrintNrOfPages() != 1)
+                run.Findings.push_back({"a FastPrint preview counted other than one page",
+                                        std::to_string(g->PrintNrOfPages()) + " pages"});
+            const int count = s.Fast == PrintSweep::fsOn ? fastCount : g->PrintNrOfPages();
             if (count < 1 || count > kMostPages) {
                 pdf.Abort();
                 run.Trouble = "the preview counted " + std::to_string(count) + " pages";
@@ -179,9 +248,29 @@ TEST_F(PrintSweepTest, SeededShapesPrintEveryDataCellOnceOnPagesLabelledAsTheyCa
         TExStringGrid* g = NewGrid(s.Cols, s.Rows, s.FixedCols, s.FixedRows);
         Build(g, s);
         const TRun run = PrintShape(g, s, path);
+        // The same grid previewed page by page on the same paper, unless a
+        // handler answers differently from call to call.
+        std::vector<TFinding> compared;
+        bool steady = true;
+        for (const auto* m : {&s.RowHeights, &s.ColWidths})
+            for (const auto& [i, h] : *m)
+                steady = steady && h.Values.size() == 1;
+        if (s.AlsoPreview && steady && run.Trouble.empty() && run.Refused.isEmpty()) {
+            TGridShape preview = s;
+            preview.ToFile = false;
+            g->FastPrint = s.Fast == PrintSweep::fsOn || s.Fast == PrintSweep::fsOffByHandler;
+            const TRun other = PrintShape(g, preview, Dir.filePath(QStringLiteral("preview.pdf")));
+            if (!other.Trouble.empty() || !other.Refused.isEmpty())
+                compared.push_back({"the preview's pages differ from the print's",
+                                    "the preview " + (other.Trouble.empty() ? "refused: " + other.Refused.toStdString()
+                                                                            : "went wrong: " + other.Trouble)});
+            else
+                compared = Compare(run.Pages, other.Pages, s.Fast == PrintSweep::fsOff);
+        }
         g->Free();
 
-        std::vector<TFinding> found;
+        std::vector<TFinding> found = run.Findings;
+        found.insert(found.end(), compared.begin(), compared.end());
         if (!run.Trouble.empty())
             found.push_back({"the print went wrong", run.Trouble});
         else if (!run.Refused.isEmpty()) {
@@ -193,8 +282,10 @@ TEST_F(PrintSweepTest, SeededShapesPrintEveryDataCellOnceOnPagesLabelledAsTheyCa
             found.push_back({"a print refused though its rows fit its pages", run.Refused.toStdString()});
         } else if (run.Pages.isEmpty())
             found.push_back({"no pages came out", ""});
-        else
-            found = Check(s, e, run.Pages);
+        else {
+            const std::vector<TFinding> checked = Check(s, e, run.Pages);
+            found.insert(found.end(), checked.begin(), checked.end());
+        }
         pages += int(run.Pages.size());
         if (found.empty())
             continue;
@@ -202,7 +293,9 @@ TEST_F(PrintSweepTest, SeededShapesPrintEveryDataCellOnceOnPagesLabelledAsTheyCa
         for (const TFinding& f : found)
             byKind[f.Kind].push_back(s.Seed);
         std::string report = Describe(s) + "\n  " + std::to_string(run.Pages.size()) + " pages" +
-                             (e.Crowded ? " (crowded: a page may have no room for a row)" : "");
+                             (e.Crowded ? " (crowded: a page may have no room for a row)" : "") +
+                             "; a page's room for rows " + std::to_string(int(e.RoomLo)) + " to " +
+                             std::to_string(int(e.RoomHi)) + " (0.1 mm)";
         for (const TFinding& f : found)
             report += "\n  - " + f.Kind + ": " + f.Text;
         if (failed <= kReported)

@@ -3,6 +3,8 @@
 
 #include "support/PrintedCells.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -15,10 +17,6 @@ using KalTest::TPdfWord;
 namespace PrintSweep {
 
 namespace {
-
-// The font of the page frame texts and of fixed cells is at most this large
-// (the settings' fonts and the grid's fixed font are left as they come).
-constexpr double kFramePt = 10;
 
 // Which display rows and columns a print takes, by the print variant.
 struct TPrinted {
@@ -76,6 +74,74 @@ std::optional<TCell> FixedWord(const QString& w, int* Part = nullptr)
         *Part = m.hasCaptured(3) ? m.captured(3).toInt() : 0;
     return TCell{m.captured(1).toInt(), m.captured(2).toInt()};
 }
+
+// The test's own measure of printed text, in 0.1 mm: the family's metrics
+// at a pixel size of the font's height in 0.1 mm (a point is 254 / 72 of
+// them). The device's fonts are hinted at its own resolution and may come
+// out a few percent apart from these: every size worked out from them is
+// taken as a range (kTol of it, and kTolUnits, either way).
+constexpr double kTol = 0.05;
+constexpr double kTolUnits = 4;
+
+class TMeasure {
+public:
+    explicit TMeasure(const QString& Family) : FFamily(Family) {}
+    // The height of a line ("gh") of a font of Pt points.
+    double Line(double Pt) { return Metrics(Pt).height(); }
+    double Width(const QString& Text, double Pt) { return Metrics(Pt).horizontalAdvance(Text); }
+    // The widest of the lines.
+    double Widest(const QStringList& Lines, double Pt)
+    {
+        double w = 0;
+        for (const QString& l : Lines)
+            w = std::max(w, Width(l, Pt));
+        return w;
+    }
+    // The lines the words take wrapped within Room.
+    int Wrapped(const QStringList& Words, double Room, double Pt)
+    {
+        int lines = 1;
+        double x = 0;
+        const double space = Width(QStringLiteral(" "), Pt);
+        for (const QString& w : Words) {
+            const double ww = Width(w, Pt);
+            if (x > 0 && x + space + ww > Room) {
+                ++lines;
+                x = ww;
+            } else
+                x += (x > 0 ? space : 0) + ww;
+        }
+        return lines;
+    }
+
+private:
+    QFontMetricsF& Metrics(double Pt)
+    {
+        const int px = std::max(1, int(std::lround(Pt * 254.0 / 72.0)));
+        auto it = FCache.find(px);
+        if (it == FCache.end()) {
+            QFont f(FFamily);
+            f.setStyleHint(QFont::SansSerif);
+            f.setKerning(false);
+            f.setPixelSize(px);
+            it = FCache.emplace(px, QFontMetricsF(f)).first;
+        }
+        return it->second;
+    }
+    QString FFamily;
+    std::map<int, QFontMetricsF> FCache;
+};
+
+// A range of sizes in 0.1 mm.
+struct TSpan {
+    double Lo = 0, Hi = 0;
+    TSpan operator+(const TSpan& o) const { return {Lo + o.Lo, Hi + o.Hi}; }
+    TSpan operator-(const TSpan& o) const { return {Lo - o.Hi, Hi - o.Lo}; }
+    TSpan operator*(double k) const { return {Lo * k, Hi * k}; }
+};
+TSpan Exact(double v) { return {v, v}; }
+// A size measured: widened by the tolerance.
+TSpan Measured(double v) { return {v * (1 - kTol) - kTolUnits, v * (1 + kTol) + kTolUnits}; }
 
 std::string Name(const TCell& c) { return KalTest::CellText(c.Col, c.Row).toStdString(); }
 std::string FixedName(const TCell& c) { return FixedCellText(c.Col, c.Row).toStdString(); }
@@ -148,84 +214,319 @@ TExpected Expect(const TGridShape& s)
             e.EmptyPagesMayBe = e.EmptyPagesMayBe || k == 0;
     e.EmptyPagesMayBe = e.EmptyPagesMayBe || !s.Merges.empty();
 
-    // What may not fit: bounds of the heights of the header, the footer and
-    // the repeated fixed rows, and of the cells, in millimetres. Fonts grow
-    // with the columns when the print may fit them to a wider page.
-    const double pageW = s.PageWidthMm(), pageH = s.PageHeightMm();
-    const double margins = (s.LeftSize + s.RightSize) / 10.0;
-    const double spacing = 2 + s.ColumnSpacing / 10.0;
-    double grow = 1;
-    if (s.Fit == fpGrow || s.Fit == fpAlways || (s.Fit == fpCustom && s.FitAllowed)) {
-        double least = 0;
-        for (int dc = 0; dc < int(cols.size()); ++dc) {
-            if (!p.ColPrinted(dc))
-                continue;
-            const int c = cols[size_t(dc)];
-            if (s.NoAutoSize) {
-                least += PxToMm(s.Widths.at(c)) * 0.9;
-                continue;
-            }
-            int chars = 0;
+    // What a page can hold, from the paper, the settings and the fonts by
+    // the test's own measure: the whole page's room (the paper less the
+    // header and footer margins, the header zone with the page number,
+    // date, time and a top title, the footer zone, the title spacing), and
+    // each row's printed height (its tallest cell's lines, an eighth of
+    // them more, a gap of an eighth of a line of the settings' Font above
+    // and below, the row spacing). A cell may be cut only where its row
+    // (column) is larger than that room; the fixed rows and columns count
+    // not in it.
+    TMeasure m(s.FontName);
+    const double pageW = s.PageWidthMm() * 10, pageH = s.PageHeightMm() * 10;
+    const double spacing = (s.ColumnSpacing + 20);
+    const auto isFixed = [&](int c, int r) { return r < s.FixedRows || c < s.FixedCols; };
+    const auto ptOf = [&](int c, int r) { return double(isFixed(c, r) ? s.FixedPt() : s.DataPt()); };
+    const auto linesOfCell = [&](int c, int r) {
+        const QString name = isFixed(c, r) ? FixedCellText(c, r) : KalTest::CellText(c, r);
+        return PrintedLines(name, s.ContentOf(c, r), s.Multiline);
+    };
+    // Column widths the text asks for (unscaled), for fit to page.
+    std::map<int, double> textWidth; // real column -> widest printed line
+    int printedCols = 0;
+    double widths = 0;
+    for (int dc = 0; dc < int(cols.size()); ++dc) {
+        if (!p.ColPrinted(dc))
+            continue;
+        const int c = cols[size_t(dc)];
+        double w = 0;
+        if (s.NoAutoSize)
+            w = s.Widths.at(c) * 254.0 / 96.0;
+        else
             for (int dr = 0; dr < int(rows.size()); ++dr)
-                if (p.RowPrinted(dr))
-                    chars = std::max(chars, int(KalTest::CellText(c, rows[size_t(dr)]).size()));
-            least += chars * CharLoMm(s.FontSize);
-        }
-        grow = std::max(1.0, 1.2 * (pageW - margins) / std::max(1.0, least));
+                if (p.RowPrinted(dr) && !covered.count({dc, dr})) {
+                    const int r = rows[size_t(dr)];
+                    bool spans = false;
+                    for (const TMerge& mg : s.Merges)
+                        spans = spans || (mg.Col == dc && mg.Row == dr && mg.SpanX > 1);
+                    if (!spans)
+                        w = std::max(w, m.Widest(linesOfCell(c, r), ptOf(c, r)));
+                }
+        textWidth[c] = w;
+        widths += w;
+        ++printedCols;
     }
-    const double line = LineHiMm(s.FontSize) * grow, frameLine = LineHiMm(kFramePt);
-    const double rowExtra = 2 + s.RowSpacing / 10.0;
-    const auto linesOf = [&](const TContent& k) { return k.Wrap && s.NoAutoSize ? k.Parts() : k.Lines; };
-    const bool top = s.PageNr <= ppTopCenter || (s.Title >= ppTopLeft && s.Title <= ppTopCenter) ||
-                     (s.Date >= ppTopLeft && s.Date <= ppTopCenter) || (s.Time >= ppTopLeft && s.Time <= ppTopCenter);
+    // The scale fit to page sets the fonts in: the page's width over the
+    // texts' (with the spacing fixed, or growing with the texts), as the
+    // mode allows; a range, and never so small that lines go below half a
+    // millimetre.
+    TSpan scale = Exact(1);
+    const bool mayFit = s.Fit == fpGrow || s.Fit == fpShrink || s.Fit == fpAlways || (s.Fit == fpCustom && s.FitAllowed);
+    if (mayFit && widths > 0) {
+        const double avail = pageW - s.LeftSize - s.RightSize;
+        const double f = (avail - printedCols * spacing) / widths, z = avail / (widths + printedCols * spacing);
+        double lo = std::min(f, z), hi = std::max(f, z);
+        const auto keep = [&](double k) {
+            return (s.Fit == fpShrink && k > 1) || (s.Fit == fpGrow && k < 1) ? 1.0 : k;
+        };
+        lo = keep(lo);
+        hi = keep(hi);
+        if (lo > hi)
+            std::swap(lo, hi);
+        hi = std::max(hi, 6 / m.Line(s.DataPt()));
+        scale = TSpan{std::max(0.0, lo * 0.9), hi * 1.1};
+    }
+    const auto lineAt = [&](double pt) { return Measured(m.Line(pt)) * 1.0; };
+    const auto scaledLine = [&](double pt) {
+        const TSpan l = lineAt(pt);
+        return TSpan{l.Lo * scale.Lo, l.Hi * scale.Hi};
+    };
+    // The gap an eighth of a line of the settings' Font (scaled or not).
+    const TSpan gapLine = lineAt(s.PrintFontSize);
+    const TSpan gap{std::min(gapLine.Lo, gapLine.Lo * scale.Lo) / 8 - 1, std::max(gapLine.Hi, gapLine.Hi * scale.Hi) / 8 + 1};
+    const TSpan frame = lineAt(s.FrameSize);
+    const auto top = [](TPrintPosition q) { return q >= ppTopLeft && q <= ppTopCenter; };
+    const auto bottom = [](TPrintPosition q) { return q >= ppBottomLeft; };
     const int titleExtra = std::max(0, s.TitleLines - 1);
-    const bool titleTop = s.Title >= ppTopLeft && s.Title <= ppTopCenter;
-    const bool titleBottom = s.Title >= ppBottomLeft;
-    double header = s.HeaderSize / 10.0 + s.TitleSpacing / 10.0 + 1;
-    if (top)
-        header += (1 + (titleTop ? titleExtra : 0)) * frameLine + 2;
-    const double footer = s.FooterSize / 10.0 + (2 + (titleBottom ? titleExtra : 0)) * frameLine + 3;
-    // The fixed rows and columns beside the data: repeated on every page
-    // and band, or the rectangle's own on the first; either way they give
-    // way to a data row or column that does not fit beside them.
-    double fixedRows = 0;
-    if (s.RepeatFixedRows || p.Rect.Top < s.FixedRows)
-        for (int r = 0; r < s.FixedRows; ++r) {
-            int lines = 1;
-            for (int c = 0; c < s.Cols; ++c)
-                lines = std::max(lines, linesOf(s.ContentOf(c, r)));
-            fixedRows += lines * std::max(line, LineHiMm(kFramePt) * grow) + rowExtra;
+    const bool anyTop = top(s.PageNr) || top(s.Title) || top(s.Date) || top(s.Time);
+    const bool anyBottom = bottom(s.PageNr) || bottom(s.Title) || bottom(s.Date) || bottom(s.Time);
+    TSpan header = Exact(s.HeaderSize), footer = Exact(s.FooterSize);
+    if (anyTop)
+        header = header + gap + frame;
+    footer = footer + (anyBottom ? gap * 2 + frame * 2 : gap + frame);
+    const TSpan titleLines = frame * double(titleExtra);
+    const TSpan pageRoom = Exact(pageH - s.TitleSpacing) - header - footer;
+    TSpan roomH = pageRoom;
+    if (top(s.Title) || bottom(s.Title)) {
+        roomH = roomH - titleLines;
+        // A title taller than half the page cannot print whole beside
+        // any row: where it gives way the rows may have the room it leaves.
+        if (titleLines.Hi > pageRoom.Lo / 2)
+            roomH.Hi = pageRoom.Hi;
+    }
+    roomH.Lo = roomH.Lo * (1 - kTol) - kTolUnits;
+    roomH.Hi = roomH.Hi * (1 + kTol) + kTolUnits;
+    e.RoomLo = roomH.Lo;
+    e.RoomHi = roomH.Hi;
+    // The width of a page's room: the paper less the right margin, and the
+    // left one (which a centred band does not keep).
+    TSpan roomW{pageW - s.LeftSize - s.RightSize, pageW - s.RightSize - (s.Centered ? 0 : s.LeftSize)};
+    roomW.Lo = roomW.Lo * (1 - kTol) - kTolUnits - 10;
+    roomW.Hi = roomW.Hi * (1 + kTol) + kTolUnits;
+    const TSpan rowExtra = gap * 2 + Exact(s.RowSpacing);
+
+    // What a handler says a row or column is, by either index it may be
+    // called with (display or real).
+    const auto handled = [](const std::map<int, THandlerSize>& m2, int display, int real) -> const THandlerSize* {
+        if (const auto it = m2.find(display); it != m2.end())
+            return &it->second;
+        if (const auto it = m2.find(real); it != m2.end())
+            return &it->second;
+        return nullptr;
+    };
+    const auto clampSize = [](int v) { return double(std::max(0, v)); };
+
+    // Each printed row's content height (its tallest cell's lines) and
+    // printed height, as ranges; a handler's height replaces the content's.
+    struct TRowSize {
+        TSpan Printed;
+        const THandlerSize* Handler = nullptr;
+    };
+    const auto cellLines = [&](int c, int r, bool hi) {
+        const TContent k = s.ContentOf(c, r);
+        if (!(k.Wrap && s.NoAutoSize))
+            return s.Multiline ? k.Lines : 1;
+        const QStringList words = ContentText(KalTest::CellText(c, r), k, false).split(QLatin1Char(' '));
+        const double colW = s.Widths.at(c) * 254.0 / 96.0;
+        const double gW = m.Width(QStringLiteral("g"), ptOf(c, r));
+        return m.Wrapped(words, hi ? colW * 0.92 - gW - 6 : colW * 1.06, ptOf(c, r));
+    };
+    const auto cellHeight = [&](int c, int r) {
+        const TSpan l = scaledLine(ptOf(c, r));
+        const int lo = cellLines(c, r, false), hi = cellLines(c, r, true);
+        return TSpan{l.Lo * lo, l.Hi * hi};
+    };
+    std::map<int, TRowSize> rowSize; // display row -> size
+    for (int dr = 0; dr < int(rows.size()); ++dr) {
+        if (!p.RowPrinted(dr))
+            continue;
+        const int r = rows[size_t(dr)];
+        TSpan content = scaledLine(s.DataPt());
+        content.Lo = 0;
+        for (int dc = 0; dc < int(cols.size()); ++dc) {
+            if (!p.ColInRect(dc) && !(dc < s.FixedCols && p.FixedColPrinted(dc)))
+                continue;
+            bool spansRows = covered.count({dc, dr}) > 0;
+            for (const TMerge& mg : s.Merges)
+                spansRows = spansRows || (mg.Col == dc && mg.Row == dr && mg.SpanY > 1);
+            if (spansRows)
+                continue;
+            const TSpan h = cellHeight(cols[size_t(dc)], r);
+            content.Lo = std::max(content.Lo, h.Lo);
+            content.Hi = std::max(content.Hi, h.Hi);
         }
-    double fixedCols = 0;
+        TRowSize z;
+        z.Handler = handled(s.RowHeights, dr, r);
+        TSpan body = content * 1.125;
+        body.Lo -= 1;
+        if (z.Handler)
+            body = TSpan{clampSize(z.Handler->Least()), clampSize(z.Handler->Most())};
+        z.Printed = body + rowExtra;
+        rowSize[dr] = z;
+    }
+    // The lines of a cell in display row dr that lie within a page's room
+    // when its row is cut at the page's edge.
+    const auto linesWithin = [&](int c, int r, double room) {
+        const TSpan l = scaledLine(ptOf(c, r));
+        return std::max(1, int(std::floor((room - gap.Hi - 2) / l.Hi)) - 1);
+    };
+    // The fixed rows beside the data: repeated on every page, or the
+    // rectangle's own on the first.
+    TSpan fixedRows = Exact(0);
+    if (s.RepeatFixedRows || p.Rect.Top < s.FixedRows)
+        for (int dr = 0; dr < s.FixedRows && dr < int(rows.size()); ++dr)
+            if (rowSize.count(dr))
+                fixedRows = fixedRows + rowSize[dr].Printed;
+    TSpan fixedCols = Exact(0);
     if (s.RepeatFixedCols || p.Rect.Left < s.FixedCols)
-        for (int c = 0; c < s.FixedCols; ++c)
-            fixedCols += (s.NoAutoSize ? PxToMm(s.Widths.at(c)) : WordChars(c, s.Rows, 1) * CharHiMm(kFramePt) * grow) +
-                         spacing;
-    const double roomH = pageH - header - footer - fixedRows;
-    const double roomW = pageW - margins - fixedCols - spacing;
-    e.Crowded = line + rowExtra > roomH || roomW < 10;
+        for (int dc = 0; dc < s.FixedCols && dc < int(cols.size()); ++dc)
+            if (textWidth.count(cols[size_t(dc)])) {
+                const double w = textWidth[cols[size_t(dc)]];
+                fixedCols = fixedCols + TSpan{w * scale.Lo, w * scale.Hi} + Exact(spacing);
+            }
+    const TSpan oneLine = scaledLine(s.DataPt()) + rowExtra;
+    e.Crowded = oneLine.Hi > roomH.Lo || roomW.Lo < 100 || fixedRows.Hi + oneLine.Hi > roomH.Lo ||
+                fixedCols.Hi + spacing + 100 > roomW.Lo;
+
+    // Each column's printed width: its text's, scaled, or a handler's.
+    std::map<int, TSpan> colSize; // display column -> printed width
+    std::map<int, const THandlerSize*> colHandler;
+    for (int dc = 0; dc < int(cols.size()); ++dc) {
+        const int c = cols[size_t(dc)];
+        if (!textWidth.count(c))
+            continue;
+        const double w = textWidth[c];
+        colSize[dc] = Measured(w) * 1.0;
+        colSize[dc] = TSpan{colSize[dc].Lo * scale.Lo, colSize[dc].Hi * scale.Hi} + Exact(spacing);
+        if (const THandlerSize* h = handled(s.ColWidths, dc, c)) {
+            colHandler[dc] = h;
+            colSize[dc] = TSpan{clampSize(h->Least()), clampSize(h->Most())} + Exact(spacing);
+        }
+    }
 
     std::map<int, double> rowHeight, colWidth; // of the data rows and columns printed, at most
+    std::vector<int> shownRowOf(size_t(s.Rows), -1), shownColOf(size_t(s.Cols), -1);
+    for (size_t i = 0; i < rows.size(); ++i)
+        shownRowOf[size_t(rows[i])] = int(i);
+    for (size_t i = 0; i < cols.size(); ++i)
+        shownColOf[size_t(cols[i])] = int(i);
     for (const TCell& cell : data) {
+        const int dr = shownRowOf[size_t(cell.Row)], dc = shownColOf[size_t(cell.Col)];
         const TContent k = s.ContentOf(cell.Col, cell.Row);
+        const double pt = ptOf(cell.Col, cell.Row);
         TExpected::TData d;
-        d.Parts = k.Parts();
-        // A word-wrapped cell's lines are as wide as its column at most.
-        double width = k.Words * (WordChars(cell.Col, cell.Row, k.Parts()) + 1) * CharHiMm(s.FontSize) * grow;
-        if (k.Wrap && s.NoAutoSize)
-            width = std::min(width, PxToMm(s.Widths.at(cell.Col)) * grow);
-        const double height = linesOf(k) * line + rowExtra;
-        d.MayCut = height > roomH || width > roomW;
+        d.Parts = k.Decor == dcHtml ? 1 : k.Parts();
+        d.Words = k.Words;
+        d.Wrapped = k.Wrap && s.NoAutoSize;
+        d.LinesDue = k.Lines;
+        d.WordsDue = k.Words;
+        const TRowSize& z = rowSize[dr];
+        const TSpan own = cellHeight(cell.Col, cell.Row);
+        // Taller than the page: the lines within its room.
+        if (z.Printed.Hi > roomH.Lo)
+            d.LinesDue = std::min(d.LinesDue, linesWithin(cell.Col, cell.Row, roomH.Lo));
+        // A handler's height below the text's: its first line only.
+        if (z.Handler && clampSize(z.Handler->Least()) < own.Hi * 1.125 + 2)
+            d.LinesDue = d.WordsDue = 1;
+        // Wider than a page's room: the words within it; a handler's width
+        // below the text's: its first word.
+        const TSpan cw = colSize.count(dc) ? colSize[dc] : Exact(0);
+        const TSpan word = Measured(m.Width(ContentText(KalTest::CellText(cell.Col, cell.Row), TContent{1, 1, false, dcNone}, false) +
+                                            QStringLiteral("p99 "), pt)) * 1.0;
+        if (cw.Hi > roomW.Lo || (k.Decor == dcLong && colSize[dc].Hi > roomW.Lo)) {
+            const double room = roomW.Lo - m.Width(QStringLiteral("g"), pt) * scale.Hi - 10;
+            d.WordsDue = std::min(d.WordsDue, std::max(1, int(room / (word.Hi * scale.Hi))));
+        }
+        if (colHandler.count(dc)) {
+            const double text = m.Widest(PrintedLines(KalTest::CellText(cell.Col, cell.Row), k, s.Multiline), pt) * scale.Hi;
+            if (clampSize(colHandler[dc]->Least()) < text * (1 + kTol) + kTolUnits)
+                d.LinesDue = std::min(d.LinesDue, d.Wrapped ? 1 : d.LinesDue), d.WordsDue = 1;
+        }
+        if (d.Wrapped && (z.Printed.Hi > roomH.Lo || cw.Hi > roomW.Lo || z.Handler || colHandler.count(dc)))
+            d.LinesDue = 1;
+        // Where a page may have no room for a row, only names, and those
+        // only where a page has room for a line.
+        if (e.Crowded)
+            d.LinesDue = d.WordsDue = 1;
+        if (oneLine.Hi > roomH.Lo)
+            d.FirstDue = false;
+        const double nameWidth = m.Width(KalTest::CellText(cell.Col, cell.Row), pt) * scale.Hi * (1 + kTol) + kTolUnits;
+        if (nameWidth + m.Width(QStringLiteral("g"), pt) * scale.Hi > roomW.Lo)
+            d.FirstDue = false;
+        if (k.Decor == dcHtml && (z.Handler || colHandler.count(dc)))
+            d.FirstDue = false;
         e.Data[cell] = d;
-        rowHeight[cell.Row] = std::max(rowHeight[cell.Row], height);
-        colWidth[cell.Col] = std::max(colWidth[cell.Col], s.NoAutoSize ? PxToMm(s.Widths.at(cell.Col)) * grow : width);
+        rowHeight[cell.Row] = std::max(rowHeight[cell.Row], z.Printed.Hi);
+        colWidth[cell.Col] = std::max(colWidth[cell.Col], cw.Hi);
     }
+    // Data rows (columns) that may not fit beside the fixed ones: a page
+    // holding one may go without them.
     for (const auto& [r, h] : rowHeight)
-        if (fixedRows > 0 && h > roomH)
+        if (fixedRows.Hi > 0 && h + fixedRows.Hi > roomH.Lo)
             e.RowsCrowdingFixed.insert(r);
     for (const auto& [c, w] : colWidth)
-        if (fixedCols > 0 && w > roomW)
+        if (fixedCols.Hi > 0 && w + fixedCols.Hi > roomW.Lo)
             e.ColsCrowdingFixed.insert(c);
+    // Fixed cells of several lines: whole wherever they stand while their
+    // row fits a page (a handler may shrink or grow it, as with data rows).
+    for (int dr = 0; dr < s.FixedRows && dr < int(rows.size()); ++dr) {
+        if (!rowSize.count(dr))
+            continue;
+        const int r = rows[size_t(dr)];
+        for (int dc = 0; dc < int(cols.size()); ++dc) {
+            const int c = cols[size_t(dc)];
+            const TContent k = s.ContentOf(c, r);
+            if (k.Parts() < 2 || k.Wrap)
+                continue;
+            int due = k.Lines;
+            if (rowSize[dr].Printed.Hi > roomH.Lo)
+                due = std::min(due, linesWithin(c, r, roomH.Lo));
+            if (rowSize[dr].Handler || colSize.count(dc) == 0 || colSize[dc].Hi > roomW.Lo)
+                due = 1;
+            e.FixedParts[TCell{r, c}] = {k.Parts(), due};
+        }
+    }
+    // OnPrintNewPage's breaks between data rows printed one after the
+    // other (checked where display rows are real rows).
+    if (s.HiddenRows.empty() && !p.SelectedOnly) {
+        std::set<int> dataRows;
+        for (const TCell& c : data)
+            dataRows.insert(c.Row);
+        for (int b : s.NewPageAfter) {
+            const auto at = dataRows.find(b);
+            if (at == dataRows.end() || at == dataRows.begin() || std::next(at) == dataRows.end())
+                continue;
+            e.Breaks.push_back({*std::prev(at), b, *std::next(at)});
+        }
+    }
+    // A new page asked for beside the fixed rows may leave a page of them
+    // alone.
+    for (int b : s.NewPageAfter)
+        e.EmptyPagesMayBe = e.EmptyPagesMayBe || b <= s.FixedRows;
+    // The label "Page <n>/<N>" (or "<n>-<b>") in the footer or header font,
+    // in its slot.
+    {
+        const double label = m.Width(QStringLiteral("Page 999/999"), s.FrameSize) * (1 + kTol) + kTolUnits;
+        const bool left = s.PageNr == ppTopLeft || s.PageNr == ppBottomLeft;
+        const bool right = s.PageNr == ppTopRight || s.PageNr == ppBottomRight;
+        const double need = left ? s.LeftSize + label : right ? label + s.RightSize + 20 : label;
+        e.LabelFits = need < pageW;
+        if (s.Date != ppNone || s.Time != ppNone || s.Title != ppNone)
+            e.LabelFits = e.LabelFits && pageW > 900; // texts of the other edge never run into it there
+    }
+    e.TotalMayLack = s.Fast != fsOff;
+    e.EmptyPagesMayBe = e.EmptyPagesMayBe || oneLine.Hi > roomH.Lo;
 
     // Fixed cells of the rows and columns printed.
     if (!e.Crowded) {
@@ -291,6 +592,7 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
     std::map<TCell, std::vector<int>> first;
     std::map<std::pair<TCell, int>, std::vector<int>> parts;
     std::vector<std::map<TCell, int>> fixedOn(count);
+    std::vector<std::map<TCell, std::set<int>>> fixedPartsOn(count);
     std::vector<std::set<int>> dataRowsOn(count), dataColsOn(count);
     std::vector<int> dataOn(count, 0);
     std::vector<std::string> unasked;
@@ -315,6 +617,8 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
                     parts[{cell, c->Part}].push_back(i + 1);
             } else if (const auto f = FixedWord(w.Text, &part); f && part == 0)
                 ++fixedOn[size_t(i)][*f];
+            else if (f)
+                fixedPartsOn[size_t(i)][*f].insert(part);
         }
     if (!unasked.empty())
         add("a cell printed that was not asked for", Few(unasked));
@@ -324,25 +628,34 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
     for (const auto& [cell, d] : e.Data) {
         const auto it = first.find(cell);
         if (it == first.end()) {
-            missing.push_back(Name(cell));
+            if (d.FirstDue)
+                missing.push_back(Name(cell));
             continue;
         }
         if (it->second.size() > 1)
             twice.push_back(Name(cell) + " (pages " + PagesText(it->second) + ")");
+        int due = 1, lacking = 0, got = 1;
+        std::string firstLacking;
         for (int k = 1; k < d.Parts; ++k) {
             const auto pt = parts.find({cell, k});
             const std::string name = Name(cell) + "p" + std::to_string(k);
+            due += d.Due(k) ? 1 : 0;
             if (pt == parts.end()) {
-                if (!d.MayCut)
-                    partMissing.push_back(name);
+                if (d.Due(k) && lacking++ == 0)
+                    firstLacking = name;
                 continue;
             }
+            ++got;
             if (pt->second.size() > 1)
                 partTwice.push_back(name + " (pages " + PagesText(pt->second) + ")");
             else if (pt->second[0] != it->second[0])
                 partApart.push_back(name + " on page " + std::to_string(pt->second[0]) + ", its cell on page " +
                                     std::to_string(it->second[0]));
         }
+        if (lacking > 0)
+            partMissing.push_back(Name(cell) + " (" + std::to_string(got) + " of " +
+                                  std::to_string(d.Parts) + " parts of which " + std::to_string(due) +
+                                  " due, from " + firstLacking + ")");
     }
     if (!missing.empty())
         add("a data cell not printed", Few(missing));
@@ -381,7 +694,8 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
         for (int i = 0; i < n; ++i) {
             pageInBand[size_t(i)] = i + 1;
             const QString want = n == 1 ? QStringLiteral("1") : QStringLiteral("%1/%2").arg(i + 1).arg(n);
-            if (labels[size_t(i)] != want)
+            // Without a count before the print the total may be unknown.
+            if (labels[size_t(i)] != want && !(e.TotalMayLack && labels[size_t(i)] == QString::number(i + 1)))
                 wrong.push_back("page " + std::to_string(i + 1) + " reads " + labels[size_t(i)].toStdString() +
                                 ", not " + want.toStdString());
         }
@@ -430,11 +744,25 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
     for (int i = 0; i < n; ++i)
         for (int r : dataRowsOn[size_t(i)])
             rowPages[{bandOf[size_t(i)], r}].push_back(i + 1);
+    std::vector<std::string> unbroken;
+    for (const TExpected::TBreak& b : e.Breaks)
+        for (const auto& [key, pg] : rowPages)
+            if (key.second == b.At) {
+                const auto before = rowPages.find({key.first, b.Before});
+                const auto after = rowPages.find({key.first, b.After});
+                if (before == rowPages.end() || after == rowPages.end() || pg.empty())
+                    continue;
+                if (before->second.back() == pg.front() && after->second.front() == pg.back())
+                    unbroken.push_back("rows " + std::to_string(b.Before) + ", " + std::to_string(b.At) + " and " +
+                                       std::to_string(b.After) + " on page " + std::to_string(pg.front()));
+            }
+    if (!unbroken.empty())
+        add("a row after a new page asked for by OnPrintNewPage on the same page", Few(unbroken));
     for (const auto& [key, pg] : rowPages)
         if (pg.size() > 1)
             wrong.push_back("row " + std::to_string(key.second) + " of band " + std::to_string(key.first) +
                             " on pages " + PagesText(pg));
-    if (!wrong.empty())
+    if (!wrong.empty() && e.LabelFits)
         add("page labels that do not agree with the pages", Few(wrong, 6));
 
     // Fixed cells: of rows and columns printed, at most once a page, each at
@@ -477,10 +805,36 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
         add("a fixed cell printed twice on a page", Few(fixedTwice));
     if (!fixedNever.empty() && !e.Crowded)
         add("a fixed cell never printed", Few(fixedNever));
-    if (!rowGone.empty())
+    if (!rowGone.empty() && e.LabelFits)
         add("a fixed row missing over a page's columns", Few(rowGone));
-    if (!colGone.empty())
+    if (!colGone.empty() && e.LabelFits)
         add("a fixed column missing beside a page's rows", Few(colGone));
+
+    // A fixed cell of several lines stands whole where it stands (the lines
+    // due of it), unless a data row beside it on the page may leave it no
+    // room.
+    std::vector<std::string> fixedCut;
+    for (int i = 0; i < n; ++i) {
+        const bool crowded = std::any_of(dataRowsOn[size_t(i)].begin(), dataRowsOn[size_t(i)].end(),
+                                         [&](int r) { return e.RowsCrowdingFixed.count(r) > 0; });
+        if (crowded)
+            continue;
+        for (const auto& [cell, k] : fixedOn[size_t(i)]) {
+            const auto fp = e.FixedParts.find(cell);
+            if (fp == e.FixedParts.end())
+                continue;
+            const std::set<int>& seen = fixedPartsOn[size_t(i)][cell];
+            int shown = 1;
+            for (int part = 1; part < fp->second.first; ++part)
+                shown += seen.count(part) ? 1 : 0;
+            if (shown < fp->second.second)
+                fixedCut.push_back(FixedName(cell) + " on page " + std::to_string(i + 1) + " with " +
+                                   std::to_string(shown) + " of its " + std::to_string(fp->second.first) +
+                                   " lines (" + std::to_string(fp->second.second) + " due)");
+        }
+    }
+    if (!fixedCut.empty())
+        add("a fixed cell cut though its row fits a page", Few(fixedCut));
     return out;
 }
 

@@ -16,8 +16,26 @@ namespace PrintSweep {
 
 struct TExpected {
     struct TData {
-        int Parts = 1;       // its first line and Parts - 1 further lines or words
-        bool MayCut = false; // may be larger than what a page leaves it: only its first line must come out
+        int Parts = 1; // its first line and Parts - 1 further lines or words
+        int Words = 1; // words a line (parts run line by line)
+        // The lines and the words of each line that must come out: all of
+        // them unless the cell is larger than a whole page's room (then
+        // those that lie within it), or a handler gave its row or column
+        // less than its text (then its first word). A word-wrapped cell
+        // larger than the room need only show its first word.
+        int LinesDue = 1, WordsDue = 1;
+        bool Wrapped = false;
+        // Its name must come out: not where its first word is wider than a
+        // page's room, nor a mark-up cell a handler shrank.
+        bool FirstDue = true;
+        bool Due(int Part) const
+        {
+            if (!FirstDue)
+                return false;
+            if (Wrapped)
+                return Part == 0 || (LinesDue >= Parts && WordsDue >= 1);
+            return Part / Words < LinesDue && Part % Words < WordsDue;
+        }
     };
     // The data cells of the rectangle in the rows and columns printed
     // (merged cells by their base cell), each to come out exactly once.
@@ -47,6 +65,25 @@ struct TExpected {
     // The header, the footer and the repeated fixed rows or columns may
     // leave a page no room for a row: the print may refuse, saying why.
     bool Crowded = false;
+    // Fixed cells of several lines and the lines of them due where they
+    // stand (their rows fitting a page, all of them).
+    std::map<TCell, std::pair<int, int>> FixedParts; // cell -> parts, lines due
+    // Pairs of data rows (real indexes) that OnPrintNewPage puts apart:
+    // the second on a later page of the band than the first.
+    // Triples of data rows printed one after the other: a new page before
+    // the middle one or after it (the handler names a row either way).
+    struct TBreak {
+        int Before, At, After;
+    };
+    std::vector<TBreak> Breaks;
+    // The page number label fits the paper's width (else it cannot be read
+    // back, nor the bands told apart by it).
+    bool LabelFits = true;
+    // FastPrint on at some point: a page number may come without the total.
+    bool TotalMayLack = false;
+    // The room of a whole page and the printed height of the tallest data
+    // row, in 0.1 mm (least and most), for the report.
+    double RoomLo = 0, RoomHi = 0;
 };
 
 TExpected Expect(const TGridShape& s);

@@ -7,14 +7,19 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <memory>
 #include <sstream>
 
 namespace PrintSweep {
 
-const TPaper kPapers[6] = {
-    {"A4", 210, 297}, {"Letter", 215.9, 279.4}, {"A5", 148, 210},
-    {"Legal", 215.9, 355.6}, {"A3", 297, 420}, {"60 x 40 mm", 40, 60},
+const TPaper kPapers[kPaperCount] = {
+    {"A4", 210, 297},          {"Letter", 215.9, 279.4}, {"A5", 148, 210}, {"Legal", 215.9, 355.6},
+    {"A3", 297, 420},          {"60 x 40 mm", 40, 60},   {"A6", 105, 148}, {"B5", 176, 250},
+    {"80 mm x 2 m roll", 80, 2000}, {"12 x 120 mm strip", 12, 120},
 };
+
+int THandlerSize::Least() const { return Values.empty() ? 0 : *std::min_element(Values.begin(), Values.end()); }
+int THandlerSize::Most() const { return Values.empty() ? 0 : *std::max_element(Values.begin(), Values.end()); }
 
 double TGridShape::PageWidthMm() const { return Landscape ? kPapers[Paper].LongMm : kPapers[Paper].ShortMm; }
 double TGridShape::PageHeightMm() const { return Landscape ? kPapers[Paper].ShortMm : kPapers[Paper].LongMm; }
@@ -78,14 +83,17 @@ private:
 };
 
 // Lines a cell needs to be taller than the page whatever the font gives.
-int TallLines(const TGridShape& s) { return int(std::ceil(1.5 * s.PageHeightMm() / LineLoMm(s.FontSize))) + 2; }
+int TallLines(const TGridShape& s)
+{
+    return std::min(2500, int(std::ceil(1.5 * s.PageHeightMm() / LineLoMm(s.DataPt()))) + 2);
+}
 
 // The widest line of a cell (its first word when word-wrapped under
 // NoAutoSize), in millimetres at most.
 double LineWidthHiMm(const TGridShape& s, int c, int r, const TContent& k)
 {
     const int words = k.Wrap && s.NoAutoSize ? 1 : k.Words;
-    return words * (WordChars(c, r, k.Parts()) + 1) * CharHiMm(s.FontSize);
+    return words * (WordChars(c, r, k.Parts()) + 1) * CharHiMm(r < s.FixedRows || c < s.FixedCols ? s.FixedPt() : s.DataPt()) + (k.Decor == dcLong ? 72 * CharHiMm(s.DataPt()) : 0);
 }
 
 const char* PaperName(int p) { return kPapers[p].Name; }
@@ -124,16 +132,37 @@ TGridShape DrawShape(std::uint64_t Seed)
     TRng rng(Seed);
     TGridShape s;
     s.Seed = Seed;
-    s.Paper = rng.Chance(30) ? kA4 : rng.Int(0, 5);
+    s.Paper = rng.Chance(30) ? kA4 : rng.Chance(80) ? rng.Int(0, 5) : rng.Int(6, kPaperCount - 1);
     s.Landscape = rng.Chance(50);
     s.ToFile = s.Paper == kA4 && rng.Chance(60);
-    s.Dpi = rng.Of({150, 300, 300, 600});
+    s.Dpi = rng.Chance(4) ? 1200 : rng.Of({72, 96, 150, 300, 300, 600});
+    s.AlsoPreview = s.ToFile && rng.Chance(30);
 
+    // Now and then a grid of hundreds of columns or thousands of rows.
+    const int big = rng.Int(0, 199);
     s.Cols = rng.Chance(12) ? rng.Int(9, 16) : rng.Int(1, 8);
     s.Rows = rng.Chance(12) ? rng.Int(31, 80) : rng.Int(1, 30);
+    if (big == 0) {
+        s.Cols = rng.Int(150, 600);
+        s.Rows = rng.Int(1, 4);
+    } else if (big == 1) {
+        s.Cols = rng.Int(1, 4);
+        s.Rows = rng.Int(1000, 3000);
+    }
     s.FixedCols = rng.Int(0, std::min(2, s.Cols - 1));
     s.FixedRows = rng.Int(0, std::min(2, s.Rows - 1));
-    s.FontSize = rng.Of({7, 8, 10, 10, 10, 12, 14});
+    // Print fonts from 1 to 72 points now and then.
+    const auto size = [&]() {
+        return rng.Chance(10) ? rng.Of({1, 2, 3, 5, 6, 18, 24, 36, 48, 72}) : rng.Of({7, 8, 10, 10, 10, 12, 14});
+    };
+    s.FontSize = size();
+    s.FixedSize = rng.Chance(70) ? 10 : size();
+    s.FrameSize = rng.Chance(70) ? 10 : size();
+    s.PrintFontSize = rng.Chance(50) ? s.FontSize : size();
+    s.UseDisplayFont = rng.Chance(75);
+    s.FontName = rng.Chance(80) ? QStringLiteral("Arial") : QStringLiteral("Tahoma");
+    if (big <= 1) // many cells in fonts of every size: pages beyond counting
+        s.FontSize = s.FixedSize = s.FrameSize = s.PrintFontSize = 8;
     const int dataCols = s.Cols - s.FixedCols, dataRows = s.Rows - s.FixedRows;
     if (dataCols >= 2 && rng.Chance(25))
         s.HiddenCols = rng.Some(s.FixedCols, s.Cols - 1, rng.Int(1, std::min(2, dataCols - 1)));
@@ -155,7 +184,9 @@ TGridShape DrawShape(std::uint64_t Seed)
                 k.Wrap = true;
                 k.Words = rng.Int(3, 10);
             }
-            if (k.Parts() > 1 || k.Wrap)
+            if (k.Parts() == 1 && !k.Wrap && rng.Chance(6))
+                k.Decor = rng.Of({dcHtml, dcRtl, dcCombining, dcLong});
+            if (k.Parts() > 1 || k.Wrap || k.Decor != dcNone)
                 s.Contents[TCell{r, c}] = k;
         }
     const auto someDataCell = [&]() {
@@ -181,13 +212,13 @@ TGridShape DrawShape(std::uint64_t Seed)
     }
     if (s.Multiline && s.FixedRows > 0 && rng.Chance(8)) {
         s.TallFixedCell = true;
-        s.Contents[TCell{rng.Int(0, s.FixedRows - 1), rng.Int(0, s.Cols - 1)}] = TContent{TallLines(s), 1, false};
+        s.Contents[TCell{rng.Int(0, s.FixedRows - 1), rng.Int(0, s.Cols - 1)}] = TContent{TallLines(s), 1, false, dcNone};
     }
     // A cell of one line wider than the page.
     if (!s.NoAutoSize && rng.Chance(6)) {
         s.WideCell = true;
         const TCell w = someDataCell();
-        const int words = int(1.3 * s.PageWidthMm() / ((WordChars(w.Col, w.Row, 99) + 1) * CharLoMm(s.FontSize))) + 2;
+        const int words = int(1.3 * s.PageWidthMm() / ((WordChars(w.Col, w.Row, 99) + 1) * CharLoMm(s.DataPt()))) + 2;
         s.Contents[w] = TContent{1, words, false};
     }
 
@@ -233,7 +264,7 @@ TGridShape DrawShape(std::uint64_t Seed)
             for (int c = m.Col; c < m.Col + m.SpanX; ++c)
                 for (int r = m.Row; r < m.Row + m.SpanY; ++r) {
                     const TContent k = s.ContentOf(s.ShownCols()[size_t(c)], s.ShownRows()[size_t(r)]);
-                    free = free && !used.count({c, r}) && k.Parts() == 1 && !k.Wrap;
+                    free = free && !used.count({c, r}) && k.Parts() == 1 && !k.Wrap && k.Decor == dcNone;
                 }
             if (!free)
                 continue;
@@ -293,10 +324,51 @@ TGridShape DrawShape(std::uint64_t Seed)
     s.RightSize = rng.Int(0, w10 / 12);
     s.HeaderSize = rng.Int(0, h10 / 14);
     s.FooterSize = rng.Int(0, h10 / 14);
+    // Now and then margins up to the page.
+    if (rng.Chance(5)) {
+        s.LeftSize = rng.Int(0, w10);
+        s.RightSize = rng.Int(0, w10 - s.LeftSize);
+    }
+    if (rng.Chance(5)) {
+        s.HeaderSize = rng.Int(0, h10);
+        s.FooterSize = rng.Int(0, h10 - s.HeaderSize);
+    }
     s.TitleSpacing = rng.Int(0, 60);
     s.ColumnSpacing = rng.Int(0, 40);
     s.RowSpacing = rng.Int(0, 40);
     s.Borders = TPrintBorders(rng.Int(0, 8));
+
+    // The handlers: sizes of nothing, of one unit, of the page, beyond it,
+    // the largest a layout might add up, negative ones, and ones that
+    // differ from call to call.
+    const int page10 = std::max(w10, h10);
+    const auto handlerSize = [&](int pageSide) {
+        THandlerSize h;
+        switch (rng.Int(0, 9)) {
+        case 0: h.Values = {0}; break;
+        case 1: h.Values = {1}; break;
+        case 2: h.Values = {pageSide}; break;
+        case 3: h.Values = {pageSide * rng.Int(2, 5)}; break;
+        case 4: h.Values = {rng.Of({1073741823, 2000000000, 2147483647})}; break;
+        case 5: h.Values = {rng.Of({-1, -50, -2000000000})}; break;
+        case 6: h.Values = {rng.Int(20, 400), rng.Int(20, 400), pageSide * 2}; break;
+        case 7: h.Values = {rng.Int(0, 30), rng.Int(200, 800)}; break;
+        default: h.Values = {rng.Int(60, 900)}; break;
+        }
+        return h;
+    };
+    (void)page10;
+    const int shownRowsAll = int(s.ShownRows().size()), shownColsAll = int(s.ShownCols().size());
+    if (rng.Chance(12))
+        for (int r : rng.Some(0, shownRowsAll - 1, rng.Int(1, 3)))
+            s.RowHeights[r] = handlerSize(h10);
+    if (rng.Chance(10))
+        for (int c : rng.Some(0, shownColsAll - 1, rng.Int(1, 2)))
+            s.ColWidths[c] = handlerSize(w10);
+    if (rng.Chance(12))
+        s.NewPageAfter = rng.Some(0, shownRowsAll - 1, rng.Int(1, 4));
+    const int fast = rng.Int(0, 99);
+    s.Fast = fast < 80 ? fsOff : fast < 90 ? fsOn : fast < 95 ? fsOnByHandler : fsOffByHandler;
     return s;
 }
 
@@ -322,9 +394,10 @@ std::string Describe(const TGridShape& s)
                 o << " ...";
                 break;
             }
-            o << " r" << cell.Row << "c" << cell.Col << "=" << k.Lines << "x" << k.Words << (k.Wrap ? "w" : "");
+            o << " r" << cell.Row << "c" << cell.Col << "=" << k.Lines << "x" << k.Words << (k.Wrap ? "w" : "")
+              << (k.Decor == dcHtml ? "html" : k.Decor == dcRtl ? "rtl" : k.Decor == dcCombining ? "comb" : k.Decor == dcLong ? "long" : "");
         }
-        o << " (lines x words, w: word-wrapped)";
+        o << " (lines x words, w: word-wrapped; html, rtl, comb, long: mark-up, right-to-left words, combining marks, a long word)";
     }
     if (s.TallCell || s.TallFixedCell || s.WideCell)
         o << "\n  larger than the page:" << (s.TallCell ? " a tall data cell" : "")
@@ -362,13 +435,69 @@ std::string Describe(const TGridShape& s)
     o << "\n  " << (s.Centered ? "centred" : "not centred") << ", left " << s.LeftSize << " right " << s.RightSize
       << " header " << s.HeaderSize << " footer " << s.FooterSize << " title spacing " << s.TitleSpacing
       << " column spacing " << s.ColumnSpacing << " row spacing " << s.RowSpacing << " borders " << int(s.Borders);
+    o << "\n  fonts " << s.FontName.toStdString() << ": grid " << s.FontSize << " pt, fixed " << s.FixedSize
+      << " pt, header and footer " << s.FrameSize << " pt, settings' Font " << s.PrintFontSize << " pt"
+      << (s.UseDisplayFont ? "" : ", UseDisplayFont off (FixedFont one point more)");
+    const auto sizes = [&](const char* what, const std::map<int, THandlerSize>& m) {
+        if (m.empty())
+            return;
+        o << "\n  " << what << ":";
+        for (const auto& [i, h] : m) {
+            o << " " << i << "=";
+            for (size_t k = 0; k < h.Values.size(); ++k)
+                o << (k ? "," : "") << h.Values[k];
+        }
+    };
+    sizes("OnPrintSetRowHeight (row=heights in turn)", s.RowHeights);
+    sizes("OnPrintSetColumnWidth (col=widths in turn)", s.ColWidths);
+    if (!s.NewPageAfter.empty())
+        o << "\n  OnPrintNewPage after rows " << SetText(s.NewPageAfter);
+    static const char* const fast[] = {"", "FastPrint on", "FastPrint turned on by OnPrintStart",
+                                       "FastPrint turned off by OnPrintStart"};
+    if (s.Fast != fsOff)
+        o << "\n  " << fast[s.Fast];
+    if (s.AlsoPreview)
+        o << "\n  also previewed page by page on A4 at " << s.Dpi << " dpi, compared with the print";
     return o.str();
 }
 
 QString FixedCellText(int c, int r) { return QStringLiteral("h%1c%2").arg(r).arg(c); }
 
+namespace {
+QString DecorText(TDecor d)
+{
+    switch (d) {
+    case dcRtl: return QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627");
+    case dcCombining: return QString::fromUtf8("e\u0301te\u0301 n\u0303o\u0308");
+    case dcLong: return QString(70, QLatin1Char('x'));
+    default: return QString();
+    }
+}
+} // namespace
+
+QStringList PrintedLines(const QString& Name, const TContent& Content, bool Multiline)
+{
+    if (Content.Decor == dcHtml)
+        return {Name};
+    if (Content.Decor != dcNone)
+        return {Name + QLatin1Char(' ') + DecorText(Content.Decor)};
+    QStringList lines;
+    int part = 0;
+    for (int l = 0; l < Content.Lines; ++l) {
+        QStringList words;
+        for (int w = 0; w < Content.Words; ++w, ++part)
+            words << (part == 0 ? Name : Name + QStringLiteral("p%1").arg(part));
+        lines << words.join(QLatin1Char(' '));
+    }
+    return Multiline ? lines : QStringList{lines.join(QLatin1Char(' '))};
+}
+
 QString ContentText(const QString& Name, const TContent& Content, bool Multiline)
 {
+    if (Content.Decor == dcHtml)
+        return QStringLiteral("<b>") + Name + QStringLiteral("</b>");
+    if (Content.Decor != dcNone)
+        return Name + QLatin1Char(' ') + DecorText(Content.Decor);
     QStringList lines;
     int part = 0;
     for (int l = 0; l < Content.Lines; ++l) {
@@ -382,7 +511,10 @@ QString ContentText(const QString& Name, const TContent& Content, bool Multiline
 
 void Build(TExStringGrid* g, const TGridShape& s)
 {
+    g->Font()->SetName(s.FontName);
     g->Font()->SetSize(s.FontSize);
+    g->FixedFont()->SetName(s.FontName);
+    g->FixedFont()->SetSize(s.FixedSize);
     g->Multilinecells = s.Multiline;
     for (int r = 0; r < s.Rows; ++r)
         for (int c = 0; c < s.Cols; ++c) {
@@ -447,6 +579,35 @@ void Build(TExStringGrid* g, const TGridShape& s)
     ps->ColumnSpacing = s.ColumnSpacing;
     ps->RowSpacing = s.RowSpacing;
     ps->Borders = s.Borders;
+    ps->UseDisplayFont = s.UseDisplayFont;
+    for (TFont* f : {&ps->Font, &ps->FixedFont, &ps->HeaderFont, &ps->FooterFont})
+        f->SetName(s.FontName);
+    ps->Font.SetSize(s.PrintFontSize);
+    ps->FixedFont.SetSize(s.PrintFontSize + 1);
+    ps->HeaderFont.SetSize(s.FrameSize);
+    ps->FooterFont.SetSize(s.FrameSize);
+    // The handlers, each call of a size handler answering the next of its
+    // values.
+    if (!s.RowHeights.empty())
+        g->OnPrintSetRowHeight = [sizes = s.RowHeights, calls = std::make_shared<std::map<int, size_t>>()](
+                                     TObject*, int ARow, int& Height) {
+            if (const auto it = sizes.find(ARow); it != sizes.end())
+                Height = it->second.Values[(*calls)[ARow]++ % it->second.Values.size()];
+        };
+    if (!s.ColWidths.empty())
+        g->OnPrintSetColumnWidth = [sizes = s.ColWidths, calls = std::make_shared<std::map<int, size_t>>()](
+                                       TObject*, int ACol, int& Width) {
+            if (const auto it = sizes.find(ACol); it != sizes.end())
+                Width = it->second.Values[(*calls)[ACol]++ % it->second.Values.size()];
+        };
+    if (!s.NewPageAfter.empty())
+        g->OnPrintNewPage = [rows = s.NewPageAfter](TObject*, int ARow, bool& NewPage) {
+            if (rows.count(ARow))
+                NewPage = true;
+        };
+    g->FastPrint = s.Fast == fsOn || s.Fast == fsOffByHandler;
+    if (s.Fast == fsOnByHandler || s.Fast == fsOffByHandler)
+        g->OnPrintStart = [g, on = s.Fast == fsOnByHandler](TObject*, int, int&, int&) { g->FastPrint = on; };
 }
 
 } // namespace PrintSweep

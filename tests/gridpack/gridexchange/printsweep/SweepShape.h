@@ -24,9 +24,29 @@ struct TPaper {
     const char* Name;
     double ShortMm, LongMm;
 };
-// A4, Letter, A5, Legal, A3 and a 60 x 40 mm label.
-extern const TPaper kPapers[6];
+// A4, Letter, A5, Legal, A3, a 60 x 40 mm label, A6, B5, a roll of
+// paper 2 m long and a strip narrower than most columns.
+constexpr int kPaperCount = 10;
+extern const TPaper kPapers[kPaperCount];
 constexpr int kA4 = 0;
+
+// What a print handler answers for a row's height or a column's width:
+// the values given in turn, one a call (a value of one element answers the
+// same each time).
+struct THandlerSize {
+    std::vector<int> Values;
+    int Least() const;
+    int Most() const;
+};
+
+// How FastPrint is set: off, on from the start, or turned on or off by the
+// print-start handler.
+enum TFast { fsOff, fsOn, fsOnByHandler, fsOffByHandler };
+
+// A further text a data cell holds beside its name: none, the name in
+// mark-up, words written right to left, letters with combining marks, one
+// very long word.
+enum TDecor { dcNone, dcHtml, dcRtl, dcCombining, dcLong };
 
 enum TVariant { vPrint, vRect, vSelection, vSelectedRows, vSelectedCols };
 
@@ -35,6 +55,7 @@ enum TVariant { vPrint, vRect, vSelection, vSelectedRows, vSelectedCols };
 struct TContent {
     int Lines = 1, Words = 1;
     bool Wrap = false;
+    TDecor Decor = dcNone;
     int Parts() const { return Lines * Words; }
 };
 
@@ -63,6 +84,13 @@ struct TGridShape {
 
     int Cols = 1, Rows = 1, FixedCols = 0, FixedRows = 0;
     int FontSize = 10;
+    // The fonts: the grid's fixed font, the header and footer fonts, the
+    // settings' Font (the gap between rows is an eighth of its line; with
+    // UseDisplayFont off it is the data cells' font and FixedFont the fixed
+    // cells'); all of the family FontName.
+    int FixedSize = 10, FrameSize = 10, PrintFontSize = 10;
+    bool UseDisplayFont = true;
+    QString FontName = QStringLiteral("Arial");
     std::set<int> HiddenCols, HiddenRows; // real indexes
     bool Multiline = false;
     bool NoAutoSize = false;
@@ -88,6 +116,21 @@ struct TGridShape {
     int LeftSize = 0, RightSize = 0, HeaderSize = 0, FooterSize = 0, TitleSpacing = 0;
     int ColumnSpacing = 0, RowSpacing = 0;
     TPrintBorders Borders = pbSingle;
+
+    // Print handlers: the heights OnPrintSetRowHeight gives rows and the
+    // widths OnPrintSetColumnWidth gives columns (by the index the handler
+    // is called with), and the rows after which OnPrintNewPage asks for a
+    // new page.
+    std::map<int, THandlerSize> RowHeights, ColWidths;
+    std::set<int> NewPageAfter;
+    TFast Fast = fsOff;
+    // A print into a file also previewed page by page on the same paper,
+    // the two compared page by page.
+    bool AlsoPreview = false;
+
+    // The sizes the data cells print in, by the settings.
+    int DataPt() const { return UseDisplayFont ? FontSize : PrintFontSize; }
+    int FixedPt() const { return UseDisplayFont ? FixedSize : PrintFontSize + 1; }
 
     double PageWidthMm() const;
     double PageHeightMm() const;
@@ -120,6 +163,8 @@ std::string Describe(const TGridShape& s);
 QString FixedCellText(int c, int r);
 // The text of a cell named Name (CellText or FixedCellText) holding Content.
 QString ContentText(const QString& Name, const TContent& Content, bool Multiline);
+// The lines of that text as they print (mark-up left out).
+QStringList PrintedLines(const QString& Name, const TContent& Content, bool Multiline);
 // Fills and sets up a grid made with the shape's columns, rows, fixed
 // columns and fixed rows.
 void Build(TExStringGrid* g, const TGridShape& s);
