@@ -19,6 +19,19 @@ namespace {
 
 std::vector<TPrintedPageTexts> gPageTexts;
 
+// A row's height or a column's width: what a handler, a cell or a setting
+// gives, from nothing to far more than any page (26.8 km), so that no sum of
+// the layout overflows; larger ones are cut at the page's edge anyway.
+constexpr int kMaxSize = 1 << 28;
+int SizeOf(long double v)
+{
+    if (!(v > 0))
+        return 0;
+    return v >= kMaxSize ? kMaxSize : int(std::lround(double(v)));
+}
+// A position moved on by Size, kept within a span no sum of sizes leaves.
+int Advance(int Pos, long long Size) { return int(std::clamp<long long>(Pos + Size, -4LL * kMaxSize, 4LL * kMaxSize)); }
+
 bool IsTop(TPrintPosition p) { return p == ppTopLeft || p == ppTopRight || p == ppTopCenter; }
 bool IsBottom(TPrintPosition p) { return p == ppBottomLeft || p == ppBottomRight || p == ppBottomCenter; }
 
@@ -419,7 +432,7 @@ int TGridPrinter::RowHeight(int ARow)
 {
     TPrintSettings* ps = G->PrintSettings();
     if (ps->NoAutoSizeRow)
-        return int(std::lround(G->RowHeights(ARow) * FScale)) - 4;
+        return SizeOf((long double)G->RowHeights(ARow) * FScale - 4);
     if (ARow == FLastRow)
         return FLastRowHeight;
     int h = 0;
@@ -445,13 +458,21 @@ int TGridPrinter::RowHeight(int ARow)
         G->Fontscalefactor = 1.0;
         if (!any)
             h = lastH;
+        h = SizeOf(h);
         h += h / 8;
         if (G->OnPrintSetRowHeight)
             G->OnPrintSetRowHeight(G, ARow, h);
     }
+    // A height below nothing counts as none.
+    h = SizeOf(h);
     FLastRow = ARow;
     FLastRowHeight = h;
     return h;
+}
+
+int TGridPrinter::PrintedRowHeight(int ARow)
+{
+    return SizeOf((long long)RowHeight(ARow) + 2 * FGap + FRowSpacing);
 }
 
 QString TGridPrinter::PageNumberText(TExStringGrid* Grid, int Page, int PageInBand, int Band, int Bands, int Total)
@@ -568,7 +589,21 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
         }
         if (Right <= Left || Top <= Bottom)
             return;
-        C->SaveState();
+    }
+    // The clip goes however the cell's drawing ends (a drawing handler
+    // may raise).
+    struct TClipScope {
+        TCanvas* C = nullptr;
+        int Saved = 0;
+        ~TClipScope()
+        {
+            if (C)
+                C->RestoreState(Saved);
+        }
+    } clipScope;
+    if (Clip) {
+        clipScope.C = C;
+        clipScope.Saved = C->SaveState();
         C->IntersectClipRect(Left, Top, Right, Bottom);
     }
     TCellLook look;
@@ -700,8 +735,6 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
         SetFont(ps->Font);
         G->OnCustomCellDraw(G, C, ACol, ARow, st, outer, true);
     }
-    if (Clip)
-        C->RestoreState();
 }
 
 void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vector<int>& Pos, bool InRange,
@@ -718,15 +751,15 @@ void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vecto
             if (!ColPrinted(c) || !BaseOf(c, ARow))
                 continue;
             const TPoint span = SpanOf(c, ARow);
-            int right = pos[size_t(c)] + FWidths[size_t(c)] + FSpacing;
+            int right = Advance(pos[size_t(c)], (long long)FWidths[size_t(c)] + FSpacing);
             // Over the columns it covers within the rectangle printed.
             for (int k = 1; k <= span.X && c + k <= reach && c + k < int(FWidths.size()); ++k)
                 if (ColPrinted(c + k))
-                    right += FWidths[size_t(c + k)] + FSpacing;
+                    right = Advance(right, (long long)FWidths[size_t(c + k)] + FSpacing);
             // A cell merged over several rows reaches down over the printed
             // heights of the rows it covers, so its rules meet theirs.
             int bottom = Y - h;
-            for (int k = 1; k <= span.Y && ARow + k < G->RowCount(); ++k)
+            for (int k = 1; k <= span.Y && ARow + k < G->RowCount() && bottom >= FFloor; ++k)
                 if (RowPrinted(ARow + k))
                     bottom -= PrintedRowHeight(ARow + k);
             // Measuring a row leaves the font scale at 1.
@@ -895,7 +928,7 @@ int TGridPrinter::Run()
     G->FPrintPageRect = TRect(0, 0, FPageW, FPageBottom);
 
     // 4, 5. Column widths.
-    FSpacing = ps->UseFixedWidth ? 0 : ps->ColumnSpacing + 20;
+    FSpacing = ps->UseFixedWidth ? 0 : SizeOf((long long)ps->ColumnSpacing + 20);
     FRowSpacing = ps->RowSpacing;
     const int cols = std::max(G->ColCount(), pr.Right + 1);
     FWidths.assign(size_t(cols) + 1, 0);
@@ -910,7 +943,7 @@ int TGridPrinter::Run()
         if (ps->UseFixedWidth) {
             w = ps->FixedWidth;
         } else if (ps->NoAutoSize) {
-            w = int(std::lround(G->ColWidths(c) * 254.0 / FScreenDpi));
+            w = SizeOf(G->ColWidths(c) * 254.0L / FScreenDpi);
         } else {
             auto measure = [&](int r) {
                 if (!RowPrinted(r) || !BaseOf(c, r))
@@ -929,7 +962,7 @@ int TGridPrinter::Run()
                 for (int r = 0; r < std::min(G->FixedRows(), pr.Top); ++r)
                     measure(r);
         }
-        FWidths[size_t(c)] = w;
+        FWidths[size_t(c)] = SizeOf(w);
     }
     // A merged cell's text needs the columns it covers (within the
     // rectangle) no narrower than itself: the last of them widens by what
@@ -937,14 +970,15 @@ int TGridPrinter::Run()
     for (const auto& [c, r, span] : merged) {
         int cw = 0, ch = 0;
         CellSize(c, r, cw, ch);
-        int have = -FSpacing, last = c;
+        long long have = -FSpacing;
+        int last = c;
         for (int k = c; k <= std::min(c + span, pr.Right); ++k)
             if (ColPrinted(k)) {
                 have += FWidths[size_t(k)] + FSpacing;
                 last = k;
             }
         if (cw > have)
-            FWidths[size_t(last)] += cw - have;
+            FWidths[size_t(last)] = SizeOf((long double)FWidths[size_t(last)] + cw - have);
     }
     if (ps->RepeatFixedCols)
         for (int c = 0; c < std::min(G->FixedCols(), pr.Left); ++c) {
@@ -952,14 +986,14 @@ int TGridPrinter::Run()
             if (ps->UseFixedWidth)
                 w = ps->FixedWidth;
             else if (ps->NoAutoSize)
-                w = int(std::lround(G->ColWidths(c) * 254.0 / FScreenDpi));
+                w = SizeOf(G->ColWidths(c) * 254.0L / FScreenDpi);
             else
                 for (int r = pr.Top; r <= pr.Bottom; ++r) {
                     int cw = 0, ch = 0;
                     CellSize(c, r, cw, ch);
                     w = std::max(w, cw);
                 }
-            FWidths[size_t(c)] = w;
+            FWidths[size_t(c)] = SizeOf(w);
         }
 
     // 6. Fit to page.
@@ -970,7 +1004,7 @@ int TGridPrinter::Run()
         // they lie outside it. Their spacing stays as it is.
         const int repeatedBefore = ps->RepeatFixedCols && pr.Left > G->FixedCols() ? G->FixedCols() : 0;
         const auto fitted = [&](int c) { return (c < repeatedBefore || c >= pr.Left) && c <= pr.Right && ColPrinted(c); };
-        int v = 0, sum = 0;
+        long long v = 0, sum = 0;
         for (int c = 0; c <= pr.Right; ++c)
             if (fitted(c)) {
                 v += FSpacing;
@@ -1013,26 +1047,28 @@ int TGridPrinter::Run()
                 // Rounded, the widths may add up to more than the page they
                 // were fitted to when their exact sum fits it: they are then
                 // rounded down, so that no column falls outside the band.
-                double exact = 0;
-                int rounded = 0;
+                double exact = 0, rounded = 0;
                 for (int c = 0; c <= pr.Right; ++c)
                     if (fitted(c)) {
                         exact += scaled(FWidths[size_t(c)]) + FSpacing;
-                        rounded += int(std::lround(scaled(FWidths[size_t(c)]))) + FSpacing;
+                        rounded += std::round(scaled(FWidths[size_t(c)])) + FSpacing;
                     }
                 const int avail = FPageW - ps->RightSize - ps->LeftSize;
                 const bool down = rounded > avail && exact <= avail;
                 for (int& w : FWidths)
-                    w = int(down ? std::floor(scaled(w)) : std::lround(scaled(w)));
+                    w = SizeOf(down ? std::floor(scaled(w)) : std::round(scaled(w)));
                 FFit = k;
             }
         }
     }
 
     // 7.
+    // A width below nothing counts as none.
     if (G->OnPrintSetColumnWidth)
-        for (int c = pr.Left; c <= pr.Right; ++c)
+        for (int c = pr.Left; c <= pr.Right; ++c) {
             G->OnPrintSetColumnWidth(G, c, FWidths[size_t(c)]);
+            FWidths[size_t(c)] = SizeOf(FWidths[size_t(c)]);
+        }
 
     // Header and footer zones.
     const bool anyTop = IsTop(ps->Time) || IsTop(ps->Date) || IsTop(ps->PageNr) || IsTop(ps->Title);
@@ -1053,16 +1089,18 @@ int TGridPrinter::Run()
     FRowsTop = FNominalRowsTop;
     FFloor = FNominalFloor;
 
-    // 8. Column bands. A band holds at least one printed column; the fixed
-    // columns it starts with (repeated, or the rectangle's own in the first
-    // band) give way to its first printed data column when both do not fit.
+    // 8. Column bands. A band holds at least one printed column, and takes
+    // the next one only when it fits beside those it holds; the repeated
+    // fixed columns it starts with give way to its first column when both
+    // do not fit. The rectangle's own fixed columns are columns of the
+    // first band like any other.
     const int room = FPageW - ps->RightSize - (ps->Centered ? 0 : ps->LeftSize);
     const auto fixedFull = [&](int From) {
-        int w = 0;
+        long long w = 0;
         for (int c = From; c < G->FixedCols(); ++c)
             if (ColPrinted(c))
-                w += FWidths[size_t(c)] + FSpacing;
-        return w;
+                w = std::min<long long>(w + FWidths[size_t(c)] + FSpacing, kMaxSize);
+        return int(w);
     };
     const auto firstPrinted = [&](int From) {
         for (int c = From; c <= pr.Right; ++c)
@@ -1082,19 +1120,13 @@ int TGridPrinter::Run()
                 b.FixedLast = G->FixedCols() - 1;
                 b.Repeated = true;
                 b.FixedFull = fixedFull(0);
-            } else if (bands.empty() && col < G->FixedCols() && firstPrinted(G->FixedCols()) >= 0) {
-                b.FixedFirst = col;
-                b.FixedLast = G->FixedCols() - 1;
-                b.FixedFull = fixedFull(col);
-                b.First = G->FixedCols();
             }
             b.FixedWidth = b.FixedFull;
-            // A data column wider than the room is cut anyway: the fixed
-            // columns keep their place beside it while it has half the room.
-            if (const int d = firstPrinted(b.First); d >= 0 && b.FixedFull > 0 && room > 0) {
+            // What the band's first column leaves them: nothing when it is
+            // wider than the room.
+            if (const int d = firstPrinted(b.First); d >= 0 && b.FixedFull > 0) {
                 const int dw = FWidths[size_t(d)] + FSpacing;
-                const int need = dw <= room ? dw : std::clamp(room - b.FixedFull, room / 2, room);
-                b.FixedWidth = std::min(b.FixedFull, std::max(0, room - need));
+                b.FixedWidth = std::clamp(room - std::min(dw, room), 0, b.FixedFull);
             }
             // A band starts at the left margin unless it is centred, and
             // ends at the right margin.
@@ -1103,7 +1135,7 @@ int TGridPrinter::Run()
             bool taken = false;
             while (c <= pr.Right) {
                 const bool printed = ColPrinted(c);
-                const int add = printed ? FWidths[size_t(c)] + FSpacing : 0;
+                const int add = printed ? Advance(0, (long long)FWidths[size_t(c)] + FSpacing) : 0;
                 if (printed && taken && used + add > room)
                     break;
                 used += add;
@@ -1143,13 +1175,13 @@ int TGridPrinter::Run()
         for (int c = band.FixedFirst; c <= band.FixedLast; ++c) {
             FFixedPos[size_t(c)] = fpos;
             if (ColPrinted(c))
-                fpos += FWidths[size_t(c)] + FSpacing;
+                fpos = Advance(fpos, (long long)FWidths[size_t(c)] + FSpacing);
         }
         int pos = base + shift + band.FixedWidth;
         for (int c = band.First; c <= band.Last; ++c) {
             FIndents[size_t(c)] = pos;
             if (ColPrinted(c))
-                pos += FWidths[size_t(c)] + FSpacing;
+                pos = Advance(pos, (long long)FWidths[size_t(c)] + FSpacing);
         }
         FIndents[size_t(band.Last) + 1] = pos;
         const auto keep = [&](int c, int x) {
@@ -1202,36 +1234,40 @@ int TGridPrinter::Run()
                 stop = true;
                 break;
             }
-            // The fixed rows the page starts with: the repeated ones, or the
-            // rectangle's own on the band's first page. They give way to the
-            // page's first data row when both do not fit.
+            // The fixed rows repeated at the top of the page (the rectangle's
+            // own, on the band's first page, are rows like any other). They
+            // give way to the page's first row when both do not fit: all of
+            // them when that row is taller than the page's room.
             std::vector<int> fixedRows;
-            bool own = false;
-            if (repeatRows && !(pageInBand == 0 && row < G->FixedRows())) {
+            if (repeatRows && !(pageInBand == 0 && row < G->FixedRows()))
                 for (int fr = 0; fr < G->FixedRows(); ++fr)
                     if (RowPrinted(fr))
                         fixedRows.push_back(fr);
-            } else if (row < G->FixedRows()) {
-                own = true;
-                for (int fr = row; fr < G->FixedRows() && fr <= pr.Bottom; ++fr)
-                    if (RowPrinted(fr))
-                        fixedRows.push_back(fr);
-            }
-            int first = own ? std::max(row, G->FixedRows()) : row;
-            while (first <= pr.Bottom && !RowPrinted(first))
-                ++first;
-            if (own && first > pr.Bottom) {
-                // No data row follows: the fixed rows are the rows.
-                fixedRows.clear();
-                own = false;
-                first = row;
-            }
-            // The fixed rows' height, and the first data row's.
-            int blockH = 0;
+            // The fixed rows' height, and the first row's.
+            long long blockH = 0;
             for (int fr : fixedRows)
-                blockH += PrintedRowHeight(fr);
-            const int firstH = first <= pr.Bottom ? PrintedRowHeight(first) : -1;
-            PlaceRows(firstH < 0 ? -1 : blockH + firstH);
+                blockH = std::min<long long>(blockH + PrintedRowHeight(fr), kMaxSize);
+            const int firstH = row <= pr.Bottom ? PrintedRowHeight(row) : -1;
+            // The titles give way to what the page must hold: its repeated
+            // rows and first row; on a page that starts with the
+            // rectangle's own fixed rows, those and the first data row
+            // after them, when the page can hold them all.
+            long long want = blockH + firstH;
+            if (firstH >= 0 && fixedRows.empty() && row < G->FixedRows()) {
+                long long own = 0;
+                int r = row;
+                for (; r <= pr.Bottom && r < G->FixedRows(); ++r)
+                    if (RowPrinted(r))
+                        own = std::min<long long>(own + PrintedRowHeight(r), kMaxSize);
+                while (r <= pr.Bottom && !RowPrinted(r))
+                    ++r;
+                if (r <= pr.Bottom)
+                    own += PrintedRowHeight(r);
+                // A row after the first fits only ending above the floor.
+                if (own < FTopLeast - FFloorLeast)
+                    want = own + 1;
+            }
+            PlaceRows(firstH < 0 ? -1 : int(want));
             if (Drawing() && inRange)
                 FrameTexts(page, pageInBand, int(bi), int(bands.size()));
             int y = FRowsTop;
@@ -1239,15 +1275,8 @@ int TGridPrinter::Run()
             int lastRow = row;
             bool newPage = false;
             if (!fixedRows.empty()) {
-                // What the page's first data row leaves them.
-                // A data row taller than the rows' room is cut anyway: the
-                // fixed rows keep their place above it while it has half
-                // the room.
-                int floor = FFloor;
-                if (firstH >= 0) {
-                    const int area = std::max(0, FRowsTop - FFloor);
-                    floor += firstH <= area ? firstH : std::clamp(area - blockH, area / 2, area);
-                }
+                const int area = std::max(0, FRowsTop - FFloor);
+                const int floor = FFloor + (firstH >= 0 ? std::min(firstH, area) : 0);
                 for (int fr : fixedRows) {
                     if (y <= floor)
                         break;
@@ -1255,23 +1284,7 @@ int TGridPrinter::Run()
                     const bool cut = y - h < floor;
                     PrintRow(fr, y, band, FIndents, inRange, cut ? floor : INT_MIN);
                     y = cut ? floor : y - h;
-                    if (!own)
-                        continue;
-                    if (printing)
-                        G->ExportNotification(notify, fr);
-                    lastRow = fr;
-                    row = fr + 1;
-                    ++rowsOnPage;
-                    if (G->OnPrintNewPage)
-                        G->OnPrintNewPage(G, fr + 1, newPage);
-                    if (JobDropped(printedAny))
-                        stop = true;
-                    if (newPage || stop)
-                        break;
                 }
-                // Own fixed rows that gave way are not printed again.
-                if (own && !newPage && !stop)
-                    row = first;
             }
             while (row <= pr.Bottom && !newPage && !stop) {
                 if (!RowPrinted(row) || (repeatRows && pageInBand > 0 && row < G->FixedRows())) {
@@ -1279,10 +1292,10 @@ int TGridPrinter::Run()
                     continue;
                 }
                 const int h = PrintedRowHeight(row);
-                // A row taller than a whole page goes on a page of its own,
-                // cut at the footer zone; the page's first data row always
-                // prints.
-                if (!(y - h > FFloor) && (rowsOnPage > 0 && row != first))
+                // A row that does not fit beside what the page holds starts
+                // the next page; the page's first row always prints, cut at
+                // the rows' floor when it is taller than the page's room.
+                if (!(y - h > FFloor) && rowsOnPage > 0)
                     break;
                 PrintRow(row, y, band, FIndents, inRange);
                 if (printing)
@@ -1332,6 +1345,32 @@ int TGridPrinter::Run()
 // ---------------------------------------------------------------------------
 
 namespace {
+
+// The caller's canvas as it was, given back on every way out of a preview
+// or a drawing: its mapping mode and window origin (and, for a preview, the
+// grid's preview mark and preview rectangle).
+struct TCanvasBack {
+    TCanvasBack(TCanvas* c, TExStringGrid* g, const TRect* Display)
+        : C(c), G(g), Mode(c->MapMode()), Org(c->WindowOrg()), HasDisplay(Display != nullptr),
+          Display(Display ? *Display : TRect())
+    {
+    }
+    ~TCanvasBack()
+    {
+        C->SetMapMode(Mode ? Mode : MM_TEXT);
+        C->SetWindowOrg(Org.X, Org.Y);
+        if (HasDisplay) {
+            G->PrevRect = Display;
+            G->IsPrintPreview = false;
+        }
+    }
+    TCanvas* C;
+    TExStringGrid* G;
+    int Mode;
+    TPoint Org;
+    bool HasDisplay;
+    TRect Display;
+};
 
 struct TExportFrame {
     explicit TExportFrame(TExStringGrid* g) : G(g) { G->ExportNotification(0, -1); }
@@ -1480,7 +1519,8 @@ void DoPreview(TExStringGrid* g, TCanvas* c, const TRect& display, const TGridRe
     TExportFrame frame(g);
     TGridRect cells = r;
     g->FPrintRect = cells;
-    const int oldMode = c->SetMapMode(MM_LOMETRIC);
+    const TCanvasBack back(c, g, &display);
+    c->SetMapMode(MM_LOMETRIC);
     g->PrevRect = display;
     // The page in 0.1 mm as it is drawn, its top-left corner at the display
     // rectangle's: the pages are counted on the same page, so that the
@@ -1524,11 +1564,7 @@ void DoPreview(TExStringGrid* g, TCanvas* c, const TRect& display, const TGridRe
         TGridPrinter printer(g, c, TGridPrinter::pmPreview, selectedOnly, cache);
         printer.UsePage(page);
         printer.Run();
-        c->SetWindowOrg(org.X, org.Y);
-        g->PrevRect = display;
     }
-    c->SetMapMode(oldMode ? oldMode : MM_TEXT);
-    g->IsPrintPreview = false;
 }
 
 } // namespace GridPrinting
@@ -1583,7 +1619,8 @@ void TExStringGrid::PrintDrawRect(TCanvas* Canvas, const TRect& DrawRect, const 
 {
     FPrintRect = Gridrect;
     SetPrintPageRange(1, 1, -1);
-    const int oldMode = Canvas->SetMapMode(MM_LOMETRIC);
+    const TCanvasBack back(Canvas, this, nullptr);
+    Canvas->SetMapMode(MM_LOMETRIC);
     const TPoint a = Canvas->DPtoLP(TPoint(DrawRect.Left, DrawRect.Top));
     const TPoint z = Canvas->DPtoLP(TPoint(DrawRect.Right, DrawRect.Bottom));
     PrevRect = TRect(0, 0, z.X - a.X, a.Y - z.Y);
@@ -1593,8 +1630,6 @@ void TExStringGrid::PrintDrawRect(TCanvas* Canvas, const TRect& DrawRect, const 
     TGridPrinter draw(this, Canvas, TGridPrinter::pmPrint, false);
     draw.UsePage(PrevRect);
     draw.Run();
-    Canvas->SetWindowOrg(org.X, org.Y);
-    Canvas->SetMapMode(oldMode ? oldMode : MM_TEXT);
 }
 
 TPoint TExStringGrid::PlaceRotatedText(TCanvas* Canvas, const TRect& R, const QString& Text, int Angle,

@@ -91,7 +91,9 @@ private:
     int SetFont(const class TFont& Source);
     void CellSize(int ACol, int ARow, int& W, int& H);
     int RowHeight(int ARow);
-    int PrintedRowHeight(int ARow) { return RowHeight(ARow) + 2 * FGap + FRowSpacing; }
+    // A row's height on the page, with its gaps and spacing: from nothing
+    // to far more than any page.
+    int PrintedRowHeight(int ARow);
     // Draws a cell. Cut: it reaches past the rows' floor and is cut there,
     // losing its bottom line. Clip: the part of the page a cell giving way
     // to the data keeps (nullptr: all of it); what lies outside it is not

@@ -140,8 +140,9 @@ protected:
 
 // Fixed rows repeated on every page that fill the page, or more than fill
 // it: the first data row of each page still prints, the fixed rows giving
-// way above it; the rectangle's own fixed rows on the first page give way
-// too, so no page is all fixed rows.
+// way above it. On the first page they are the rectangle's own rows, which
+// print whole when they fit a page: the data then start on the next page
+// when they do not fit beside them.
 TEST_F(GridPrintRoomTest, RepeatedFixedRowsLeaveRoomForTheData)
 {
     struct TCase {
@@ -158,7 +159,21 @@ TEST_F(GridPrintRoomTest, RepeatedFixedRowsLeaveRoomForTheData)
                 g->SetCells(col, 0, LinesOf(col, 0, c.FixedLines));
             g->PrintSettings()->RepeatFixedRows = true;
             g->PrintSettings()->Orientation = o;
-            ExpectEveryDataRowOnceInOneBand(g, c.Cols, c.Rows);
+            const QVector<TPdfPage> pages = Printed(g);
+            ASSERT_FALSE(pages.isEmpty());
+            const TDataOnPaper d = DataOnPaper(pages, Cells(0, c.Cols - 1, 1, c.Rows - 1));
+            EXPECT_TRUE(d.Missing.isEmpty()) << d.Missing.size() << " data cells not printed: "
+                                             << d.Missing.mid(0, 8).join(' ').toStdString();
+            EXPECT_TRUE(d.Twice.isEmpty()) << d.Twice.size() << " data cells printed more than once";
+            // Only the first page may hold the fixed row alone.
+            QStringList without = d.PagesWithout;
+            if (!without.isEmpty() && without.first() == QLatin1String("1") &&
+                DataOnPaper({pages[0]}, Cells(0, c.Cols - 1, 0, 0)).Missing.isEmpty())
+                without.removeFirst();
+            EXPECT_TRUE(without.isEmpty()) << "pages holding no data cell: " << without.join(", ").toStdString()
+                                           << " of " << pages.size();
+            EXPECT_EQ(Labels(pages), OneBand(int(pages.size())));
+            EXPECT_EQ(int(pages.size()), g->PrintNrOfPages());
         }
 }
 
@@ -188,8 +203,9 @@ TEST_F(GridPrintRoomTest, ALongTitleLeavesRoomForTheData)
 }
 
 // A fixed column wider than the page, repeated on every band: each band
-// still prints its data columns, the fixed column giving way beside them,
-// and the first band holds data too.
+// still prints its data columns, the fixed column giving way beside them.
+// In the first band it is the rectangle's own column, which, wider than the
+// page, takes a band of its own.
 TEST_F(GridPrintRoomTest, RepeatedFixedColumnsLeaveRoomForTheData)
 {
     struct TCase {
@@ -201,7 +217,20 @@ TEST_F(GridPrintRoomTest, RepeatedFixedColumnsLeaveRoomForTheData)
         g->SetCells(0, 1, WiderThanAPage(0, 1));
         g->PrintSettings()->RepeatFixedCols = true;
         const QVector<TPdfPage> pages = Printed(g);
-        ExpectEveryDataCellOnce(pages, Cells(1, c.Cols - 1, 0, c.Rows - 1));
+        const TDataOnPaper d = DataOnPaper(pages, Cells(1, c.Cols - 1, 0, c.Rows - 1));
+        EXPECT_TRUE(d.Missing.isEmpty()) << d.Missing.size() << " data cells not printed: "
+                                         << d.Missing.mid(0, 8).join(' ').toStdString();
+        EXPECT_TRUE(d.Twice.isEmpty()) << d.Twice.size() << " data cells printed more than once";
+        // The pages without data are the first band's, which holds the fixed
+        // column.
+        for (const QString& p : d.PagesWithout) {
+            const int i = p.toInt() - 1;
+            EXPECT_TRUE(LabelOf(pages[i]).endsWith(QLatin1String("-1")))
+                << "page " << i + 1 << " of band " << LabelOf(pages[i]).toStdString() << " holds no data";
+            EXPECT_TRUE(DataOnPaper({pages[i]}, {QPoint(0, 0)}).Missing.isEmpty() ||
+                        DataOnPaper({pages[i]}, {QPoint(0, 1)}).Missing.isEmpty())
+                << "page " << i + 1 << " holds neither data nor the fixed column";
+        }
         // No cell of the fixed column runs into the data beside it.
         for (const TPdfPage& p : pages)
             for (const TPdfWord& w : p.Words)

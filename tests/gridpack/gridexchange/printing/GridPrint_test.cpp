@@ -437,19 +437,20 @@ TEST_F(GridPrintTest, ARowTallerThanAPageAndSixHundredColumnsPrint)
     g->SetCells(1, 2, "after");
     ToPdf("tall.pdf");
     g->Print();
-    // The tall row cut at the end of page 1, under the fixed row 0 (a page
-    // of fixed rows alone would hold no data), row 2 after it.
-    EXPECT_EQ(g->PrintNrOfPages(), 2);
+    // The fixed row 0 on page 1; the tall row, taller than a page, on a
+    // page of its own, cut at the page's end; row 2 after it.
+    EXPECT_EQ(g->PrintNrOfPages(), 3);
     const QVector<KalTest::TPdfPage> pages = KalTest::ReadPdfWords(Path("tall.pdf"));
-    ASSERT_EQ(pages.size(), 2);
-    QStringList first, second;
-    for (const KalTest::TPdfWord& w : pages[0].Words)
-        first << w.Text;
-    for (const KalTest::TPdfWord& w : pages[1].Words)
-        second << w.Text;
-    EXPECT_EQ(first.mid(0, 3), QStringList({"head", "0", "1"}));
-    EXPECT_FALSE(first.contains("299")) << "the tall row is cut at the page's end";
-    EXPECT_EQ(second, QStringList({"after"}));
+    ASSERT_EQ(pages.size(), 3);
+    QStringList words[3];
+    for (int p = 0; p < 3; ++p)
+        for (const KalTest::TPdfWord& w : pages[p].Words)
+            words[p] << w.Text;
+    EXPECT_EQ(words[0], QStringList({"head"}));
+    EXPECT_EQ(words[1].mid(0, 2), QStringList({"0", "1"}));
+    EXPECT_GT(words[1].size(), 50) << "the tall row fills its page";
+    EXPECT_FALSE(words[1].contains("299")) << "the tall row is cut at the page's end";
+    EXPECT_EQ(words[2], QStringList({"after"}));
 
     TExStringGrid* w = NewGrid(600, 2);
     for (int c = 0; c < 600; ++c)

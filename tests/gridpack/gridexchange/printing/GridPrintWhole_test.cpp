@@ -1,0 +1,292 @@
+// What fits a page reaches the paper whole: a row (or column) that fits a
+// page is never cut beside the fixed rows (columns) a page already holds; it
+// starts the next page (band). Sizes no page can hold, from the size
+// handlers, print cut at the page's edge and never overflow, a negative one
+// counting as none. And a preview stopped by a raising handler gives the
+// caller's canvas back as it was. The pages are read back from the written
+// PDF by an outside reader (poppler).
+#include "GridData4Fixture.h"
+
+#include "platform/graphics/PdfPrinter.h"
+#include "support/PdfReader.h"
+#include "support/PrintedCells.h"
+
+#include <map>
+#include <stdexcept>
+#include <string>
+
+using namespace KalTest;
+
+namespace {
+
+// A cell of Lines lines, each naming itself: "r<row>c<col>", then
+// "r<row>c<col>p1" and so on.
+QString LinesOf(int c, int r, int Lines)
+{
+    QStringList l{CellText(c, r)};
+    for (int i = 1; i < Lines; ++i)
+        l << CellPartText(c, r, i);
+    return l.join(QLatin1Char('\n'));
+}
+
+// A cell of one line of Words words, each naming itself.
+QString WordsOf(int c, int r, int Words)
+{
+    QStringList l{CellText(c, r)};
+    for (int i = 1; i < Words; ++i)
+        l << CellPartText(c, r, i);
+    return l.join(QLatin1Char(' '));
+}
+
+// How often each name of a cell (its first line and its parts) stands on
+// the pages.
+std::map<QString, int> NamesOnPaper(const QVector<TPdfPage>& pages)
+{
+    std::map<QString, int> n;
+    for (const TPdfPage& p : pages)
+        for (const TPdfWord& w : p.Words)
+            if (ReadCellWord(w.Text))
+                ++n[w.Text];
+    return n;
+}
+
+// The names of cell (c, r) of Parts parts that the pages do not hold
+// exactly once (AtLeastOnce: at least once).
+QStringList NotOnce(const std::map<QString, int>& seen, int c, int r, int Parts, bool AtLeastOnce = false)
+{
+    QStringList wrong;
+    for (int i = 0; i < Parts; ++i) {
+        const QString name = i == 0 ? CellText(c, r) : CellPartText(c, r, i);
+        const auto it = seen.find(name);
+        const int n = it == seen.end() ? 0 : it->second;
+        if (AtLeastOnce ? n < 1 : n != 1)
+            wrong << QStringLiteral("%1 x%2").arg(name).arg(n);
+    }
+    return wrong;
+}
+
+// Words standing (partly) off their page.
+QStringList OffThePage(const QVector<TPdfPage>& pages)
+{
+    QStringList off;
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        for (const TPdfWord& w : pages[i].Words)
+            if (w.XMin < -0.5 || w.YMin < -0.5 || w.XMax > pages[i].Width + 0.5 || w.YMax > pages[i].Height + 0.5)
+                off << QStringLiteral("%1 on page %2").arg(w.Text).arg(i + 1);
+    return off;
+}
+
+// Pages holding no cell at all.
+QStringList PagesWithoutCells(const QVector<TPdfPage>& pages)
+{
+    QStringList empty;
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        if (CellsOn(pages[i]).empty())
+            empty << QString::number(i + 1);
+    return empty;
+}
+
+std::string Head(const QStringList& l) { return l.mid(0, 8).join(' ').toStdString(); }
+
+class GridPrintWholeTest : public GridData4Test {
+protected:
+    QVector<TPdfPage> Printed(TExStringGrid* g)
+    {
+        Printer()->SetOutputFile(Path("whole.pdf"));
+        g->Print();
+        return ReadPdfWords(Path("whole.pdf"));
+    }
+};
+
+} // namespace
+
+// One column, fixed row 0 over data row 1, both of many lines: a row that
+// fits a page prints whole, on the next page when it does not fit beside
+// the fixed row; the rectangle's own fixed row is a row like any other.
+// Repeated, the fixed row gives way to the data on the pages after the
+// first, where it stands whole.
+TEST_F(GridPrintWholeTest, ARowThatFitsAPageIsNeverCut)
+{
+    struct TCase {
+        int FixedLines, DataLines;
+        bool Repeat;
+        TPrinterOrientation O;
+    };
+    // An A4 page upright holds about 87 lines of the print font, turned
+    // about 58; each row here fits its page alone.
+    // The rows of 80 lines count about 90 with the eighth added to a row's
+    // height: taller than the page's room, they are cut at its edge, on a
+    // page of their own, where their 80 lines still fit.
+    const TCase cases[] = {{10, 70, false, poPortrait}, {70, 70, false, poPortrait}, {70, 70, true, poPortrait},
+                           {10, 80, false, poPortrait}, {80, 80, false, poPortrait}, {80, 80, true, poPortrait},
+                           {40, 50, false, poPortrait}, {25, 45, false, poLandscape}, {45, 45, true, poLandscape}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("fixed row of " + std::to_string(c.FixedLines) + " lines" + (c.Repeat ? ", repeated," : "") +
+                     " over a row of " + std::to_string(c.DataLines) +
+                     (c.O == poLandscape ? " lines, landscape" : " lines, portrait"));
+        TExStringGrid* g = NewGrid(1, 2, 0, 1);
+        g->Multilinecells = true;
+        g->SetCells(0, 0, LinesOf(0, 0, c.FixedLines));
+        g->SetCells(0, 1, LinesOf(0, 1, c.DataLines));
+        g->PrintSettings()->RepeatFixedRows = c.Repeat;
+        g->PrintSettings()->Orientation = c.O;
+        const QVector<TPdfPage> pages = Printed(g);
+        const auto seen = NamesOnPaper(pages);
+        const QStringList data = NotOnce(seen, 0, 1, c.DataLines);
+        EXPECT_TRUE(data.isEmpty()) << data.size() << " of " << c.DataLines
+                                    << " lines of the data row not printed once: " << Head(data);
+        const QStringList fixed = NotOnce(seen, 0, 0, c.FixedLines, c.Repeat);
+        EXPECT_TRUE(fixed.isEmpty()) << fixed.size() << " of " << c.FixedLines
+                                     << " lines of the fixed row not printed: " << Head(fixed);
+        EXPECT_TRUE(PagesWithoutCells(pages).isEmpty()) << "blank pages " << PagesWithoutCells(pages).join(' ').toStdString();
+    }
+}
+
+// A fixed column beside a data column, each of which fits the page's width
+// alone but not both: each prints whole, the data column on a band of its
+// own.
+TEST_F(GridPrintWholeTest, AColumnThatFitsAPageIsNeverCut)
+{
+    for (bool repeat : {false, true}) {
+        SCOPED_TRACE(repeat ? "fixed column repeated" : "the rectangle's own fixed column");
+        TExStringGrid* g = NewGrid(2, 2, 1, 0);
+        const int fixedWords = 14, dataWords = 18;
+        for (int r = 0; r < 2; ++r) {
+            g->SetCells(0, r, WordsOf(0, r, fixedWords));
+            g->SetCells(1, r, WordsOf(1, r, dataWords));
+        }
+        g->PrintSettings()->RepeatFixedCols = repeat;
+        const QVector<TPdfPage> pages = Printed(g);
+        const auto seen = NamesOnPaper(pages);
+        for (int r = 0; r < 2; ++r) {
+            const QStringList data = NotOnce(seen, 1, r, dataWords);
+            EXPECT_TRUE(data.isEmpty()) << data.size() << " of " << dataWords << " words of r" << r
+                                        << "c1 not printed once: " << Head(data);
+            const QStringList fixed = NotOnce(seen, 0, r, fixedWords, true);
+            EXPECT_TRUE(fixed.isEmpty()) << fixed.size() << " of " << fixedWords << " words of r" << r
+                                         << "c0 not printed: " << Head(fixed);
+        }
+    }
+}
+
+// Sizes the size handlers give that no page can hold, or below nothing: no
+// cell lost, nothing drawn off the page. A row or column larger than the
+// page goes on a page (band) of its own, cut at its edge, so that each
+// cell's first line (at its top left) is on paper; one sized below nothing
+// counts as none and the cells around it print.
+TEST_F(GridPrintWholeTest, SizesNoPageCanHoldLoseNoCell)
+{
+    struct TCase {
+        const char* Name;
+        int Cols, Rows;
+        int RowHeight; // 0: the handler is not set
+        int ColWidth;
+        int OnlyIndex; // -1: every row (column), else only this one
+        int Pages;     // pages expected, 0: not checked
+    };
+    const TCase cases[] = {
+        {"rows of 2,000,000,000", 1, 5, 2000000000, 0, -1, 5},
+        {"rows of 1,073,741,823", 1, 5, 1073741823, 0, -1, 5},
+        {"row 2 of INT_MAX", 2, 5, INT_MAX, 0, 2, 3},
+        {"columns of 1,073,741,823", 3, 5, 0, 1073741823, -1, 3},
+        {"columns of 2,000,000,000", 3, 5, 0, 2000000000, -1, 3},
+        {"column 1 of -2,000,000,000", 3, 5, 0, -2000000000, 1, 1},
+        {"row 2 of -2,000,000,000", 3, 5, -2000000000, 0, 2, 1},
+        {"column 1 of INT_MIN", 3, 5, 0, INT_MIN, 1, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TExStringGrid* g = WithCellNames(NewGrid(c.Cols, c.Rows, 0, 0));
+        // A row or column sized to nothing lays its cells over their
+        // neighbours': it holds no text, and only the others are asked for.
+        const auto none = [&](int col, int r) {
+            return c.OnlyIndex >= 0 &&
+                   ((c.RowHeight < 0 && r == c.OnlyIndex) || (c.ColWidth < 0 && col == c.OnlyIndex));
+        };
+        for (int r = 0; r < c.Rows; ++r)
+            for (int col = 0; col < c.Cols; ++col)
+                if (none(col, r))
+                    g->SetCells(col, r, QString());
+        if (c.RowHeight != 0)
+            g->OnPrintSetRowHeight = [&](TObject*, int ARow, int& Height) {
+                if (c.OnlyIndex < 0 || ARow == c.OnlyIndex)
+                    Height = c.RowHeight;
+            };
+        if (c.ColWidth != 0)
+            g->OnPrintSetColumnWidth = [&](TObject*, int ACol, int& Width) {
+                if (c.OnlyIndex < 0 || ACol == c.OnlyIndex)
+                    Width = c.ColWidth;
+            };
+        const QVector<TPdfPage> pages = Printed(g);
+        const auto seen = NamesOnPaper(pages);
+        QStringList lost;
+        for (int r = 0; r < c.Rows; ++r)
+            for (int col = 0; col < c.Cols; ++col)
+                if (!none(col, r) && NotOnce(seen, col, r, 1).size() > 0)
+                    lost << CellText(col, r);
+        EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << c.Rows * c.Cols
+                                    << " cells not printed once: " << Head(lost);
+        EXPECT_TRUE(OffThePage(pages).isEmpty()) << "drawn off the page: " << Head(OffThePage(pages));
+        EXPECT_TRUE(PagesWithoutCells(pages).isEmpty())
+            << "pages holding no cell: " << PagesWithoutCells(pages).join(' ').toStdString() << " of "
+            << pages.size();
+        if (c.Pages > 0) {
+            EXPECT_EQ(int(pages.size()), c.Pages);
+        }
+        EXPECT_EQ(int(pages.size()), g->PrintNrOfPages()) << "pages counted";
+    }
+}
+
+// A preview whose page or print-start handler raises: the canvas comes back
+// in the caller's units, origin and the grid's preview mark cleared, so that
+// what the caller draws next lands where it asked.
+TEST_F(GridPrintWholeTest, APreviewStoppedByAHandlerGivesTheCanvasBack)
+{
+    struct TCase {
+        const char* Name;
+        bool InPage; // raise from the page handler, else from print start
+        bool Fast;
+    };
+    for (const TCase& c : {TCase{"page handler", true, false}, TCase{"print-start handler", false, false},
+                           TCase{"page handler, FastPrint", true, true}}) {
+        SCOPED_TRACE(c.Name);
+        TExStringGrid* g = WithCellNames(NewGrid(3, 40, 1, 1));
+        g->FastPrint = c.Fast;
+        if (c.InPage)
+            g->OnPrintPage = [](TObject*, TCanvas*, int, int, int) { throw std::runtime_error("page"); };
+        else
+            g->OnPrintStart = [](TObject*, int, int&, int&) { throw std::runtime_error("start"); };
+        const QString file = Path("after.pdf");
+        {
+            TPdfPrinter pdf(file, 210, 297, 300);
+            pdf.BeginDoc();
+            TCanvas* cv = pdf.Canvas();
+            ASSERT_NE(cv, nullptr);
+            const int mode = cv->MapMode();
+            const TPoint org = cv->WindowOrg();
+            g->SetPreviewPage(1);
+            EXPECT_THROW(g->PrintPreview(cv, TRect(150, 150, 1150, 1564)), std::runtime_error);
+            EXPECT_EQ(cv->MapMode(), mode) << "mapping mode";
+            EXPECT_EQ(cv->WindowOrg().X, org.X);
+            EXPECT_EQ(cv->WindowOrg().Y, org.Y);
+            EXPECT_FALSE(g->IsPrintPreview) << "still marked as previewing";
+            // The caller's next text, one inch from the top left corner.
+            cv->Font().SetSize(12);
+            cv->TextOut(300, 300, QStringLiteral("afterwards"));
+            pdf.EndDoc();
+        }
+        const QVector<TPdfPage> pages = ReadPdfWords(file);
+        ASSERT_EQ(pages.size(), 1);
+        bool found = false;
+        for (const TPdfWord& w : pages[0].Words)
+            if (w.Text == QLatin1String("afterwards")) {
+                found = true;
+                EXPECT_NEAR(w.XMin, 72.0, 3.0) << "the caller's text from the left edge, in points";
+                EXPECT_NEAR(w.YMin, 72.0, 6.0) << "the caller's text from the top edge, in points";
+            }
+        EXPECT_TRUE(found) << "the caller's text is not on the page";
+        g->OnPrintPage = nullptr;
+        g->OnPrintStart = nullptr;
+        g->FastPrint = false;
+    }
+}
