@@ -1115,7 +1115,11 @@ int TGridPrinter::Run()
             TBand b;
             b.Start = col;
             b.First = col;
-            if (ps->RepeatFixedCols && G->FixedCols() > 0 && !(bands.empty() && pr.Left <= G->FixedCols())) {
+            // The rectangle's own fixed columns that the first band could not
+            // hold go on the next bands like any other; the repeats begin
+            // after them.
+            if (ps->RepeatFixedCols && G->FixedCols() > 0 && !(bands.empty() && pr.Left <= G->FixedCols()) &&
+                !(col < G->FixedCols() && pr.Left <= G->FixedCols())) {
                 b.FixedFirst = 0;
                 b.FixedLast = G->FixedCols() - 1;
                 b.Repeated = true;
@@ -1199,12 +1203,12 @@ int TGridPrinter::Run()
             keep(c, FIndents[size_t(c)]);
 
         // The next row of the band the pages take: rows not printed are
-        // passed, and so are the fixed rows after the band's first page when
-        // they are repeated at the top of every page.
+        // passed. The rectangle's own fixed rows are rows like any other,
+        // on as many pages as they take; the repeats begin after them.
         int row = pr.Top;
         int pageInBand = 0;
         const auto nextRow = [&](int r) {
-            while (r <= pr.Bottom && (!RowPrinted(r) || (repeatRows && pageInBand > 0 && r < G->FixedRows())))
+            while (r <= pr.Bottom && !RowPrinted(r))
                 ++r;
             return r;
         };
@@ -1239,7 +1243,7 @@ int TGridPrinter::Run()
             // give way to the page's first row when both do not fit: all of
             // them when that row is taller than the page's room.
             std::vector<int> fixedRows;
-            if (repeatRows && !(pageInBand == 0 && row < G->FixedRows()))
+            if (repeatRows && row >= G->FixedRows())
                 for (int fr = 0; fr < G->FixedRows(); ++fr)
                     if (RowPrinted(fr))
                         fixedRows.push_back(fr);
@@ -1287,7 +1291,7 @@ int TGridPrinter::Run()
                 }
             }
             while (row <= pr.Bottom && !newPage && !stop) {
-                if (!RowPrinted(row) || (repeatRows && pageInBand > 0 && row < G->FixedRows())) {
+                if (!RowPrinted(row)) {
                     ++row;
                     continue;
                 }

@@ -290,3 +290,57 @@ TEST_F(GridPrintWholeTest, APreviewStoppedByAHandlerGivesTheCanvasBack)
         g->FastPrint = false;
     }
 }
+
+// Two fixed rows (columns), repeated, each fitting a page but not both
+// together: each prints whole where the print starts, the second on the
+// next page (band), before the repeats begin; no fixed cell twice on a
+// page.
+TEST_F(GridPrintWholeTest, FixedRowsThatFitAPageOneByOnePrintWhole)
+{
+    {
+        SCOPED_TRACE("two fixed rows of 50 lines, repeated");
+        TExStringGrid* g = NewGrid(1, 12, 0, 2);
+        g->Multilinecells = true;
+        for (int r = 0; r < 12; ++r)
+            g->SetCells(0, r, LinesOf(0, r, r < 2 ? 50 : 3));
+        g->PrintSettings()->RepeatFixedRows = true;
+        const QVector<TPdfPage> pages = Printed(g);
+        const auto seen = NamesOnPaper(pages);
+        for (int r = 0; r < 2; ++r) {
+            const QStringList fixed = NotOnce(seen, 0, r, 50, true);
+            EXPECT_TRUE(fixed.isEmpty()) << fixed.size() << " of 50 lines of fixed row " << r
+                                         << " not printed: " << Head(fixed);
+        }
+        for (int r = 2; r < 12; ++r) {
+            const QStringList data = NotOnce(seen, 0, r, 3);
+            EXPECT_TRUE(data.isEmpty()) << "row " << r << ": " << Head(data);
+        }
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            for (const auto& [name, n] : CellCountsOn(pages[i]))
+                EXPECT_EQ(n, 1) << name.toStdString() << " on page " << i + 1;
+    }
+    {
+        SCOPED_TRACE("two fixed columns of 14 words, repeated");
+        TExStringGrid* g = NewGrid(4, 2, 2, 0);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 4; ++c)
+                g->SetCells(c, r, WordsOf(c, r, c < 2 ? 14 : 2));
+        g->PrintSettings()->RepeatFixedCols = true;
+        const QVector<TPdfPage> pages = Printed(g);
+        const auto seen = NamesOnPaper(pages);
+        for (int r = 0; r < 2; ++r) {
+            for (int c = 0; c < 2; ++c) {
+                const QStringList fixed = NotOnce(seen, c, r, 14, true);
+                EXPECT_TRUE(fixed.isEmpty()) << fixed.size() << " of 14 words of r" << r << "c" << c
+                                             << " not printed: " << Head(fixed);
+            }
+            for (int c = 2; c < 4; ++c) {
+                const QStringList data = NotOnce(seen, c, r, 2);
+                EXPECT_TRUE(data.isEmpty()) << "r" << r << "c" << c << ": " << Head(data);
+            }
+        }
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            for (const auto& [name, n] : CellCountsOn(pages[i]))
+                EXPECT_EQ(n, 1) << name.toStdString() << " on page " << i + 1;
+    }
+}
