@@ -290,6 +290,12 @@ TEST_F(PrintSweepTest, SeededShapesPrintEveryDataCellOnceOnPagesLabelledAsTheyCa
         if (found.empty())
             continue;
         ++failed;
+        // A handler answering differently from call to call is a kind of
+        // its own: what it asks for may change between the count and the
+        // print.
+        if (!steady)
+            for (TFinding& f : found)
+                f.Kind = "(a size handler answering differently each call) " + f.Kind;
         for (const TFinding& f : found)
             byKind[f.Kind].push_back(s.Seed);
         std::string report = Describe(s) + "\n  " + std::to_string(run.Pages.size()) + " pages" +

@@ -388,16 +388,7 @@ TExpected Expect(const TGridShape& s)
         for (int dr = 0; dr < s.FixedRows && dr < int(rows.size()); ++dr)
             if (rowSize.count(dr))
                 fixedRows = fixedRows + rowSize[dr].Printed;
-    TSpan fixedCols = Exact(0);
-    if (s.RepeatFixedCols || p.Rect.Left < s.FixedCols)
-        for (int dc = 0; dc < s.FixedCols && dc < int(cols.size()); ++dc)
-            if (textWidth.count(cols[size_t(dc)])) {
-                const double w = textWidth[cols[size_t(dc)]];
-                fixedCols = fixedCols + TSpan{w * scale.Lo, w * scale.Hi} + Exact(spacing);
-            }
     const TSpan oneLine = scaledLine(s.DataPt()) + rowExtra;
-    e.Crowded = oneLine.Hi > roomH.Lo || roomW.Lo < 100 || fixedRows.Hi + oneLine.Hi > roomH.Lo ||
-                fixedCols.Hi + spacing + 100 > roomW.Lo;
 
     // Each column's printed width: its text's, scaled, or a handler's.
     std::map<int, TSpan> colSize; // display column -> printed width
@@ -414,6 +405,16 @@ TExpected Expect(const TGridShape& s)
             colSize[dc] = TSpan{clampSize(h->Least()), clampSize(h->Most())} + Exact(spacing);
         }
     }
+
+    // The fixed columns beside the data, as printed (a handler's widths
+    // too).
+    TSpan fixedCols = Exact(0);
+    if (s.RepeatFixedCols || p.Rect.Left < s.FixedCols)
+        for (int dc = 0; dc < s.FixedCols && dc < int(cols.size()); ++dc)
+            if (colSize.count(dc))
+                fixedCols = fixedCols + colSize[dc];
+    e.Crowded = oneLine.Hi > roomH.Lo || roomW.Lo < 100 || fixedRows.Hi + oneLine.Hi > roomH.Lo ||
+                fixedCols.Hi + spacing + 100 > roomW.Lo;
 
     std::map<int, double> rowHeight, colWidth; // of the data rows and columns printed, at most
     std::vector<int> shownRowOf(size_t(s.Rows), -1), shownColOf(size_t(s.Cols), -1);
@@ -480,19 +481,21 @@ TExpected Expect(const TGridShape& s)
             e.ColsCrowdingFixed.insert(c);
     // Fixed cells of several lines: whole wherever they stand while their
     // row fits a page (a handler may shrink or grow it, as with data rows).
-    for (int dr = 0; dr < s.FixedRows && dr < int(rows.size()); ++dr) {
+    for (int dr = 0; dr < int(rows.size()); ++dr) {
         if (!rowSize.count(dr))
             continue;
         const int r = rows[size_t(dr)];
         for (int dc = 0; dc < int(cols.size()); ++dc) {
             const int c = cols[size_t(dc)];
+            if (!isFixed(c, r))
+                continue;
             const TContent k = s.ContentOf(c, r);
             if (k.Parts() < 2 || k.Wrap)
                 continue;
-            int due = k.Lines;
+            int due = k.Parts();
             if (rowSize[dr].Printed.Hi > roomH.Lo)
-                due = std::min(due, linesWithin(c, r, roomH.Lo));
-            if (rowSize[dr].Handler || colSize.count(dc) == 0 || colSize[dc].Hi > roomW.Lo)
+                due = std::min(due, k.Words == 1 ? linesWithin(c, r, roomH.Lo) : 1);
+            if (rowSize[dr].Handler || colSize.count(dc) == 0 || colSize[dc].Hi > roomW.Lo || e.Crowded)
                 due = 1;
             e.FixedParts[TCell{r, c}] = {k.Parts(), due};
         }
@@ -521,12 +524,19 @@ TExpected Expect(const TGridShape& s)
         const bool left = s.PageNr == ppTopLeft || s.PageNr == ppBottomLeft;
         const bool right = s.PageNr == ppTopRight || s.PageNr == ppBottomRight;
         const double need = left ? s.LeftSize + label : right ? label + s.RightSize + 20 : label;
-        e.LabelFits = need < pageW;
+        // On a crowded page the label may run into the rows: it is read
+        // back only where the page has room for them.
+        e.LabelFits = need < pageW && !e.Crowded;
         if (s.Date != ppNone || s.Time != ppNone || s.Title != ppNone)
             e.LabelFits = e.LabelFits && pageW > 900; // texts of the other edge never run into it there
     }
     e.TotalMayLack = s.Fast != fsOff;
     e.EmptyPagesMayBe = e.EmptyPagesMayBe || oneLine.Hi > roomH.Lo;
+    // Fixed rows (columns) that leave a page no room for a data row
+    // (column) beside them stand on a page of their own.
+    e.OwnFixedMayStandAlone = fixedRows.Hi + oneLine.Hi > roomH.Lo ||
+                              (fixedCols.Hi > 0 && fixedCols.Hi + spacing + 100 > roomW.Lo) ||
+                              !e.RowsCrowdingFixed.empty() || !e.ColsCrowdingFixed.empty();
 
     // Fixed cells of the rows and columns printed.
     if (!e.Crowded) {
@@ -668,14 +678,6 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
     if (!partApart.empty())
         add("a line or word of a cell on another page than the cell", Few(partApart));
 
-    // No page without a data cell.
-    std::vector<std::string> empty;
-    for (int i = 0; i < n; ++i)
-        if (dataOn[size_t(i)] == 0)
-            empty.push_back("page " + std::to_string(i + 1) + " (" + std::to_string(pages[i].Words.size()) +
-                            " words, " + std::to_string(fixedOn[size_t(i)].size()) + " fixed cells)");
-    if (!empty.empty() && !e.EmptyPagesMayBe)
-        add("a page without a data cell", Few(empty));
 
     // The labels: "n/N" of the pages that came out for one band ("1" alone
     // for a single page), "k-b" for several bands, each band's pages
@@ -765,6 +767,18 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
     if (!wrong.empty() && e.LabelFits)
         add("page labels that do not agree with the pages", Few(wrong, 6));
 
+    // No page without a data cell (but a band's first page of the
+    // rectangle's own fixed rows, or the first band's of its fixed columns,
+    // where no data fits beside them).
+    std::vector<std::string> empty;
+    for (int i = 0; i < n; ++i)
+        if (dataOn[size_t(i)] == 0 &&
+            !(e.OwnFixedMayStandAlone && (pageInBand[size_t(i)] == 1 || bandOf[size_t(i)] == 1)))
+            empty.push_back("page " + std::to_string(i + 1) + " (" + std::to_string(pages[i].Words.size()) +
+                            " words, " + std::to_string(fixedOn[size_t(i)].size()) + " fixed cells)");
+    if (!empty.empty() && !e.EmptyPagesMayBe)
+        add("a page without a data cell", Few(empty));
+
     // Fixed cells: of rows and columns printed, at most once a page, each at
     // least once, and on each page the fixed rows over its columns and the
     // fixed columns beside its rows, as the page's place in its band and the
@@ -816,7 +830,9 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
     std::vector<std::string> fixedCut;
     for (int i = 0; i < n; ++i) {
         const bool crowded = std::any_of(dataRowsOn[size_t(i)].begin(), dataRowsOn[size_t(i)].end(),
-                                         [&](int r) { return e.RowsCrowdingFixed.count(r) > 0; });
+                                         [&](int r) { return e.RowsCrowdingFixed.count(r) > 0; }) ||
+                             std::any_of(dataColsOn[size_t(i)].begin(), dataColsOn[size_t(i)].end(),
+                                         [&](int c) { return e.ColsCrowdingFixed.count(c) > 0; });
         if (crowded)
             continue;
         for (const auto& [cell, k] : fixedOn[size_t(i)]) {

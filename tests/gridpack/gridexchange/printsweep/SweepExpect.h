@@ -62,6 +62,10 @@ struct TExpected {
     // merged cell leaves the rows of a page empty in a band of the columns
     // it covers.
     bool EmptyPagesMayBe = false;
+    // The rectangle's own fixed rows (columns) may leave no room for a data
+    // row (column) beside them: they may stand alone on a band's first page
+    // (the first band's pages), never on another.
+    bool OwnFixedMayStandAlone = false;
     // The header, the footer and the repeated fixed rows or columns may
     // leave a page no room for a row: the print may refuse, saying why.
     bool Crowded = false;

@@ -214,6 +214,25 @@ TGridShape DrawShape(std::uint64_t Seed)
         s.TallFixedCell = true;
         s.Contents[TCell{rng.Int(0, s.FixedRows - 1), rng.Int(0, s.Cols - 1)}] = TContent{TallLines(s), 1, false, dcNone};
     }
+    // Cells nearly as tall as a page, beside fixed rows of some height: a
+    // row that fits a page's room must never be cut, only moved to the
+    // next page.
+    if (s.Multiline && rng.Chance(15)) {
+        const int pageLines = int(s.PageHeightMm() / LineHiMm(s.DataPt()));
+        s.Contents[someDataCell()] = TContent{std::max(2, pageLines * rng.Int(55, 100) / 100), 1, false, dcNone};
+        if (s.FixedRows > 0 && rng.Chance(60))
+            s.Contents[TCell{rng.Int(0, s.FixedRows - 1), rng.Int(0, s.Cols - 1)}] =
+                TContent{std::max(2, pageLines * rng.Int(10, 90) / 100), 1, false, dcNone};
+    }
+    // A fixed column and a data column each narrower than a page, together
+    // wider.
+    if (!s.NoAutoSize && s.FixedCols > 0 && rng.Chance(8)) {
+        const double word = (WordChars(0, s.Rows, 99) + 1) * CharHiMm(s.DataPt());
+        const int pageWords = std::max(2, int(s.PageWidthMm() / word));
+        s.Contents[TCell{rng.Int(0, s.Rows - 1), rng.Int(0, s.FixedCols - 1)}] =
+            TContent{1, std::max(1, pageWords * rng.Int(30, 70) / 100), false, dcNone};
+        s.Contents[someDataCell()] = TContent{1, std::max(1, pageWords * rng.Int(40, 85) / 100), false, dcNone};
+    }
     // A cell of one line wider than the page.
     if (!s.NoAutoSize && rng.Chance(6)) {
         s.WideCell = true;
