@@ -332,3 +332,63 @@ TEST_F(PrintSweepTest, SeededShapesPrintEveryDataCellOnceOnPagesLabelledAsTheyCa
     std::cout << summary.str() << std::endl;
     EXPECT_EQ(failed, 0) << summary.str();
 }
+
+// Shapes made by hand where a row or column fits a page but not beside the
+// fixed ones, or a handler asks for sizes no page holds: each checked as the
+// sweep checks its shapes (A4 upright, 8 pt, some 87 lines a page).
+TEST_F(PrintSweepTest, RowsAndColumnsThatFitAPageComeOutWholeBesideFixedOnesAndHandlerSizes)
+{
+    using PrintSweep::TCell;
+    using PrintSweep::TContent;
+    using PrintSweep::THandlerSize;
+    struct TCase {
+        const char* What;
+        int Cols, Rows, FixedCols, FixedRows;
+        std::map<TCell, TContent> Contents;
+        bool Repeat = false;
+        std::map<int, THandlerSize> RowHeights = {}, ColWidths = {};
+    };
+    const auto lines = [](int n) { return TContent{n, 1, false, PrintSweep::dcNone}; };
+    const auto words = [](int n) { return TContent{1, n, false, PrintSweep::dcNone}; };
+    const TCase cases[] = {
+        {"an own fixed row of 10 lines over a data row of 80", 1, 2, 0, 1, {{{0, 0}, lines(10)}, {{1, 0}, lines(80)}}},
+        {"an own fixed row of 80 lines over a data row of 80", 1, 2, 0, 1, {{{0, 0}, lines(80)}, {{1, 0}, lines(80)}}},
+        {"a repeated fixed row of 80 lines over a data row of 80", 1, 2, 0, 1, {{{0, 0}, lines(80)}, {{1, 0}, lines(80)}}, true},
+        {"an own fixed row of 40 lines over a data row of 50", 1, 2, 0, 1, {{{0, 0}, lines(40)}, {{1, 0}, lines(50)}}},
+        {"an own fixed column of 8 words beside a data column of 11", 2, 1, 1, 0, {{{0, 0}, words(8)}, {{0, 1}, words(11)}}},
+        {"rows 1 and 3 of 2,000,000,000 units", 1, 5, 0, 0, {}, false, {{1, {{2000000000}}}, {3, {{2000000000}}}}},
+        {"rows 1 to 3 of 1,073,741,823 units", 1, 5, 0, 0, {}, false,
+         {{1, {{1073741823}}}, {2, {{1073741823}}}, {3, {{1073741823}}}}},
+        {"rows of a negative height", 6, 6, 0, 0, {}, false,
+         {{0, {{-40}}}, {1, {{-40}}}, {2, {{-40}}}, {3, {{-40}}}, {4, {{-40}}}, {5, {{-40}}}}},
+        {"a column of 1,073,741,823 units", 3, 5, 0, 0, {}, false, {}, {{1, {{1073741823}}}}},
+        {"a column of -2,000,000,000 units", 3, 5, 0, 0, {}, false, {}, {{1, {{-2000000000}}}}},
+    };
+    ASSERT_TRUE(Dir.isValid());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TGridShape s;
+        s.Cols = c.Cols;
+        s.Rows = c.Rows;
+        s.FixedCols = c.FixedCols;
+        s.FixedRows = c.FixedRows;
+        s.Multiline = true;
+        s.FontSize = s.FixedSize = s.PrintFontSize = 8;
+        s.Contents = c.Contents;
+        s.RepeatFixedRows = s.RepeatFixedCols = c.Repeat;
+        s.RowHeights = c.RowHeights;
+        s.ColWidths = c.ColWidths;
+        s.Sel = TGridRect{c.FixedCols, c.FixedRows, c.Cols - 1, c.Rows - 1};
+        const TExpected e = Expect(s);
+        TExStringGrid* g = NewGrid(s.Cols, s.Rows, s.FixedCols, s.FixedRows);
+        Build(g, s);
+        const TRun run = PrintShape(g, s, Dir.filePath(QStringLiteral("made.pdf")));
+        g->Free();
+        ASSERT_TRUE(run.Trouble.empty()) << run.Trouble;
+        ASSERT_TRUE(run.Refused.isEmpty()) << run.Refused.toStdString();
+        std::string report;
+        for (const TFinding& f : Check(s, e, run.Pages))
+            report += "\n  - " + f.Kind + ": " + f.Text;
+        EXPECT_TRUE(report.empty()) << run.Pages.size() << " pages" << report;
+    }
+}

@@ -305,8 +305,10 @@ TExpected Expect(const TGridShape& s)
         if (titleLines.Hi > pageRoom.Lo / 2)
             roomH.Hi = pageRoom.Hi;
     }
-    roomH.Lo = roomH.Lo * (1 - kTol) - kTolUnits;
-    roomH.Hi = roomH.Hi * (1 + kTol) + kTolUnits;
+    // The paper is exact but for the whole points its size goes through;
+    // the measured parts carry their own tolerance.
+    roomH.Lo -= kTolUnits;
+    roomH.Hi += kTolUnits;
     e.RoomLo = roomH.Lo;
     e.RoomHi = roomH.Hi;
     // The width of a page's room: the paper less the right margin, and the
@@ -378,8 +380,9 @@ TExpected Expect(const TGridShape& s)
     // The lines of a cell in display row dr that lie within a page's room
     // when its row is cut at the page's edge.
     const auto linesWithin = [&](int c, int r, double room) {
-        const TSpan l = scaledLine(ptOf(c, r));
-        return std::max(1, int(std::floor((room - gap.Hi - 2) / l.Hi)) - 1);
+        // The tolerance of a line's height, not of each line's place.
+        const double line = m.Line(ptOf(c, r)) * (1 + kTol) * scale.Hi;
+        return std::max(1, int(std::floor((room - gap.Hi - kTolUnits) / line)) - 1);
     };
     // The fixed rows beside the data: repeated on every page, or the
     // rectangle's own on the first.
