@@ -118,6 +118,9 @@ TGridPrinter::TGridPrinter(TExStringGrid* Grid, TCanvas* Canvas, TMode Mode, boo
                            std::shared_ptr<TSizeCache> Cache)
     : FCache(std::move(Cache)), G(Grid), C(Canvas), FMode(Mode), FSelectedOnly(SelectedOnly)
 {
+    // A run of its own keeps the handlers' answers for itself.
+    if (!FCache)
+        FCache = std::make_shared<TSizeCache>();
 }
 
 TGridPrinter::~TGridPrinter() = default;
@@ -460,8 +463,14 @@ int TGridPrinter::RowHeight(int ARow)
             h = lastH;
         h = SizeOf(h);
         h += h / 8;
-        if (G->OnPrintSetRowHeight)
-            G->OnPrintSetRowHeight(G, ARow, h);
+        if (G->OnPrintSetRowHeight) {
+            if (const auto it = FCache->RowAsked.find(ARow); it != FCache->RowAsked.end()) {
+                h = it->second;
+            } else {
+                G->OnPrintSetRowHeight(G, ARow, h);
+                FCache->RowAsked.emplace(ARow, h);
+            }
+        }
     }
     // A height below nothing counts as none.
     h = SizeOf(h);
@@ -1066,7 +1075,12 @@ int TGridPrinter::Run()
     // A width below nothing counts as none.
     if (G->OnPrintSetColumnWidth)
         for (int c = pr.Left; c <= pr.Right; ++c) {
-            G->OnPrintSetColumnWidth(G, c, FWidths[size_t(c)]);
+            if (const auto it = FCache->ColAsked.find(c); it != FCache->ColAsked.end()) {
+                FWidths[size_t(c)] = it->second;
+            } else {
+                G->OnPrintSetColumnWidth(G, c, FWidths[size_t(c)]);
+                FCache->ColAsked.emplace(c, FWidths[size_t(c)]);
+            }
             FWidths[size_t(c)] = SizeOf(FWidths[size_t(c)]);
         }
 
@@ -1384,13 +1398,14 @@ struct TExportFrame {
 
 TGridRect AllCells(TExStringGrid* g) { return TGridRect{0, 0, g->ColCount() - 1, g->RowCount() - 1}; }
 
-// A size cache for the cells of r, unless there are too many of them.
+// A size cache for the cells of r (their sizes unless there are too many).
 std::shared_ptr<TGridPrinter::TSizeCache> NewSizeCache(const TGridRect& r)
 {
     const long long cols = r.Right - r.Left + 1, rows = r.Bottom - r.Top + 1;
-    if (cols <= 0 || rows <= 0 || cols * rows > 4000000)
-        return nullptr;
     auto k = std::make_shared<TGridPrinter::TSizeCache>();
+    // Too many cells to keep their sizes: only the handlers' answers.
+    if (cols <= 0 || rows <= 0 || cols * rows > 4000000)
+        return k;
     k->Left = r.Left;
     k->Top = r.Top;
     k->Cols = int(cols);

@@ -30,9 +30,13 @@ public:
     enum TMode { pmPreview, pmPrint, pmCountPrint, pmCountPreview };
     // Printed cell sizes, kept between the runs of one print (counting, then
     // printing) since each cell is measured more than once.
+    // The size handlers' answers are kept the same way, asked once a row
+    // or column for the print: a handler answering anew each time would
+    // otherwise lay the printing run out apart from the count.
     struct TSizeCache {
         int Left = 0, Top = 0, Cols = 0, Rows = 0;
         std::vector<int> W, H; // -1: not measured yet
+        std::unordered_map<int, int> RowAsked, ColAsked;
     };
     TGridPrinter(TExStringGrid* Grid, TCanvas* Canvas, TMode Mode, bool SelectedOnly,
                  std::shared_ptr<TSizeCache> Cache = nullptr);

@@ -344,3 +344,40 @@ TEST_F(GridPrintWholeTest, FixedRowsThatFitAPageOneByOnePrintWhole)
                 EXPECT_EQ(n, 1) << name.toStdString() << " on page " << i + 1;
     }
 }
+
+// Size handlers that answer differently each time they are asked: a print
+// asks them once for each row and column, so that the pages counted are
+// the pages printed, every cell on them once, labelled as they came out.
+TEST_F(GridPrintWholeTest, SizeHandlersAnsweringAnewAreAskedOncePerPrint)
+{
+    struct TCase {
+        const char* Name;
+        bool Rows;
+    };
+    for (const TCase& c : {TCase{"row heights", true}, TCase{"column widths", false}}) {
+        SCOPED_TRACE(c.Name);
+        TExStringGrid* g = WithCellNames(NewGrid(6, 60, 1, 1));
+        g->PrintSettings()->PageNr = ppBottomRight;
+        g->PrintSettings()->PagePrefix = QStringLiteral("Page");
+        int calls = 0;
+        // Small, then larger than half a page, then small again...
+        // (seven answers in turn: the runs of a print ask them out of step)
+        const int heights[] = {60, 1600, 90, 1200, 70, 60, 1900}, widths[] = {200, 1300, 250, 900, 1700, 220, 600};
+        if (c.Rows)
+            g->OnPrintSetRowHeight = [&](TObject*, int, int& Height) { Height = heights[calls++ % 7]; };
+        else
+            g->OnPrintSetColumnWidth = [&](TObject*, int, int& Width) { Width = widths[calls++ % 7]; };
+        const QVector<TPdfPage> pages = Printed(g);
+        EXPECT_EQ(int(pages.size()), g->PrintNrOfPages()) << "pages counted and printed";
+        ExpectEveryCellOnce(pages, 6, 60);
+        QStringList labels;
+        for (const TPdfPage& p : pages)
+            labels << LabelOf(p);
+        if (c.Rows) {
+            QStringList want;
+            for (int i = 1; i <= pages.size(); ++i)
+                want << QStringLiteral("%1/%2").arg(i).arg(pages.size());
+            EXPECT_EQ(labels.join(' ').toStdString(), want.join(' ').toStdString());
+        }
+    }
+}
