@@ -30,9 +30,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -203,62 +206,231 @@ QByteArray ServerRoot() {
     return root && *root ? QByteArray(root) : QByteArrayLiteral("/etc/cups");
 }
 
+// What asking for a queue's PPD came to: the PPD, had whole; none, as the
+// scheduler says (a raw queue: "not found", Failure empty); or nothing to
+// tell by (Failure: why: a copy cut short or that could not be kept, an
+// answer that is no PPD, a silence).
+struct TPpdCopy {
+    TPpdFile Ppd;
+    QString Failure;
+};
+
+// The folder the client keeps its temporary files in, as cupsTempFd takes
+// it: TMPDIR, else /tmp.
+QString ClientTempDir() {
+    const char* dir = std::getenv("TMPDIR");
+    return QString::fromLocal8Bit(dir ? dir : "/tmp");
+}
+
+QString ErrnoText(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
+
+// Writes the bytes whole; false with errno set when a write fails.
+bool WriteAll(int Fd, const char* Data, size_t Size) {
+    while (Size > 0) {
+        const ssize_t w = write(Fd, Data, Size);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            if (w == 0) errno = EIO;
+            return false;
+        }
+        Data += w;
+        Size -= size_t(w);
+    }
+    return true;
+}
+
+// Copies the scheduler's answer to GET Resource into Fd over the link's
+// bounded connection, as the client's cupsGetFd asks (the connection opened
+// again when the scheduler closed it, an answer asking for a password put
+// to the client, which asks nobody), and takes the copy only when it is
+// whole: every byte written, as many as the answer's Content-Length
+// announced, or, for an answer of no stated length (chunked), one that
+// ended as such an answer ends. NotFound: the scheduler has no such
+// resource. Empty when the copy is whole, else why not (Name: what the
+// resource is, for the reason).
+QString FetchWhole(TCupsLink& Link, const QByteArray& Resource, int Fd, const QString& Name, bool& NotFound) {
+    NotFound = false;
+    http_t* http = Link.Http();
+    const char* resource = Resource.constData();
+    http_status_t status = HTTP_STATUS_ERROR;
+    for (int tries = 0; tries < 3 && Link.Usable(); ++tries) {
+        if (strcasecmp(httpGetField(http, HTTP_FIELD_CONNECTION), "close") == 0) {
+            httpClearFields(http);
+            if (httpReconnect2(http, kSilenceSeconds * 1000, nullptr) != 0) break;
+        }
+        httpClearFields(http);
+        if (httpGet(http, resource) != 0) {
+            status = HTTP_STATUS_ERROR;
+            if (httpReconnect2(http, kSilenceSeconds * 1000, nullptr) != 0) break;
+            continue;
+        }
+        while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
+        }
+        if (status != HTTP_STATUS_UNAUTHORIZED || !Link.Usable()) break;
+        httpFlush(http);
+        if (cupsDoAuthentication(http, "GET", resource) != 0 ||
+            httpReconnect2(http, kSilenceSeconds * 1000, nullptr) != 0)
+            break;
+    }
+    if (!Link.Usable()) return Link.Reason();
+    if (status != HTTP_STATUS_OK) {
+        NotFound = status == HTTP_STATUS_NOT_FOUND;
+        const int error = httpError(http);
+        if (status != HTTP_STATUS_ERROR) httpFlush(http);
+        if (status == HTTP_STATUS_ERROR)
+            return QStringLiteral("the print system did not send %1: %2")
+                .arg(Name, error ? ErrnoText(error) : QStringLiteral("the connection ended"));
+        return QStringLiteral("the print system answered \"%1\" when asked for %2")
+            .arg(QString::fromUtf8(httpStatus(status)), Name);
+    }
+    // The length announced counts the bytes read only when they come as
+    // sent (no content coding).
+    const char* coding = httpGetField(http, HTTP_FIELD_CONTENT_ENCODING);
+    const bool chunked = strcasecmp(httpGetField(http, HTTP_FIELD_TRANSFER_ENCODING), "chunked") == 0;
+    const bool identity = !coding || !*coding || strcasecmp(coding, "identity") == 0;
+    const char* length = httpGetField(http, HTTP_FIELD_CONTENT_LENGTH);
+    const off_t announced = !chunked && identity && length && *length ? httpGetLength2(http) : -1;
+    off_t written = 0;
+    char buffer[8192];
+    ssize_t n = 0;
+    while ((n = httpRead2(http, buffer, sizeof buffer)) > 0) {
+        if (!WriteAll(Fd, buffer, size_t(n))) {
+            const int error = errno;
+            // The rest of the answer is read, so that the connection serves
+            // the next request.
+            if (Link.Usable()) httpFlush(http);
+            return QStringLiteral("the copy of %1 could not be written in %2: %3")
+                .arg(Name, ClientTempDir(), ErrnoText(error));
+        }
+        written += n;
+    }
+    if (!Link.Usable()) return Link.Reason();
+    if (announced >= 0) {
+        if (written != announced)
+            return QStringLiteral("the print system sent %1 of the %2 bytes of %3")
+                .arg(qint64(written))
+                .arg(qint64(announced))
+                .arg(Name);
+        return QString();
+    }
+    // An answer of no stated length ends on its last chunk: one that broke
+    // off (the connection ended, a read failed) is not whole.
+    if (n < 0 || httpError(http) != 0 || httpGetState(http) == HTTP_STATE_GET_SEND)
+        return QStringLiteral("the print system's answer broke off after %1 bytes of %2").arg(qint64(written)).arg(Name);
+    return QString();
+}
+
 // The PPD of a queue (not a class: a class has none), asked over the link's
 // bounded connection, as the client's own lookup would find it: a user who
 // may read the scheduler's files (on this machine) opens the queue's file
 // there; any other user is sent a copy by the scheduler
-// (GET /printers/<queue>.ppd), kept in an unnamed temporary file that goes
-// with its descriptor. None when the queue has no PPD (a raw queue: "not
-// found"), the scheduler does not send it, or its copy is no PPD; the link
-// tells whether the scheduler was silent. The client's own fetch is not
-// used: it fetches over a connection of its own that waits without bound.
-TPpdFile OpenPpd(TCupsLink& Link, const QByteArray& Queue) {
+// (GET /printers/<queue>.ppd), kept in an unnamed temporary file (made
+// where the client keeps its own, TMPDIR or else /tmp, and unlinked at
+// once) that goes with its descriptor, and taken only when it came whole.
+// None when the queue has no PPD (a raw queue: "not found"); a Failure when
+// the scheduler was silent (the link tells), sent no copy or one cut short,
+// the copy could not be kept, or it is no PPD. The client's own fetch is
+// not used: it fetches over a connection of its own that waits without
+// bound, and takes a copy cut short or written in part as it stands.
+TPpdCopy OpenPpd(TCupsLink& Link, const QByteArray& Queue) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (Queue.isEmpty() || !Link.Usable()) return nullptr;
+    TPpdCopy copy;
+    if (Queue.isEmpty()) return copy;
+    if (!Link.Usable()) {
+        copy.Failure = Link.Reason();
+        return copy;
+    }
+    const QString name = QStringLiteral("the PPD of \"%1\"").arg(QString::fromUtf8(Queue));
+    const auto unreadable = [&] {
+        int line = 0;
+        const ppd_status_t error = ppdLastError(&line);
+        return QStringLiteral("%1 cannot be read: %2 (line %3)").arg(name, QString::fromUtf8(ppdErrorString(error))).arg(line);
+    };
     char host[256] = "";
     httpGetHostname(Link.Http(), host, sizeof host);
     if (strcasecmp(host, "localhost") == 0) {
         const QByteArray path = ServerRoot() + "/ppd/" + Queue + ".ppd";
-        if (access(path.constData(), R_OK) == 0) return TPpdFile(ppdOpenFile(path.constData()));
-    }
-    // The resource as the queue is named: the request escapes what a URI
-    // may not hold ("%", letters beyond ASCII) itself.
-    const QByteArray resource = "/printers/" + Queue + ".ppd";
-    FILE* copy = std::tmpfile();
-    if (!copy) return nullptr;
-    TPpdFile ppd;
-    // A copy cut short by a silence is no PPD.
-    if (cupsGetFd(Link.Http(), resource.constData(), fileno(copy)) == HTTP_STATUS_OK && Link.Usable() &&
-        lseek(fileno(copy), 0, SEEK_SET) == 0) {
-        const int fd = dup(fileno(copy));
-        if (cups_file_t* f = fd < 0 ? nullptr : cupsFileOpenFd(fd, "r")) {
-            ppd.reset(ppdOpen2(f));
-            cupsFileClose(f);
-        } else if (fd >= 0) {
-            close(fd);
+        if (access(path.constData(), R_OK) == 0) {
+            copy.Ppd.reset(ppdOpenFile(path.constData()));
+            if (!copy.Ppd) copy.Failure = unreadable();
+            return copy;
         }
     }
-    std::fclose(copy);
-    return ppd;
+    char path[1024] = "";
+    const int fd = cupsTempFd(path, sizeof path);
+    if (fd < 0) {
+        copy.Failure = QStringLiteral("no copy of %1 can be kept in %2: %3").arg(name, ClientTempDir(), ErrnoText(errno));
+        return copy;
+    }
+    unlink(path);
+    // The resource as the queue is named: the request escapes what a URI
+    // may not hold ("%", letters beyond ASCII) itself.
+    bool notFound = false;
+    const QString why = FetchWhole(Link, "/printers/" + Queue + ".ppd", fd, name, notFound);
+    if (notFound) {
+        close(fd);
+        return copy;
+    }
+    if (!why.isEmpty()) {
+        close(fd);
+        copy.Failure = why;
+        return copy;
+    }
+    cups_file_t* f = lseek(fd, 0, SEEK_SET) == 0 ? cupsFileOpenFd(fd, "r") : nullptr;
+    if (!f) {
+        copy.Failure = QStringLiteral("the copy of %1 cannot be read again: %2").arg(name, ErrnoText(errno));
+        close(fd);
+        return copy;
+    }
+    copy.Ppd.reset(ppdOpen2(f));
+    if (!copy.Ppd) copy.Failure = unreadable();
+    cupsFileClose(f);
+    return copy;
 #pragma GCC diagnostic pop
 }
 
+// The PPDs asked for since the print system was last asked afresh, by
+// queue: each is fetched once for a print, however many questions need it
+// (a class's paper from its first member, every member's for the class's
+// PageSize). What a silence left unanswered is not kept.
+class TPpdCopies {
+public:
+    const TPpdCopy& Of(TCupsLink& Link, const QByteArray& Queue) {
+        const auto it = FCopies.find(Queue);
+        if (it != FCopies.end()) return it->second;
+        TPpdCopy copy = OpenPpd(Link, Queue);
+        if (!Link.Usable()) {
+            FUnkept = std::move(copy);
+            return FUnkept;
+        }
+        return FCopies.emplace(Queue, std::move(copy)).first->second;
+    }
+    void Clear() {
+        FCopies.clear();
+        FUnkept = TPpdCopy();
+    }
+
+private:
+    std::map<QByteArray, TPpdCopy> FCopies;
+    TPpdCopy FUnkept;
+};
+
 // The paper of a PPD, when it names a paper: its default, or the one the
 // printer's own options choose (an instance's media). HasPpd: there is a
-// PPD (Queue's: the printer's queue, or a class's first member).
-std::optional<TPaper> PaperOfPpd(TCupsLink& Link, const QByteArray& Queue, cups_dest_t* Dest, bool& HasPpd) {
+// PPD (the printer's queue's, or a class's first member's).
+std::optional<TPaper> PaperOfPpd(const TPpdCopy& Copy, cups_dest_t* Dest, bool& HasPpd) {
     HasPpd = false;
     // The PPD interface is the one that knows the printable area of a PPD
     // queue exactly as its PPD states it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    const TPpdFile ppd = OpenPpd(Link, Queue);
+    ppd_file_t* ppd = Copy.Ppd.get();
     if (!ppd) return std::nullopt;
     HasPpd = true;
-    ppdMarkDefaults(ppd.get());
-    cupsMarkOptions(ppd.get(), Dest->num_options, Dest->options);
-    const ppd_size_t* s = ppdPageSize(ppd.get(), nullptr);
+    ppdMarkDefaults(ppd);
+    cupsMarkOptions(ppd, Dest->num_options, Dest->options);
+    const ppd_size_t* s = ppdPageSize(ppd, nullptr);
 #pragma GCC diagnostic pop
     if (!s || s->width <= 0 || s->length <= 0) return std::nullopt;
     constexpr double mm = 25.4 / 72.0;
@@ -386,16 +558,20 @@ QString QueueMissing(const QByteArray& Queue) {
 
 // What a member of a class reads a job's paper from: nothing (a queue
 // without a PPD), a PPD that names no paper (its filters read the job's
-// PageSize only, in a spelling the print system's client knows), or a PPD
-// of papers, which reads the job's media by its size unless the job names
-// the paper in PageSize, and then only in its own spelling (Name: its name
-// for the paper's size; empty: it has no such paper); a PageSize it does
-// not know it prints on its default paper, so one whose default is the
-// paper (DefaultIsPaper) prints it for any name.
+// PageSize only, in a spelling the print system's client knows, a custom
+// size "Custom.<width>x<length>" too), or a PPD of papers, which reads the
+// job's media by its size unless the job names the paper in PageSize, and
+// then only in its own spelling (Name: its name for the paper's size;
+// empty: it has no such paper) or, when it takes custom sizes of that
+// size (TakesCustom: its PPD's CustomPageSize, within its limits), as a
+// custom size; a PageSize it does not know it prints on its default paper,
+// so one whose default is the paper (DefaultIsPaper) prints it for any
+// name.
 struct TMemberPaper {
     enum { mpNone, mpNoPaper, mpPapers } Kind = mpNone;
     QByteArray Name;
     bool DefaultIsPaper = false;
+    bool TakesCustom = false;
 };
 
 // The members of a class, one request; empty when the scheduler did not
@@ -415,68 +591,104 @@ QList<QByteArray> ClassMembers(TCupsLink& Link, const QByteArray& Class) {
     return members;
 }
 
-// How a member reads the paper of that size (points).
-TMemberPaper MemberPaper(TCupsLink& Link, const QByteArray& Member, double WidthPt, double LengthPt) {
+// How a member whose PPD is Ppd (none: a queue without one) reads the
+// paper of that size (points).
+TMemberPaper MemberPaper(ppd_file_t* Ppd, double WidthPt, double LengthPt) {
     TMemberPaper member;
-    const TPpdFile ppd = OpenPpd(Link, Member);
-    if (!ppd) return member;
+    if (!Ppd) return member;
     const auto isPaper = [&](const ppd_size_t& Size) {
         return std::fabs(Size.width - WidthPt) <= 1.0 && std::fabs(Size.length - LengthPt) <= 1.0;
     };
-    member.Kind = ppd->num_sizes > 0 ? TMemberPaper::mpPapers : TMemberPaper::mpNoPaper;
-    for (int i = 0; i < ppd->num_sizes; ++i)
-        if (isPaper(ppd->sizes[i])) {
-            member.Name = QByteArray(ppd->sizes[i].name);
+    member.Kind = Ppd->num_sizes > 0 ? TMemberPaper::mpPapers : TMemberPaper::mpNoPaper;
+    for (int i = 0; i < Ppd->num_sizes; ++i)
+        if (isPaper(Ppd->sizes[i]) && std::strcmp(Ppd->sizes[i].name, "Custom") != 0) {
+            member.Name = QByteArray(Ppd->sizes[i].name);
             break;
         }
+    // The custom size a job names is in whole points (ClassPageSize).
+    const double w = std::round(WidthPt), l = std::round(LengthPt);
+    member.TakesCustom = member.Kind == TMemberPaper::mpPapers && Ppd->variable_sizes && w >= Ppd->custom_min[0] &&
+                         w <= Ppd->custom_max[0] && l >= Ppd->custom_min[1] && l <= Ppd->custom_max[1];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    ppdMarkDefaults(ppd.get());
-    const ppd_size_t* def = ppdPageSize(ppd.get(), nullptr);
+    ppdMarkDefaults(Ppd);
+    const ppd_size_t* def = ppdPageSize(Ppd, nullptr);
 #pragma GCC diagnostic pop
     member.DefaultIsPaper = member.Kind == TMemberPaper::mpPapers && def && isPaper(*def);
     return member;
 }
 
 // The name a class's job gives its paper in PageSize (empty: none), so that
-// every member (Members: the class's) prints on it whatever its PPD calls
-// it. Without a member whose PPD names no paper the job names it in media
-// alone, which each member reads by its size. With one, PageSize is a
-// spelling the client knows: the paper's standard PPD name, its PWG name, a
-// member's own name or the job's media name, the first that every member
-// with papers prints the paper with: its own spelling (in any case), or
-// any name when the paper is its default; when none is, the standard name.
-QString ClassPageSize(TCupsLink& Link, const QList<QByteArray>& Members, const TPaper& Paper) {
+// every member (Members: the class's, their PPDs from Copies) prints on it
+// whatever its PPD calls it. Without a member whose PPD names no paper or
+// has the paper only as a custom size the job names it in media alone,
+// which each member reads by its size. With one, PageSize is a spelling the
+// client knows: the paper's standard PPD name, its PWG name, a member's own
+// name, the job's media name or the paper as a custom size in whole points
+// ("Custom.595x842"), the first that every member with papers prints the
+// paper with: its own spelling (in any case), the custom size when it takes
+// custom sizes of the paper's, or any name when the paper is its default;
+// when none is, the standard name for a member whose PPD names no paper,
+// else none.
+// Failure: why the paper every member prints cannot be told (a member's
+// PPD not had whole: what it reads is not known); empty when it can.
+QString ClassPageSize(TCupsLink& Link, TPpdCopies& Copies, const QList<QByteArray>& Members, const TPaper& Paper,
+                      QString& Failure) {
     const QSizeF pt = Paper.Size.size(QPageSize::Point);
     QList<TMemberPaper> members;
     for (const QByteArray& name : Members) {
         if (!Link.Usable()) break;
-        members << MemberPaper(Link, name, pt.width(), pt.height());
+        const TPpdCopy& copy = Copies.Of(Link, name);
+        if (!copy.Failure.isEmpty()) {
+            if (Failure.isEmpty() && Link.Usable()) Failure = copy.Failure;
+            continue;
+        }
+        members << MemberPaper(copy.Ppd.get(), pt.width(), pt.height());
     }
-    if (std::none_of(members.begin(), members.end(),
-                     [](const TMemberPaper& m) { return m.Kind == TMemberPaper::mpNoPaper; }))
-        return QString();
+    if (!Failure.isEmpty()) return QString();
+    // A member whose PPD names no paper prints its default without a
+    // PageSize; one that has the paper only as a custom size reads media as
+    // the scheduler maps it (its custom size in points cut to whole ones),
+    // and the paper itself in a PageSize every member prints it with.
+    const bool noPaper = std::any_of(members.begin(), members.end(),
+                                     [](const TMemberPaper& m) { return m.Kind == TMemberPaper::mpNoPaper; });
+    const bool customOnly = std::any_of(members.begin(), members.end(), [](const TMemberPaper& m) {
+        return m.Kind == TMemberPaper::mpPapers && m.Name.isEmpty() && m.TakesCustom && !m.DefaultIsPaper;
+    });
+    if (!noPaper && !customOnly) return QString();
     const QSizeF mm = Paper.Size.size(QPageSize::Millimeter);
     const pwg_media_t* pwg = nullptr;
     if (Paper.Size.isValid() && mm.width() > 0 && mm.height() > 0 && mm.width() < 1e6 && mm.height() < 1e6)
         pwg = pwgMediaForSize(int(std::lround(mm.width() * 100)), int(std::lround(mm.height() * 100)));
     const bool standard = pwg && std::strncmp(pwg->pwg, "custom_", 7) != 0;
+    const QByteArray custom = Paper.Size.isValid() && pt.width() > 0 && pt.height() > 0 && pt.width() < 1e6 &&
+                                      pt.height() < 1e6
+                                  ? "Custom." + QByteArray::number(std::lround(pt.width())) + "x" +
+                                        QByteArray::number(std::lround(pt.height()))
+                                  : QByteArray();
     QList<QByteArray> candidates;
     if (standard && pwg->ppd) candidates << QByteArray(pwg->ppd);
     if (standard) candidates << QByteArray(pwg->pwg);
     for (const TMemberPaper& m : members) candidates << m.Name;
-    candidates << Paper.Media.toUtf8();
+    candidates << Paper.Media.toUtf8() << custom;
     for (const QByteArray& name : candidates) {
         if (name.isEmpty() || !(pwgMediaForPWG(name.constData()) || pwgMediaForLegacy(name.constData()) ||
                                 pwgMediaForPPD(name.constData())))
             continue;
         if (std::all_of(members.begin(), members.end(), [&](const TMemberPaper& m) {
+                if (m.Kind != TMemberPaper::mpPapers || m.DefaultIsPaper) return true;
+                if (name == custom && m.TakesCustom) return true;
+                // A member that has the paper neither by a name nor as a
+                // custom size prints it on no name.
+                if (m.Name.isEmpty()) return !m.TakesCustom;
                 // A PPD's choices are found whatever their case.
-                return m.Kind != TMemberPaper::mpPapers || m.Name.isEmpty() || m.DefaultIsPaper ||
-                       m.Name.compare(name, Qt::CaseInsensitive) == 0;
+                return m.Name.compare(name, Qt::CaseInsensitive) == 0;
             }))
             return QString::fromUtf8(name);
     }
+    // No name serves every member: media alone serves every member with
+    // papers, and a member without needs a name.
+    if (!noPaper) return QString();
     return standard && pwg->ppd ? QString::fromUtf8(pwg->ppd) : Paper.Media;
 }
 
@@ -558,10 +770,15 @@ struct TPrinter::TState {
     // it answered): the job then ends at once instead of asking again, and
     // nothing more is asked until the job ends or a print starts.
     QString Unanswered;
-    // The paper of the printer named PaperOf (nullopt: it has none known).
+    // The paper of the printer named PaperOf (nullopt: it has none known),
+    // and why it is not the paper the printer prints (PaperFailure: a
+    // class's member whose PPD was not had whole; empty: it is).
     bool PaperAsked = false;
     QString PaperOf;
     std::optional<TPaper> Paper;
+    QString PaperFailure;
+    // The PPDs asked for, each once until the print system is asked afresh.
+    TPpdCopies Ppds;
     // The orientation of the pages, and whose it is: a caller's, the
     // printer's own (taken when it was chosen), or nobody's yet (the default
     // printer's is then taken when it is first used).
@@ -657,6 +874,7 @@ struct TPrinter::TState {
         PaperAsked = true;
         PaperOf = Name;
         Paper.reset();
+        PaperFailure.clear();
         cups_dest_t* dest = Dest(Name);
         if (!dest || !Unanswered.isEmpty()) return Paper;
         TCupsLink link;
@@ -668,7 +886,10 @@ struct TPrinter::TState {
         const QByteArray queue = TDestName(Name).Queue;
         const bool isClass = IsClass(dest);
         const QList<QByteArray> members = isClass ? ClassMembers(link, queue) : QList<QByteArray>();
-        Paper = PaperOfPpd(link, isClass ? members.value(0) : queue, dest, hasPpd);
+        // A PPD not had whole is none here: a queue's paper is then the one
+        // its attributes state, which is the paper the scheduler's filters
+        // take from that PPD; a class's members' PPDs decide below.
+        Paper = PaperOfPpd(Ppds.Of(link, isClass ? members.value(0) : queue), dest, hasPpd);
         if (!Paper && link.Usable()) Paper = PaperOfMedia(link, dest, answered);
         // A printer whose PPD (if it has one) and attributes state no paper
         // prints on the one its own media or PageSize option names, else on
@@ -678,8 +899,17 @@ struct TPrinter::TState {
             if (!Paper) Paper = DefaultPaper();
             if (hasPpd) Paper->PageSize = Paper->Media;
         }
-        // A class's job names its paper so that every member reads it.
-        if (Paper && isClass && link.Usable()) Paper->PageSize = ClassPageSize(link, members, *Paper);
+        // A class's job names its paper so that every member reads it; a
+        // member whose PPD was not had whole may read it otherwise, and the
+        // print then says so.
+        if (Paper && isClass && link.Usable()) {
+            QString failure;
+            Paper->PageSize = ClassPageSize(link, Ppds, members, *Paper, failure);
+            if (!failure.isEmpty() && link.Usable())
+                PaperFailure = QStringLiteral("Printer \"%1\" is not available: the paper its members print is "
+                                              "not known (%2)")
+                                   .arg(Name, failure);
+        }
         if (link.Silent()) Unanswered = link.Reason();
         return Paper;
     }
@@ -695,6 +925,8 @@ void TPrinter::Forget() {
     FState->Names.clear();
     FState->PaperAsked = false;
     FState->Paper.reset();
+    FState->PaperFailure.clear();
+    FState->Ppds.Clear();
     FState->Unanswered.clear();
 }
 
@@ -801,6 +1033,17 @@ void TPrinter::BeginDoc() {
             throw EPrinter(QStringLiteral("Printer \"%1\" is not available: %2").arg(target, why));
         }
         const std::optional<TPaper>& paper = FState->PaperFor(target);
+        // A silence met asking for the paper fails the job as one met before.
+        if (!FState->Unanswered.isEmpty()) {
+            why = FState->Unanswered;
+            Forget();
+            throw EPrinter(QStringLiteral("Printer \"%1\" is not available: %2").arg(target, why));
+        }
+        if (!FState->PaperFailure.isEmpty()) {
+            why = FState->PaperFailure;
+            Forget();
+            throw EPrinter(why);
+        }
         if (!paper) {
             Forget();
             throw EPrinter(QStringLiteral("Printer selected is not valid"));

@@ -80,7 +80,9 @@ public:
     // selected" when neither a printer nor an output file can take it, and
     // EPrinter naming the printer (or "The default printer is not
     // available" when none is chosen) when it is no longer installed or the
-    // print system does not answer: the job then goes nowhere else.
+    // print system does not answer, or, for a class, when what paper a
+    // member prints is not known (its PPD not had whole: the reason names
+    // the member): the job then goes nowhere else.
     void BeginDoc();
     // Ends the job: the pages go to the printer's queue (or the file). A
     // queue that refuses them raises EPrinter with the print system's reason;

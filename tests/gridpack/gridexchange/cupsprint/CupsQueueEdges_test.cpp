@@ -16,8 +16,11 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace KalTest;
@@ -67,6 +70,51 @@ QString PpdWith(const QString& Sizes)
                           "*cupsVersion: 2.4\n"
                           "*cupsFilter2: \"application/vnd.cups-pdf application/pdf 0 -\"\n") +
            Sizes + QStringLiteral("*DefaultFont: Courier\n");
+}
+
+// A PageSize group of Letter alone, with the printable area of kLetter, and
+// custom sizes from 36 x 36 to 1080 x 1800 points (CustomPageSize True): a
+// PPD with no A4 choice that prints A4 as a custom size.
+QString LetterAndCustomSizes()
+{
+    return QStringLiteral("*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
+                          "*DefaultPageSize: Letter\n*PageSize Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
+                          "*CloseUI: *PageSize\n"
+                          "*OpenUI *PageRegion/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n"
+                          "*DefaultPageRegion: Letter\n*PageRegion Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
+                          "*CloseUI: *PageRegion\n"
+                          "*DefaultImageableArea: Letter\n*ImageableArea Letter/Letter: \"18 36 594 756\"\n"
+                          "*DefaultPaperDimension: Letter\n*PaperDimension Letter/Letter: \"612 792\"\n"
+                          "*VariablePaperSize: True\n*HWMargins: 12 12 12 12\n"
+                          "*MaxMediaWidth: \"1080\"\n*MaxMediaHeight: \"1800\"\n"
+                          "*CustomPageSize True: \"pop pop pop <</PageSize[5 -2 roll]/ImagingBBox null>>setpagedevice\"\n"
+                          "*ParamCustomPageSize Width: 1 points 36 1080\n"
+                          "*ParamCustomPageSize Height: 2 points 36 1800\n"
+                          "*ParamCustomPageSize WidthOffset: 3 points 0 0\n"
+                          "*ParamCustomPageSize HeightOffset: 4 points 0 0\n"
+                          "*ParamCustomPageSize Orientation: 5 int 0 0\n");
+}
+
+// The requests for a PPD the relay passed on since Before (PpdRequests), by
+// resource.
+std::map<QString, int> PpdRequestsSince(const std::map<QString, int>& Before)
+{
+    std::map<QString, int> since;
+    for (const auto& [resource, count] : gEdges->PpdRequests()) {
+        const auto it = Before.find(resource);
+        const int n = count - (it == Before.end() ? 0 : it->second);
+        if (n > 0)
+            since[resource] = n;
+    }
+    return since;
+}
+
+std::string Joined(const std::map<QString, int>& Requests)
+{
+    std::string s;
+    for (const auto& [resource, count] : Requests)
+        s += resource.toStdString() + " x" + std::to_string(count) + " ";
+    return s;
 }
 
 class CupsQueueEdgeTest : public GridOnFormTest {
@@ -194,9 +242,14 @@ void ExpectOnePageOn(const QString& PrinterName, const QString& Device, const TC
     ExpectLaidOutOn(Paper);
     QFile::remove(gEdges->OutputFile(Device));
     const qsizetype before = gEdges->Jobs(queue).size();
+    const std::map<QString, int> asked = gEdges->PpdRequests();
     const QString raised = RaisedBy([&] { g->Print(); });
     EXPECT_EQ(raised, QString()) << raised.toStdString();
     EXPECT_EQ(gEdges->Jobs(queue).size(), before + 1) << "jobs given to " << queue.toStdString();
+    // The print asks for no PPD twice.
+    const std::map<QString, int> ppds = PpdRequestsSince(asked);
+    EXPECT_TRUE(std::all_of(ppds.begin(), ppds.end(), [](const auto& r) { return r.second == 1; }))
+        << "PPDs asked for: " << Joined(ppds);
     EXPECT_TRUE(gEdges->WaitIdle(queue));
     ASSERT_TRUE(QFile::exists(gEdges->OutputFile(Device))) << "nothing came out of " << Device.toStdString();
     const QVector<TPdfPage> pages = ReadPdfWords(gEdges->OutputFile(Device));
@@ -223,7 +276,7 @@ TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
                   sized = QStringLiteral("EdgeMemberSized"), letterFirst = QStringLiteral("EdgeMemberLetterFirst"),
                   pwg = QStringLiteral("EdgeMemberPwg"), lower = QStringLiteral("EdgeMemberLower"),
                   pwgSecond = QStringLiteral("EdgeMemberPwgSecond"),
-                  lowerFirst = QStringLiteral("EdgeMemberLowerFirst");
+                  lowerFirst = QStringLiteral("EdgeMemberLowerFirst"), custom = QStringLiteral("EdgeMemberCustom");
     // A4 under other names, with the printable area of kA4.
     TCupsPaper pwgA4 = kA4, lowerA4 = kA4;
     pwgA4.Name = QStringLiteral("iso_a4_210x297mm");
@@ -233,7 +286,8 @@ TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
     ASSERT_TRUE(gEdges->AddRawQueue(raw) && AddPpdText(noSizes, PpdWith(QString())) &&
                 gEdges->AddQueue(sized, {kA4, kLetter}) && gEdges->AddQueue(letterFirst, {kLetter, kA4}) &&
                 gEdges->AddQueue(pwg, {pwgA4}) && gEdges->AddQueue(lower, {lowerA4}) &&
-                gEdges->AddQueue(pwgSecond, {kLetter, pwgA4}) && gEdges->AddQueue(lowerFirst, {lowerA4, lowerLetter}));
+                gEdges->AddQueue(pwgSecond, {kLetter, pwgA4}) && gEdges->AddQueue(lowerFirst, {lowerA4, lowerLetter}) &&
+                AddPpdText(custom, PpdWith(LetterAndCustomSizes())));
     struct TCase {
         const char* Class;
         QStringList Members;
@@ -256,6 +310,17 @@ TEST_F(CupsQueueEdgeTest, EveryMemberOfAClassPrintsOnThePaperLaidOut)
          {lowerFirst, pwgSecond, noSizes},
          kA4,
          {QStringLiteral("media=A4"), QStringLiteral("PageSize=iso_a4_210x297mm")}},
+        // A member with custom sizes and no A4 choice prints A4 only as a
+        // custom size ("A4" it prints on its default, Letter), a PPD of no
+        // papers reads the custom size too, and a member whose default is
+        // A4 reads any name.
+        {"EdgeSizedCustomNoSizes",
+         {sized, custom, noSizes},
+         kA4,
+         {QStringLiteral("media=A4"), QStringLiteral("PageSize=Custom.595x842")}},
+        {"EdgeSizedCustom", {sized, custom}, kA4, {QStringLiteral("media=A4"), QStringLiteral("PageSize=Custom.595x842")}},
+        // Laid out on the custom member's Letter, which every member names.
+        {"EdgeCustomFirst", {custom, sized}, kLetter},
     };
     const QString document = gEdges->PortraitDocument();
     ASSERT_FALSE(document.isEmpty());
@@ -399,6 +464,50 @@ TEST_F(CupsQueueEdgeTest, AQueueOfAnyNameIsSentItsPpd)
         ASSERT_FALSE(asked.isEmpty()) << "no PPD asked for";
         for (const QString& line : asked)
             EXPECT_TRUE(line.contains(QStringLiteral("HTTP/1.1\" 200 "))) << line.toStdString();
+    }
+}
+
+// A print asks the scheduler once for each PPD it reads: a queue's own, and
+// for a class every member's, the first member's (whose PPD gives the
+// class's paper) too, also when the page was measured before the print and
+// when the print's handler chooses the printer again; a raw member's
+// request is answered "not found" once.
+TEST_F(CupsQueueEdgeTest, APrintAsksForEachPpdOnce)
+{
+    if (qEnvironmentVariableIsSet("KALTEST_CUPS_CLIENT_READS_PPDS"))
+        GTEST_SKIP() << "this client reads the PPD files and asks for none";
+    const QString queue = QStringLiteral("EdgeOnceQueue"), raw = QStringLiteral("EdgeOnceRaw"),
+                  noSizes = QStringLiteral("EdgeOnceNoSizes"), cls = QStringLiteral("EdgeOnceClass");
+    ASSERT_TRUE(gEdges->AddQueue(queue, {kA4, kLetter}) && gEdges->AddRawQueue(raw) &&
+                AddPpdText(noSizes, PpdWith(QString())) && gEdges->AddClass(cls, {queue, raw, noSizes}));
+    struct TCase {
+        QString Printer;
+        std::map<QString, int> Expected;
+        bool ChooseInHandler;
+    };
+    const std::map<QString, int> ofQueue{{QStringLiteral("/printers/EdgeOnceQueue.ppd"), 1}};
+    const std::map<QString, int> ofClass{{QStringLiteral("/printers/EdgeOnceQueue.ppd"), 1},
+                                         {QStringLiteral("/printers/EdgeOnceRaw.ppd"), 1},
+                                         {QStringLiteral("/printers/EdgeOnceNoSizes.ppd"), 1}};
+    const TCase cases[] = {{queue, ofQueue, false}, {cls, ofClass, false}, {cls, ofClass, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Printer.toStdString() + (c.ChooseInHandler ? ", chosen again by the handler" : ""));
+        if (!ChoosePrinter(c.Printer))
+            return;
+        TExStringGrid* g = SmallGrid();
+        // The page measured before, as a caller sizing its pages would.
+        Printer()->PageWidth();
+        if (c.ChooseInHandler)
+            g->OnPrintStart = [&](TObject*, int, int&, int&) { ChoosePrinter(c.Printer); };
+        const std::map<QString, int> before = gEdges->PpdRequests();
+        const qsizetype jobs = gEdges->Jobs(c.Printer).size();
+        const QString raised = RaisedBy([&] { g->Print(); });
+        g->OnPrintStart = nullptr;
+        EXPECT_EQ(raised, QString()) << raised.toStdString();
+        EXPECT_EQ(gEdges->Jobs(c.Printer).size(), jobs + 1);
+        const std::map<QString, int> asked = PpdRequestsSince(before);
+        EXPECT_EQ(asked, c.Expected) << "asked for: " << Joined(asked);
+        EXPECT_TRUE(gEdges->WaitIdle(c.Printer));
     }
 }
 

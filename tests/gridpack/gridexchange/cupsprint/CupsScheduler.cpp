@@ -141,6 +141,95 @@ bool MakeServerBin(const QString& d, const QString& System)
 
 } // namespace
 
+// The scheduler's answer to a request for a PPD as a fault of the answer's
+// passes it on to the client: its head, then Bytes bytes of its body (-1:
+// all), after which a cut body stays silent (CutBody) or the connection is
+// closed (CutClose, a Chunked answer cut short); a Chunked answer has its
+// Content-Length taken out and its body sent in chunks, ended by the last
+// chunk when whole. Whatever comes after the answer passes as it comes.
+class TAnswerFault {
+public:
+    TAnswerFault(TPpdFault Fault, int Bytes) : FFault(Fault), FBytes(Bytes) {}
+    // The bytes to send for Data from the scheduler; Close: end the
+    // connection after them.
+    QByteArray Pass(const QByteArray& Data, bool& Close)
+    {
+        Close = false;
+        if (FSilent)
+            return {};
+        QByteArray out;
+        QByteArray body;
+        if (!FHeadDone) {
+            FHead += Data;
+            const qsizetype end = FHead.indexOf("\r\n\r\n");
+            if (end < 0)
+                return {};
+            FHeadDone = true;
+            body = FHead.mid(end + 4);
+            QByteArray head = FHead.left(end + 2);
+            FHead.clear();
+            // "Content-Length: n" in any case.
+            for (const QByteArray& line : head.split('\n')) {
+                const QByteArray l = line.trimmed();
+                if (l.toLower().startsWith("content-length:"))
+                    FLeft = l.mid(15).trimmed().toLongLong();
+            }
+            if (FFault == TPpdFault::Chunked) {
+                QByteArray kept;
+                for (const QByteArray& line : head.split('\n'))
+                    if (!line.trimmed().isEmpty() && !line.trimmed().toLower().startsWith("content-length:"))
+                        kept += line + '\n';
+                head = kept + "Transfer-Encoding: chunked\r\n";
+            }
+            out = head + "\r\n";
+        } else {
+            body = Data;
+        }
+        // The answer's own body, and what comes after it.
+        const qsizetype own = FLeft < 0 ? body.size() : qsizetype(std::min<qint64>(body.size(), FLeft));
+        QByteArray part = body.left(own);
+        const QByteArray after = body.mid(own);
+        if (FLeft >= 0)
+            FLeft -= own;
+        bool cut = false;
+        if (FBytes >= 0 && FPassed + part.size() >= FBytes && (FPassed + part.size() > FBytes || FLeft != 0)) {
+            part = part.left(FBytes - FPassed);
+            cut = true;
+        }
+        FPassed += part.size();
+        if (FFault == TPpdFault::Chunked) {
+            if (!part.isEmpty())
+                out += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+            if (!cut && FLeft == 0)
+                out += "0\r\n\r\n";
+        } else {
+            out += part;
+        }
+        if (cut) {
+            if (FFault == TPpdFault::CutBody)
+                FSilent = true;
+            else
+                Close = true;
+            return out;
+        }
+        if (FLeft == 0) {
+            FDone = true;
+            out += after;
+        }
+        return out;
+    }
+    // The answer has passed whole: the fault is over.
+    bool Done() const { return FDone; }
+
+private:
+    const TPpdFault FFault;
+    const int FBytes;
+    QByteArray FHead;
+    bool FHeadDone = false;
+    qint64 FLeft = -1, FPassed = 0;
+    bool FSilent = false, FDone = false;
+};
+
 // The relay of the client side to the scheduler: a domain socket of its own
 // whose every connection is passed on, byte for byte both ways, to the
 // scheduler's socket. A fault armed is met (once) by the next request for a
@@ -190,15 +279,24 @@ public:
         FAcceptor = std::thread([this] { Accept(); });
         return true;
     }
-    // The next request for a PPD meets the fault (once); a stop runs Stop
-    // before the request is passed on. Disarm forgets a fault not met yet.
-    void Arm(TPpdFault Fault, int Seconds, std::function<bool()> Stop)
+    // The next request for a PPD (of Queue's, when given) meets the fault
+    // (once); a stop runs Stop before the request is passed on. Disarm
+    // forgets a fault not met yet.
+    void Arm(TPpdFault Fault, int Seconds, int Bytes, const QString& Queue, std::function<bool()> Stop)
     {
         std::lock_guard<std::mutex> lock(FMutex);
         FFault = Fault;
         FSeconds = Seconds;
+        FBytes = Bytes;
+        FQueue = Queue.toUtf8();
         FStop = std::move(Stop);
         FMet = false;
+    }
+    // The requests for a PPD seen, by resource.
+    std::map<QString, int> PpdRequests() const
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FPpdRequests;
     }
     void Disarm()
     {
@@ -247,11 +345,10 @@ private:
             }
             std::vector<char> buf(65536);
             bool open = true;
-            // An answer cut short: the bytes of the scheduler's answers still
-            // passed on (-1: unknown until the answer's head is seen), and
-            // when the relay ends the connection (none: never).
-            bool cut = false;
-            qsizetype passOn = -1;
+            // The answer to a request met with a fault of the answer's
+            // (none: answers pass as they come), and when the relay ends the
+            // connection (none: never).
+            std::optional<TAnswerFault> answer;
             std::optional<std::chrono::steady_clock::time_point> endAt;
             while (open) {
                 pollfd fds[2] = {{Client, POLLIN, 0}, {up, POLLIN, 0}};
@@ -278,9 +375,17 @@ private:
                         break;
                     }
                     const QByteArray data = QByteArray::fromRawData(buf.data(), qsizetype(n));
-                    qsizetype count = n;
+                    if (i == 1 && answer) {
+                        bool close = false;
+                        const QByteArray out = answer->Pass(data, close);
+                        open = Send(Client, out) && !close;
+                        if (answer->Done())
+                            answer.reset();
+                        continue;
+                    }
                     if (i == 0) {
-                        switch (Passing(data).value_or(TPpdFault::Stop)) {
+                        int bytes = -1;
+                        switch (Passing(data, bytes).value_or(TPpdFault::Stop)) {
                         case TPpdFault::Close:
                             open = false;
                             continue;
@@ -291,23 +396,21 @@ private:
                             std::this_thread::sleep_for(std::chrono::seconds(FSeconds));
                             break;
                         case TPpdFault::CutBody:
-                            cut = true;
+                            answer.emplace(TPpdFault::CutBody, bytes < 0 ? 64 : bytes);
                             if (FSeconds > 0)
                                 endAt = std::chrono::steady_clock::now() + std::chrono::seconds(FSeconds);
+                            break;
+                        case TPpdFault::CutClose:
+                            answer.emplace(TPpdFault::CutClose, std::max(bytes, 0));
+                            break;
+                        case TPpdFault::Chunked:
+                            answer.emplace(TPpdFault::Chunked, bytes);
                             break;
                         case TPpdFault::Stop:
                             break;
                         }
-                    } else if (cut) {
-                        // The answer's head and a few bytes of its body.
-                        if (passOn < 0) {
-                            const qsizetype head = data.indexOf("\r\n\r\n");
-                            passOn = head < 0 ? n : head + 4 + 64;
-                        }
-                        count = std::min<qsizetype>(n, passOn);
-                        passOn -= count;
                     }
-                    open = Send(fds[1 - i].fd, data.left(count));
+                    open = Send(fds[1 - i].fd, data);
                 }
             }
         }
@@ -320,17 +423,22 @@ private:
         --FPumps;
         FIdle.notify_all();
     }
-    // A client's request passes: a request for a PPD meets the fault armed,
-    // which is told (none for any other request or none armed); a stop has
-    // stopped the scheduler.
-    std::optional<TPpdFault> Passing(const QByteArray& Data)
+    // A client's request passes: a request for a PPD is counted and meets
+    // the fault armed for it, which is told with its Bytes (none for any
+    // other request or none armed); a stop has stopped the scheduler.
+    std::optional<TPpdFault> Passing(const QByteArray& Data, int& Bytes)
     {
         const QByteArray line = Data.left(Data.indexOf('\n'));
         if (!line.startsWith("GET ") || !line.contains(".ppd "))
             return std::nullopt;
+        const QByteArray resource = line.mid(4, line.indexOf(' ', 4) - 4);
         std::lock_guard<std::mutex> lock(FMutex);
+        ++FPpdRequests[QString::fromUtf8(resource)];
+        if (!FQueue.isEmpty() && resource != "/printers/" + FQueue + ".ppd")
+            return std::nullopt;
         const std::optional<TPpdFault> fault = FFault;
         FFault.reset();
+        Bytes = FBytes;
         if (fault)
             FMet = *fault != TPpdFault::Stop || (FStop && FStop());
         return fault;
@@ -360,8 +468,11 @@ private:
     std::vector<int> FOpen;
     std::optional<TPpdFault> FFault;
     int FSeconds = 0;
+    int FBytes = -1;
+    QByteArray FQueue;
     std::function<bool()> FStop;
     bool FMet = false;
+    std::map<QString, int> FPpdRequests;
 };
 
 std::optional<QByteArray> SavedEnv(const char* Name)
@@ -565,6 +676,22 @@ bool TCupsScheduler::AddQueue(const QString& Name, const QList<TCupsPaper>& Pape
                                             QStringLiteral("file:") + OutputFile(Name), QStringLiteral("-P"), ppd});
 }
 
+bool TCupsScheduler::AddPpdQueue(const QString& Name, const QString& PpdText)
+{
+    const QString ppd = FDir.path() + QLatin1Char('/') + Name + QStringLiteral(".ppd");
+    if (!WriteText(ppd, PpdText)) {
+        ADD_FAILURE() << "cannot write " << ppd.toStdString();
+        return false;
+    }
+    return Tool(QStringLiteral("lpadmin"), {QStringLiteral("-p"), Name, QStringLiteral("-E"), QStringLiteral("-v"),
+                                            QStringLiteral("file:") + OutputFile(Name), QStringLiteral("-P"), ppd});
+}
+
+QString TCupsScheduler::ServedPpd(const QString& Name) const
+{
+    return ReadText(FDir.path() + QStringLiteral("/ppd/") + Name + QStringLiteral(".ppd"));
+}
+
 bool TCupsScheduler::Reject(const QString& Name, const QString& Reason)
 {
     return Tool(QStringLiteral("cupsreject"), {QStringLiteral("-r"), Reason, Name});
@@ -608,13 +735,18 @@ bool TCupsScheduler::Resume()
     return FDaemon && FDaemon->processId() > 0 && ::kill(pid_t(FDaemon->processId()), SIGCONT) == 0;
 }
 
-bool TCupsScheduler::FaultAtPpdRequest(TPpdFault Fault, int Seconds)
+bool TCupsScheduler::FaultAtPpdRequest(TPpdFault Fault, int Seconds, int Bytes, const QString& Queue)
 {
     if (!FRelay || !FDaemon || FDaemon->processId() <= 0)
         return false;
     const pid_t pid = pid_t(FDaemon->processId());
-    FRelay->Arm(Fault, Seconds, [pid] { return ::kill(pid, SIGSTOP) == 0; });
+    FRelay->Arm(Fault, Seconds, Bytes, Queue, [pid] { return ::kill(pid, SIGSTOP) == 0; });
     return true;
+}
+
+std::map<QString, int> TCupsScheduler::PpdRequests() const
+{
+    return FRelay ? FRelay->PpdRequests() : std::map<QString, int>();
 }
 
 bool TCupsScheduler::PpdFaultMet() const

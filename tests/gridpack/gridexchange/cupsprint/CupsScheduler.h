@@ -53,8 +53,11 @@ enum class TPpdFault {
     Close,    // the connection is closed, the request unread
     NotFound, // "404 Not Found" in the scheduler's place
     Slow,     // the request passed on after some seconds
-    CutBody,  // the answer stops after a few bytes of the PPD; the connection stays open, silent (for
-              // some seconds, then closed; none: for good)
+    CutBody,  // the answer stops after a few bytes of the PPD (64, or Bytes); the connection stays open,
+              // silent (for some seconds, then closed; none: for good)
+    CutClose, // the answer stops after Bytes bytes of the PPD, and the relay closes the connection
+    Chunked,  // the answer comes chunked, with no length stated: whole, or (Bytes >= 0) cut after Bytes
+              // bytes of the PPD, before its last chunk, and the connection closed
 };
 
 class TCupsScheduler {
@@ -73,6 +76,11 @@ public:
     // first is its default) into the file OutputFile(Name). false with the
     // reason added as a test failure.
     bool AddQueue(const QString& Name, const QList<TCupsPaper>& Papers);
+    // A queue like AddQueue's whose PPD is the text given.
+    bool AddPpdQueue(const QString& Name, const QString& PpdText);
+    // The PPD the scheduler keeps for the queue and sends when asked, as it
+    // stands (empty when it has none).
+    QString ServedPpd(const QString& Name) const;
     // The queue stops or starts taking jobs (cupsreject / cupsaccept).
     bool Reject(const QString& Name, const QString& Reason);
 
@@ -84,13 +92,19 @@ public:
     // (SIGCONT): a scheduler that takes connections but answers nothing.
     bool Pause();
     bool Resume();
-    // The next request for a PPD (and that one only) meets the fault: a
-    // stop (SIGSTOP) of the scheduler before it reads it, which is silent
-    // from then on until Resume, or a fault of the relay's on that request's
-    // connection. Resume also forgets a fault not met yet. PpdFaultMet: the
-    // fault armed last was met.
-    bool FaultAtPpdRequest(TPpdFault Fault, int Seconds = 0);
+    // The next request for a PPD (for Queue's only, unless it is empty; and
+    // that one only) meets the fault: a stop (SIGSTOP) of the scheduler
+    // before it reads it, which is silent from then on until Resume, or a
+    // fault of the relay's on that request's connection (Seconds, Bytes:
+    // the fault's, as TPpdFault tells; Bytes -1: the fault's own). Resume
+    // also forgets a fault not met yet. PpdFaultMet: the fault armed last was
+    // met.
+    bool FaultAtPpdRequest(TPpdFault Fault, int Seconds = 0, int Bytes = -1, const QString& Queue = QString());
     bool PpdFaultMet() const;
+    // The requests for a PPD the relay has passed on or met with a fault
+    // since the scheduler started, by the resource asked for
+    // ("/printers/<queue>.ppd").
+    std::map<QString, int> PpdRequests() const;
     // The requests the scheduler answered so far, one access log line each.
     QStringList Requests() const;
 

@@ -13,18 +13,25 @@
 #include "support/GridOnFormTest.h"
 #include "support/PtyPair.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -38,6 +45,27 @@ const QString kQueue = QStringLiteral("S1");
 const QString kSecret = QStringLiteral("Secret");
 // A class of two PPD queues.
 const QString kClass = QStringLiteral("SClass");
+// A queue whose PPD states its papers' sizes before their printable areas:
+// cut between them, its copy names A4 with no printable area.
+const QString kDimsFirst = QStringLiteral("SDimsFirst");
+
+// The PPD of kDimsFirst: A4 alone, with the printable area of kA4.
+QString DimsFirstPpd()
+{
+    return QStringLiteral("*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                          "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
+                          "*PCFileName: \"KALDIMS.PPD\"\n*Manufacturer: \"Test\"\n*Product: \"(Test)\"\n"
+                          "*ModelName: \"Dims\"\n*ShortNickName: \"Dims\"\n*NickName: \"Dims\"\n"
+                          "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: True\n"
+                          "*DefaultColorSpace: RGB\n*FileSystem: False\n*Throughput: \"1\"\n*cupsVersion: 2.4\n"
+                          "*cupsFilter2: \"application/vnd.cups-pdf application/pdf 0 -\"\n"
+                          "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
+                          "*DefaultPageSize: A4\n*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+                          "*CloseUI: *PageSize\n"
+                          "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n"
+                          "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"12 12 583 830\"\n"
+                          "*DefaultFont: Courier\n");
+}
 
 TCupsScheduler* gSched = nullptr;
 QString gNoSched;
@@ -203,6 +231,7 @@ protected:
         gSched->AddQueue(QStringLiteral("SMember1"), {kA4, kLetter});
         gSched->AddQueue(QStringLiteral("SMember2"), {kA4, kLetter});
         gSched->AddClass(kClass, {QStringLiteral("SMember1"), QStringLiteral("SMember2")});
+        gSched->AddPpdQueue(kDimsFirst, DimsFirstPpd());
     }
     void SetUp() override
     {
@@ -348,16 +377,28 @@ TEST_F(CupsSilenceTest, ASilenceAtThePpdRequestFailsThePrintWithinTenSeconds)
 // The request for a PPD meets a fault other than a silence from its start.
 // A print on the PPD queue ends within the silence bound: an answer cut
 // short and then silent fails it with the silence; a PPD not had otherwise
-// (the connection closed, "not found") leaves the queue's paper to its
-// attributes, and a slow answer is waited for, so those prints reach the
-// queue laid out on its paper. The print after each reaches the queue.
+// (the connection closed, "not found", an answer cut short and closed,
+// with its length stated or chunked) leaves the queue's paper to its
+// attributes, and a slow answer or a chunked one that ends as such an
+// answer ends is waited for, so those prints reach the queue laid out on
+// its paper. A queue whose PPD states its paper's size before its
+// printable area is not laid out on the size with no printable area that a
+// copy cut between them names. The print after each reaches the queue.
 TEST_F(CupsSilenceTest, APpdRequestThatFailsEndsThePrintWithinTenSeconds)
 {
+    // Where kDimsFirst's PPD, as the scheduler sends it, names its size and
+    // not yet its printable area.
+    const qsizetype beforeAreas = gSched->ServedPpd(kDimsFirst).toLatin1().indexOf("*DefaultImageableArea");
+    ASSERT_GT(beforeAreas, 0) << "the scheduler keeps no PPD of " << kDimsFirst.toStdString();
+    ASSERT_GT(gSched->ServedPpd(kDimsFirst).toLatin1().indexOf("*PaperDimension A4"), 0);
+    ASSERT_LT(gSched->ServedPpd(kDimsFirst).toLatin1().indexOf("*PaperDimension A4"), beforeAreas);
     struct TCase {
         const char* Name;
         TPpdFault Fault;
         int Seconds;
         bool Silence; // the print raises the silence, else it prints
+        int Bytes = -1;
+        QString Queue = kQueue;
     };
     const TCase cases[] = {
         {"the connection closed", TPpdFault::Close, 0, false},
@@ -365,10 +406,16 @@ TEST_F(CupsSilenceTest, APpdRequestThatFailsEndsThePrintWithinTenSeconds)
         {"answered after 8 seconds", TPpdFault::Slow, 8, false},
         // The relay closes the connection after 30 seconds.
         {"silent in the middle of the PPD", TPpdFault::CutBody, 30, true},
+        {"cut 300 bytes in, the connection closed", TPpdFault::CutClose, 0, false, 300},
+        {"chunked", TPpdFault::Chunked, 0, false},
+        {"chunked, cut 300 bytes in", TPpdFault::Chunked, 0, false, 300},
+        {"cut before the printable area", TPpdFault::CutClose, 0, false, int(beforeAreas), kDimsFirst},
+        {"chunked, cut before the printable area", TPpdFault::Chunked, 0, false, int(beforeAreas), kDimsFirst},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Choose(kQueue);
+        const QString queue = c.Queue;
+        Choose(queue);
         TExStringGrid* g = SmallGrid();
         // The page the print laid out on, as it starts printing.
         int width = 0, height = 0;
@@ -376,8 +423,8 @@ TEST_F(CupsSilenceTest, APpdRequestThatFailsEndsThePrintWithinTenSeconds)
             width = Printer()->PageWidth();
             height = Printer()->PageHeight();
         };
-        const qsizetype before = gSched->Jobs(kQueue).size();
-        ASSERT_TRUE(gSched->FaultAtPpdRequest(c.Fault, c.Seconds));
+        const qsizetype before = gSched->Jobs(queue).size();
+        ASSERT_TRUE(gSched->FaultAtPpdRequest(c.Fault, c.Seconds, c.Bytes));
         QElapsedTimer t;
         t.start();
         const std::string raised = Raised([&] { g->Print(); });
@@ -387,19 +434,192 @@ TEST_F(CupsSilenceTest, APpdRequestThatFailsEndsThePrintWithinTenSeconds)
         EXPECT_LT(ms, 13000);
         if (c.Silence) {
             EXPECT_NE(raised.find("did not answer"), std::string::npos) << raised;
-            EXPECT_EQ(gSched->Jobs(kQueue).size(), before);
+            EXPECT_EQ(gSched->Jobs(queue).size(), before);
         } else {
             EXPECT_EQ(raised, "");
-            EXPECT_EQ(gSched->Jobs(kQueue).size(), before + 1);
+            EXPECT_EQ(gSched->Jobs(queue).size(), before + 1);
             // The printable area of the queue's A4 at the printer's 1200 dpi.
             EXPECT_NEAR(width, (kA4.Right - kA4.Left) / 72.0 * 1200, 1.0);
             EXPECT_NEAR(height, (kA4.Top - kA4.Bottom) / 72.0 * 1200, 1.0);
         }
         std::cout << "[          ] " << c.Name << ": raised \"" << raised << "\" after " << ms << " ms, laid out on "
                   << width << " x " << height << "\n";
-        EXPECT_TRUE(gSched->WaitIdle(kQueue));
-        ExpectTheNextPrintReaches(g, kQueue);
+        EXPECT_TRUE(gSched->WaitIdle(queue));
+        ExpectTheNextPrintReaches(g, queue);
     }
+}
+
+// A class's job names its paper so that every member prints it, which
+// needs every member's PPD: when one is not had whole (the answer cut short
+// and closed, with its length stated or chunked, or the connection closed
+// at the request), what that member reads is not known, and the print
+// raises at once why, naming the class and the member, and gives the class
+// no job. A chunked answer that ends as such an answer ends is whole, and
+// a member the scheduler says has no PPD ("not found") is taken for a raw
+// queue: those prints reach the class. The print after each reaches it.
+TEST_F(CupsSilenceTest, AClassWhoseMembersPpdIsNotHadWholeSaysWhy)
+{
+    struct TCase {
+        const char* Name;
+        TPpdFault Fault;
+        int Bytes;
+        QString Member;  // whose PPD's request meets the fault
+        const char* Why; // in what the print raises; nullptr: it prints
+    };
+    const QString first = QStringLiteral("SMember1"), second = QStringLiteral("SMember2");
+    const TCase cases[] = {
+        {"the second member's cut 300 bytes in", TPpdFault::CutClose, 300, second, "300 of the"},
+        {"the first member's cut 300 bytes in", TPpdFault::CutClose, 300, first, "300 of the"},
+        {"the second member's chunked, cut 300 bytes in", TPpdFault::Chunked, 300, second, "broke off after 300 bytes"},
+        {"the second member's connection closed", TPpdFault::Close, -1, second, "did not send"},
+        {"the second member's chunked", TPpdFault::Chunked, -1, second, nullptr},
+        {"the second member's not found", TPpdFault::NotFound, -1, second, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Choose(kClass);
+        TExStringGrid* g = SmallGrid();
+        const qsizetype before = gSched->Jobs(kClass).size();
+        ASSERT_TRUE(gSched->FaultAtPpdRequest(c.Fault, 0, c.Bytes, c.Member));
+        QElapsedTimer t;
+        t.start();
+        const std::string raised = Raised([&] { g->Print(); });
+        const qint64 ms = t.elapsed();
+        EXPECT_TRUE(gSched->PpdFaultMet()) << "the print asked for no PPD of " << c.Member.toStdString();
+        EXPECT_LT(ms, 13000);
+        if (c.Why) {
+            EXPECT_NE(raised.find("Printer \"SClass\""), std::string::npos) << raised;
+            EXPECT_NE(raised.find("\"" + c.Member.toStdString() + "\""), std::string::npos) << raised;
+            EXPECT_NE(raised.find(c.Why), std::string::npos) << raised;
+            EXPECT_EQ(gSched->Jobs(kClass).size(), before);
+        } else {
+            EXPECT_EQ(raised, "");
+            EXPECT_EQ(gSched->Jobs(kClass).size(), before + 1);
+        }
+        std::cout << "[          ] " << c.Name << ": raised \"" << raised << "\" after " << ms << " ms\n";
+        EXPECT_TRUE(gSched->WaitIdle(kClass));
+        ExpectTheNextPrintReaches(g, kClass);
+    }
+}
+
+// Where a child process keeps its temporary files (TMPDIR) when a PPD's
+// copy cannot be kept there: a file system mounted read-only, a full one
+// (both small tmpfs mounts in a mount namespace of the child's own), or a
+// folder whose files the child's file size limit (RLIMIT_FSIZE, 100 bytes,
+// SIGXFSZ ignored) stops short.
+enum class TTmpDirKind { ReadOnly, Full, SizeLimit };
+
+// Makes Dir so in this (child) process and points TMPDIR at it; empty, or
+// why it cannot be made here.
+std::string MakeTmpDir(TTmpDirKind Kind, const std::string& Dir)
+{
+    const auto failed = [](const char* What) { return std::string(What) + ": " + std::strerror(errno); };
+    if (Kind == TTmpDirKind::SizeLimit) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return failed("getrlimit");
+        limit.rlim_cur = 100;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return failed("setrlimit");
+    } else {
+        if (unshare(CLONE_NEWNS) != 0)
+            return failed("no mount namespace of its own");
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return failed("the mounts cannot be made private");
+        const unsigned long flags = Kind == TTmpDirKind::ReadOnly ? MS_RDONLY : 0;
+        if (mount("kaltest", Dir.c_str(), "tmpfs", flags, "size=16k,mode=1777") != 0)
+            return failed("no tmpfs can be mounted");
+        if (Kind == TTmpDirKind::Full) {
+            // Filled until a write fails for want of room.
+            const std::string fill = Dir + "/fill";
+            const int fd = open(fill.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0)
+                return failed("cannot fill the tmpfs");
+            const std::string block(4096, 'x');
+            while (write(fd, block.data(), block.size()) > 0) {
+            }
+            const int error = errno;
+            close(fd);
+            if (error != ENOSPC)
+                return std::string("the tmpfs did not fill: ") + std::strerror(error);
+        }
+    }
+    setenv("TMPDIR", Dir.c_str(), 1);
+    return std::string();
+}
+
+// A queue's PPD is had whole or not at all: when the print's copy of it
+// cannot be kept where the client keeps its temporary files (TMPDIR), the
+// print on the queue takes its paper from its attributes and reaches it,
+// laid out on its paper, and the print on a class raises why, naming the
+// class, the member and the folder's fault, and gives the class no job. Each
+// print runs in a child process of its own whose TMPDIR is made so.
+TEST_F(CupsSilenceTest, APpdCopyThatCannotBeKeptIsNoPpd)
+{
+    struct TCase {
+        const char* Name;
+        TTmpDirKind Kind;
+        int Errno; // what the copy meets
+    };
+    const TCase cases[] = {
+        {"a read-only file system", TTmpDirKind::ReadOnly, EROFS},
+        {"a full file system", TTmpDirKind::Full, ENOSPC},
+        {"a file size limit", TTmpDirKind::SizeLimit, EFBIG},
+    };
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    QStringList notMade;
+    for (const TCase& c : cases) {
+        for (const QString& printer : {kQueue, kClass}) {
+            SCOPED_TRACE(std::string(c.Name) + ", " + printer.toStdString());
+            Choose(printer);
+            TExStringGrid* g = SmallGrid();
+            const QString dir = scratch.path() + QLatin1Char('/') + QString::number(int(c.Kind)) + printer;
+            ASSERT_TRUE(QDir().mkpath(dir));
+            const qsizetype before = gSched->Jobs(printer).size();
+            const TChildRun r = RunInChild(
+                false,
+                [&]() -> std::string {
+                    const std::string why = MakeTmpDir(c.Kind, dir.toStdString());
+                    if (!why.empty())
+                        return "NOT MADE: " + why;
+                    // The page laid out, and what the print raised.
+                    const int width = Printer()->PageWidth(), height = Printer()->PageHeight();
+                    return std::to_string(width) + "x" + std::to_string(height) + " " +
+                           Raised([&] { g->Print(); });
+                },
+                60000);
+            ASSERT_EQ(r.Exit, 0) << "the child ran " << r.Ms << " ms";
+            if (r.Raised.rfind("NOT MADE: ", 0) == 0) {
+                notMade << QString::fromLatin1(c.Name) + QStringLiteral(": ") + QString::fromStdString(r.Raised.substr(10));
+                break;
+            }
+            std::cout << "[          ] " << c.Name << ", " << printer.toStdString() << ": laid out on, raised: "
+                      << r.Raised << " after " << r.Ms << " ms\n";
+            const std::string raised = r.Raised.substr(r.Raised.find(' ') + 1);
+            if (printer == kQueue) {
+                // The printable area of the queue's A4 at the printer's 1200 dpi.
+                const std::string area = std::to_string(qRound((kA4.Right - kA4.Left) / 72.0 * 1200)) + "x" +
+                                         std::to_string(qRound((kA4.Top - kA4.Bottom) / 72.0 * 1200));
+                EXPECT_EQ(r.Raised.substr(0, r.Raised.find(' ')), area) << "the page laid out";
+                EXPECT_EQ(raised, "");
+                EXPECT_EQ(gSched->Jobs(printer).size(), before + 1);
+            } else {
+                EXPECT_NE(raised.find("Printer \"SClass\""), std::string::npos) << raised;
+                EXPECT_NE(raised.find("\"SMember1\""), std::string::npos) << raised;
+                EXPECT_NE(raised.find(dir.toStdString()), std::string::npos) << raised;
+                EXPECT_NE(raised.find(std::strerror(c.Errno)), std::string::npos) << raised;
+                EXPECT_EQ(gSched->Jobs(printer).size(), before);
+            }
+            EXPECT_TRUE(gSched->WaitIdle(printer));
+        }
+    }
+    // The print after, with this process's TMPDIR, reaches the class.
+    Choose(kClass);
+    ExpectTheNextPrintReaches(SmallGrid(), kClass);
+    if (!notMade.isEmpty())
+        GTEST_SKIP() << "made here only in part: " << notMade.join(QStringLiteral("; ")).toStdString();
 }
 
 // A queue that asks for a password: the print raises the print system's
