@@ -272,6 +272,10 @@ TExpected Expect(const TGridShape& s)
         };
         lo = keep(lo);
         hi = keep(hi);
+        // Where the spacing alone fills the page's width no scale of the
+        // texts fits the columns to it: the texts may keep their size.
+        if (f <= 0)
+            hi = std::max(hi, 1.0);
         if (lo > hi)
             std::swap(lo, hi);
         hi = std::max(hi, 6 / m.Line(s.DataPt()));
@@ -317,6 +321,7 @@ TExpected Expect(const TGridShape& s)
     roomW.Lo = roomW.Lo * (1 - kTol) - kTolUnits - 10;
     roomW.Hi = roomW.Hi * (1 + kTol) + kTolUnits;
     const TSpan rowExtra = gap * 2 + Exact(s.RowSpacing);
+    const TSpan gIndent = Measured(m.Width(QStringLiteral("g"), s.PrintFontSize) / 2) * 1.0;
 
     // What a handler says a row or column is, by either index it may be
     // called with (display or real).
@@ -468,8 +473,25 @@ TExpected Expect(const TGridShape& s)
         const double nameWidth = m.Width(KalTest::CellText(cell.Col, cell.Row), pt) * scale.Hi * (1 + kTol) + kTolUnits;
         if (nameWidth + m.Width(QStringLiteral("g"), pt) * scale.Hi > roomW.Lo)
             d.FirstDue = false;
+        // A handler's width below the name itself leaves the name no room:
+        // it is cut at its column's edge, or runs on into the next column
+        // (into its name) or off the paper where the column ends a band.
+        if (colHandler.count(dc) && clampSize(colHandler[dc]->Least()) + spacing < nameWidth + gIndent.Hi)
+            d.FirstDue = false;
         if (k.Decor == dcHtml && (z.Handler || colHandler.count(dc)))
             d.FirstDue = false;
+        // A text stands half a "g" of the settings' Font into its column,
+        // which is its widest text and the spacing wide: where that half
+        // "g" is more than the spacing and the right margin, the column
+        // ending a band runs its widest texts off the paper.
+        if (textWidth.count(cell.Col) && !colHandler.count(dc)) {
+            const double name = m.Width(KalTest::CellText(cell.Col, cell.Row), pt);
+            const double diff = name - textWidth[cell.Col];
+            const double beyond = gIndent.Hi + (diff > 0 ? diff * scale.Hi : diff * scale.Lo) +
+                                  name * scale.Hi * kTol + kTolUnits - spacing;
+            if (beyond > s.RightSize)
+                d.FirstDue = false;
+        }
         e.Data[cell] = d;
         rowHeight[cell.Row] = std::max(rowHeight[cell.Row], z.Printed.Hi);
         colWidth[cell.Col] = std::max(colWidth[cell.Col], cw.Hi);
@@ -534,6 +556,12 @@ TExpected Expect(const TGridShape& s)
             e.LabelFits = e.LabelFits && pageW > 900; // texts of the other edge never run into it there
     }
     e.TotalMayLack = s.Fast != fsOff;
+    // Where no data cell's name fits the page's width (margins leaving it
+    // next to no room), the pages hold the cells cut at its edge, nothing
+    // that can be read.
+    e.EmptyPagesMayBe = e.EmptyPagesMayBe || (!e.Data.empty() && std::none_of(e.Data.begin(), e.Data.end(), [](const auto& d) {
+                                                   return d.second.FirstDue;
+                                               }));
     e.EmptyPagesMayBe = e.EmptyPagesMayBe || oneLine.Hi > roomH.Lo;
     // Fixed rows (columns) that leave a page no room for a data row
     // (column) beside them stand on a page of their own.
@@ -608,11 +636,29 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
     std::vector<std::map<TCell, std::set<int>>> fixedPartsOn(count);
     std::vector<std::set<int>> dataRowsOn(count), dataColsOn(count);
     std::vector<int> dataOn(count, 0);
+    // Pages holding data cells whose names need not be read: cut at the
+    // page's edge (a column wider than the page) or at a column a handler
+    // made narrower than the name. Such a page reads the name run over
+    // the edge, or its leading letters ("r1" of "r1c4") alone.
+    std::set<QString> cutNames;
+    for (const auto& [cell, d] : e.Data)
+        if (!d.FirstDue) {
+            const QString name = KalTest::CellText(cell.Col, cell.Row);
+            for (qsizetype k = 2; k <= name.size(); ++k)
+                cutNames.insert(name.left(k));
+        }
+    std::vector<bool> dataCutOn(count, false);
     std::vector<std::string> unasked;
     for (int i = 0; i < n; ++i)
         for (const TPdfWord& w : pages[i].Words) {
-            if (w.XMin < 0 || w.YMin < 0 || w.XMax > pages[i].Width || w.YMax > pages[i].Height)
+            if (cutNames.count(w.Text))
+                dataCutOn[size_t(i)] = true;
+            if (w.XMin < 0 || w.YMin < 0 || w.XMax > pages[i].Width || w.YMax > pages[i].Height) {
+                const auto c = KalTest::ReadCellWord(w.Text);
+                if (c && c->Part == 0 && e.Data.count(TCell{c->Row, c->Col}))
+                    dataCutOn[size_t(i)] = true;
                 continue;
+            }
             int part = 0;
             if (const auto c = KalTest::ReadCellWord(w.Text)) {
                 const TCell cell{c->Row, c->Col};
@@ -770,15 +816,21 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
     if (!wrong.empty() && e.LabelFits)
         add("page labels that do not agree with the pages", Few(wrong, 6));
 
-    // No page without a data cell (but a band's first page of the
-    // rectangle's own fixed rows, or the first band's of its fixed columns,
-    // where no data fits beside them).
+    // No page without a data cell (but the pages of the rectangle's own
+    // fixed rows, or the bands of its own fixed columns, where no data fits
+    // beside them: they come before any data of their band, a fixed row
+    // taller than a page over several pages, a fixed column wider than the
+    // page as a band of its own over all that band's pages).
     std::vector<std::string> empty;
-    for (int i = 0; i < n; ++i)
-        if (dataOn[size_t(i)] == 0 &&
-            !(e.OwnFixedMayStandAlone && (pageInBand[size_t(i)] == 1 || bandOf[size_t(i)] == 1)))
+    std::set<int> bandsWithData;
+    for (int i = 0; i < n; ++i) {
+        const bool ownFixedAhead = e.OwnFixedMayStandAlone && !bandsWithData.count(bandOf[size_t(i)]);
+        if (dataOn[size_t(i)] > 0)
+            bandsWithData.insert(bandOf[size_t(i)]);
+        if (dataOn[size_t(i)] == 0 && !dataCutOn[size_t(i)] && !ownFixedAhead)
             empty.push_back("page " + std::to_string(i + 1) + " (" + std::to_string(pages[i].Words.size()) +
                             " words, " + std::to_string(fixedOn[size_t(i)].size()) + " fixed cells)");
+    }
     if (!empty.empty() && !e.EmptyPagesMayBe)
         add("a page without a data cell", Few(empty));
 

@@ -63,8 +63,9 @@ struct TExpected {
     // it covers.
     bool EmptyPagesMayBe = false;
     // The rectangle's own fixed rows (columns) may leave no room for a data
-    // row (column) beside them: they may stand alone on a band's first page
-    // (the first band's pages), never on another.
+    // row (column) beside them: they may stand alone on the pages of a band
+    // before its first data row (on bands before the first data column),
+    // never after.
     bool OwnFixedMayStandAlone = false;
     // The header, the footer and the repeated fixed rows or columns may
     // leave a page no room for a row: the print may refuse, saying why.
