@@ -100,6 +100,39 @@ std::vector<TFinding> Compare(const QVector<TPdfPage>& printed, const QVector<TP
                            " previewed"});
         return out;
     }
+    // A row filling a page's room to within a hair may go on that page in
+    // one and on the next in the other: the preview's fonts are set on the
+    // screen's pixels, the print's on the printer's, and their heights
+    // differ by that much. Such a row moves whole to the next page or from
+    // it, every name of it by one page; the pages and their labels stay.
+    std::map<QString, std::vector<qsizetype>> where[2]; // name -> pages, in the print and in the preview
+    for (int k = 0; k < 2; ++k)
+        for (qsizetype i = 0; i < printed.size(); ++i)
+            for (const QString& w : NamesOn(k == 0 ? printed[i] : previewed[i], false))
+                where[k][w].push_back(i);
+    bool moved = true;
+    std::map<int, std::set<qsizetype>> rowMoves; // row -> the shifts of its names
+    static const QRegularExpression rowOf(QStringLiteral("^[rh](\\d+)c"));
+    for (const auto& [w, pa] : where[0]) {
+        const auto pb = where[1].find(w);
+        if (pb == where[1].end() || pb->second.size() != pa.size()) {
+            moved = false;
+            break;
+        }
+        for (size_t j = 0; j < pa.size(); ++j) {
+            const qsizetype d = pb->second[j] - pa[j];
+            if (d < -1 || d > 1)
+                moved = false;
+            rowMoves[rowOf.match(w).captured(1).toInt()].insert(d);
+        }
+    }
+    moved = moved && where[0].size() == where[1].size();
+    for (const auto& [r, d] : rowMoves)
+        moved = moved && d.size() == 1;
+    for (qsizetype i = 0; moved && Labels && i < printed.size(); ++i)
+        moved = KalTest::LabelOf(printed[i]) == KalTest::LabelOf(previewed[i]);
+    if (moved)
+        return out;
     for (qsizetype i = 0; i < printed.size(); ++i) {
         const QStringList a = NamesOn(printed[i], Labels), b = NamesOn(previewed[i], Labels);
         if (a == b)

@@ -649,8 +649,24 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
         }
     std::vector<bool> dataCutOn(count, false);
     std::vector<std::string> unasked;
-    for (int i = 0; i < n; ++i)
+    // A line cut at its column's edge ends in the leading letters of its
+    // last word, which may read as the cell's own name ("h1c1p11" cut to
+    // "h1c1"): a name right after a further word of the same cell on its
+    // line is that cut word, not the cell again.
+    const auto cutPart = [](const TPdfWord* prev, const TPdfWord& w) {
+        if (!prev || std::abs(prev->YMin - w.YMin) > 0.5 || prev->XMax > w.XMin)
+            return false;
+        static const QRegularExpression part(QStringLiteral("^([rh]\\d+c\\d+)p\\d+$"));
+        const QRegularExpressionMatch m = part.match(prev->Text);
+        return m.hasMatch() && m.captured(1) == w.Text;
+    };
+    for (int i = 0; i < n; ++i) {
+        const TPdfWord* prev = nullptr;
         for (const TPdfWord& w : pages[i].Words) {
+            const TPdfWord* before = prev;
+            prev = &w;
+            if (cutPart(before, w))
+                continue;
             if (cutNames.count(w.Text))
                 dataCutOn[size_t(i)] = true;
             if (w.XMin < 0 || w.YMin < 0 || w.XMax > pages[i].Width || w.YMax > pages[i].Height) {
@@ -679,6 +695,7 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
             else if (f)
                 fixedPartsOn[size_t(i)][*f].insert(part);
         }
+    }
     if (!unasked.empty())
         add("a cell printed that was not asked for", Few(unasked));
 
