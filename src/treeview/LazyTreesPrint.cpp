@@ -4,7 +4,13 @@
 #include "treeview/LazyTrees.Utils.h"
 #include "treeview/LazyTrees.h"
 
+#include "platform/core/Exceptions.h"
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
 
 void TLTRecordingPrinter::BeginDoc() {
     FPages.clear();
@@ -21,6 +27,46 @@ void TLTRecordingPrinter::NewPage() {
 
 TCanvas* TLTRecordingPrinter::Canvas() { return FPages.empty() ? nullptr : FPages.back()->Canvas(); }
 
+namespace {
+// A pixel of the picture holds something when it is not white.
+inline bool Inked(const TRGBQuad& q) { return q.rgbRed != 255 || q.rgbGreen != 255 || q.rgbBlue != 255; }
+
+// How far the picture below row Top holds anything: the column after the
+// rightmost and the row after the lowest pixel that is not white (0 when all
+// of it is white).
+struct TInkExtent {
+    int Right = 0, Bottom = 0;
+};
+
+TInkExtent InkExtent(const TBitmap& Picture, int Top) {
+    TInkExtent e;
+    const int w = Picture.Width();
+    for (int y = Picture.Height() - 1; y >= Top && e.Bottom == 0; --y) {
+        const TRGBQuad* row = Picture.ScanLine(y);
+        for (int x = 0; x < w; ++x)
+            if (Inked(row[x])) {
+                e.Bottom = y + 1;
+                break;
+            }
+    }
+    for (int y = Top; y < e.Bottom && e.Right < w; ++y) {
+        const TRGBQuad* row = Picture.ScanLine(y);
+        for (int x = w - 1; x >= e.Right; --x)
+            if (Inked(row[x])) {
+                e.Right = x + 1;
+                break;
+            }
+    }
+    return e;
+}
+
+QString TooLargeToPrint(int64_t Width, int64_t Height) {
+    return QStringLiteral("The tree is too large to print: a picture of %1 x %2 pixels cannot be made.")
+        .arg(Width)
+        .arg(Height);
+}
+}  // namespace
+
 void TBaseLazyTree::Print(TLTPrinter* Printer, bool PrintHeader) {
     if (!Printer) return;
     BeginUpdate();
@@ -30,7 +76,11 @@ void TBaseLazyTree::Print(TLTPrinter* Printer, bool PrintHeader) {
     TFont oldFont, oldHeaderFont;
     oldFont.Assign(*Font());
     oldHeaderFont.Assign(*FHeader->Font());
+    // The print paints every row as wide as the whole tree; the range the
+    // control scrolls by comes back afterwards.
+    const uint32_t oldRangeX = FRangeX;
     const auto restore = [&] {
+        FRangeX = oldRangeX;
         SetColor(oldColor);
         Font()->Assign(oldFont);
         FHeader->Font()->Assign(oldHeaderFont);
@@ -44,51 +94,124 @@ void TBaseLazyTree::Print(TLTPrinter* Printer, bool PrintHeader) {
         }
         const bool header = PrintHeader && FHeader->Options().Contains(hoVisible);
         const int headerHeight = header ? FHeader->Height() : 0;
-        const int w = std::max<int>(ClientWidth(), int(RangeX()));
-        const int treeHeight = std::max<int>(ClientHeight(), int(RangeY()));
-        const int h = treeHeight + headerHeight;
-        TBitmap picture(std::max(1, w), std::max(1, h), pf32bit);
+        const bool columns = HeaderUsesColumns();
+
+        // The extent of the whole tree. The horizontal range covers only the
+        // rows in view, so without columns every shown node is measured here:
+        // where its text starts, its text and any text after it, and the text
+        // margin (the row extent the range uses). Heights are measured first
+        // too, as painting would, so the vertical range is final.
+        bool anyShown = false;
+        int64_t widest = 0;
+        {
+            const bool fixedIndent = FOptions->PaintOptions().Contains(toFixedIndent);
+            PLazyNode previous = nullptr;
+            int64_t previousLevel = 0;
+            for (PLazyNode run = GetFirstVisible(nullptr, true); run; run = GetNextVisible(run, true)) {
+                anyShown = true;
+                if (!run->States.Contains(vsInitialized)) InitializeNode(run);
+                MeasureItemHeight(run);
+                if (columns) continue;
+                // The level follows from the row before: shown rows go down one
+                // level at a time, up any number.
+                int64_t level = -1;
+                if (previous) {
+                    int64_t l = previousLevel;
+                    PLazyNode a = previous;
+                    while (a && a != run->Parent && a != FRoot) a = a->Parent, --l;
+                    if (a == run->Parent) level = l + 1;
+                }
+                if (level < 0) level = GetNodeLevel(run);
+                previous = run;
+                previousLevel = level;
+                const int64_t right = int64_t(FMargin) + (fixedIndent ? 0 : level * int64_t(FIndent)) +
+                                      TextAreaExtra(run, true) + NodeWidth(run, NoColumn, nullptr) +
+                                      NodeExtraWidth(run, NoColumn, nullptr) + FTextMargin;
+                widest = std::max(widest, right);
+            }
+        }
+        // Columns lie where the control shows them (right to left they may
+        // move right by what the control is wider); an empty tree prints as
+        // the control shows it (an empty-list message has its room).
+        const int64_t width = columns    ? std::max<int64_t>(ClientWidth(), RangeX())
+                              : anyShown ? widest
+                                         : int64_t(std::max(0, ClientWidth()));
+        const int64_t treeHeight64 = anyShown ? int64_t(RangeY()) : int64_t(std::max(0, ClientHeight()));
+        const int64_t w64 = std::max<int64_t>(1, width), h64 = std::max<int64_t>(1, treeHeight64 + headerHeight);
+        if (w64 > std::numeric_limits<int>::max() || h64 > std::numeric_limits<int>::max())
+            throw EOutOfResources(TooLargeToPrint(w64, h64));
+        const int w = int(w64), h = int(h64), treeHeight = h - headerHeight;
+        std::unique_ptr<TBitmap> picture;
+        try {
+            picture = std::make_unique<TBitmap>(w, h, pf32bit);
+        } catch (const EOutOfResources&) {
+            throw EOutOfResources(TooLargeToPrint(w64, h64));
+        } catch (const std::bad_alloc&) {
+            throw EOutOfResources(TooLargeToPrint(w64, h64));
+        }
         // White ground, grid lines as the options ask; no selection, focus
         // rectangle or drop mark.
         SetColor(clWhite);
-        picture.Canvas()->Brush().SetColor(clWhite);
-        picture.Canvas()->FillRect(Rect(0, 0, w, h));
+        picture->Canvas()->Brush().SetColor(clWhite);
+        picture->Canvas()->FillRect(Rect(0, 0, w, h));
         if (header) {
             TFont smooth;
             smooth.Assign(oldHeaderFont);
             smooth.SetQuality(fqAntialiased);
             FHeader->Font()->Assign(smooth);
-            FHeader->Columns()->PaintHeader(picture.Canvas(), Rect(0, 0, w, headerHeight), Point(0, 0));
+            FHeader->Columns()->PaintHeader(picture->Canvas(), Rect(0, 0, w, headerHeight), Point(0, 0));
             FHeader->Font()->Assign(oldHeaderFont);
         }
-        PaintTree(picture.Canvas(), Rect(0, 0, w, treeHeight), Point(0, headerHeight), {poGridLines}, pf32bit);
+        // Rows are painted as wide as the whole tree. Right to left, without
+        // columns, the rows end at the control's right edge when it is the
+        // wider: the picture takes their last w pixels.
+        if (!columns) FRangeX = uint32_t(std::min<int64_t>(w64, std::numeric_limits<uint32_t>::max()));
+        const int left = !columns && UseRightToLeftAlignment() ? std::max(0, ClientWidth() - w) : 0;
+        PaintTree(picture->Canvas(), Rect(left, 0, left + w, treeHeight), Point(0, headerHeight), {poGridLines},
+                  pf32bit);
+        FRangeX = oldRangeX;
         SetColor(oldColor);
+
+        // Only the part of the picture that holds anything is paged: white
+        // beyond the last text (its margin, rows below the last node, the
+        // control's width beyond the columns, nodes a paint handler took away)
+        // would make blank pages. The columns and the header's rows count as
+        // held.
+        const TInkExtent ink = InkExtent(*picture, headerHeight);
+        const int heldColumns = !columns ? 0 : UseRightToLeftAlignment() ? w : int(std::min<int64_t>(w, RangeX()));
+        const int usedWidth = std::max({1, heldColumns, ink.Right});
+        const int usedHeight = std::max({1, headerHeight, ink.Bottom});
 
         Printer->BeginDoc();
         TCanvas* pc = Printer->Canvas();
+        if (!pc || Printer->PageWidth() <= 0 || Printer->PageHeight() <= 0)
+            throw EInvalidOperation(QStringLiteral("The printer offers no page to print on."));
         pc->Font().Assign(*Font());
         Canvas()->Font().Assign(*Font());
         const int screenHeight = std::max(1, Canvas()->TextHeight(QStringLiteral("Tj")));
-        const double scale = std::max(1e-6, double(pc->TextHeight(QStringLiteral("Tj"))) / screenHeight);
+        const int printerHeight = pc->TextHeight(QStringLiteral("Tj"));
+        if (printerHeight <= 0)
+            throw EInvalidOperation(QStringLiteral("The printer cannot measure text: the print's scale is not known."));
+        const double scale = double(printerHeight) / screenHeight;
         const int pw = std::max(1, int(std::lround(Printer->PageWidth() / scale)));
         const int ph = std::max(1, int(std::lround(Printer->PageHeight() / scale)));
         // Rounded up: a tree of an exact multiple of a page prints no blank page.
-        const int columns = std::max(1, (w + pw - 1) / pw), rows = std::max(1, (h + ph - 1) / ph);
+        const int columnCount = (usedWidth + pw - 1) / pw, rowCount = (usedHeight + ph - 1) / ph;
         TBitmap page(pw, ph, pf32bit);
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rowCount; ++r) {
+            for (int c = 0; c < columnCount; ++c) {
                 page.Canvas()->Brush().SetColor(clWhite);
                 page.Canvas()->FillRect(Rect(0, 0, pw, ph));
-                for (int y = 0; y < ph && r * ph + y < h; ++y) {
-                    const TRGBQuad* src = picture.ScanLine(r * ph + y);
-                    TRGBQuad* dst = page.ScanLine(y);
-                    for (int x = 0; x < pw && c * pw + x < w; ++x) dst[x] = src[c * pw + x];
-                }
-                StretchBitmapToCanvas(Printer->Canvas(),
-                                      Rect(0, 0, Printer->PageWidth(), Printer->PageHeight() - 1), &page);
-                if (c < columns - 1) Printer->NewPage();
+                const int span = std::min(pw, usedWidth - c * pw);
+                for (int y = 0; y < ph && r * ph + y < h; ++y)
+                    std::memcpy(page.ScanLine(y), picture->ScanLine(r * ph + y) + c * pw,
+                                size_t(span) * sizeof(TRGBQuad));
+                TCanvas* target = Printer->Canvas();
+                if (!target) throw EInvalidOperation(QStringLiteral("The printer offers no page to print on."));
+                StretchBitmapToCanvas(target, Rect(0, 0, Printer->PageWidth(), Printer->PageHeight() - 1), &page);
+                if (c < columnCount - 1) Printer->NewPage();
             }
-            if (r < rows - 1) Printer->NewPage();
+            if (r < rowCount - 1) Printer->NewPage();
         }
         restore();
         Printer->EndDoc();
