@@ -484,7 +484,10 @@ TExpected Expect(const TGridShape& s)
         // which is its widest text and the spacing wide: where that half
         // "g" is more than the spacing and the right margin, the column
         // ending a band runs its widest texts off the paper.
-        if (textWidth.count(cell.Col) && !colHandler.count(dc)) {
+        bool spansCols = false; // its text counts not in its column's width
+        for (const TMerge& mg : s.Merges)
+            spansCols = spansCols || (mg.Col == dc && mg.Row == dr && mg.SpanX > 1);
+        if (textWidth.count(cell.Col) && !colHandler.count(dc) && !spansCols) {
             const double name = m.Width(KalTest::CellText(cell.Col, cell.Row), pt);
             const double diff = name - textWidth[cell.Col];
             const double beyond = gIndent.Hi + (diff > 0 ? diff * scale.Hi : diff * scale.Lo) +
