@@ -329,6 +329,9 @@ QString TGridPrinter::FittingStart(const QString& Text, int Width)
         else
             hi = mid - 1;
     }
+    // A letter beyond the basic plane is kept whole or left out.
+    if (lo > 0 && lo < Text.size() && Text[lo - 1].isHighSurrogate())
+        --lo;
     return Text.left(lo);
 }
 
@@ -667,8 +670,15 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
     int textWidth = 0; // screen pixels, for a graphic placed after the text
     if (kind == 1) {
         const double k = PixelScale();
-        const TSize drawn = DrawHtml(ACol, ARow, markup, look.Font,
-                                     TRect(Left + FHalfG, Top - FGap, Right - FHalfG, Bottom + FGap), look.HA, look.VA, k);
+        // Indented by half a "g" like any text, an unwrapped mark-up text
+        // keeps the width it was measured at (its column's), as a plain
+        // text runs on past its column's spacing: within less it would wrap,
+        // or not be drawn at all.
+        int right = Right - FHalfG;
+        if (WrapWidth(ACol, look.WW) == 0 && FHalfG > 0)
+            right = std::max(right, Left + FHalfG + HtmlExtent(ACol, ARow, markup, look.Font, 0, k).cx);
+        const TSize drawn = DrawHtml(ACol, ARow, markup, look.Font, TRect(Left + FHalfG, Top - FGap, right, Bottom + FGap),
+                                     look.HA, look.VA, k);
         textWidth = int(std::lround(drawn.cx / k));
     } else if (kind == 2) {
         DrawRich(ACol, ARow, TRect(Left + FHalfG, Top - FGap, Right - FHalfG, Bottom + FGap));
@@ -726,6 +736,11 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                 } else if (look.HA == taRightJustify || look.HA == taCenter) {
                     const int tw = C->TextWidth(l);
                     x = look.HA == taRightJustify ? Right - FHalfG - tw : Left + (Right - Left - tw) / 2;
+                } else if (x + (height == 0 ? MeasureWidth(l) : C->TextWidth(l)) > Right + FHalfG) {
+                    // A text wider than its cell runs on past the cell's
+                    // spacing, but not into the next cell's text: it is cut
+                    // where that begins.
+                    l = FittingStart(l, Right + FHalfG - x);
                 }
                 C->TextOut(x, y, l);
                 if (graphics)
@@ -836,10 +851,11 @@ void TGridPrinter::PlaceRows(int Height)
     if (Height < 0)
         return;
     // Rows that fit once the titles give way get their height; rows that
-    // do not are cut anyway, and the titles give way only while they have
-    // less than half the page.
-    const int d = Height, nominal = FRowsTop - FFloor;
-    const int need = d <= FTopLeast - FFloorLeast ? d : std::min(d, std::max(nominal, -FPageBottom / 2));
+    // do not are cut anyway, at the edge of the room the frame's own lines
+    // (the page number with them) leave, and the titles give way only while
+    // they have less than half the page.
+    const int d = Height, nominal = FRowsTop - FFloor, most = FTopLeast - FFloorLeast;
+    const int need = d <= most ? d : std::min({d, std::max(nominal, -FPageBottom / 2), most});
     int deficit = need - nominal;
     const auto giveWay = [&](int Room) {
         const int t = std::min(deficit, std::max(0, Room));
@@ -852,9 +868,6 @@ void TGridPrinter::PlaceRows(int Height)
     FRowsTop += giveWay(FTopLeast - FRowsTop);
     // The footer title's further lines.
     FFloor -= giveWay(FFloor - FFloorLeast);
-    // The frame's own lines last: the rows reach the page's edges at most.
-    FRowsTop += giveWay(-FRowsTop);
-    FFloor -= giveWay(FFloor - FPageBottom);
 }
 
 bool TGridPrinter::JobDropped(bool Begun) const
@@ -974,20 +987,18 @@ int TGridPrinter::Run()
         FWidths[size_t(c)] = SizeOf(w);
     }
     // A merged cell's text needs the columns it covers (within the
-    // rectangle) no narrower than itself: the last of them widens by what
-    // is missing, so that the text does not run into the next cell.
+    // rectangle) no narrower than itself: its own column, where the text
+    // starts, widens by what is missing, so that the text does not run into
+    // the next cell, nor off the page when a band ends within the merge.
     for (const auto& [c, r, span] : merged) {
         int cw = 0, ch = 0;
         CellSize(c, r, cw, ch);
         long long have = -FSpacing;
-        int last = c;
         for (int k = c; k <= std::min(c + span, pr.Right); ++k)
-            if (ColPrinted(k)) {
+            if (ColPrinted(k))
                 have += FWidths[size_t(k)] + FSpacing;
-                last = k;
-            }
         if (cw > have)
-            FWidths[size_t(last)] = SizeOf((long double)FWidths[size_t(last)] + cw - have);
+            FWidths[size_t(c)] = SizeOf((long double)FWidths[size_t(c)] + cw - have);
     }
     if (ps->RepeatFixedCols)
         for (int c = 0; c < std::min(G->FixedCols(), pr.Left); ++c) {
@@ -1256,9 +1267,11 @@ int TGridPrinter::Run()
             // own, on the band's first page, are rows like any other). They
             // give way to the page's first row when both do not fit: all of
             // them when that row is taller than the page's room.
+            // A page after the band's first that starts within the own
+            // fixed rows repeats those before it.
             std::vector<int> fixedRows;
-            if (repeatRows && row >= G->FixedRows())
-                for (int fr = 0; fr < G->FixedRows(); ++fr)
+            if (repeatRows && (row >= G->FixedRows() || pageInBand > 0))
+                for (int fr = 0; fr < std::min(row, G->FixedRows()); ++fr)
                     if (RowPrinted(fr))
                         fixedRows.push_back(fr);
             // The fixed rows' height, and the first row's.

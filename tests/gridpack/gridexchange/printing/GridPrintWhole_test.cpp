@@ -381,3 +381,139 @@ TEST_F(GridPrintWholeTest, SizeHandlersAnsweringAnewAreAskedOncePerPrint)
         }
     }
 }
+
+namespace {
+
+// The words of the pages in reading order, "|" between pages.
+std::string WordsOf(const QVector<TPdfPage>& pages)
+{
+    QStringList l;
+    for (const TPdfPage& p : pages) {
+        QStringList w;
+        for (const TPdfWord& x : p.Words)
+            w << x.Text;
+        l << w.join(' ');
+    }
+    return l.join(QStringLiteral(" | ")).toStdString();
+}
+
+} // namespace
+
+// Fixed rows repeated on every page, and a page break forced within them:
+// the page that starts with the second fixed row repeats the first above
+// it, and every later page holds both.
+TEST_F(GridPrintWholeTest, APageStartingWithinTheFixedRowsRepeatsThoseBefore)
+{
+    TExStringGrid* g = WithCellNames(NewGrid(1, 8, 0, 2));
+    g->PrintSettings()->RepeatFixedRows = true;
+    g->OnPrintNewPage = [](TObject*, int ARow, bool& NewPage) { NewPage = NewPage || ARow == 1 || ARow == 4; };
+    const QVector<TPdfPage> pages = Printed(g);
+    ASSERT_GE(pages.size(), 3) << WordsOf(pages);
+    EXPECT_EQ(WordsOf({pages[0]}), "r0c0") << "the break after the first fixed row";
+    for (qsizetype i = 1; i < pages.size(); ++i) {
+        const auto cells = CellCountsOn(pages[i]);
+        for (const QString& fixed : {CellText(0, 0), CellText(0, 1)}) {
+            const auto it = cells.find(fixed);
+            EXPECT_TRUE(it != cells.end() && it->second == 1)
+                << fixed.toStdString() << " not once on page " << i + 1 << ": " << WordsOf({pages[i]});
+        }
+    }
+    const auto seen = NamesOnPaper(pages);
+    for (int r = 2; r < 8; ++r)
+        EXPECT_TRUE(NotOnce(seen, 0, r, 1).isEmpty()) << CellText(0, r).toStdString();
+}
+
+// A row taller than the page under a deep header margin with the page
+// number at the top: the row is cut at the room's edge, never printed over
+// the page number, which reads as it should.
+TEST_F(GridPrintWholeTest, ARowTallerThanThePageLeavesThePageNumberClear)
+{
+    TExStringGrid* g = NewGrid(1, 2, 0, 0);
+    g->Multilinecells = true;
+    g->SetCells(0, 0, LinesOf(0, 0, 3));
+    g->SetCells(0, 1, LinesOf(0, 1, 120));
+    TPrintSettings* ps = g->PrintSettings();
+    ps->PageNr = ppTopCenter;
+    ps->PagePrefix = QStringLiteral("Page");
+    ps->HeaderSize = 1600;
+    const QVector<TPdfPage> pages = Printed(g);
+    ASSERT_EQ(pages.size(), 2) << WordsOf(pages);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(LabelOf(pages[i]).toStdString(), QStringLiteral("%1/2").arg(i + 1).toStdString());
+        double labelBottom = -1;
+        for (const TPdfWord& w : pages[i].Words)
+            if (w.Text == QLatin1String("Page"))
+                labelBottom = w.YMax;
+        ASSERT_GT(labelBottom, 0) << "no page number on page " << i + 1;
+        for (const TPdfWord& w : pages[i].Words)
+            if (ReadCellWord(w.Text))
+                EXPECT_GT(w.YMin, labelBottom) << w.Text.toStdString() << " over the page number on page " << i + 1;
+    }
+}
+
+// A cell merged over two columns whose own column holds no other text: its
+// text stays on the page, whole, whichever band its columns fall in.
+TEST_F(GridPrintWholeTest, AMergedCellsTextStaysOnItsPage)
+{
+    TExStringGrid* g = NewGrid(4, 1, 0, 0);
+    // Both texts fit the page's width, but not side by side.
+    g->SetCells(0, 0, WordsOf(0, 0, 13));
+    g->MergeCells(1, 0, 2, 1);
+    g->SetCells(1, 0, WordsOf(1, 0, 9));
+    g->SetCells(3, 0, CellText(3, 0));
+    const QVector<TPdfPage> pages = Printed(g);
+    const auto seen = NamesOnPaper(pages);
+    EXPECT_TRUE(NotOnce(seen, 0, 0, 13).isEmpty()) << Head(NotOnce(seen, 0, 0, 13));
+    EXPECT_TRUE(NotOnce(seen, 1, 0, 9).isEmpty()) << "the merged cell: " << Head(NotOnce(seen, 1, 0, 9)) << " in "
+                                                  << WordsOf(pages);
+    EXPECT_TRUE(NotOnce(seen, 3, 0, 1).isEmpty()) << WordsOf(pages);
+    EXPECT_TRUE(OffThePage(pages).isEmpty()) << "off the page: " << Head(OffThePage(pages));
+}
+
+// A column a handler makes narrower than its texts: they are cut where the
+// next column's texts begin, so those read whole.
+TEST_F(GridPrintWholeTest, TextsOfANarrowedColumnLeaveTheNextOnesWhole)
+{
+    for (int width : {0, 1, 40, 60, 80}) {
+        SCOPED_TRACE("column 1 " + std::to_string(width) + " wide");
+        TExStringGrid* g = NewGrid(3, 4, 0, 0);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                g->SetCells(c, r, WordsOf(c, r, c == 1 ? 1 + r : 2));
+        g->OnPrintSetColumnWidth = [width](TObject*, int ACol, int& Width) {
+            if (ACol == 1)
+                Width = width;
+        };
+        const QVector<TPdfPage> pages = Printed(g);
+        const auto seen = NamesOnPaper(pages);
+        for (int r = 0; r < 4; ++r)
+            for (int c : {0, 2})
+                EXPECT_TRUE(NotOnce(seen, c, r, 2).isEmpty())
+                    << "r" << r << "c" << c << ": " << Head(NotOnce(seen, c, r, 2)) << " in " << WordsOf(pages);
+    }
+}
+
+// A mark-up cell in a column its text alone fills, the print settings'
+// font (whose half "g" indents every text) far larger than the cells' own:
+// the text is drawn, as a plain text is.
+TEST_F(GridPrintWholeTest, AMarkupCellInAColumnItFillsIsDrawn)
+{
+    TExStringGrid* g = NewGrid(3, 2, 0, 0);
+    for (int r = 0; r < 2; ++r) {
+        g->SetCells(0, r, CellText(0, r));
+        g->SetCells(1, r, QStringLiteral("<b>%1</b>").arg(CellText(1, r)));
+        g->SetCells(2, r, CellText(2, r));
+    }
+    TPrintSettings* ps = g->PrintSettings();
+    ASSERT_TRUE(ps->UseDisplayFont);
+    for (int size : {36, 72}) {
+        SCOPED_TRACE("the settings' font " + std::to_string(size) + " pt");
+        ps->Font.SetSize(size);
+        const QVector<TPdfPage> pages = Printed(g);
+        const auto seen = NamesOnPaper(pages);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_TRUE(NotOnce(seen, c, r, 1).isEmpty())
+                    << CellText(c, r).toStdString() << " in " << WordsOf(pages);
+    }
+}
