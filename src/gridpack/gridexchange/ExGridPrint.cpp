@@ -712,6 +712,8 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
             // rounded, its letters set on the device's pixels), into the
             // next one: such a line is drawn in a font just small enough.
             const bool fitText = FFit != 1 && !ps->NoAutoSize && !ps->UseFixedWidth && !Clip;
+            int space = -1;
+            const auto spaceWidth = [&] { return space >= 0 ? space : (space = C->TextWidth(QStringLiteral(" "))); };
             const int fitWidth = Right - Left - FSpacing;
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 // A cell cut at the rows' floor keeps its first line; one
@@ -736,11 +738,12 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                 } else if (look.HA == taRightJustify || look.HA == taCenter) {
                     const int tw = C->TextWidth(l);
                     x = look.HA == taRightJustify ? Right - FHalfG - tw : Left + (Right - Left - tw) / 2;
-                } else if (x + (height == 0 ? MeasureWidth(l) : C->TextWidth(l)) > Right + FHalfG) {
+                } else if (const int end = Right + FHalfG - std::min(spaceWidth(), FSpacing > 0 ? FSpacing : INT_MAX);
+                           x + (height == 0 ? MeasureWidth(l) : C->TextWidth(l)) > end) {
                     // A text wider than its cell runs on past the cell's
                     // spacing, but not into the next cell's text: it is cut
-                    // where that begins.
-                    l = FittingStart(l, Right + FHalfG - x);
+                    // a space (at most the spacing) before that begins.
+                    l = FittingStart(l, end - x);
                 }
                 C->TextOut(x, y, l);
                 if (graphics)

@@ -167,6 +167,11 @@ void PrintVariant(TExStringGrid* g, const TGridShape& s)
 
 void PreviewVariant(TExStringGrid* g, const TGridShape& s, TCanvas* c, const TRect& display)
 {
+    // Each page's preview is a print of its own, whose size handlers answer
+    // from their first value: a handler answering anew each time it is
+    // asked could otherwise lay each page out apart from the others, which
+    // no print can make agree.
+    PrintSweep::SetSizeHandlers(g, s);
     switch (s.Variant) {
     case PrintSweep::vPrint: g->PrintPreview(c, display); break;
     case PrintSweep::vRect: g->PrintPreviewRect(c, display, s.Rect); break;

@@ -347,6 +347,14 @@ TExpected Expect(const TGridShape& s)
         const QStringList words = ContentText(KalTest::CellText(c, r), k, false).split(QLatin1Char(' '));
         const double colW = s.Widths.at(c) * 254.0 / 96.0;
         const double gW = m.Width(QStringLiteral("g"), ptOf(c, r));
+        // A handler's width holds the text in its font grown or shrunk to
+        // the page: the narrower for the fonts that much larger.
+        const int dc = int(std::find(cols.begin(), cols.end(), c) - cols.begin());
+        if (const THandlerSize* h = handled(s.ColWidths, dc, c))
+            return m.Wrapped(words,
+                             hi ? clampSize(h->Least()) / std::max(scale.Hi, 1e-3) * 0.92 - gW - 6
+                                : clampSize(h->Most()) / std::max(scale.Lo, 1e-3) * 1.06,
+                             ptOf(c, r));
         return m.Wrapped(words, hi ? colW * 0.92 - gW - 6 : colW * 1.06, ptOf(c, r));
     };
     const auto cellHeight = [&](int c, int r) {
@@ -412,6 +420,13 @@ TExpected Expect(const TGridShape& s)
             colHandler[dc] = h;
             colSize[dc] = TSpan{clampSize(h->Least()), clampSize(h->Most())} + Exact(spacing);
         }
+    }
+
+    for (const auto& [dc, h] : colHandler) {
+        const double pt = std::max(s.FixedPt(), s.DataPt());
+        const double name = m.Width(QStringLiteral("h99c99"), pt) * scale.Hi * (1 + kTol) + kTolUnits;
+        if (clampSize(h->Least()) + spacing < name + gIndent.Hi)
+            e.NameCutCols.insert(cols[size_t(dc)]);
     }
 
     // The fixed columns beside the data, as printed (a handler's widths
@@ -607,7 +622,7 @@ TExpected Expect(const TGridShape& s)
             // a data row or column that does not fit beside it.
             const bool rowSure = r >= s.FixedRows || (in(e.RowsFirstPage, r) && e.RowsCrowdingFixed.empty());
             const bool colSure = c >= s.FixedCols || (in(e.ColsFirstBand, c) && e.ColsCrowdingFixed.empty());
-            if (rowSure && colSure)
+            if (rowSure && colSure && !e.NameCutCols.count(c))
                 e.FixedShown.insert(TCell{r, c});
         }
     return e;
@@ -711,7 +726,7 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
                 missing.push_back(Name(cell));
             continue;
         }
-        if (it->second.size() > 1)
+        if (it->second.size() > 1 && !e.NameCutCols.count(cell.Col))
             twice.push_back(Name(cell) + " (pages " + PagesText(it->second) + ")");
         int due = 1, lacking = 0, got = 1;
         std::string firstLacking;
@@ -725,7 +740,7 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
                 continue;
             }
             ++got;
-            if (pt->second.size() > 1)
+            if (pt->second.size() > 1 && !e.NameCutCols.count(cell.Col))
                 partTwice.push_back(name + " (pages " + PagesText(pt->second) + ")");
             else if (pt->second[0] != it->second[0])
                 partApart.push_back(name + " on page " + std::to_string(pt->second[0]) + ", its cell on page " +
@@ -877,12 +892,12 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
         if (!crowds(dataRowsOn[size_t(i)], e.RowsCrowdingFixed))
             for (int r : rows)
                 for (int c : dataColsOn[size_t(i)])
-                    if (!fixedOn[size_t(i)].count(TCell{r, c}))
+                    if (!fixedOn[size_t(i)].count(TCell{r, c}) && !e.NameCutCols.count(c))
                         rowGone.push_back(FixedName(TCell{r, c}) + " not on page " + std::to_string(i + 1));
         if (!crowds(dataColsOn[size_t(i)], e.ColsCrowdingFixed))
             for (int c : cols)
                 for (int r : dataRowsOn[size_t(i)])
-                    if (!fixedOn[size_t(i)].count(TCell{r, c}))
+                    if (!fixedOn[size_t(i)].count(TCell{r, c}) && !e.NameCutCols.count(c))
                         colGone.push_back(FixedName(TCell{r, c}) + " not on page " + std::to_string(i + 1));
     }
     for (const TCell& c : e.FixedShown)

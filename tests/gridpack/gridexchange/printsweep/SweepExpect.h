@@ -45,6 +45,10 @@ struct TExpected {
     // Fixed cells that may come out (at most once a page), and those of
     // them that must come out at least once.
     std::set<TCell> FixedAllowed, FixedShown;
+    // Real columns a size handler makes narrower than a cell's name: their
+    // names are cut where the next column's texts begin, and a name's cut
+    // further words may read as it.
+    std::set<int> NameCutCols;
     // Fixed rows on the first page of each column band and on its other
     // pages; fixed columns on the pages of the first band and of the others
     // (none of them while Crowded). A band's first page holds the fixed rows

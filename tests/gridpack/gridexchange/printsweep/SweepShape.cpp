@@ -528,6 +528,23 @@ QString ContentText(const QString& Name, const TContent& Content, bool Multiline
     return lines.join(Multiline ? QStringLiteral("\r\n") : QStringLiteral(" "));
 }
 
+void SetSizeHandlers(TExStringGrid* g, const TGridShape& s)
+{
+    // Each call of a size handler answers the next of its values.
+    if (!s.RowHeights.empty())
+        g->OnPrintSetRowHeight = [sizes = s.RowHeights, calls = std::make_shared<std::map<int, size_t>>()](
+                                     TObject*, int ARow, int& Height) {
+            if (const auto it = sizes.find(ARow); it != sizes.end())
+                Height = it->second.Values[(*calls)[ARow]++ % it->second.Values.size()];
+        };
+    if (!s.ColWidths.empty())
+        g->OnPrintSetColumnWidth = [sizes = s.ColWidths, calls = std::make_shared<std::map<int, size_t>>()](
+                                       TObject*, int ACol, int& Width) {
+            if (const auto it = sizes.find(ACol); it != sizes.end())
+                Width = it->second.Values[(*calls)[ACol]++ % it->second.Values.size()];
+        };
+}
+
 void Build(TExStringGrid* g, const TGridShape& s)
 {
     g->Font()->SetName(s.FontName);
@@ -605,20 +622,7 @@ void Build(TExStringGrid* g, const TGridShape& s)
     ps->FixedFont.SetSize(s.PrintFontSize + 1);
     ps->HeaderFont.SetSize(s.FrameSize);
     ps->FooterFont.SetSize(s.FrameSize);
-    // The handlers, each call of a size handler answering the next of its
-    // values.
-    if (!s.RowHeights.empty())
-        g->OnPrintSetRowHeight = [sizes = s.RowHeights, calls = std::make_shared<std::map<int, size_t>>()](
-                                     TObject*, int ARow, int& Height) {
-            if (const auto it = sizes.find(ARow); it != sizes.end())
-                Height = it->second.Values[(*calls)[ARow]++ % it->second.Values.size()];
-        };
-    if (!s.ColWidths.empty())
-        g->OnPrintSetColumnWidth = [sizes = s.ColWidths, calls = std::make_shared<std::map<int, size_t>>()](
-                                       TObject*, int ACol, int& Width) {
-            if (const auto it = sizes.find(ACol); it != sizes.end())
-                Width = it->second.Values[(*calls)[ACol]++ % it->second.Values.size()];
-        };
+    SetSizeHandlers(g, s);
     if (!s.NewPageAfter.empty())
         g->OnPrintNewPage = [rows = s.NewPageAfter](TObject*, int ARow, bool& NewPage) {
             if (rows.count(ARow))

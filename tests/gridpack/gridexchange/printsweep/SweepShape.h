@@ -168,5 +168,7 @@ QStringList PrintedLines(const QString& Name, const TContent& Content, bool Mult
 // Fills and sets up a grid made with the shape's columns, rows, fixed
 // columns and fixed rows.
 void Build(TExStringGrid* g, const TGridShape& s);
+// Gives the grid the shape's size handlers, their answers from the first.
+void SetSizeHandlers(TExStringGrid* g, const TGridShape& s);
 
 } // namespace PrintSweep
