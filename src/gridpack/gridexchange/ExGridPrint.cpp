@@ -1272,33 +1272,44 @@ int TGridPrinter::Run()
             // them when that row is taller than the page's room.
             // A page after the band's first that starts within the own
             // fixed rows repeats those before it.
-            std::vector<int> fixedRows;
-            if (repeatRows && (row >= G->FixedRows() || pageInBand > 0))
-                for (int fr = 0; fr < std::min(row, G->FixedRows()); ++fr)
-                    if (RowPrinted(fr))
-                        fixedRows.push_back(fr);
-            // The fixed rows' height, and the first row's.
-            long long blockH = 0;
-            for (int fr : fixedRows)
-                blockH = std::min<long long>(blockH + PrintedRowHeight(fr), kMaxSize);
+            // The fixed rows' height (of as many as a page can hold), and
+            // the first row's.
             const int firstH = row <= pr.Bottom ? PrintedRowHeight(row) : -1;
+            std::vector<int> fixedRows;
+            long long blockH = 0;
+            if (repeatRows && (row >= G->FixedRows() || pageInBand > 0))
+                for (int fr = 0; fr < std::min(row, G->FixedRows()) && blockH <= FTopLeast - FFloorLeast; ++fr)
+                    if (RowPrinted(fr)) {
+                        fixedRows.push_back(fr);
+                        blockH = std::min<long long>(blockH + PrintedRowHeight(fr), kMaxSize);
+                    }
+            // Own fixed rows going on over more than a page repeat none
+            // before them: those would leave each page one row.
+            if (row < G->FixedRows() && blockH + std::max(0, firstH) > FTopLeast - FFloorLeast) {
+                fixedRows.clear();
+                blockH = 0;
+            }
             // The titles give way to what the page must hold: its repeated
             // rows and first row; on a page that starts with the
             // rectangle's own fixed rows, those and the first data row
             // after them, when the page can hold them all.
             long long want = blockH + firstH;
             if (firstH >= 0 && fixedRows.empty() && row < G->FixedRows()) {
+                // (measured only as far as the page can hold them)
+                const long long most = FTopLeast - FFloorLeast;
                 long long own = 0;
                 int r = row;
-                for (; r <= pr.Bottom && r < G->FixedRows(); ++r)
+                for (; r <= pr.Bottom && r < G->FixedRows() && own < most; ++r)
                     if (RowPrinted(r))
                         own = std::min<long long>(own + PrintedRowHeight(r), kMaxSize);
-                while (r <= pr.Bottom && !RowPrinted(r))
-                    ++r;
-                if (r <= pr.Bottom)
-                    own += PrintedRowHeight(r);
+                if (own < most) {
+                    while (r <= pr.Bottom && !RowPrinted(r))
+                        ++r;
+                    if (r <= pr.Bottom)
+                        own += PrintedRowHeight(r);
+                }
                 // A row after the first fits only ending above the floor.
-                if (own < FTopLeast - FFloorLeast)
+                if (own < most)
                     want = own + 1;
             }
             PlaceRows(firstH < 0 ? -1 : int(want));

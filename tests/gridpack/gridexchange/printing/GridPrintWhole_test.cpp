@@ -517,3 +517,22 @@ TEST_F(GridPrintWholeTest, AMarkupCellInAColumnItFillsIsDrawn)
                     << CellText(c, r).toStdString() << " in " << WordsOf(pages);
     }
 }
+
+// Fixed rows of one line each over several pages, repeated: the pages go on
+// with them as with any rows, many to a page (an A4 page holds some
+// sixty), not one each under a repeat of those before.
+TEST_F(GridPrintWholeTest, FixedRowsOverSeveralPagesFillTheirPages)
+{
+    TExStringGrid* g = WithCellNames(NewGrid(2, 305, 0, 300));
+    g->PrintSettings()->RepeatFixedRows = true;
+    const QVector<TPdfPage> pages = Printed(g);
+    const auto seen = NamesOnPaper(pages);
+    QStringList lost;
+    for (int r = 0; r < 305; ++r)
+        if (NotOnce(seen, 0, r, 1, r < 300).size() > 0)
+            lost << CellText(0, r);
+    EXPECT_TRUE(lost.isEmpty()) << Head(lost);
+    EXPECT_LE(pages.size(), 12) << "pages for 305 rows of a line";
+    for (qsizetype i = 0; i + 1 < pages.size(); ++i)
+        EXPECT_GE(CellsOn(pages[i]).size(), 2u * 30) << "cells on page " << i + 1;
+}
