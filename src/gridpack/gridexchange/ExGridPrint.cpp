@@ -714,6 +714,9 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
             const bool fitText = FFit != 1 && !ps->NoAutoSize && !ps->UseFixedWidth && !Clip;
             int space = -1;
             const auto spaceWidth = [&] { return space >= 0 ? space : (space = C->TextWidth(QStringLiteral(" "))); };
+            // A merged cell's own column holds its text; the columns it
+            // covers may lie on the next band's page.
+            const bool merged = SpanOf(ACol, ARow).X > 0;
             const int fitWidth = Right - Left - FSpacing;
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 // A cell cut at the rows' floor keeps its first line; one
@@ -739,7 +742,7 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                     const int tw = C->TextWidth(l);
                     x = look.HA == taRightJustify ? Right - FHalfG - tw : Left + (Right - Left - tw) / 2;
                 } else if (const int end = Right + FHalfG - std::min(spaceWidth(), FSpacing > 0 ? FSpacing : INT_MAX);
-                           x + (height == 0 ? MeasureWidth(l) : C->TextWidth(l)) > end) {
+                           !merged && x + (height == 0 ? MeasureWidth(l) : C->TextWidth(l)) > end) {
                     // A text wider than its cell runs on past the cell's
                     // spacing, but not into the next cell's text: it is cut
                     // a space (at most the spacing) before that begins.

@@ -697,7 +697,14 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
             if (const auto c = KalTest::ReadCellWord(w.Text)) {
                 const TCell cell{c->Row, c->Col};
                 const auto d = e.Data.find(cell);
-                if (d == e.Data.end() || c->Part >= d->second.Parts) {
+                // A name cut short in a column a handler narrows may read as
+                // another cell's.
+                const bool cutShort = std::any_of(e.NameCutCols.begin(), e.NameCutCols.end(), [&](int col) {
+                    return Name(TCell{cell.Row, col}).rfind(w.Text.toStdString(), 0) == 0;
+                });
+                if ((d == e.Data.end() || c->Part >= d->second.Parts) && cutShort) {
+                    continue;
+                } else if (d == e.Data.end() || c->Part >= d->second.Parts) {
                     const auto why = e.NotAsked.find(cell);
                     unasked.push_back(w.Text.toStdString() + " on page " + std::to_string(i + 1) + " (" +
                                       (why != e.NotAsked.end() ? why->second : std::string("no such cell")) + ")");
@@ -726,7 +733,12 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
                 missing.push_back(Name(cell));
             continue;
         }
-        if (it->second.size() > 1 && !e.NameCutCols.count(cell.Col))
+        // A name cut short may read as another whose name begins it
+        // ("r0c10" as "r0c1").
+        const bool cutMayRead = std::any_of(e.NameCutCols.begin(), e.NameCutCols.end(), [&](int c) {
+            return c == cell.Col || Name(TCell{cell.Row, c}).rfind(Name(cell), 0) == 0;
+        });
+        if (it->second.size() > 1 && !cutMayRead)
             twice.push_back(Name(cell) + " (pages " + PagesText(it->second) + ")");
         int due = 1, lacking = 0, got = 1;
         std::string firstLacking;
@@ -866,7 +878,8 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
             empty.push_back("page " + std::to_string(i + 1) + " (" + std::to_string(pages[i].Words.size()) +
                             " words, " + std::to_string(fixedOn[size_t(i)].size()) + " fixed cells)");
     }
-    if (!empty.empty() && !e.EmptyPagesMayBe)
+    // A band of columns a handler narrows below their names shows no name.
+    if (!empty.empty() && !e.EmptyPagesMayBe && e.NameCutCols.empty())
         add("a page without a data cell", Few(empty));
 
     // Fixed cells: of rows and columns printed, at most once a page, each at
