@@ -79,6 +79,7 @@ void TBaseLazyTree::Print(TLTPrinter* Printer, bool PrintHeader) {
     // The print paints every row as wide as the whole tree; the range the
     // control scrolls by comes back afterwards.
     const uint32_t oldRangeX = FRangeX;
+    bool begun = false; // the printer's document begun by this print
     const auto restore = [&] {
         FRangeX = oldRangeX;
         SetColor(oldColor);
@@ -182,10 +183,12 @@ void TBaseLazyTree::Print(TLTPrinter* Printer, bool PrintHeader) {
         const int usedWidth = std::max({1, heldColumns, ink.Right});
         const int usedHeight = std::max({1, headerHeight, ink.Bottom});
 
-        Printer->BeginDoc();
-        TCanvas* pc = Printer->Canvas();
-        if (!pc || Printer->PageWidth() <= 0 || Printer->PageHeight() <= 0)
+        if (Printer->PageWidth() <= 0 || Printer->PageHeight() <= 0)
             throw EInvalidOperation(QStringLiteral("The printer offers no page to print on."));
+        Printer->BeginDoc();
+        begun = true;
+        TCanvas* pc = Printer->Canvas();
+        if (!pc) throw EInvalidOperation(QStringLiteral("The printer offers no page to print on."));
         pc->Font().Assign(*Font());
         Canvas()->Font().Assign(*Font());
         const int screenHeight = std::max(1, Canvas()->TextHeight(QStringLiteral("Tj")));
@@ -197,7 +200,15 @@ void TBaseLazyTree::Print(TLTPrinter* Printer, bool PrintHeader) {
         const int ph = std::max(1, int(std::lround(Printer->PageHeight() / scale)));
         // Rounded up: a tree of an exact multiple of a page prints no blank page.
         const int columnCount = (usedWidth + pw - 1) / pw, rowCount = (usedHeight + ph - 1) / ph;
-        TBitmap page(pw, ph, pf32bit);
+        std::unique_ptr<TBitmap> pagePicture;
+        try {
+            pagePicture = std::make_unique<TBitmap>(pw, ph, pf32bit);
+        } catch (const EOutOfResources&) {
+            throw EOutOfResources(TooLargeToPrint(pw, ph));
+        } catch (const std::bad_alloc&) {
+            throw EOutOfResources(TooLargeToPrint(pw, ph));
+        }
+        TBitmap& page = *pagePicture;
         for (int r = 0; r < rowCount; ++r) {
             for (int c = 0; c < columnCount; ++c) {
                 page.Canvas()->Brush().SetColor(clWhite);
@@ -214,9 +225,15 @@ void TBaseLazyTree::Print(TLTPrinter* Printer, bool PrintHeader) {
             if (r < rowCount - 1) Printer->NewPage();
         }
         restore();
+        begun = false;
         Printer->EndDoc();
     } catch (...) {
         restore();
+        // A document begun is ended, its own error passing unchanged.
+        if (begun) try {
+                Printer->EndDoc();
+            } catch (...) {
+            }
         EndUpdate();
         throw;
     }

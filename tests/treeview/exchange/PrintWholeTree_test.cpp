@@ -646,6 +646,8 @@ TEST_F(WholeTreePrint, FailuresLeaveTheTreeAsItWas) {
                 if (text == QLatin1String("t0x25")) throw EConvertError(QStringLiteral("No caption for t0x25"));
             };
         EXPECT_EQ(Print(t, broken, true).toStdString(), k.Error);
+        // A document begun is ended however the print ends.
+        EXPECT_EQ(broken.Ended, broken.Documents) << "documents begun and ended";
         t->OnGetText = getText;
         ExpectState(t, before);
 
