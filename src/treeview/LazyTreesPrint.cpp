@@ -65,6 +65,20 @@ QString TooLargeToPrint(int64_t Width, int64_t Height) {
         .arg(Width)
         .arg(Height);
 }
+
+// A 32-bit picture of that size, or the error saying it cannot
+// be made.
+std::unique_ptr<TBitmap> PrintPicture(int64_t Width, int64_t Height) {
+    if (Width > std::numeric_limits<int>::max() || Height > std::numeric_limits<int>::max())
+        throw EOutOfResources(TooLargeToPrint(Width, Height));
+    try {
+        return std::make_unique<TBitmap>(int(Width), int(Height), pf32bit);
+    } catch (const EOutOfResources&) {
+        throw EOutOfResources(TooLargeToPrint(Width, Height));
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources(TooLargeToPrint(Width, Height));
+    }
+}
 }  // namespace
 
 void TBaseLazyTree::Print(TLTPrinter* Printer, bool PrintHeader) {
@@ -139,17 +153,8 @@ void TBaseLazyTree::Print(TLTPrinter* Printer, bool PrintHeader) {
                                          : int64_t(std::max(0, ClientWidth()));
         const int64_t treeHeight64 = anyShown ? int64_t(RangeY()) : int64_t(std::max(0, ClientHeight()));
         const int64_t w64 = std::max<int64_t>(1, width), h64 = std::max<int64_t>(1, treeHeight64 + headerHeight);
-        if (w64 > std::numeric_limits<int>::max() || h64 > std::numeric_limits<int>::max())
-            throw EOutOfResources(TooLargeToPrint(w64, h64));
+        const std::unique_ptr<TBitmap> picture = PrintPicture(w64, h64);
         const int w = int(w64), h = int(h64), treeHeight = h - headerHeight;
-        std::unique_ptr<TBitmap> picture;
-        try {
-            picture = std::make_unique<TBitmap>(w, h, pf32bit);
-        } catch (const EOutOfResources&) {
-            throw EOutOfResources(TooLargeToPrint(w64, h64));
-        } catch (const std::bad_alloc&) {
-            throw EOutOfResources(TooLargeToPrint(w64, h64));
-        }
         // White ground, grid lines as the options ask; no selection, focus
         // rectangle or drop mark.
         SetColor(clWhite);
@@ -200,14 +205,7 @@ void TBaseLazyTree::Print(TLTPrinter* Printer, bool PrintHeader) {
         const int ph = std::max(1, int(std::lround(Printer->PageHeight() / scale)));
         // Rounded up: a tree of an exact multiple of a page prints no blank page.
         const int columnCount = (usedWidth + pw - 1) / pw, rowCount = (usedHeight + ph - 1) / ph;
-        std::unique_ptr<TBitmap> pagePicture;
-        try {
-            pagePicture = std::make_unique<TBitmap>(pw, ph, pf32bit);
-        } catch (const EOutOfResources&) {
-            throw EOutOfResources(TooLargeToPrint(pw, ph));
-        } catch (const std::bad_alloc&) {
-            throw EOutOfResources(TooLargeToPrint(pw, ph));
-        }
+        const std::unique_ptr<TBitmap> pagePicture = PrintPicture(pw, ph);
         TBitmap& page = *pagePicture;
         for (int r = 0; r < rowCount; ++r) {
             for (int c = 0; c < columnCount; ++c) {

@@ -494,12 +494,12 @@ QString DecorText(TDecor d)
 }
 } // namespace
 
-QStringList PrintedLines(const QString& Name, const TContent& Content, bool Multiline)
+namespace {
+
+// The lines of a plain text of Content, each word named after Name: the
+// first Name, the further ones Name + "p<k>".
+QStringList NamedLines(const QString& Name, const TContent& Content)
 {
-    if (Content.Decor == dcHtml)
-        return {Name};
-    if (Content.Decor != dcNone)
-        return {Name + QLatin1Char(' ') + DecorText(Content.Decor)};
     QStringList lines;
     int part = 0;
     for (int l = 0; l < Content.Lines; ++l) {
@@ -508,6 +508,18 @@ QStringList PrintedLines(const QString& Name, const TContent& Content, bool Mult
             words << (part == 0 ? Name : Name + QStringLiteral("p%1").arg(part));
         lines << words.join(QLatin1Char(' '));
     }
+    return lines;
+}
+
+} // namespace
+
+QStringList PrintedLines(const QString& Name, const TContent& Content, bool Multiline)
+{
+    if (Content.Decor == dcHtml)
+        return {Name};
+    if (Content.Decor != dcNone)
+        return {Name + QLatin1Char(' ') + DecorText(Content.Decor)};
+    const QStringList lines = NamedLines(Name, Content);
     return Multiline ? lines : QStringList{lines.join(QLatin1Char(' '))};
 }
 
@@ -517,15 +529,7 @@ QString ContentText(const QString& Name, const TContent& Content, bool Multiline
         return QStringLiteral("<b>") + Name + QStringLiteral("</b>");
     if (Content.Decor != dcNone)
         return Name + QLatin1Char(' ') + DecorText(Content.Decor);
-    QStringList lines;
-    int part = 0;
-    for (int l = 0; l < Content.Lines; ++l) {
-        QStringList words;
-        for (int w = 0; w < Content.Words; ++w, ++part)
-            words << (part == 0 ? Name : Name + QStringLiteral("p%1").arg(part));
-        lines << words.join(QLatin1Char(' '));
-    }
-    return lines.join(Multiline ? QStringLiteral("\r\n") : QStringLiteral(" "));
+    return NamedLines(Name, Content).join(Multiline ? QStringLiteral("\r\n") : QStringLiteral(" "));
 }
 
 void SetSizeHandlers(TExStringGrid* g, const TGridShape& s)
