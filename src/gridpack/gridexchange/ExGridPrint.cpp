@@ -546,7 +546,7 @@ void TGridPrinter::FrameTexts(int Page, int PageInBand, int Band, int Bands)
         texts << frame[size_t(i)];
         if (SlotOf(ps->Title) == i)
             texts << titleLines.mid(1);
-        int y = top ? -ps->HeaderSize : FPageBottom + ps->FooterSize + lh + FGap;
+        int y = top ? -FHeaderSize : FPageBottom + FFooterSize + lh + FGap;
         for (qsizetype k = 0; k < texts.size(); ++k) {
             const QString& t = texts[k];
             // A further title line is left out where the rows took its
@@ -556,9 +556,9 @@ void TGridPrinter::FrameTexts(int Page, int PageInBand, int Band, int Bands)
                 break;
             if (!t.isEmpty()) {
                 const int tw = C->TextWidth(t);
-                int x = ps->LeftSize;
+                int x = FLeftSize;
                 if (i == 1 || i == 4)
-                    x = FPageW - tw - ps->RightSize - 20;
+                    x = FPageW - tw - FRightSize - 20;
                 else if (i == 2 || i == 5)
                     x = (FPageW - tw) / 2;
                 C->TextOut(x, y, t);
@@ -577,7 +577,7 @@ void TGridPrinter::FrameTexts(int Page, int PageInBand, int Band, int Bands)
             else
                 C->IntersectClipRect(0, FFloor, FPageW, FPageBottom);
         }
-        DrawHtmlTitle(slot, slot < 3 ? -ps->HeaderSize : FPageBottom + ps->FooterSize + FFooterH + FGap);
+        DrawHtmlTitle(slot, slot < 3 ? -FHeaderSize : FPageBottom + FFooterSize + FFooterH + FGap);
         if (cut)
             C->RestoreState();
     }
@@ -905,6 +905,14 @@ int TGridPrinter::Run()
     for (size_t c = 0; c < FReal.size(); ++c)
         FReal[c] = G->RemapColToReal(int(c));
 
+    // The margins and spacings as far as any page goes, so that no sum
+    // of the layout overflows whatever the settings (read from a file) say.
+    FLeftSize = std::clamp(ps->LeftSize, -kMaxSize, kMaxSize);
+    FRightSize = std::clamp(ps->RightSize, -kMaxSize, kMaxSize);
+    FHeaderSize = std::clamp(ps->HeaderSize, -kMaxSize, kMaxSize);
+    FFooterSize = std::clamp(ps->FooterSize, -kMaxSize, kMaxSize);
+    FTitleSpacing = std::clamp(ps->TitleSpacing, -kMaxSize, kMaxSize);
+
     // 1. Scale and units.
     FScreenDpi = Screen() ? Screen()->PixelsPerInch() : 96;
     if (FScreenDpi <= 0)
@@ -957,7 +965,7 @@ int TGridPrinter::Run()
 
     // 4, 5. Column widths.
     FSpacing = ps->UseFixedWidth ? 0 : SizeOf((long long)ps->ColumnSpacing + 20);
-    FRowSpacing = ps->RowSpacing;
+    FRowSpacing = std::clamp(ps->RowSpacing, -kMaxSize, kMaxSize);
     const int cols = std::max(G->ColCount(), pr.Right + 1);
     FWidths.assign(size_t(cols) + 1, 0);
     FIndents.assign(size_t(cols) + 1, 0);
@@ -1037,7 +1045,7 @@ int TGridPrinter::Run()
                 sum += FWidths[size_t(c)] + FSpacing;
             }
         if (sum != v) {
-            double f = double(FPageW - ps->RightSize - ps->LeftSize - v) / double(sum - v);
+            double f = double(FPageW - FRightSize - FLeftSize - v) / double(sum - v);
             if ((f > 1 && ps->FitToPage == fpShrink) || (f < 1 && ps->FitToPage == fpGrow))
                 f = 1;
             if (ps->FitToPage == fpCustom) {
@@ -1079,7 +1087,7 @@ int TGridPrinter::Run()
                         exact += scaled(FWidths[size_t(c)]) + FSpacing;
                         rounded += std::round(scaled(FWidths[size_t(c)])) + FSpacing;
                     }
-                const int avail = FPageW - ps->RightSize - ps->LeftSize;
+                const int avail = FPageW - FRightSize - FLeftSize;
                 const bool down = rounded > avail && exact <= avail;
                 for (int& w : FWidths)
                     w = SizeOf(down ? std::floor(scaled(w)) : std::round(scaled(w)));
@@ -1107,16 +1115,16 @@ int TGridPrinter::Run()
         IsBottom(ps->Time) || IsBottom(ps->Date) || IsBottom(ps->PageNr) || IsBottom(ps->Title);
     const int titleExtra = ps->TitleText.isEmpty() && ps->TitleLines()->Count() > 1 ? ps->TitleLines()->Count() - 1 : 0;
     FHtmlTitleH = IsTop(ps->Title) ? HtmlTitleHeight() : 0;
-    const int topTitle = FHtmlTitleH > 0 ? FHtmlTitleH + ps->HeaderSize : titleExtra * FHeaderH;
-    FHeaderZone = anyTop ? FGap + FHeaderH + ps->HeaderSize + (IsTop(ps->Title) ? topTitle : 0) : ps->HeaderSize;
-    FFooterZone = anyBottom ? 2 * FGap + 2 * FFooterH + ps->FooterSize + (IsBottom(ps->Title) ? titleExtra * FFooterH : 0)
-                            : FGap + FFooterH + ps->FooterSize;
-    FNominalRowsTop = -FHeaderZone - ps->TitleSpacing - FHtmlTitleH;
+    const int topTitle = FHtmlTitleH > 0 ? FHtmlTitleH + FHeaderSize : titleExtra * FHeaderH;
+    FHeaderZone = anyTop ? FGap + FHeaderH + FHeaderSize + (IsTop(ps->Title) ? topTitle : 0) : FHeaderSize;
+    FFooterZone = anyBottom ? 2 * FGap + 2 * FFooterH + FFooterSize + (IsBottom(ps->Title) ? titleExtra * FFooterH : 0)
+                            : FGap + FFooterH + FFooterSize;
+    FNominalRowsTop = -FHeaderZone - FTitleSpacing - FHtmlTitleH;
     FNominalFloor = FPageBottom + FFooterZone;
     // What stays of the zones when the title gives way: their first lines.
-    FTopLeast = std::min(0, -(anyTop ? FGap + FHeaderH + ps->HeaderSize : ps->HeaderSize));
-    FFloorLeast = std::max(FPageBottom, FPageBottom + (anyBottom ? 2 * FGap + 2 * FFooterH + ps->FooterSize
-                                                                 : FGap + FFooterH + ps->FooterSize));
+    FTopLeast = std::min(0, -(anyTop ? FGap + FHeaderH + FHeaderSize : FHeaderSize));
+    FFloorLeast = std::max(FPageBottom, FPageBottom + (anyBottom ? 2 * FGap + 2 * FFooterH + FFooterSize
+                                                                 : FGap + FFooterH + FFooterSize));
     FRowsTop = FNominalRowsTop;
     FFloor = FNominalFloor;
 
@@ -1125,7 +1133,7 @@ int TGridPrinter::Run()
     // fixed columns it starts with give way to its first column when both
     // do not fit. The rectangle's own fixed columns are columns of the
     // first band like any other.
-    const int room = FPageW - ps->RightSize - (ps->Centered ? 0 : ps->LeftSize);
+    const int room = FPageW - FRightSize - (ps->Centered ? 0 : FLeftSize);
     const auto fixedFull = [&](int From) {
         long long w = 0;
         for (int c = From; c < G->FixedCols(); ++c)
@@ -1204,7 +1212,7 @@ int TGridPrinter::Run()
         G->FPrintColEnd = band.Last;
         // Left positions: the fixed columns the band starts with, then its
         // own.
-        const int base = ps->Centered ? 0 : ps->LeftSize;
+        const int base = ps->Centered ? 0 : FLeftSize;
         const int shift = ps->Centered && band.UsedWidth < FPageW ? (FPageW - band.UsedWidth) / 2 : 0;
         int fpos = base + shift;
         for (int c = band.FixedFirst; c <= band.FixedLast; ++c) {

@@ -192,6 +192,7 @@ private:
     int FHeaderH = 0, FFooterH = 0, FLineH = 0, FGap = 0, FHalfG = 0;
     int FPageW = 0, FPageBottom = 0;
     int FSpacing = 0, FRowSpacing = 0;
+    int FLeftSize = 0, FRightSize = 0, FHeaderSize = 0, FFooterSize = 0, FTitleSpacing = 0;
     int FHeaderZone = 0, FFooterZone = 0;
     // The rows of the current page: from FRowsTop down to FFloor; where
     // they go when nothing gives way to them.

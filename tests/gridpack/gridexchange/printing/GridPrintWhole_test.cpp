@@ -536,3 +536,24 @@ TEST_F(GridPrintWholeTest, FixedRowsOverSeveralPagesFillTheirPages)
     for (qsizetype i = 0; i + 1 < pages.size(); ++i)
         EXPECT_GE(CellsOn(pages[i]).size(), 2u * 30) << "cells on page " << i + 1;
 }
+
+// Margins and spacings no page can hold, as a settings file may give them:
+// the print ends, with the pages it counted, and no sum of the layout
+// overflows (the sanitizer build stops on one).
+TEST_F(GridPrintWholeTest, MarginsNoPageCanHoldPrint)
+{
+    for (int v : {INT_MAX, INT_MIN, 1 << 30}) {
+        SCOPED_TRACE("margins and spacings of " + std::to_string(v));
+        TExStringGrid* g = WithCellNames(NewGrid(3, 4, 1, 1));
+        TPrintSettings* ps = g->PrintSettings();
+        ps->LeftSize = ps->RightSize = ps->HeaderSize = ps->FooterSize = ps->TitleSpacing = v;
+        ps->RowSpacing = ps->ColumnSpacing = v;
+        ps->Centered = false;
+        ps->PageNr = ppTopRight;
+        ps->Title = ppBottomLeft;
+        ps->TitleText = QStringLiteral("Title");
+        const QVector<TPdfPage> pages = Printed(g);
+        EXPECT_GE(pages.size(), 1);
+        EXPECT_EQ(int(pages.size()), g->PrintNrOfPages());
+    }
+}
