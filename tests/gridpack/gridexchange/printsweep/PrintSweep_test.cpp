@@ -172,6 +172,10 @@ void PreviewVariant(TExStringGrid* g, const TGridShape& s, TCanvas* c, const TRe
     // asked could otherwise lay each page out apart from the others, which
     // no print can make agree.
     PrintSweep::SetSizeHandlers(g, s);
+    // A print-start handler that turns FastPrint on or off finds it as the
+    // first page's preview did.
+    if (s.Fast == PrintSweep::fsOnByHandler || s.Fast == PrintSweep::fsOffByHandler)
+        g->FastPrint = s.Fast == PrintSweep::fsOffByHandler;
     switch (s.Variant) {
     case PrintSweep::vPrint: g->PrintPreview(c, display); break;
     case PrintSweep::vRect: g->PrintPreviewRect(c, display, s.Rect); break;

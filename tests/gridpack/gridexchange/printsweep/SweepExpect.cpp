@@ -422,11 +422,18 @@ TExpected Expect(const TGridShape& s)
         }
     }
 
-    for (const auto& [dc, h] : colHandler) {
-        const double pt = std::max(s.FixedPt(), s.DataPt());
+    // Columns a handler, or a screen width under NoAutoSize, makes narrower
+    // than a name (in the largest font a cell may take, the grid's own
+    // included, fitted to the page).
+    for (const auto& [dc, w] : colSize) {
+        const double pt = std::max({s.FixedPt(), s.DataPt(), s.FontSize});
         const double name = m.Width(QStringLiteral("h99c99"), pt) * scale.Hi * (1 + kTol) + kTolUnits;
-        if (clampSize(h->Least()) + spacing < name + gIndent.Hi)
-            e.NameCutCols.insert(cols[size_t(dc)]);
+        const int c = cols[size_t(dc)];
+        const double least = colHandler.count(dc) ? clampSize(colHandler[dc]->Least())
+                             : s.NoAutoSize        ? s.Widths.at(c) * 254.0 / 96.0 * scale.Lo
+                                                   : name;
+        if (least + spacing < name + gIndent.Hi)
+            e.NameCutCols.insert(c);
     }
 
     // The fixed columns beside the data, as printed (a handler's widths
@@ -494,6 +501,8 @@ TExpected Expect(const TGridShape& s)
         if (colHandler.count(dc) && clampSize(colHandler[dc]->Least()) + spacing < nameWidth + gIndent.Hi)
             d.FirstDue = false;
         if (k.Decor == dcHtml && (z.Handler || colHandler.count(dc)))
+            d.FirstDue = false;
+        if (e.NameCutCols.count(cell.Col))
             d.FirstDue = false;
         // A text stands half a "g" of the settings' Font into its column,
         // which is its widest text and the spacing wide: where that half
