@@ -806,11 +806,11 @@ void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vecto
     // where they give way to its first column.
     const bool rowCut = ClipBottom != INT_MIN;
     const TRect rowClip(INT_MIN, INT_MAX, INT_MAX, ClipBottom);
-    if (Band.HasFixed()) {
+    if (Band.Repeated) {
         TRect fixedClip = rowClip;
         if (Band.FixedCut())
             fixedClip.Right = FIndents[size_t(Band.First)];
-        cellsOf(Band.FixedFirst, Band.FixedLast, FFixedPos, rowCut || Band.FixedCut() ? &fixedClip : nullptr);
+        cellsOf(0, G->FixedCols() - 1, FFixedPos, rowCut || Band.FixedCut() ? &fixedClip : nullptr);
     }
     cellsOf(Band.First, Band.Last, Pos, rowCut ? &rowClip : nullptr);
     G->Fontscalefactor = 1.0;
@@ -821,7 +821,7 @@ void TGridPrinter::PageLines(const TBand& Band, const std::vector<int>& FixedPos
     TPrintSettings* ps = G->PrintSettings();
     const TPrintBorders b = ps->Borders;
     const int top = Top;
-    const int left = Band.HasFixed() ? FixedPos[size_t(Band.FixedFirst)] : FIndents[size_t(Band.First)];
+    const int left = Band.Repeated ? FixedPos[0] : FIndents[size_t(Band.First)];
     const int right = FIndents[size_t(Band.Last + 1)];
     C->Pen().SetColor(clBlack);
     C->Pen().SetStyle(ps->BorderStyle);
@@ -1134,9 +1134,9 @@ int TGridPrinter::Run()
     // do not fit. The rectangle's own fixed columns are columns of the
     // first band like any other.
     const int room = FPageW - FRightSize - (ps->Centered ? 0 : FLeftSize);
-    const auto fixedFull = [&](int From) {
+    const auto fixedFull = [&] {
         long long w = 0;
-        for (int c = From; c < G->FixedCols(); ++c)
+        for (int c = 0; c < G->FixedCols(); ++c)
             if (ColPrinted(c))
                 w = std::min<long long>(w + FWidths[size_t(c)] + FSpacing, kMaxSize);
         return int(w);
@@ -1152,17 +1152,14 @@ int TGridPrinter::Run()
         int col = pr.Left;
         while (col <= pr.Right) {
             TBand b;
-            b.Start = col;
             b.First = col;
             // The rectangle's own fixed columns that the first band could not
             // hold go on the next bands like any other; the repeats begin
             // after them.
-            if (ps->RepeatFixedCols && G->FixedCols() > 0 && !(bands.empty() && pr.Left <= G->FixedCols()) &&
-                !(col < G->FixedCols() && pr.Left <= G->FixedCols())) {
-                b.FixedFirst = 0;
-                b.FixedLast = G->FixedCols() - 1;
+            if (ps->RepeatFixedCols && G->FixedCols() > 0 &&
+                !(pr.Left <= G->FixedCols() && (bands.empty() || col < G->FixedCols()))) {
                 b.Repeated = true;
-                b.FixedFull = fixedFull(0);
+                b.FixedFull = fixedFull();
             }
             b.FixedWidth = b.FixedFull;
             // What the band's first column leaves them: nothing when it is
@@ -1208,14 +1205,14 @@ int TGridPrinter::Run()
     for (size_t bi = 0; bi < bands.size() && !cancelled && !stop; ++bi) {
         const TBand& band = bands[bi];
         G->FPrintPageWidth = band.UsedWidth;
-        G->FPrintColStart = band.Start;
+        G->FPrintColStart = band.First;
         G->FPrintColEnd = band.Last;
         // Left positions: the fixed columns the band starts with, then its
         // own.
         const int base = ps->Centered ? 0 : FLeftSize;
         const int shift = ps->Centered && band.UsedWidth < FPageW ? (FPageW - band.UsedWidth) / 2 : 0;
         int fpos = base + shift;
-        for (int c = band.FixedFirst; c <= band.FixedLast; ++c) {
+        for (int c = 0; band.Repeated && c < G->FixedCols(); ++c) {
             FFixedPos[size_t(c)] = fpos;
             if (ColPrinted(c))
                 fpos = Advance(fpos, (long long)FWidths[size_t(c)] + FSpacing);
@@ -1235,9 +1232,6 @@ int TGridPrinter::Run()
             G->FPrintColOffset[size_t(c)] = x;
             G->FPrintColWidth[size_t(c)] = FWidths[size_t(c)];
         };
-        if (!band.Repeated)
-            for (int c = band.FixedFirst; c <= band.FixedLast; ++c)
-                keep(c, FFixedPos[size_t(c)]);
         for (int c = band.First; c <= band.Last + 1 && c < int(FIndents.size()); ++c)
             keep(c, FIndents[size_t(c)]);
 

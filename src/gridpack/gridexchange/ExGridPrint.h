@@ -59,22 +59,18 @@ public:
     static QString PageNumberText(TExStringGrid* Grid, int Page, int PageInBand, int Band, int Bands, int Total);
 
 private:
-    // A column band: its columns First .. Last, after the fixed columns it
-    // starts with (FixedFirst .. FixedLast; none when FixedLast is below
-    // FixedFirst): the fixed columns repeated on every band (Repeated), or
-    // the rectangle's own ones at its left in the first band. They take
-    // FixedWidth of the band, FixedFull when nothing is cut off them: they
-    // give way to the band's first printed column when both do not fit.
+    // A column band: its columns First .. Last, after the fixed columns
+    // repeated on every band (Repeated: columns 0 .. FixedCols - 1). They
+    // take FixedWidth of the band, FixedFull when nothing is cut off them:
+    // they give way to the band's first printed column when both do not
+    // fit.
     struct TBand {
-        int Start = 0; // the band's first column, fixed ones included
         int First = 0;
         int Last = 0;
-        int FixedFirst = 0, FixedLast = -1;
         bool Repeated = false;
         int FixedWidth = 0;
         int FixedFull = 0;
         int UsedWidth = 0;
-        bool HasFixed() const { return FixedLast >= FixedFirst; }
         bool FixedCut() const { return FixedWidth < FixedFull; }
     };
     bool Drawing() const { return FMode == pmPreview || FMode == pmPrint; }
