@@ -111,13 +111,16 @@ void TBaseLazyTree::Print(TLTPrinter* Printer, bool PrintHeader) {
         const int headerHeight = header ? FHeader->Height() : 0;
         const bool columns = HeaderUsesColumns();
 
-        // The extent of the whole tree. The horizontal range covers only the
-        // rows in view, so without columns every shown node is measured here:
-        // where its text starts, its text and any text after it, and the text
-        // margin (the row extent the range uses). Heights are measured first
-        // too, as painting would, so the vertical range is final.
+        // The extent of the whole tree, measured here rather than read from
+        // the scroll ranges: those are kept only while the control has its
+        // window (a tree filled before it has one, or never shown, has none
+        // to read), and the horizontal one covers only the rows in view. So
+        // every shown node's height is measured, as painting would, and added
+        // up; without columns each one's width too: where its text starts,
+        // its text and any text after it, and the text margin (the row extent
+        // the range uses).
         bool anyShown = false;
-        int64_t widest = 0;
+        int64_t widest = 0, rowsHeight = 0;
         {
             const bool fixedIndent = FOptions->PaintOptions().Contains(toFixedIndent);
             PLazyNode previous = nullptr;
@@ -126,6 +129,7 @@ void TBaseLazyTree::Print(TLTPrinter* Printer, bool PrintHeader) {
                 anyShown = true;
                 if (!run->States.Contains(vsInitialized)) InitializeNode(run);
                 MeasureItemHeight(run);
+                rowsHeight += run->NodeHeight;
                 if (columns) continue;
                 // The level follows from the row before: shown rows go down one
                 // level at a time, up any number.
@@ -148,10 +152,11 @@ void TBaseLazyTree::Print(TLTPrinter* Printer, bool PrintHeader) {
         // Columns lie where the control shows them (right to left they may
         // move right by what the control is wider); an empty tree prints as
         // the control shows it (an empty-list message has its room).
-        const int64_t width = columns    ? std::max<int64_t>(ClientWidth(), RangeX())
+        const int64_t columnsWidth = columns ? std::max(0, FHeader->Columns()->TotalWidth()) : 0;
+        const int64_t width = columns    ? std::max<int64_t>(ClientWidth(), columnsWidth)
                               : anyShown ? widest
                                          : int64_t(std::max(0, ClientWidth()));
-        const int64_t treeHeight64 = anyShown ? int64_t(RangeY()) : int64_t(std::max(0, ClientHeight()));
+        const int64_t treeHeight64 = anyShown ? rowsHeight : int64_t(std::max(0, ClientHeight()));
         const int64_t w64 = std::max<int64_t>(1, width), h64 = std::max<int64_t>(1, treeHeight64 + headerHeight);
         const std::unique_ptr<TBitmap> picture = PrintPicture(w64, h64);
         const int w = int(w64), h = int(h64), treeHeight = h - headerHeight;
@@ -184,7 +189,7 @@ void TBaseLazyTree::Print(TLTPrinter* Printer, bool PrintHeader) {
         // would make blank pages. The columns and the header's rows count as
         // held.
         const TInkExtent ink = InkExtent(*picture, headerHeight);
-        const int heldColumns = !columns ? 0 : UseRightToLeftAlignment() ? w : int(std::min<int64_t>(w, RangeX()));
+        const int heldColumns = !columns ? 0 : UseRightToLeftAlignment() ? w : int(std::min<int64_t>(w, columnsWidth));
         const int usedWidth = std::max({1, heldColumns, ink.Right});
         const int usedHeight = std::max({1, headerHeight, ink.Bottom});
 

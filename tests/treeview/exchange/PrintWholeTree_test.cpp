@@ -359,7 +359,15 @@ protected:
         }
         if (Form) Form->Free();
         Form = nullptr;
+        for (TForm* f : Forms) f->Free();
+        Forms.clear();
         Trees.clear();
+    }
+    // A form of its own, freed at the end with its controls.
+    TForm* NewForm() {
+        Forms.push_back(NewObject<TForm>(nullptr));
+        Forms.back()->SetBounds(0, 0, 800, 800);
+        return Forms.back();
     }
     // A tree with a window, client area Width x Height, holding the shape.
     TLazyStringTree* NewTree(const TShape& shape, int Width, int Height, bool Header = false,
@@ -375,6 +383,12 @@ protected:
         t->SetBounds(0, 0, Width, Height);
         if (Header) t->Header()->SetOptions(t->Header()->Options() + TLTHeaderOptions{hoVisible});
         t->ScrollBarOptions()->SetScrollBars(Bars);
+        Fill(t, shape);
+        return t;
+    }
+    // The shape's nodes put into the tree, its captions given by the tree's
+    // handlers.
+    void Fill(TLazyStringTree* t, const TShape& shape) {
         Trees.push_back(t);
         auto& names = Captions[t];
         if (std::any_of(shape.begin(), shape.end(), [](const TShapeNode& n) { return n.Height > 0; })) {
@@ -401,7 +415,6 @@ protected:
         }
         t->EndUpdate();
         Nodes[t] = std::move(nodes);
-        return t;
     }
     static TReading ReadingOf(TLazyStringTree* t, bool Header) {
         TReading r;
@@ -455,6 +468,7 @@ protected:
     }
 
     TForm* Form = nullptr;
+    std::vector<TForm*> Forms;
     std::vector<TLazyStringTree*> Trees;
     std::map<TLazyStringTree*, std::unordered_map<PLazyNode, TShapeNode>> Captions;
     std::map<TLazyStringTree*, std::vector<PLazyNode>> Nodes;
@@ -527,6 +541,84 @@ TEST_F(WholeTreePrint, ALargeDeepTreeIsPrintedWholeToItsLastPage) {
     ASSERT_EQ(Print(t, paper, false).toStdString(), "");
     const QStringList problems = ReadBack(paper.Pages, 794, pageHeight, shape, ReadingOf(t, false), Drawn);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
+}
+
+namespace {
+// How a caller may leave the control it prints: where it sits, whether its
+// window was made or the event loop turned, whether it is hidden, its size.
+enum TPlace { NoParent, FormNeverShown, ShownForm };
+struct TCallerState {
+    const char* Name;
+    TPlace Place;
+    bool Handle;  // HandleNeeded called
+    bool Loop;    // the event loop turned before the print
+    bool Hidden;
+    int Width, Height;
+};
+const TCallerState CallerStates[] = {
+    {"never shown, no parent", NoParent, false, false, false, 300, 300},
+    {"on a form never shown", FormNeverShown, false, false, false, 300, 300},
+    {"on a shown form without a handle", ShownForm, false, false, false, 300, 300},
+    {"on a shown form, the event loop turned", ShownForm, false, true, false, 300, 300},
+    {"handle made, no event loop turned", ShownForm, true, false, false, 300, 300},
+    {"hidden, without a handle", ShownForm, false, false, true, 300, 300},
+    {"hidden, handle made", ShownForm, true, true, true, 300, 300},
+    {"zero width", ShownForm, false, false, false, 0, 300},
+    {"zero height", ShownForm, false, false, false, 300, 0},
+    {"zero size", ShownForm, false, false, false, 0, 0},
+    {"zero size, handle made", ShownForm, true, true, false, 0, 0},
+    {"zero size, never shown", NoParent, false, false, false, 0, 0},
+};
+}  // namespace
+
+// Five nodes captioned by the text handler, printed by code straight after
+// the control was made, in whatever state the caller left it: every caption
+// is on paper whole, and the print carries what the print from a control
+// with its window, big enough to show the whole tree, does.
+TEST_F(WholeTreePrint, EveryCaptionIsOnPaperWhateverStateTheControlIsIn) {
+    const auto caption = [](int c, int d) { return QStringLiteral("Node%1").arg(c + d); };
+    struct TShapeCase {
+        const char* Name;
+        TShape Shape;
+        bool Columns;  // two columns, both showing the caption
+    };
+    const TShapeCase shapes[] = {{"five at the top", Chains(5, 1, caption), false},
+                                 {"five in a chain", Chains(1, 5, caption), false},
+                                 {"five at the top in two columns", Chains(5, 1, caption), true}};
+    const auto addColumns = [](TLazyStringTree* t) {
+        t->Header()->Columns()->Add()->SetWidth(150);
+        t->Header()->Columns()->Add()->SetWidth(120);
+    };
+    for (const TShapeCase& sc : shapes) {
+        SCOPED_TRACE(sc.Name);
+        TLazyStringTree* big = NewTree(sc.Shape, 2000, 2000);
+        if (sc.Columns) addColumns(big);
+        TPaperReader bigPaper(794, 1123);
+        ASSERT_EQ(Print(big, bigPaper, false).toStdString(), "");
+        for (const TCallerState& k : CallerStates) {
+            SCOPED_TRACE(k.Name);
+            TForm* form = k.Place == NoParent ? nullptr : NewForm();
+            if (form && k.Place == ShownForm) form->Show();
+            auto* t = NewObject<TLazyStringTree>(form);
+            if (form) t->SetParent(form);
+            t->SetBorderStyle(bsNone);
+            t->SetBounds(0, 0, k.Width, k.Height);
+            if (k.Hidden) t->TControl::SetVisible(false);
+            if (k.Handle) t->HandleNeeded();
+            if (sc.Columns) addColumns(t);
+            Fill(t, sc.Shape);
+            if (k.Loop) Application()->ProcessMessages();
+            if (!k.Loop) EXPECT_EQ(t->HandleAllocated(), k.Handle) << "the window as the case says";
+            const TTreeState before = StateOf(t);
+            TPaperReader paper(794, 1123);
+            ASSERT_EQ(Print(t, paper, false).toStdString(), "");
+            const QStringList problems = ReadBack(paper.Pages, 794, 1123, sc.Shape, ReadingOf(t, false), Drawn);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
+            EXPECT_EQ(Differences(paper.Pages, bigPaper.Pages).toStdString(), "") << "against a 2000 x 2000 control";
+            ExpectState(t, before);
+            if (!form) FreeTree(t);
+        }
+    }
 }
 
 // With columns the print is as wide as the columns, whatever the control's

@@ -1,5 +1,6 @@
 // Printing a tree onto a printer that keeps its pages: the page grid, the
 // white ground and selected nodes printed unselected.
+#include "platform/controls/Forms.h"
 #include "platform/core/Exceptions.h"
 #include "treeview/LazyTrees.h"
 #include "treeview/LazyTreesPrint.h"
@@ -10,6 +11,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+
+#include <algorithm>
 
 namespace {
 class PrintTest : public ::testing::Test {
@@ -160,5 +164,62 @@ TEST_F(PrintTest, ThePdfPageShowsTheTreeAtItsScreenSize) {
         }
     }
     T->OnGetText = nullptr;
+    QDir(dir).removeRecursively();
+}
+
+namespace {
+// The rows of a rendered page holding ink between two columns, grouped into
+// bands of rows that touch: one band per line of text.
+int TextBands(const QImage& Page, int Left, int Right) {
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < Page.height(); ++y) {
+        const uchar* line = Page.constScanLine(y);
+        bool ink = false;
+        for (int x = Left; x < std::min(Right, Page.width()) && !ink; ++x) ink = line[x] < 128;
+        bands += ink && !inBand;
+        inBand = ink;
+    }
+    return bands;
+}
+}  // namespace
+
+// A tree on a shown form, five nodes captioned by the text handler, printed
+// into a PDF file by code straight away (its window not made, no event loop
+// turned): the page read back by an outside reader holds the five captions,
+// as the same print does once the window is made.
+TEST(PrintWithoutWindow, ThePdfHoldsEveryCaption) {
+    const QString dir =
+        QDir::tempPath() + QStringLiteral("/lt_print_nowindow_%1").arg(QCoreApplication::applicationPid());
+    QDir().mkpath(dir);
+    TForm* form = NewObject<TForm>(nullptr);
+    form->SetBounds(0, 0, 600, 600);
+    form->Show();
+    auto* t = NewObject<TLazyStringTree>(form);
+    t->SetParent(form);
+    t->SetBounds(0, 0, 300, 300);
+    t->OnGetText = [](TBaseLazyTree*, PLazyNode node, TColumnIndex, TVSTTextType, QString& text) {
+        text = QStringLiteral("Node%1").arg(node->Index);
+    };
+    for (int i = 0; i < 5; ++i) t->AddChild(nullptr);
+    QImage pages[2];
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "window made" : "no window");
+        if (window) t->HandleNeeded();
+        EXPECT_EQ(t->HandleAllocated(), window);
+        const QString path = dir + (window ? QStringLiteral("/window.pdf") : QStringLiteral("/none.pdf"));
+        {
+            TLTPdfPrinter pdf(path);
+            t->Print(&pdf, false);
+            EXPECT_EQ(pdf.Pdf().PageCount(), 1);
+        }
+        pages[window] = KalTest::RenderPdfPage(path, 1, 96);
+        ASSERT_FALSE(pages[window].isNull());
+        // Right of the tree lines and buttons, five lines of text.
+        EXPECT_EQ(TextBands(pages[window], 24, 300), 5);
+    }
+    EXPECT_TRUE(pages[0] == pages[1]) << "the print without the window differs from the print with it";
+    t->OnGetText = nullptr;
+    form->Free();
     QDir(dir).removeRecursively();
 }
