@@ -311,7 +311,7 @@ QStringList ReadBack(const std::vector<TPaperPage>& pages, int PW, int PH, const
                 bool found = false;
                 for (int y = top - 1; y <= bottom - c.H + 1 && !found; ++y)
                     for (int x = 0; x + c.W <= pic.Width() && !found; ++x) found = StandsAt(pic, c, x, y);
-                if (!found) missing << text;
+                if (!found) missing << (text.size() > 24 ? text.left(24) + QStringLiteral("...") : text);
             }
         }
         if (!missing.isEmpty())
@@ -349,6 +349,33 @@ QString Differences(const std::vector<TPaperPage>& a, const std::vector<TPaperPa
 // The trees
 // ---------------------------------------------------------------------------
 
+// How a caller may leave the control it prints: where it sits, whether its
+// window was made or the event loop turned, whether it is hidden, its size.
+enum TPlace { NoParent, FormNeverShown, ShownForm };
+struct TCallerState {
+    const char* Name;
+    TPlace Place;
+    bool Handle;  // HandleNeeded called
+    bool Loop;    // the event loop turned before the print
+    bool Hidden;
+    int Width, Height;
+};
+const TCallerState CallerStates[] = {
+    {"never shown, no parent", NoParent, false, false, false, 300, 300},
+    {"on a form never shown", FormNeverShown, false, false, false, 300, 300},
+    {"on a shown form without a handle", ShownForm, false, false, false, 300, 300},
+    {"on a shown form, the event loop turned", ShownForm, false, true, false, 300, 300},
+    {"handle made, no event loop turned", ShownForm, true, false, false, 300, 300},
+    {"hidden, without a handle", ShownForm, false, false, true, 300, 300},
+    {"hidden, handle made", ShownForm, true, true, true, 300, 300},
+    {"zero width", ShownForm, false, false, false, 0, 300},
+    {"zero height", ShownForm, false, false, false, 300, 0},
+    {"zero size", ShownForm, false, false, false, 0, 0},
+    {"zero size, handle made", ShownForm, true, true, false, 0, 0},
+    {"zero size, never shown", NoParent, false, false, false, 0, 0},
+};
+
+
 class WholeTreePrint : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -363,6 +390,14 @@ protected:
         Forms.clear();
         Trees.clear();
     }
+    // The form, never shown, that owns the trees and holds most of them.
+    TForm* Home() {
+        if (!Form) {
+            Form = NewObject<TForm>(nullptr);
+            Form->SetBounds(0, 0, 800, 800);
+        }
+        return Form;
+    }
     // A form of its own, freed at the end with its controls.
     TForm* NewForm() {
         Forms.push_back(NewObject<TForm>(nullptr));
@@ -372,11 +407,7 @@ protected:
     // A tree with a window, client area Width x Height, holding the shape.
     TLazyStringTree* NewTree(const TShape& shape, int Width, int Height, bool Header = false,
                              TScrollStyle Bars = ssBoth) {
-        if (!Form) {
-            Form = NewObject<TForm>(nullptr);
-            Form->SetBounds(0, 0, 800, 800);
-        }
-        auto* t = NewObject<TLazyStringTree>(Form);
+        auto* t = NewObject<TLazyStringTree>(Home());
         t->SetParent(Form);
         t->SetBorderStyle(bsNone);
         t->HandleNeeded();
@@ -384,6 +415,25 @@ protected:
         if (Header) t->Header()->SetOptions(t->Header()->Options() + TLTHeaderOptions{hoVisible});
         t->ScrollBarOptions()->SetScrollBars(Bars);
         Fill(t, shape);
+        return t;
+    }
+    // A tree in the state the case says the caller left it in, on a form of
+    // its own or none, holding the shape (Setup runs before the shape is
+    // put in).
+    TLazyStringTree* NewTreeAs(const TCallerState& k, const TShape& shape,
+                               const std::function<void(TLazyStringTree*)>& Setup = nullptr) {
+        TForm* form = k.Place == NoParent ? nullptr : NewForm();
+        if (form && k.Place == ShownForm) form->Show();
+        auto* t = NewObject<TLazyStringTree>(form ? form : Home());
+        if (form) t->SetParent(form);
+        t->SetBorderStyle(bsNone);
+        t->SetBounds(0, 0, k.Width, k.Height);
+        if (k.Hidden) t->TControl::SetVisible(false);
+        if (k.Handle) t->HandleNeeded();
+        if (Setup) Setup(t);
+        Fill(t, shape);
+        if (k.Loop) Application()->ProcessMessages();
+        if (!k.Loop) EXPECT_EQ(t->HandleAllocated(), k.Handle) << "the window as the case says";
         return t;
     }
     // The shape's nodes put into the tree, its captions given by the tree's
@@ -412,6 +462,9 @@ protected:
         for (size_t i = 0; i < shape.size(); ++i) {
             if (shape[i].Expanded && nodes[i]->ChildCount > 0) t->SetExpanded(nodes[i], true);
             if (shape[i].Hidden) t->SetVisible(nodes[i], false);
+            // A row may be measured as it is added, before its height is
+            // known here: it is measured again.
+            if (shape[i].Height > 0) t->InvalidateNode(nodes[i]);
         }
         t->EndUpdate();
         Nodes[t] = std::move(nodes);
@@ -543,33 +596,6 @@ TEST_F(WholeTreePrint, ALargeDeepTreeIsPrintedWholeToItsLastPage) {
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
 }
 
-namespace {
-// How a caller may leave the control it prints: where it sits, whether its
-// window was made or the event loop turned, whether it is hidden, its size.
-enum TPlace { NoParent, FormNeverShown, ShownForm };
-struct TCallerState {
-    const char* Name;
-    TPlace Place;
-    bool Handle;  // HandleNeeded called
-    bool Loop;    // the event loop turned before the print
-    bool Hidden;
-    int Width, Height;
-};
-const TCallerState CallerStates[] = {
-    {"never shown, no parent", NoParent, false, false, false, 300, 300},
-    {"on a form never shown", FormNeverShown, false, false, false, 300, 300},
-    {"on a shown form without a handle", ShownForm, false, false, false, 300, 300},
-    {"on a shown form, the event loop turned", ShownForm, false, true, false, 300, 300},
-    {"handle made, no event loop turned", ShownForm, true, false, false, 300, 300},
-    {"hidden, without a handle", ShownForm, false, false, true, 300, 300},
-    {"hidden, handle made", ShownForm, true, true, true, 300, 300},
-    {"zero width", ShownForm, false, false, false, 0, 300},
-    {"zero height", ShownForm, false, false, false, 300, 0},
-    {"zero size", ShownForm, false, false, false, 0, 0},
-    {"zero size, handle made", ShownForm, true, true, false, 0, 0},
-    {"zero size, never shown", NoParent, false, false, false, 0, 0},
-};
-}  // namespace
 
 // Five nodes captioned by the text handler, printed by code straight after
 // the control was made, in whatever state the caller left it: every caption
@@ -577,46 +603,50 @@ const TCallerState CallerStates[] = {
 // with its window, big enough to show the whole tree, does.
 TEST_F(WholeTreePrint, EveryCaptionIsOnPaperWhateverStateTheControlIsIn) {
     const auto caption = [](int c, int d) { return QStringLiteral("Node%1").arg(c + d); };
-    struct TShapeCase {
-        const char* Name;
-        TShape Shape;
-        bool Columns;  // two columns, both showing the caption
-    };
-    const TShapeCase shapes[] = {{"five at the top", Chains(5, 1, caption), false},
-                                 {"five in a chain", Chains(1, 5, caption), false},
-                                 {"five at the top in two columns", Chains(5, 1, caption), true}};
-    const auto addColumns = [](TLazyStringTree* t) {
+    TShape ownHeights = Chains(5, 1, caption);
+    for (int i = 0; i < 5; ++i) ownHeights[size_t(i)].Height = 14 + 9 * i;
+    using TSetup = std::function<void(TLazyStringTree*)>;
+    const TSetup columns = [](TLazyStringTree* t) {
         t->Header()->Columns()->Add()->SetWidth(150);
         t->Header()->Columns()->Add()->SetWidth(120);
     };
+    const TSetup header = [columns](TLazyStringTree* t) {
+        columns(t);
+        t->Header()->SetOptions(t->Header()->Options() + TLTHeaderOptions{hoVisible});
+    };
+    struct TShapeCase {
+        const char* Name;
+        TShape Shape;
+        TSetup Setup;  // run before the nodes are added
+        bool Header;   // printed with the header
+    };
+    const TShapeCase shapes[] = {
+        {"five at the top", Chains(5, 1, caption), nullptr, false},
+        {"five in a chain", Chains(1, 5, caption), nullptr, false},
+        {"five rows of their own heights", ownHeights, nullptr, false},
+        {"five at the top in two columns", Chains(5, 1, caption), columns, false},
+        {"five at the top in two columns under the header", Chains(5, 1, caption), header, true},
+    };
     for (const TShapeCase& sc : shapes) {
         SCOPED_TRACE(sc.Name);
-        TLazyStringTree* big = NewTree(sc.Shape, 2000, 2000);
-        if (sc.Columns) addColumns(big);
+        TLazyStringTree* big = NewTreeAs({"big", FormNeverShown, true, false, false, 2000, 2000}, sc.Shape, sc.Setup);
         TPaperReader bigPaper(794, 1123);
-        ASSERT_EQ(Print(big, bigPaper, false).toStdString(), "");
+        ASSERT_EQ(Print(big, bigPaper, sc.Header).toStdString(), "");
         for (const TCallerState& k : CallerStates) {
             SCOPED_TRACE(k.Name);
-            TForm* form = k.Place == NoParent ? nullptr : NewForm();
-            if (form && k.Place == ShownForm) form->Show();
-            auto* t = NewObject<TLazyStringTree>(form);
-            if (form) t->SetParent(form);
-            t->SetBorderStyle(bsNone);
-            t->SetBounds(0, 0, k.Width, k.Height);
-            if (k.Hidden) t->TControl::SetVisible(false);
-            if (k.Handle) t->HandleNeeded();
-            if (sc.Columns) addColumns(t);
-            Fill(t, sc.Shape);
-            if (k.Loop) Application()->ProcessMessages();
-            if (!k.Loop) EXPECT_EQ(t->HandleAllocated(), k.Handle) << "the window as the case says";
-            const TTreeState before = StateOf(t);
+            TLazyStringTree* t = NewTreeAs(k, sc.Shape, sc.Setup);
+            TTreeState before = StateOf(t);
             TPaperReader paper(794, 1123);
-            ASSERT_EQ(Print(t, paper, false).toStdString(), "");
-            const QStringList problems = ReadBack(paper.Pages, 794, 1123, sc.Shape, ReadingOf(t, false), Drawn);
+            ASSERT_EQ(Print(t, paper, sc.Header).toStdString(), "");
+            // Rows of their own heights are measured by the print as painting
+            // measures them, and the vertical range takes them in.
+            if (std::any_of(sc.Shape.begin(), sc.Shape.end(), [](const TShapeNode& n) { return n.Height > 0; }))
+                before.RangeY = t->RangeY();
+            const QStringList problems =
+                ReadBack(paper.Pages, 794, 1123, sc.Shape, ReadingOf(t, sc.Header), Drawn);
             EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
             EXPECT_EQ(Differences(paper.Pages, bigPaper.Pages).toStdString(), "") << "against a 2000 x 2000 control";
             ExpectState(t, before);
-            if (!form) FreeTree(t);
         }
     }
 }
@@ -893,5 +923,85 @@ TEST_F(WholeTreePrint, RandomTreesPrintWhole) {
         failures += !problems.isEmpty() || !differences.isEmpty();
         FreeTree(t);
         FreeTree(big);
+    }
+}
+
+// The worst captions, printed from a control in the states a caller may
+// leave it in: empty captions print as the rows without text; captions of
+// 10,000 characters are on paper whole, across as many pages as they take;
+// each print carries what the print from a big control with its window does.
+TEST_F(WholeTreePrint, EmptyAndVeryLongCaptionsInAnyState) {
+    std::mt19937 rng(122);
+    QStringList longOnes;
+    for (int i = 0; i < 5; ++i) longOnes << QStringLiteral("Node%1 ").arg(i) + RandomText(rng, 10000);
+    const auto shapeOf = [](const QStringList& captions) {
+        TShape s;
+        for (const QString& c : captions) s.push_back({-1, c, true, false, QString()});
+        return s;
+    };
+    struct TInput {
+        const char* Name;
+        TShape Shape;
+        int PW, PH;
+    };
+    const TInput inputs[] = {
+        {"five empty captions", shapeOf({QString(), QString(), QString(), QString(), QString()}), 794, 1123},
+        {"empty captions between others",
+         shapeOf({QString(), QStringLiteral("Node1"), QString(), QStringLiteral("Node3"), QString()}), 794, 1123},
+        {"five captions of 10,000 characters", shapeOf(longOnes), 1123, 794},
+        {"one caption of 10,000 characters among short ones",
+         shapeOf({QStringLiteral("Node0"), longOnes[1], QStringLiteral("Node2"), QStringLiteral("Node3"),
+                  QStringLiteral("Node4")}),
+         1123, 794},
+    };
+    const char* states[] = {"never shown, no parent", "on a shown form without a handle", "zero size",
+                            "handle made, no event loop turned"};
+    for (const TInput& in : inputs) {
+        SCOPED_TRACE(in.Name);
+        TLazyStringTree* big = NewTree(in.Shape, 2000, 2000);
+        TPaperReader bigPaper(in.PW, in.PH);
+        ASSERT_EQ(Print(big, bigPaper, false).toStdString(), "");
+        EXPECT_TRUE(bigPaper.Pages.front().Marked) << "the tree lines and buttons at least";
+        for (const TCallerState& k : CallerStates) {
+            if (std::none_of(std::begin(states), std::end(states),
+                             [&](const char* n) { return QLatin1String(n) == QLatin1String(k.Name); }))
+                continue;
+            SCOPED_TRACE(k.Name);
+            TLazyStringTree* t = NewTreeAs(k, in.Shape);
+            TPaperReader paper(in.PW, in.PH);
+            ASSERT_EQ(Print(t, paper, false).toStdString(), "");
+            const QStringList problems = ReadBack(paper.Pages, in.PW, in.PH, in.Shape, ReadingOf(t, false), Drawn);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
+            EXPECT_EQ(Differences(paper.Pages, bigPaper.Pages).toStdString(), "") << "against a 2000 x 2000 control";
+        }
+        FreeTree(big);
+    }
+}
+
+// A text handler failing while a control in any of those states is printed:
+// the error reaches the caller with its own message, no document is left
+// open, the tree is as it was, and the next print is whole.
+TEST_F(WholeTreePrint, AFailingTextHandlerInAnyState) {
+    const TShape shape = Chains(5, 1, [](int c, int) { return QStringLiteral("Node%1").arg(c); });
+    for (const TCallerState& k : CallerStates) {
+        SCOPED_TRACE(k.Name);
+        TLazyStringTree* t = NewTreeAs(k, shape);
+        t->SetColor(clYellow);
+        const TTreeState before = StateOf(t);
+        const auto getText = t->OnGetText;
+        t->OnGetText = [getText](TBaseLazyTree* tree, PLazyNode node, TColumnIndex column, TVSTTextType type,
+                                 QString& text) {
+            getText(tree, node, column, type, text);
+            if (text == QLatin1String("Node2")) throw EConvertError(QStringLiteral("No caption for Node2"));
+        };
+        TPaperReader broken(794, 1123);
+        EXPECT_EQ(Print(t, broken, false).toStdString(), "No caption for Node2");
+        EXPECT_EQ(broken.Ended, broken.Documents) << "documents begun and ended";
+        t->OnGetText = getText;
+        ExpectState(t, before);
+        TPaperReader paper(794, 1123);
+        ASSERT_EQ(Print(t, paper, false).toStdString(), "");
+        const QStringList problems = ReadBack(paper.Pages, 794, 1123, shape, ReadingOf(t, false), Drawn);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
     }
 }
