@@ -93,6 +93,7 @@ public:
     void SetChildCount(PLazyNode Node, uint32_t NewChildCount) override;
     void AfterMainColumnChange() override;
     int NodeWidth(PLazyNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr) override;
+    int MeasureNodeWidth(PLazyNode Node, TColumnIndex Column, TCanvas* Canvas) override;
     int NodeExtraWidth(PLazyNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr) override;
     void GetTextInfo(PLazyNode Node, TColumnIndex Column, TFont* AFont, TRect& R, QString& Text) override;
     bool FireGetCellIsEmpty(PLazyNode Node, TColumnIndex Column) override;

@@ -209,6 +209,14 @@ int TCustomLazyStringTree::NodeWidth(PLazyNode Node, TColumnIndex Column, TCanva
     return NormalTextWidth(c, Node, GetText(Node, Column), Column);
 }
 
+int TCustomLazyStringTree::MeasureNodeWidth(PLazyNode Node, TColumnIndex Column, TCanvas* Canvas) {
+    // The kept width is dropped: the text may have changed since, the tree
+    // not told.
+    if (Column == MainColumn())
+        if (int32_t* cache = NodeWidthCache(Node)) *cache = 0;
+    return NodeWidth(Node, Column, Canvas);
+}
+
 int TCustomLazyStringTree::NodeExtraWidth(PLazyNode Node, TColumnIndex Column, TCanvas* Canvas) {
     if (!StringOptions().Contains(toShowStaticText)) return 0;
     return StaticTextWidth(Canvas ? Canvas : this->Canvas(), Node, GetStaticText(Node, Column), Column);

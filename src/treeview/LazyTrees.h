@@ -908,6 +908,11 @@ public:
     virtual TPoint CellContentMargin(PLazyNode Node, TColumnIndex Column, TLTCellContentMarginType Type,
                                      TCanvas* Canvas = nullptr);
     virtual int NodeWidth(PLazyNode, TColumnIndex, TCanvas*) { return 0; }
+    // The node's width measured now, whatever width was kept for it before
+    // (a tree that keeps widths keeps the new one).
+    virtual int MeasureNodeWidth(PLazyNode Node, TColumnIndex Column, TCanvas* Canvas) {
+        return NodeWidth(Node, Column, Canvas);
+    }
     virtual int NodeExtraWidth(PLazyNode, TColumnIndex, TCanvas*) { return 0; }
     uint32_t BottomSpace() const { return FBottomSpace; }
     void SetBottomSpace(uint32_t Value);

@@ -118,7 +118,8 @@ void TBaseLazyTree::Print(TLTPrinter* Printer, bool PrintHeader) {
         // every shown node's height is measured, as painting would, and added
         // up; without columns each one's width too: where its text starts,
         // its text and any text after it, and the text margin (the row extent
-        // the range uses).
+        // the range uses). The text is measured afresh: a width kept from
+        // before may be of a text the handler has changed since.
         bool anyShown = false;
         int64_t widest = 0, rowsHeight = 0;
         {
@@ -144,7 +145,7 @@ void TBaseLazyTree::Print(TLTPrinter* Printer, bool PrintHeader) {
                 previous = run;
                 previousLevel = level;
                 const int64_t right = int64_t(FMargin) + (fixedIndent ? 0 : level * int64_t(FIndent)) +
-                                      TextAreaExtra(run, true) + NodeWidth(run, NoColumn, nullptr) +
+                                      TextAreaExtra(run, true) + MeasureNodeWidth(run, NoColumn, nullptr) +
                                       NodeExtraWidth(run, NoColumn, nullptr) + FTextMargin;
                 widest = std::max(widest, right);
             }

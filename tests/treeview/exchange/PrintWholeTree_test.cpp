@@ -1005,3 +1005,26 @@ TEST_F(WholeTreePrint, AFailingTextHandlerInAnyState) {
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
     }
 }
+
+// Captions the text handler lengthened after the tree measured them, the
+// tree not told (its font already the smooth one the print uses, so nothing
+// else makes it measure again): each is on paper whole, as the control shows
+// it.
+TEST_F(WholeTreePrint, CaptionsLengthenedSinceTheyWereMeasured) {
+    const TShape shape = Chains(5, 1, [](int c, int) { return QStringLiteral("Node%1").arg(c); });
+    TShape longer = shape;
+    for (TShapeNode& n : longer) n.Caption += QStringLiteral(" and what came after it");
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "window made" : "no window");
+        TLazyStringTree* t = NewTreeAs({"", NoParent, window, false, false, 300, 300}, shape,
+                                       [](TLazyStringTree* t) { t->Font()->SetQuality(fqAntialiased); });
+        TPaperReader first(794, 1123);
+        ASSERT_EQ(Print(t, first, false).toStdString(), "");
+        auto& names = Captions[t];
+        for (size_t i = 0; i < shape.size(); ++i) names[Nodes[t][i]] = longer[i];
+        TPaperReader paper(794, 1123);
+        ASSERT_EQ(Print(t, paper, false).toStdString(), "");
+        const QStringList problems = ReadBack(paper.Pages, 794, 1123, longer, ReadingOf(t, false), Drawn);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
+    }
+}
