@@ -109,6 +109,8 @@ public:
     }
     int PageWidth() const override { return NoPageSize ? 0 : FWidth; }
     int PageHeight() const override { return NoPageSize ? 0 : FHeight; }
+    // The size of its paper, whether it says it or not.
+    TSize PaperSize() const { return TSize(FWidth, FHeight); }
 
     std::vector<TPaperPage> Pages;
     int Documents = 0, Ended = 0;
@@ -469,6 +471,17 @@ protected:
         t->EndUpdate();
         Nodes[t] = std::move(nodes);
     }
+    // The text handler made to fail for the node of that caption ("No
+    // caption for" it); the handler it had is given back.
+    static decltype(TLazyStringTree::OnGetText) FailOn(TLazyStringTree* t, const QString& Caption) {
+        auto getText = t->OnGetText;
+        t->OnGetText = [getText, Caption](TBaseLazyTree* tree, PLazyNode node, TColumnIndex column,
+                                          TVSTTextType type, QString& text) {
+            getText(tree, node, column, type, text);
+            if (text == Caption) throw EConvertError(QStringLiteral("No caption for %1").arg(Caption));
+        };
+        return getText;
+    }
     static TReading ReadingOf(TLazyStringTree* t, bool Header) {
         TReading r;
         r.NodeHeight = int(t->DefaultNodeHeight());
@@ -518,6 +531,21 @@ protected:
             return e.Message();
         }
         return QString();
+    }
+    // A print onto the broken printer fails with the error given, ends any
+    // document it began and leaves the tree as it was; once Mend has put
+    // right what made it fail, a print onto pages of the same size is whole.
+    void ExpectFailedPrint(TLazyStringTree* t, TPaperReader& broken, bool Header, const std::string& Error,
+                           const TTreeState& before, const std::function<void()>& Mend, const TShape& shape) {
+        EXPECT_EQ(Print(t, broken, Header).toStdString(), Error);
+        EXPECT_EQ(broken.Ended, broken.Documents) << "documents begun and ended";
+        Mend();
+        ExpectState(t, before);
+        const int pw = broken.PaperSize().cx, ph = broken.PaperSize().cy;
+        TPaperReader paper(pw, ph);
+        ASSERT_EQ(Print(t, paper, Header).toStdString(), "");
+        const QStringList problems = ReadBack(paper.Pages, pw, ph, shape, ReadingOf(t, Header), Drawn);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
     }
 
     TForm* Form = nullptr;
@@ -760,23 +788,8 @@ TEST_F(WholeTreePrint, FailuresLeaveTheTreeAsItWas) {
         broken.PaperLeft = k.What == OutOfPaper ? 4 : -1;
         broken.CanvasPages = k.What == NoCanvas ? 0 : k.What == CanvasGone ? 2 : -1;
         broken.NoPageSize = k.What == NoPageSize;
-        const auto getText = t->OnGetText;
-        if (k.What == HandlerFails)
-            t->OnGetText = [getText](TBaseLazyTree* tree, PLazyNode node, TColumnIndex column, TVSTTextType type,
-                                     QString& text) {
-                getText(tree, node, column, type, text);
-                if (text == QLatin1String("t0x25")) throw EConvertError(QStringLiteral("No caption for t0x25"));
-            };
-        EXPECT_EQ(Print(t, broken, true).toStdString(), k.Error);
-        // A document begun is ended however the print ends.
-        EXPECT_EQ(broken.Ended, broken.Documents) << "documents begun and ended";
-        t->OnGetText = getText;
-        ExpectState(t, before);
-
-        TPaperReader paper(230, 170);
-        ASSERT_EQ(Print(t, paper, true).toStdString(), "");
-        const QStringList problems = ReadBack(paper.Pages, 230, 170, shape, ReadingOf(t, true), Drawn);
-        EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
+        const auto getText = k.What == HandlerFails ? FailOn(t, QStringLiteral("t0x25")) : t->OnGetText;
+        ExpectFailedPrint(t, broken, true, k.Error, before, [&] { t->OnGetText = getText; }, shape);
         FreeTree(t);
     }
 }
@@ -988,21 +1001,9 @@ TEST_F(WholeTreePrint, AFailingTextHandlerInAnyState) {
         TLazyStringTree* t = NewTreeAs(k, shape);
         t->SetColor(clYellow);
         const TTreeState before = StateOf(t);
-        const auto getText = t->OnGetText;
-        t->OnGetText = [getText](TBaseLazyTree* tree, PLazyNode node, TColumnIndex column, TVSTTextType type,
-                                 QString& text) {
-            getText(tree, node, column, type, text);
-            if (text == QLatin1String("Node2")) throw EConvertError(QStringLiteral("No caption for Node2"));
-        };
+        const auto getText = FailOn(t, QStringLiteral("Node2"));
         TPaperReader broken(794, 1123);
-        EXPECT_EQ(Print(t, broken, false).toStdString(), "No caption for Node2");
-        EXPECT_EQ(broken.Ended, broken.Documents) << "documents begun and ended";
-        t->OnGetText = getText;
-        ExpectState(t, before);
-        TPaperReader paper(794, 1123);
-        ASSERT_EQ(Print(t, paper, false).toStdString(), "");
-        const QStringList problems = ReadBack(paper.Pages, 794, 1123, shape, ReadingOf(t, false), Drawn);
-        EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
+        ExpectFailedPrint(t, broken, false, "No caption for Node2", before, [&] { t->OnGetText = getText; }, shape);
     }
 }
 
