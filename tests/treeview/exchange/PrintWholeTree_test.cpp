@@ -435,7 +435,9 @@ protected:
         if (Setup) Setup(t);
         Fill(t, shape);
         if (k.Loop) Application()->ProcessMessages();
-        if (!k.Loop) EXPECT_EQ(t->HandleAllocated(), k.Handle) << "the window as the case says";
+        if (!k.Loop) {
+            EXPECT_EQ(t->HandleAllocated(), k.Handle) << "the window as the case says";
+        }
         return t;
     }
     // The shape's nodes put into the tree, its captions given by the tree's
