@@ -442,6 +442,7 @@ int TGridPrinter::RowHeight(int ARow)
     if (ARow == FLastRow)
         return FLastRowHeight;
     int h = 0;
+    int content = -1;
     if (ps->UseFixedHeight) {
         h = ps->FixedHeight;
     } else {
@@ -465,6 +466,7 @@ int TGridPrinter::RowHeight(int ARow)
         if (!any)
             h = lastH;
         h = SizeOf(h);
+        content = h;
         h += h / 8;
         if (G->OnPrintSetRowHeight) {
             if (const auto it = FCache->RowAsked.find(ARow); it != FCache->RowAsked.end()) {
@@ -479,12 +481,24 @@ int TGridPrinter::RowHeight(int ARow)
     h = SizeOf(h);
     FLastRow = ARow;
     FLastRowHeight = h;
+    FLastRowContent = content;
     return h;
 }
 
 int TGridPrinter::PrintedRowHeight(int ARow)
 {
     return SizeOf((long long)RowHeight(ARow) + 2 * FGap + FRowSpacing);
+}
+
+int TGridPrinter::RowNeed(int ARow)
+{
+    const int printed = PrintedRowHeight(ARow);
+    // A row sized by the settings is what it is; one sized by its cells
+    // needs their text below its top gap, not the eighth added to it nor
+    // the gap and spacing under it.
+    if (G->PrintSettings()->NoAutoSizeRow || FLastRow != ARow || FLastRowContent < 0)
+        return printed;
+    return std::min(printed, SizeOf((long long)FGap + FLastRowContent));
 }
 
 QString TGridPrinter::PageNumberText(TExStringGrid* Grid, int Page, int PageInBand, int Band, int Bands, int Total)
@@ -1273,13 +1287,17 @@ int TGridPrinter::Run()
             }
             // The fixed rows repeated at the top of the page (the rectangle's
             // own, on the band's first page, are rows like any other). They
-            // give way to the page's first row when both do not fit: all of
-            // them when that row is taller than the page's room.
+            // give way to the page's first row only where its text does not
+            // fit the page's room beside them: all of them when that text
+            // is taller than the room. Beside them a first row whose text
+            // fits is cut at the rows' floor, below its text, when its
+            // eighth and gaps do not fit.
             // A page after the band's first that starts within the own
             // fixed rows repeats those before it.
             // The fixed rows' height (of as many as a page can hold), and
-            // the first row's.
+            // the first row's: all of it, and what of it must be on paper.
             const int firstH = row <= pr.Bottom ? PrintedRowHeight(row) : -1;
+            const int firstNeed = row <= pr.Bottom ? RowNeed(row) : -1;
             std::vector<int> fixedRows;
             long long blockH = 0;
             if (repeatRows && (row >= G->FixedRows() || pageInBand > 0))
@@ -1290,7 +1308,7 @@ int TGridPrinter::Run()
                     }
             // Own fixed rows going on over more than a page repeat none
             // before them: those would leave each page one row.
-            if (row < G->FixedRows() && blockH + std::max(0, firstH) > FTopLeast - FFloorLeast) {
+            if (row < G->FixedRows() && blockH + std::max(0, firstNeed) > FTopLeast - FFloorLeast) {
                 fixedRows.clear();
                 blockH = 0;
             }
@@ -1326,7 +1344,7 @@ int TGridPrinter::Run()
             bool newPage = false;
             if (!fixedRows.empty()) {
                 const int area = std::max(0, FRowsTop - FFloor);
-                const int floor = FFloor + (firstH >= 0 ? std::min(firstH, area) : 0);
+                const int floor = FFloor + (firstNeed >= 0 ? std::min(firstNeed, area) : 0);
                 for (int fr : fixedRows) {
                     if (y <= floor)
                         break;

@@ -94,6 +94,10 @@ private:
     // A row's height on the page, with its gaps and spacing: from nothing
     // to far more than any page.
     int PrintedRowHeight(int ARow);
+    // What of a row's printed height must be on paper for nothing of it to
+    // be lost: the text of its cells below the gap above them (a row sized
+    // by the settings: all of it).
+    int RowNeed(int ARow);
     // Draws a cell. Cut: it reaches past the rows' floor and is cut there,
     // losing its bottom line. Clip: the part of the page a cell giving way
     // to the data keeps (nullptr: all of it); what lies outside it is not
@@ -198,6 +202,7 @@ private:
     int FTopLeast = 0, FFloorLeast = 0;
     int FHtmlTitleH = 0; // a mark-up title at the top, 0.1 mm
     int FLastRow = -1, FLastRowHeight = 0;
+    int FLastRowContent = -1; // its tallest cell's text; -1: not measured
     std::vector<int> FWidths;
     std::vector<int> FIndents;
     std::vector<int> FFixedPos;

@@ -1,0 +1,199 @@
+// What the paper has room for stays on it: a repeated fixed row beside a
+// row whose lines fit the page with it, the columns fitted to the page in
+// the font the cells print in whatever the settings' font is, and a print
+// and its preview of the same paper laying the same columns on a page. The
+// pages are read back from the written PDF by an outside reader (poppler);
+// what a page has room for is worked out from the paper, the settings and
+// the fonts' metrics.
+#include "GridData4Fixture.h"
+
+#include "platform/graphics/PdfPrinter.h"
+#include "support/PdfReader.h"
+#include "support/PrintedCells.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+using namespace KalTest;
+
+namespace {
+
+// The height of a line ("gh") of a font of Pt points, in 0.1 mm, by the
+// family's own metrics at the font's size in 0.1 mm.
+double LineOf(const TFont& Font, double Pt)
+{
+    QFont f(Font.Name());
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(std::max(1, int(std::lround(Pt * 254.0 / 72.0))));
+    return QFontMetricsF(f).height();
+}
+double LineOf(const TFont& Font) { return LineOf(Font, Font.Size()); }
+
+// How often Word stands on the page.
+int CountOn(const TPdfPage& page, const QString& Word)
+{
+    int n = 0;
+    for (const TPdfWord& w : page.Words)
+        n += w.Text == Word;
+    return n;
+}
+
+// A cell of Lines lines, each naming itself: "r<row>c<col>", then
+// "r<row>c<col>p1" and so on.
+QString LinesOf(int c, int r, int Lines)
+{
+    QStringList l{CellText(c, r)};
+    for (int i = 1; i < Lines; ++i)
+        l << CellPartText(c, r, i);
+    return l.join(QLatin1Char('\n'));
+}
+
+QString NameOfLine(int c, int r, int Line) { return Line == 0 ? CellText(c, r) : CellPartText(c, r, Line); }
+
+class GridPrintBesideTest : public GridData4Test {
+protected:
+    QVector<TPdfPage> Printed(TExStringGrid* g)
+    {
+        Printer()->SetOutputFile(Path("beside.pdf"));
+        g->Print();
+        return ReadPdfWords(Path("beside.pdf"));
+    }
+    // The grid previewed page by page onto pages of A4 at Dpi, each page's
+    // preview over the whole of its page.
+    QVector<TPdfPage> Previewed(TExStringGrid* g, int Dpi, bool Landscape = false)
+    {
+        const QString file = Path("beside-preview.pdf");
+        TPdfPrinter pdf(file, Landscape ? 297 : 210, Landscape ? 210 : 297, Dpi);
+        const TRect display(0, 0, pdf.PageWidth(), pdf.PageHeight());
+        pdf.BeginDoc();
+        g->SetPreviewPage(1);
+        g->PrintPreview(pdf.Canvas(), display);
+        const int pages = g->PrintNrOfPages();
+        for (int p = 2; p <= pages && p <= 50; ++p) {
+            pdf.NewPage();
+            g->SetPreviewPage(p);
+            g->PrintPreview(pdf.Canvas(), display);
+        }
+        pdf.EndDoc();
+        return ReadPdfWords(file);
+    }
+};
+
+} // namespace
+
+// One column: fixed row 0 ("h0c0") repeated, data row 1 of one line, data
+// row 2 of N lines, on A4 in the default fonts. Row 2 starts page 2, where
+// the repeated row stands above it whenever the page has room for the
+// repeated row and row 2's lines together; row 2's lines print once each
+// wherever a page has room for them.
+TEST_F(GridPrintBesideTest, ARepeatedRowStaysBesideARowWhoseLinesFit)
+{
+    struct TCase {
+        TPrinterOrientation O;
+        int From, To; // lines of row 2, about as many as a page holds
+    };
+    int undecided = 0, due = 0;
+    for (const TCase& c : {TCase{poPortrait, 70, 90}, TCase{poLandscape, 45, 62}}) {
+        for (int n = c.From; n <= c.To; ++n) {
+            SCOPED_TRACE(std::string(c.O == poLandscape ? "landscape" : "portrait") + ", row 2 of " +
+                         std::to_string(n) + " lines");
+            TExStringGrid* g = NewGrid(1, 3, 0, 1);
+            g->Multilinecells = true;
+            g->SetCells(0, 0, QStringLiteral("h0c0"));
+            g->SetCells(0, 1, CellText(0, 1));
+            g->SetCells(0, 2, LinesOf(0, 2, n));
+            TPrintSettings* ps = g->PrintSettings();
+            ps->RepeatFixedRows = true;
+            ps->Orientation = c.O;
+            const QVector<TPdfPage> pages = Printed(g);
+            ASSERT_GE(pages.size(), 1);
+
+            // The lines of row 2 as the paper shows them: the distance from
+            // its first line to its last on a page, over the lines between.
+            // The device sets its fonts on its own pixels, a little apart
+            // from the family's metrics: the other fonts' lines are taken
+            // at the same ratio.
+            double pitch = 0;
+            for (const TPdfPage& p : pages) {
+                int first = -1, last = -1;
+                double top = 0, bottom = 0;
+                for (const TPdfWord& w : p.Words)
+                    for (int k = 0; k < n; ++k)
+                        if (w.Text == NameOfLine(0, 2, k)) {
+                            if (first < 0 || k < first)
+                                first = k, top = w.YMin;
+                            if (k > last)
+                                last = k, bottom = w.YMin;
+                        }
+                if (last > first)
+                    pitch = PointsToTenthMm((bottom - top) / (last - first));
+            }
+            ASSERT_GT(pitch, 0) << "row 2's lines not read on any page";
+            const double device = pitch / LineOf(*g->Font());
+            const auto lineOf = [&](const TFont& f) { return LineOf(f) * device; };
+
+            // The page's room for rows, from the paper down: the header
+            // margin and the title spacing above, the footer zone (a gap of
+            // an eighth of a line of the settings' font, a line of the
+            // footer font, the footer margin) below.
+            const double paper = PointsToTenthMm(pages[0].Height);
+            const double gap = std::floor(lineOf(ps->Font) / 8);
+            const double room =
+                paper - ps->HeaderSize - ps->TitleSpacing - (gap + lineOf(ps->FooterFont) + ps->FooterSize);
+            // The repeated row: its line, an eighth of it more, a gap above
+            // and below, the row spacing. Row 2's lines: a gap above them,
+            // then the lines.
+            const double fixedLine = lineOf(*g->FixedFont());
+            const double fixedRow = fixedLine + std::floor(fixedLine / 8) + 2 * gap + ps->RowSpacing;
+            const double lines = gap + n * pitch;
+            // Within this much either way of the room nothing is asserted.
+            const double tol = 10;
+
+            // Every page holding a line of row 2, and whether row 1 is on it.
+            bool onFirstPage = false;
+            std::map<int, int> seen; // line -> times on paper
+            QStringList without;     // pages with row 2 but without h0c0
+            for (qsizetype i = 0; i < pages.size(); ++i) {
+                bool any = false;
+                for (int k = 0; k < n; ++k)
+                    if (const int times = CountOn(pages[i], NameOfLine(0, 2, k)); times > 0) {
+                        seen[k] += times;
+                        any = true;
+                    }
+                if (any && CountOn(pages[i], CellText(0, 1)) > 0)
+                    onFirstPage = true;
+                if (any && CountOn(pages[i], QStringLiteral("h0c0")) == 0)
+                    without << QString::number(i + 1);
+            }
+            // Lines that fit a page's room alone print, each once.
+            const int linesDue = lines <= room - tol ? n : std::max(1, int(std::floor((room - tol - gap) / pitch)));
+            QStringList lost;
+            for (int k = 0; k < linesDue; ++k)
+                if (seen[k] != 1)
+                    lost << QStringLiteral("%1 x%2").arg(NameOfLine(0, 2, k)).arg(seen[k]);
+            EXPECT_TRUE(lost.isEmpty()) << lost.size() << " of " << linesDue << " lines of row 2 not printed once: "
+                                        << lost.mid(0, 6).join(' ').toStdString();
+            // Beside rows 0 and 1 on page 1, or beside the repeated row on
+            // the next: the fixed row is due wherever row 2's lines fit
+            // below it.
+            const double above = onFirstPage ? 2 * fixedRow : fixedRow;
+            if (above + lines <= room - tol) {
+                ++due;
+                EXPECT_TRUE(without.isEmpty())
+                    << "no h0c0 on page " << without.join(' ').toStdString() << " of " << pages.size()
+                    << ", though the page has room for it beside row 2's " << n << " lines: " << int(above + lines)
+                    << " of " << int(room) << " (0.1 mm)";
+            } else if (above + lines < room + tol) {
+                ++undecided;
+            }
+            g->Free();
+        }
+    }
+    // The table reaches the cases it is about.
+    EXPECT_GE(due, 20);
+    EXPECT_LE(undecided, 6);
+}
