@@ -33,9 +33,15 @@ public:
     // The size handlers' answers are kept the same way, asked once a row
     // or column for the print: a handler answering anew each time would
     // otherwise lay the printing run out apart from the count.
+    // The smallest and the tallest line height (0.1 mm) of the fonts cells
+    // print in; none while Least > Most.
+    struct TLineSpan {
+        int Least = INT_MAX, Most = 0;
+    };
     struct TSizeCache {
         int Left = 0, Top = 0, Cols = 0, Rows = 0;
         std::vector<int> W, H; // -1: not measured yet
+        TLineSpan Lines;       // of the cells measured for the columns
         std::unordered_map<int, int> RowAsked, ColAsked;
     };
     TGridPrinter(TExStringGrid* Grid, TCanvas* Canvas, TMode Mode, bool SelectedOnly,
@@ -203,6 +209,7 @@ private:
     int FHtmlTitleH = 0; // a mark-up title at the top, 0.1 mm
     int FLastRow = -1, FLastRowHeight = 0;
     int FLastRowContent = -1; // its tallest cell's text; -1: not measured
+    TLineSpan FLines;         // of the cells measured for the columns
     std::vector<int> FWidths;
     std::vector<int> FIndents;
     std::vector<int> FFixedPos;

@@ -63,11 +63,11 @@ protected:
         return ReadPdfWords(Path("beside.pdf"));
     }
     // The grid previewed page by page onto pages of A4 at Dpi, each page's
-    // preview over the whole of its page.
-    QVector<TPdfPage> Previewed(TExStringGrid* g, int Dpi, bool Landscape = false)
+    // preview over the whole of its page: the file written.
+    QString Previewed(TExStringGrid* g, int Dpi)
     {
         const QString file = Path("beside-preview.pdf");
-        TPdfPrinter pdf(file, Landscape ? 297 : 210, Landscape ? 210 : 297, Dpi);
+        TPdfPrinter pdf(file, 210, 297, Dpi);
         const TRect display(0, 0, pdf.PageWidth(), pdf.PageHeight());
         pdf.BeginDoc();
         g->SetPreviewPage(1);
@@ -79,7 +79,7 @@ protected:
             g->PrintPreview(pdf.Canvas(), display);
         }
         pdf.EndDoc();
-        return ReadPdfWords(file);
+        return file;
     }
 };
 
@@ -196,4 +196,122 @@ TEST_F(GridPrintBesideTest, ARepeatedRowStaysBesideARowWhoseLinesFit)
     // The table reaches the cases it is about.
     EXPECT_GE(due, 20);
     EXPECT_LE(undecided, 6);
+}
+
+// Fitted to the page always, a grid whose cells print in 48 points, one
+// column holding 70 characters: the columns shrink onto one page and each
+// cell's text stands whole on it, whatever size the settings' Font has
+// when the cells print in the grid's fonts. Printed in the settings' fonts
+// of 48 points, the texts' indent (half a "g" of that Font, more than the
+// spacing) keeps the last column's text on the paper too.
+TEST_F(GridPrintBesideTest, FitToPageFitsInTheFontTheCellsPrintIn)
+{
+    struct TCase {
+        bool DisplayFont;
+        int SettingsPt;
+        TPrinterOrientation O;
+    };
+    const TCase cases[] = {{true, 3, poPortrait}, {true, 10, poPortrait}, {true, 3, poLandscape},
+                           {true, 1, poPortrait}, {false, 48, poPortrait}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.DisplayFont ? "the grid's fonts" : "the settings' fonts") + ", settings' Font " +
+                     std::to_string(c.SettingsPt) + " pt, " + (c.O == poLandscape ? "landscape" : "portrait"));
+        TExStringGrid* g = NewGrid(2, 2, 1, 1);
+        g->Font()->SetSize(48);
+        g->FixedFont()->SetSize(48);
+        QStringList texts;
+        for (int r = 0; r < 2; ++r)
+            for (int col = 0; col < 2; ++col) {
+                const QString t = col == 1 ? CellText(col, r) + QString(66, QLatin1Char('x')) : CellText(col, r);
+                g->SetCells(col, r, t);
+                texts << t;
+            }
+        TPrintSettings* ps = g->PrintSettings();
+        ps->UseDisplayFont = c.DisplayFont;
+        ps->Font.SetSize(c.SettingsPt);
+        ps->FixedFont.SetSize(c.DisplayFont ? c.SettingsPt : 48);
+        ps->FitToPage = fpAlways;
+        ps->Orientation = c.O;
+        const QVector<TPdfPage> pages = Printed(g);
+        ASSERT_GE(pages.size(), 1);
+        EXPECT_EQ(pages.size(), 1) << "pages (bands) printed";
+        // Each text read whole, once; nothing beyond the paper's edge.
+        QStringList notWhole, off;
+        for (const QString& t : texts) {
+            int n = 0;
+            for (const TPdfPage& p : pages)
+                n += CountOn(p, t);
+            if (n != 1) {
+                // What the paper shows of it instead.
+                QString shown;
+                for (const TPdfPage& p : pages)
+                    for (const TPdfWord& w : p.Words)
+                        if (w.Text.startsWith(t.left(4)) && t.startsWith(w.Text))
+                            shown = w.Text;
+                notWhole << QStringLiteral("%1 (%2 of %3 characters)").arg(t.left(4)).arg(shown.size()).arg(t.size());
+            }
+        }
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            for (const TPdfWord& w : pages[i].Words)
+                if (w.XMax > pages[i].Width + 0.5)
+                    off << QStringLiteral("%1 to %2 pt on a %3-pt page").arg(w.Text.left(4)).arg(w.XMax, 0, 'f', 1)
+                               .arg(pages[i].Width, 0, 'f', 0);
+        EXPECT_TRUE(notWhole.isEmpty()) << "not read whole once: " << notWhole.join(", ").toStdString();
+        EXPECT_TRUE(off.isEmpty()) << "off the paper: " << off.join(", ").toStdString();
+        g->Free();
+    }
+}
+
+// Columns fitted to the page, grown or shrunk, fill its width to the unit:
+// their widths, rounded, never reach past it, so that a print and a
+// preview of the same paper (A4, the preview at 150 dpi) lay every column
+// on one band and agree page by page. Margins of every size from 100 to
+// 139 units bring the fitted widths' sum onto the page's edge in many ways.
+TEST_F(GridPrintBesideTest, AFittedPrintAndItsPreviewAgree)
+{
+    struct TCase {
+        TFitToPage Fit;
+        int Chars; // length of the texts, in letters after the cell's name
+    };
+    int cases = 0;
+    QStringList wrong;
+    for (const TCase& c : {TCase{fpGrow, 6}, TCase{fpShrink, 60}, TCase{fpAlways, 25}}) {
+        for (int left = 100; left < 140; ++left) {
+            TExStringGrid* g = NewGrid(3, 2, 0, 0);
+            for (int r = 0; r < 2; ++r)
+                for (int col = 0; col < 3; ++col)
+                    g->SetCells(col, r, CellText(col, r) + QString(c.Chars + col * 3 + r, QLatin1Char('m')));
+            TPrintSettings* ps = g->PrintSettings();
+            ps->FitToPage = c.Fit;
+            ps->Centered = false;
+            ps->LeftSize = left;
+            ps->RightSize = 104;
+            ps->PageNr = ppBottomRight;
+            ps->PagePrefix = QStringLiteral("Page");
+            // The pages counted off the files; the labels read where they
+            // are more than one.
+            Printer()->SetOutputFile(Path("fitted.pdf"));
+            g->Print();
+            const int printed = PdfPageCount(Bytes("fitted.pdf"));
+            const int previewed = PdfPageCount(ReadFileWhole(Previewed(g, 150)));
+            ++cases;
+            const auto labels = [&](const QString& File) {
+                QStringList l;
+                for (const TPdfPage& p : ReadPdfWords(File))
+                    l << LabelOf(p);
+                return l.join(QLatin1Char(' '));
+            };
+            if (printed != 1 || previewed != 1)
+                wrong << QStringLiteral("%1, left margin %2: %3 pages printed (%4), %5 previewed (%6)")
+                             .arg(c.Fit == fpGrow ? "grown" : c.Fit == fpShrink ? "shrunk" : "always")
+                             .arg(left)
+                             .arg(printed)
+                             .arg(labels(Path("fitted.pdf")))
+                             .arg(previewed)
+                             .arg(labels(Path("beside-preview.pdf")));
+            g->Free();
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << cases
+                                 << " fitted prints or previews not on one page: " << wrong.mid(0, 8).join("; ").toStdString();
 }
