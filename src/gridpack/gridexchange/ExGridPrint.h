@@ -28,16 +28,16 @@ struct TPrintedPageTexts {
 class TGridPrinter {
 public:
     enum TMode { pmPreview, pmPrint, pmCountPrint, pmCountPreview };
-    // Printed cell sizes, kept between the runs of one print (counting, then
-    // printing) since each cell is measured more than once.
-    // The size handlers' answers are kept the same way, asked once a row
-    // or column for the print: a handler answering anew each time would
-    // otherwise lay the printing run out apart from the count.
     // The smallest and the tallest line height (0.1 mm) of the fonts cells
     // print in; none while Least > Most.
     struct TLineSpan {
         int Least = INT_MAX, Most = 0;
     };
+    // Printed cell sizes, kept between the runs of one print (counting, then
+    // printing) since each cell is measured more than once.
+    // The size handlers' answers are kept the same way, asked once a row
+    // or column for the print: a handler answering anew each time would
+    // otherwise lay the printing run out apart from the count.
     struct TSizeCache {
         int Left = 0, Top = 0, Cols = 0, Rows = 0;
         std::vector<int> W, H; // -1: not measured yet

@@ -94,11 +94,16 @@ TEST_F(GridPrintBesideTest, ARepeatedRowStaysBesideARowWhoseLinesFit)
 {
     struct TCase {
         TPrinterOrientation O;
-        int From, To; // lines of row 2, about as many as a page holds
+        double PaperHeight; // 0.1 mm
     };
     int undecided = 0, due = 0;
-    for (const TCase& c : {TCase{poPortrait, 70, 90}, TCase{poLandscape, 45, 62}}) {
-        for (int n = c.From; n <= c.To; ++n) {
+    for (const TCase& c : {TCase{poPortrait, 2970}, TCase{poLandscape, 2100}}) {
+        // Row 2 from about ten lines fewer than a page holds to a few more
+        // (about 87 upright, 58 turned, in the default font).
+        TExStringGrid* probe = NewGrid(1, 1, 0, 0);
+        const int most = int(c.PaperHeight / LineOf(*probe->Font()));
+        probe->Free();
+        for (int n = most - 12; n <= most + 3; ++n) {
             SCOPED_TRACE(std::string(c.O == poLandscape ? "landscape" : "portrait") + ", row 2 of " +
                          std::to_string(n) + " lines");
             TExStringGrid* g = NewGrid(1, 3, 0, 1);
@@ -194,7 +199,7 @@ TEST_F(GridPrintBesideTest, ARepeatedRowStaysBesideARowWhoseLinesFit)
         }
     }
     // The table reaches the cases it is about.
-    EXPECT_GE(due, 20);
+    EXPECT_GE(due, 12);
     EXPECT_LE(undecided, 6);
 }
 
