@@ -292,3 +292,24 @@ TEST_F(HorizontalBarTest, ABarThatTakesTheLastRowsBringsTheVerticalBar) {
 }
 
 }  // namespace
+
+// Squeezed to nothing and a few pixels, a pixel at a time in both
+// directions, and back: no size makes the bars chase each other, and the
+// tree settles again at its full size with the wide row reachable.
+TEST_F(HorizontalBarTest, TinySizesNeverMakeTheBarsChaseEachOther) {
+    TBarTree* t = NewBarTree(300, 18);
+    AddTop(t, 30);
+    for (const int w : {300, 40, 17, 1, 0})
+        for (int h = 40; h >= 0; --h) {
+            t->SetBounds(0, 0, w, h);
+            ASSERT_FALSE(t->Stopped) << w << " x " << h;
+            ASSERT_LE(t->Deepest, 2) << w << " x " << h;
+        }
+    for (int h = 0; h <= 300; ++h) {
+        t->SetBounds(0, 0, 300, h);
+        ASSERT_FALSE(t->Stopped) << "300 x " << h;
+        ASSERT_LE(t->Deepest, 2) << "300 x " << h;
+    }
+    ExpectSettled(t);
+    ExpectWideRowReachable(t);
+}
