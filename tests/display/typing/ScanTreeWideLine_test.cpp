@@ -10,6 +10,7 @@
 
 #include "platform/grids/Grids.h"
 #include "platform/controls/ScrollBars.h"
+#include "support/NestingWatch.h"
 
 using namespace ScreenReadBack;
 
@@ -37,18 +38,10 @@ protected:
     {
         const TWndMethod old = T->WindowProc;
         T->WindowProc = [this, old](TMessage& m) {
-            if (m.Msg != WM_SIZE) {
+            if (m.Msg == WM_SIZE)
+                Sizes.Pass([&] { old(m); });
+            else
                 old(m);
-                return;
-            }
-            if (Depth >= Nest_Limit) {
-                Stopped = true;
-                return;
-            }
-            ++Depth;
-            Deepest = std::max(Deepest, Depth);
-            old(m);
-            --Depth;
         };
         Restore = [this, old] { T->WindowProc = old; };
     }
@@ -64,15 +57,14 @@ protected:
     // the client.
     bool Expect_Settled(const std::string& step)
     {
-        const bool settled = !Stopped && Deepest <= 2 &&
+        const bool settled = !Sizes.Stopped && Sizes.Deepest <= 2 &&
                              T->ScrollBarsState()->Bar(SB_HORZ).Shown == (T->ClientWidth() < int(T->RangeX()));
-        EXPECT_FALSE(Stopped) << step << ": WM_SIZE nested " << Nest_Limit
+        EXPECT_FALSE(Sizes.Stopped) << step << ": WM_SIZE nested " << Nest_Limit
                               << " deep, the horizontal bar shows and hides itself without end";
-        EXPECT_LE(Deepest, 2) << step << ": WM_SIZE nested " << Deepest << " deep";
+        EXPECT_LE(Sizes.Deepest, 2) << step << ": WM_SIZE nested " << Sizes.Deepest << " deep";
         EXPECT_EQ(T->ScrollBarsState()->Bar(SB_HORZ).Shown, T->ClientWidth() < int(T->RangeX()))
             << step << ": range " << T->RangeX() << ", client " << T->ClientWidth();
-        Stopped = false;
-        Deepest = 0;
+        Sizes.Reset();
         return settled;
     }
 
@@ -132,8 +124,7 @@ protected:
     }
 
     std::function<void()> Restore;
-    int Depth = 0, Deepest = 0;
-    bool Stopped = false;
+    TNestingWatch Sizes{Nest_Limit};
 };
 
 TEST_F(ScanTreeWideLine, TheWindowLivesAndTheLongLineIsReachable)

@@ -6,6 +6,7 @@
 #include "ControlKit.h"
 
 #include "platform/graphics/Graphics.h"
+#include "support/NestingWatch.h"
 
 #include <functional>
 #include <map>
@@ -37,28 +38,12 @@ public:
         return QStringLiteral("Row %1").arg(Node->Index);
     }
     void WndProc(TMessage& M) override {
-        if (M.Msg != WM_SIZE) {
-            TLazyStringTree::WndProc(M);
-            return;
-        }
-        if (Depth >= NestLimit) {
-            Stopped = true;
-            return;
-        }
-        ++Depth;
-        Deepest = std::max(Deepest, Depth);
-        try {
-            TLazyStringTree::WndProc(M);
-        } catch (...) {
-            --Depth;
-            throw;
-        }
-        --Depth;
+        if (M.Msg == WM_SIZE) Sizes.Pass([&] { TLazyStringTree::WndProc(M); });
+        else TLazyStringTree::WndProc(M);
     }
     std::map<PLazyNode, QString> Texts;
     std::function<bool(TBaseLazyTree*, PLazyNode)> IsWide;
-    int Depth = 0, Deepest = 0;
-    bool Stopped = false;
+    TNestingWatch Sizes{NestLimit};
 };
 
 // The 17th top-level row carries the wide caption.
@@ -129,19 +114,19 @@ protected:
     // horizontal one also with AlwaysVisible), and one more update changes
     // nothing.
     static void ExpectSettled(TBarTree* t) {
-        EXPECT_FALSE(t->Stopped) << "WM_SIZE nested " << NestLimit
+        EXPECT_FALSE(t->Sizes.Stopped) << "WM_SIZE nested " << NestLimit
                                  << " deep: the horizontal bar shows and hides itself without end";
-        EXPECT_LE(t->Deepest, 2) << "WM_SIZE nested " << t->Deepest << " deep";
+        EXPECT_LE(t->Sizes.Deepest, 2) << "WM_SIZE nested " << t->Sizes.Deepest << " deep";
         const TBarsShown before = Shown(t);
         const TScrollStyle bars = t->ScrollBarOptions()->ScrollBars();
         const bool horizontal = bars == ssHorizontal || bars == ssBoth;
         const bool always = t->ScrollBarOptions()->AlwaysVisible();
         EXPECT_EQ(before.H, horizontal && (always || before.ClientWidth < int(before.RangeX))) << before;
         EXPECT_EQ(before.V, always || before.ClientHeight < int(before.RangeY)) << before;
-        t->Deepest = 0;
+        t->Sizes.Reset();
         t->UpdateScrollBars(true);
         EXPECT_EQ(Shown(t), before) << "one more update changed the bars";
-        EXPECT_FALSE(t->Stopped);
+        EXPECT_FALSE(t->Sizes.Stopped);
     }
     // The wide row brought into view and the tree scrolled to its right
     // end: the bar shows and the text's last pixel lies in the client.
@@ -156,7 +141,7 @@ protected:
                               t->Canvas()->TextWidth(Wide);
         EXPECT_LE(textRight, t->ClientWidth()) << "the wide row's end cannot be scrolled into view: range "
                                                << t->RangeX() << ", offset " << t->OffsetX();
-        EXPECT_FALSE(t->Stopped);
+        EXPECT_FALSE(t->Sizes.Stopped);
     }
 };
 
@@ -225,8 +210,8 @@ TEST_F(HorizontalBarTest, TheBarSettlesAndTheWideRowIsReachable) {
         SCOPED_TRACE(c.Name);
         TBarTree* t = NewBarTree(c.Height, c.RowHeight, c.IsWide);
         if (c.Setup) c.Setup(t);
-        ASSERT_FALSE(t->Stopped) << "the case's start did not settle";
-        t->Deepest = 0;
+        ASSERT_FALSE(t->Sizes.Stopped) << "the case's start did not settle";
+        t->Sizes.Reset();
         c.Act(t);
         ExpectSettled(t);
         if (c.Reachable) ExpectWideRowReachable(t);
@@ -302,13 +287,13 @@ TEST_F(HorizontalBarTest, TinySizesNeverMakeTheBarsChaseEachOther) {
     for (const int w : {300, 40, 17, 1, 0})
         for (int h = 40; h >= 0; --h) {
             t->SetBounds(0, 0, w, h);
-            ASSERT_FALSE(t->Stopped) << w << " x " << h;
-            ASSERT_LE(t->Deepest, 2) << w << " x " << h;
+            ASSERT_FALSE(t->Sizes.Stopped) << w << " x " << h;
+            ASSERT_LE(t->Sizes.Deepest, 2) << w << " x " << h;
         }
     for (int h = 0; h <= 300; ++h) {
         t->SetBounds(0, 0, 300, h);
-        ASSERT_FALSE(t->Stopped) << "300 x " << h;
-        ASSERT_LE(t->Deepest, 2) << "300 x " << h;
+        ASSERT_FALSE(t->Sizes.Stopped) << "300 x " << h;
+        ASSERT_LE(t->Sizes.Deepest, 2) << "300 x " << h;
     }
     ExpectSettled(t);
     ExpectWideRowReachable(t);
