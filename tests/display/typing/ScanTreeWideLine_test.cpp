@@ -76,16 +76,16 @@ protected:
         return T->ClientToScreen(Point(p.X - in.Left, p.Y - in.Top));
     }
 
-    // The DATA line brought into view, then the horizontal bar clicked
+    // The node's line brought into view, then the horizontal bar clicked
     // right of its thumb until the tree scrolls no further. True when the
     // line's end lies in the client and the screen shows its last
     // characters there.
-    bool Scroll_To_End(PLazyNode data, const std::string& step)
+    bool Scroll_To_End(PLazyNode line, const std::string& step)
     {
-        T->ScrollIntoView(data, false);
+        T->ScrollIntoView(line, false);
         Pump(100);
         if (!T->ScrollBarsState()->Bar(SB_HORZ).Shown) {
-            ADD_FAILURE() << step << ": no horizontal bar with the DATA line in view (range " << T->RangeX()
+            ADD_FAILURE() << step << ": no horizontal bar with the line in view (range " << T->RangeX()
                           << ", client " << T->ClientWidth() << ")";
             return false;
         }
@@ -101,10 +101,10 @@ protected:
                 break;
         }
         T->Canvas()->Font().Assign(*T->Font());
-        const QString text = T->GetText(data, -1);
-        const TRect r = T->GetDisplayRect(data, -1, true, true);
+        const QString text = T->GetText(line, -1);
+        const TRect r = T->GetDisplayRect(line, -1, true, true);
         const int end = r.Left + T->TextMargin() + T->Canvas()->TextWidth(text);
-        EXPECT_LE(end, T->ClientWidth()) << step << ": the DATA line ends " << end - T->ClientWidth()
+        EXPECT_LE(end, T->ClientWidth()) << step << ": the line ends " << end - T->ClientWidth()
                                          << " pixels right of the client, range " << T->RangeX() << ", offset "
                                          << T->OffsetX();
         if (end > T->ClientWidth())
@@ -112,10 +112,32 @@ protected:
         // The last characters as the server shows them.
         const TPoint o = T->ClientToScreen(Point(std::max(0, end - 40), r.Top));
         const QImage tail = GrabScreenRect(QRect(o.X, o.Y, std::min(40, end), std::max(1, r.Height())));
-        EXPECT_TRUE(ShowsSomething(tail)) << step << ": the screen shows nothing at the DATA line's end";
+        EXPECT_TRUE(ShowsSomething(tail)) << step << ": the screen shows nothing at the line's end";
         if (!ShowsSomething(tail))
             Keep(tail, QStringLiteral("typing"), QStringLiteral("wide_line_end"));
         return true;
+    }
+
+    // The window lowered a pixel at a time, the tree settling at every
+    // height; stops at the first height where it does not.
+    void Lower(int from, int to)
+    {
+        for (int h = from; h >= to; --h) {
+            W->SetClientHeight(h);
+            Pump(5);
+            if (!Expect_Settled(std::to_string(h) + " high"))
+                break;
+        }
+    }
+    // The meter's row of the list clicked, and the tree showing the meter.
+    void Click_Meter_Row(int row, uint32_t address)
+    {
+        ASSERT_TRUE(Wait([&] { return List_Slaves_wMBus.Count() >= row && Grid()->RowCount() > row; }));
+        Pump(100);
+        ClickCell(Grid(), 2, row);
+        ASSERT_TRUE(Wait([&] { return Tree_Address() == QString::number(address, 16).toStdString(); }))
+            << "the tree shows " << Tree_Address();
+        Expect_Settled("the meter's row clicked");
     }
 
     TStringGrid* Grid() const
@@ -143,14 +165,9 @@ TEST_F(ScanTreeWideLine, TheWindowLivesAndTheLongLineIsReachable)
             Pump(100);
             Send(Radio_Telegram(Volume + Text_Record(c.Bytes), c.Address));
             ++meters;
-            ASSERT_TRUE(Wait([&] { return List_Slaves_wMBus.Count() == meters && Grid()->RowCount() > meters; }));
-            Pump(100);
             // The meter's row of the list, then the meter's and the text
             // record's expand buttons, clicked.
-            ClickCell(Grid(), 2, meters);
-            ASSERT_TRUE(Wait([&] { return Tree_Address() == QString::number(c.Address, 16).toStdString(); }))
-                << "the tree shows " << Tree_Address();
-            Expect_Settled("the meter's row clicked");
+            ASSERT_NO_FATAL_FAILURE(Click_Meter_Row(meters, c.Address));
             TPoint p;
             ASSERT_TRUE(Node_Part_Point(T, Meter(), hiOnItemButton, p));
             ClickOn(T, p.X, p.Y);
@@ -173,12 +190,7 @@ TEST_F(ScanTreeWideLine, TheWindowLivesAndTheLongLineIsReachable)
             Tap(XK_Home);
             ASSERT_EQ(T->OffsetY(), 0);
             Expect_Settled("700 high");
-            for (int h = 699; h >= 520; --h) {
-                W->SetClientHeight(h);
-                Pump(5);
-                if (!Expect_Settled(std::to_string(h) + " high"))
-                    break;
-            }
+            Lower(699, 520);
             // The meter's next telegram with a longer text: the tree is
             // refilled while the window stays as it is.
             W->SetClientHeight(586);
@@ -193,6 +205,43 @@ TEST_F(ScanTreeWideLine, TheWindowLivesAndTheLongLineIsReachable)
             ASSERT_TRUE(ScreenReadBack::Shown(W, 1000)) << "the window is gone";
             Scroll_To_End(Record(1)->LastChild, "refilled at 586 high");
         }
+    });
+}
+
+// An ordinary meter (volume, flow and return temperatures, date and time,
+// battery) with everything expanded, in the window 520 wide lowered a pixel
+// at a time from 700 to 400: the tree settles at every height, and every
+// row wider than the tree can be scrolled to its end.
+TEST_F(ScanTreeWideLine, AnOrdinaryMeterInANarrowWindowLoweredAPixelAtATime)
+{
+    With_Scan([&] {
+        Watch_Sizes();
+        W->SetClientSize(520, 700);
+        Pump(100);
+        Send(Radio_Telegram(Volume + Flow + Hex("02 5E 20 01") + Hex("04 6D 1E 0C 21 13") + Hex("02 FD 74 6E 05")));
+        ASSERT_NO_FATAL_FAILURE(Click_Meter_Row(1, 0x12345678));
+        ASSERT_TRUE(Record(4)) << "the meter's five records";
+        T->FullExpand(nullptr);
+        ClickIn(T);
+        ASSERT_TRUE(T->Focused());
+        Tap(XK_Home);
+        ASSERT_EQ(T->OffsetY(), 0);
+        Expect_Settled("everything expanded");
+        Lower(699, 400);
+        ASSERT_TRUE(ScreenReadBack::Shown(W, 1000)) << "the window is gone";
+        int wide = 0;
+        for (PLazyNode n = T->GetFirst(); n; n = T->GetNext(n)) {
+            T->SetOffsetX(0);
+            T->ScrollIntoView(n, false);
+            T->Canvas()->Font().Assign(*T->Font());
+            const int end = T->GetDisplayRect(n, -1, true, true).Left + T->TextMargin() +
+                            T->Canvas()->TextWidth(T->GetText(n, -1));
+            if (end > T->ClientWidth()) {
+                ++wide;
+                Scroll_To_End(n, T->GetText(n, -1).toStdString());
+            }
+        }
+        EXPECT_GT(wide, 0) << "no row wider than the tree at 400 high";
     });
 }
 
