@@ -209,9 +209,11 @@ TEST_F(ScanTreeWideLine, TheWindowLivesAndTheLongLineIsReachable)
 }
 
 // An ordinary meter (volume, flow and return temperatures, date and time,
-// battery) with everything expanded, in the window 520 wide lowered a pixel
-// at a time from 700 to 400: the tree settles at every height, and every
-// row wider than the tree can be scrolled to its end.
+// battery), its records shown, in the window 520 wide lowered a pixel at a
+// time from 700 to 400: the date and time record's line, wider than the tree
+// once the vertical bar shows, passes through the band the horizontal bar
+// covers. The tree settles at every height, and every row wider than the
+// tree can be scrolled to its end.
 TEST_F(ScanTreeWideLine, AnOrdinaryMeterInANarrowWindowLoweredAPixelAtATime)
 {
     With_Scan([&] {
@@ -220,13 +222,14 @@ TEST_F(ScanTreeWideLine, AnOrdinaryMeterInANarrowWindowLoweredAPixelAtATime)
         Pump(100);
         Send(Radio_Telegram(Volume + Flow + Hex("02 5E 20 01") + Hex("04 6D 1E 0C 21 13") + Hex("02 FD 74 6E 05")));
         ASSERT_NO_FATAL_FAILURE(Click_Meter_Row(1, 0x12345678));
-        ASSERT_TRUE(Record(4)) << "the meter's five records";
-        T->FullExpand(nullptr);
-        ClickIn(T);
+        TPoint p;
+        ASSERT_TRUE(Node_Part_Point(T, Meter(), hiOnItemButton, p));
+        ClickOn(T, p.X, p.Y);
+        ASSERT_TRUE(Record(4) && T->GetExpanded(Meter())) << "the meter's five records";
         ASSERT_TRUE(T->Focused());
         Tap(XK_Home);
         ASSERT_EQ(T->OffsetY(), 0);
-        Expect_Settled("everything expanded");
+        Expect_Settled("the meter expanded");
         Lower(699, 400);
         ASSERT_TRUE(ScreenReadBack::Shown(W, 1000)) << "the window is gone";
         int wide = 0;
