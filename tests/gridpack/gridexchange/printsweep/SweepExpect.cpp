@@ -357,6 +357,7 @@ TExpected Expect(const TGridShape& s)
         const int r = rows[size_t(dr)];
         TSpan content = scaledLine(s.DataPt());
         content.Lo = 0;
+        int tallest = -1; // the real column of its tallest cell, -1: none or a fixed one
         for (int dc = 0; dc < int(cols.size()); ++dc) {
             if (!p.ColInRect(dc) && !(dc < s.FixedCols && p.FixedColPrinted(dc)))
                 continue;
@@ -366,11 +367,15 @@ TExpected Expect(const TGridShape& s)
             if (spansRows)
                 continue;
             const TSpan h = cellHeight(cols[size_t(dc)], r);
+            if (h.Hi > content.Hi || tallest < 0)
+                tallest = dc >= s.FixedCols && h.Hi >= content.Hi ? cols[size_t(dc)] : tallest;
             content.Lo = std::max(content.Lo, h.Lo);
             content.Hi = std::max(content.Hi, h.Hi);
         }
         TRowSize z;
         z.Handler = handled(s.RowHeights, dr, r);
+        // (A handler's height is no cell's.)
+        e.RowTallest[r] = z.Handler ? -1 : tallest;
         TSpan body = content * 1.125;
         body.Lo -= 1;
         if (z.Handler)
@@ -585,9 +590,9 @@ TExpected Expect(const TGridShape& s)
     e.EmptyPagesMayBe = e.EmptyPagesMayBe || oneLine.Hi > roomH.Lo;
     // Fixed cells of the rows and columns printed: those of the
     // rectangle's own fixed rows and columns come out as any row or column
-    // does, the repeated ones at least once where they never have to give
-    // way (every data row fitting the room beside them, every data column
-    // beside the repeated columns).
+    // does, the repeated ones at least once where they repeat on the first
+    // page (band) and never have to give way (every data row fitting the
+    // room beside them, every data column beside the repeated columns).
     const auto sum = [&](const std::vector<int>& v, const std::map<int, TRange>& z) {
         double hi = 0;
         for (int x : v)
@@ -611,8 +616,12 @@ TExpected Expect(const TGridShape& s)
             if (dr < 0 || dc < 0 || !p.RowPrinted(dr) || !p.ColPrinted(dc))
                 continue;
             e.FixedAllowed.insert(TCell{r, c});
-            const bool rowSure = r >= s.FixedRows || in(e.OwnRows, r) || (in(e.RepeatedRows, r) && rowsNeverGiveWay);
-            const bool colSure = c >= s.FixedCols || in(e.OwnCols, c) || (in(e.RepeatedCols, c) && colsNeverGiveWay);
+            // (The repeats of other pages or bands than the first need
+            // pages or bands that may not be.)
+            const bool rowSure = r >= s.FixedRows || in(e.OwnRows, r) ||
+                                 (in(e.RepeatedRows, r) && e.RepeatRowsFirst && rowsNeverGiveWay);
+            const bool colSure = c >= s.FixedCols || in(e.OwnCols, c) ||
+                                 (in(e.RepeatedCols, c) && e.RepeatColsFirst && colsNeverGiveWay);
             if (rowSure && colSure && !e.NameCutCols.count(c) && !e.Crowded)
                 e.FixedShown.insert(TCell{r, c});
         }
@@ -960,13 +969,27 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
         if (pageInBand[size_t(i)] > 1 && lastBefore[size_t(i)] < 0 && e.OwnRows.size() > 1)
             continue;
         // The page's first row as high as its lines stand on the page, where
-        // the page shows which row that is.
-        double first = largest(e.DataRows, e.RowInk, lastBefore[size_t(i)] + 1, f);
+        // the page shows which row that is and its tallest cell whole.
+        double firstH = largest(e.DataRows, e.RowInk, lastBefore[size_t(i)] + 1, f);
         if (lastBefore[size_t(i)] + 1 == f) {
-            const auto [top, foot] = inkOn[size_t(i)].at(e.DataRows[size_t(f)]);
-            first = std::min(first, (foot - top) * 254 / 72 + e.Gap.Hi + kTolUnits);
+            const int r = e.DataRows[size_t(f)];
+            const int c = e.RowTallest.count(r) ? e.RowTallest.at(r) : -1;
+            const auto on = [&](const std::vector<int>& where) {
+                return std::find(where.begin(), where.end(), i + 1) != where.end();
+            };
+            const auto shown = first.find(TCell{r, c});
+            const auto d = e.Data.find(TCell{r, c});
+            bool whole = c >= 0 && shown != first.end() && d != e.Data.end() && on(shown->second);
+            for (int k = 1; whole && k < d->second.Parts; ++k) {
+                const auto pt = parts.find({TCell{r, c}, k});
+                whole = pt != parts.end() && on(pt->second);
+            }
+            if (whole) {
+                const auto [top, foot] = inkOn[size_t(i)].at(r);
+                firstH = std::min(firstH, (foot - top) * 254 / 72 + e.Gap.Hi + kTolUnits);
+            }
         }
-        rowsDue[size_t(i)] = fitting(e.RepeatedRows, e.RowSize, first, e.RoomH.Lo);
+        rowsDue[size_t(i)] = fitting(e.RepeatedRows, e.RowSize, firstH, e.RoomH.Lo);
     }
 
     // No page without a data cell but where the paper shows why: the
@@ -993,7 +1016,7 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
             bandsWithData.insert(b);
         if (dataOn[size_t(i)] > 0 || dataCutOn[size_t(i)])
             continue;
-        if ((ahead && ownRowsAlone) || (!bandCols.count(b) && ownColsAlone))
+        if ((ahead && (ownRowsAlone || ownColsAlone)) || (!bandCols.count(b) && ownColsAlone))
             continue;
         // The band's columns as its pages show them, or those between the
         // bands beside it.

@@ -69,6 +69,10 @@ struct TExpected {
     // The height a row's lines take (the gap above them and the tallest
     // cell's lines, without the eighth added to a row and the gap below).
     std::map<int, TRange> RowInk;
+    // The real column of each row's tallest cell (of the columns printed),
+    // where that is a data cell: -1 where a fixed one, or where a handler
+    // gives the row its height.
+    std::map<int, int> RowTallest;
     // The gap above and below a row's lines.
     TRange Gap;
     std::vector<int> DataRows, DataCols;
