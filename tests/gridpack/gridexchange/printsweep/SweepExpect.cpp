@@ -672,12 +672,13 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
     std::vector<std::string> unasked;
     // A line cut at its column's edge ends in the leading letters of its
     // last word, which may read as the cell's own name ("h1c1p11" cut to
-    // "h1c1"): a name right after a further word of the same cell on its
-    // line is that cut word, not the cell again.
+    // "h1c1", "r12c0p1" to "r12c0"): a name right after the same cell's
+    // name or a further word of it on its line is that cut word, not the
+    // cell again.
     const auto cutPart = [](const TPdfWord* prev, const TPdfWord& w) {
         if (!prev || std::abs(prev->YMin - w.YMin) > 0.5 || prev->XMax > w.XMin)
             return false;
-        static const QRegularExpression part(QStringLiteral("^([rh]\\d+c\\d+)p\\d+$"));
+        static const QRegularExpression part(QStringLiteral("^([rh]\\d+c\\d+)(?:p\\d+)?$"));
         const QRegularExpressionMatch m = part.match(prev->Text);
         return m.hasMatch() && m.captured(1) == w.Text;
     };
