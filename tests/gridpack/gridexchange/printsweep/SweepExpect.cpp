@@ -622,7 +622,12 @@ TExpected Expect(const TGridShape& s)
                                  (in(e.RepeatedRows, r) && e.RepeatRowsFirst && rowsNeverGiveWay);
             const bool colSure = c >= s.FixedCols || in(e.OwnCols, c) ||
                                  (in(e.RepeatedCols, c) && e.RepeatColsFirst && colsNeverGiveWay);
-            if (rowSure && colSure && !e.NameCutCols.count(c) && !e.Crowded)
+            // A name wider than the page's room is cut at the paper's edge.
+            const double nameWidth = (m.Width(FixedCellText(c, r), s.FixedPt()) * (1 + kTol) + gIndent.Hi) * scale.Hi +
+                                     kTolUnits;
+            if (nameWidth > roomW.Lo)
+                e.FixedUnread.insert(TCell{r, c});
+            else if (rowSure && colSure && !e.NameCutCols.count(c) && !e.Crowded)
                 e.FixedShown.insert(TCell{r, c});
         }
     return e;
@@ -1074,11 +1079,13 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
             cols.insert(cols.end(), e.OwnCols.begin(), e.OwnCols.end());
         for (int r : rows)
             for (int c : dataColsOn[size_t(i)])
-                if (!fixedOn[size_t(i)].count(TCell{r, c}) && !e.NameCutCols.count(c))
+                if (!fixedOn[size_t(i)].count(TCell{r, c}) && !e.NameCutCols.count(c) &&
+                    !e.FixedUnread.count(TCell{r, c}))
                     rowGone.push_back(FixedName(TCell{r, c}) + " not on page " + std::to_string(i + 1));
         for (int c : cols)
             for (int r : dataRowsOn[size_t(i)])
-                if (!fixedOn[size_t(i)].count(TCell{r, c}) && !e.NameCutCols.count(c))
+                if (!fixedOn[size_t(i)].count(TCell{r, c}) && !e.NameCutCols.count(c) &&
+                    !e.FixedUnread.count(TCell{r, c}))
                     colGone.push_back(FixedName(TCell{r, c}) + " not on page " + std::to_string(i + 1));
     }
     for (const TCell& c : e.FixedShown)

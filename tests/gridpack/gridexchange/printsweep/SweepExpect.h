@@ -50,6 +50,9 @@ struct TExpected {
     // Fixed cells that may come out (at most once a page), and those of
     // them that must come out at least once.
     std::set<TCell> FixedAllowed, FixedShown;
+    // Fixed cells whose names are wider than a page: cut at its edge, not
+    // read.
+    std::set<TCell> FixedUnread;
     // Real columns a size handler makes narrower than a cell's name: their
     // names are cut where the next column's texts begin, and a name's cut
     // further words may read as it.
