@@ -428,27 +428,29 @@ TExpected Expect(const TGridShape& s)
     e.RoomW = TRange{roomW.Lo, roomW.Hi};
     e.Gap = TRange{gap.Lo, gap.Hi};
     e.Crowded = oneLine.Hi > roomH.Lo || roomW.Lo < 100;
+    // Each row (column) printed, at its real index, among the data, the
+    // rectangle's own fixed ones and the repeated ones.
+    const auto sortOut = [](int Display, int Real, int Fixed, bool InRect, bool Repeat, std::vector<int>& Data,
+                            std::vector<int>& Own, std::vector<int>& Repeated) {
+        if (Display >= Fixed)
+            Data.push_back(Real);
+        else if (InRect)
+            Own.push_back(Real);
+        if (Display < Fixed && Repeat)
+            Repeated.push_back(Real);
+    };
     for (const auto& [dr, z] : rowSize) {
         e.RowSize[rows[size_t(dr)]] = TRange{z.Printed.Lo, z.Printed.Hi};
         e.RowInk[rows[size_t(dr)]] = TRange{z.Ink.Lo, z.Ink.Hi};
-        if (dr >= s.FixedRows)
-            e.DataRows.push_back(rows[size_t(dr)]);
-        else if (p.RowInRect(dr))
-            e.OwnRows.push_back(rows[size_t(dr)]);
-        if (dr < s.FixedRows && s.RepeatFixedRows)
-            e.RepeatedRows.push_back(rows[size_t(dr)]);
+        sortOut(dr, rows[size_t(dr)], s.FixedRows, p.RowInRect(dr), s.RepeatFixedRows, e.DataRows, e.OwnRows,
+                e.RepeatedRows);
     }
-    for (const auto& [dc, w] : colSize) {
-        if (!p.ColPrinted(dc))
-            continue;
-        e.ColSize[cols[size_t(dc)]] = TRange{w.Lo, w.Hi};
-        if (dc >= s.FixedCols)
-            e.DataCols.push_back(cols[size_t(dc)]);
-        else if (p.ColInRect(dc))
-            e.OwnCols.push_back(cols[size_t(dc)]);
-        if (dc < s.FixedCols && s.RepeatFixedCols)
-            e.RepeatedCols.push_back(cols[size_t(dc)]);
-    }
+    for (const auto& [dc, w] : colSize)
+        if (p.ColPrinted(dc)) {
+            e.ColSize[cols[size_t(dc)]] = TRange{w.Lo, w.Hi};
+            sortOut(dc, cols[size_t(dc)], s.FixedCols, p.ColInRect(dc), s.RepeatFixedCols, e.DataCols, e.OwnCols,
+                    e.RepeatedCols);
+        }
     // A band's first page repeats the fixed rows where the rectangle starts
     // below them; the first band the fixed columns where it starts right of
     // the first column after them.
