@@ -480,6 +480,10 @@ TExpected Expect(const TGridShape& s)
         // A handler's height below the text's: its first line only.
         if (z.Handler && clampSize(z.Handler->Least()) < own.Hi * 1.125 + 2)
             d.LinesDue = d.WordsDue = 1;
+        // A handler's height below a line: the text runs on below its row,
+        // off the paper where the row ends a page.
+        if (z.Handler && clampSize(z.Handler->Least()) + gap.Hi < scaledLine(pt).Hi)
+            d.MayRunOff = true;
         // Wider than a page's room: the words within it; a handler's width
         // below the text's: its first word.
         const TSpan cw = colSize.count(dc) ? colSize[dc] : Exact(0);
@@ -740,12 +744,18 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
     if (!unasked.empty())
         add("a cell printed that was not asked for", Few(unasked));
 
-    // Every data cell exactly once, its further lines and words with it.
+    // Every data cell exactly once, its further lines and words with it;
+    // a cell whose text may run off the paper below its row not where a
+    // page shows no data (that row ran off it).
+    const bool pageWithoutData = std::any_of(dataOn.begin(), dataOn.end(), [](int k) { return k == 0; });
+    bool ranOff = false;
     std::vector<std::string> missing, twice, partMissing, partTwice, partApart;
     for (const auto& [cell, d] : e.Data) {
         const auto it = first.find(cell);
         if (it == first.end()) {
-            if (d.FirstDue)
+            if (d.FirstDue && d.MayRunOff && pageWithoutData)
+                ranOff = true;
+            else if (d.FirstDue)
                 missing.push_back(Name(cell));
             continue;
         }
@@ -1053,7 +1063,7 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
                             " words, " + std::to_string(fixedOn[size_t(i)].size()) + " fixed cells)");
     }
     // A band of columns a handler narrows below their names shows no name.
-    if (!empty.empty() && !e.EmptyPagesMayBe && e.NameCutCols.empty())
+    if (!empty.empty() && !e.EmptyPagesMayBe && e.NameCutCols.empty() && !ranOff)
         add("a page without a data cell", Few(empty));
 
     // Fixed cells: of rows and columns printed, at most once a page, each at

@@ -33,6 +33,10 @@ struct TExpected {
         // Its name must come out: not where its first word is wider than a
         // page's room, nor a mark-up cell a handler shrank.
         bool FirstDue = true;
+        // A handler gives its row less than a line: its text runs on below
+        // the row, off the paper where the row ends a page (a page that
+        // then shows no data).
+        bool MayRunOff = false;
         bool Due(int Part) const
         {
             if (!FirstDue)
