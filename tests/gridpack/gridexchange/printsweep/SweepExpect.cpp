@@ -1139,7 +1139,7 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
             if (shown < fp->second.second)
                 fixedCut.push_back(FixedName(cell) + " on page " + std::to_string(i + 1) + " with " +
                                    std::to_string(shown) + " of its " + std::to_string(fp->second.first) +
-                                   " lines (" + std::to_string(fp->second.second) + " due)");
+                                   " lines or words (" + std::to_string(fp->second.second) + " due)");
         }
     }
     if (!fixedCut.empty())
