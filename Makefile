@@ -8,7 +8,7 @@ export QT_QPA_PLATFORM ?= offscreen
 # folder of its own that must be writable.
 PROGRAM_DIR ?= $(BUILD)/program
 
-.PHONY: deps configure build test run asan fuzz bench monkey clean
+.PHONY: deps configure build test run asan fuzz bench monkey clean print-compare
 
 deps:
 	./scripts/install-deps
@@ -68,6 +68,14 @@ monkey:
 	  --log $(MONKEY_BUILD)/monkey/$(if $(REPLAY),replay,seed-$(SEED)).log \
 	  $(if $(REPLAY),--replay $(REPLAY)) \
 	  $(if $(SANITIZE),--sanitizer-suppressions $(CURDIR)/scripts/lsan.supp --step-timeout 30)
+
+# What the page engine of an earlier commit BASE put on paper that the
+# working tree's does not, over SHAPES (600) of the print sweep's shapes from
+# SEED (1) and its hand-made tables: see scripts/print-compare.
+SHAPES ?= 600
+print-compare:
+	@test -n "$(BASE)" || { echo "make print-compare: name the earlier commit, BASE=<commit>" >&2; exit 2; }
+	./scripts/print-compare $(BASE) --shapes $(SHAPES) --seed $(SEED)
 
 # Every fuzz target for FUZZ_SECONDS (60) under the address and
 # undefined-behaviour sanitizers; fails on any finding. Needs clang:

@@ -84,7 +84,6 @@ public:
         TLazyStringTree* t = Tree(tree);
         PLazyNode under = parent ? static_cast<TLazyNodePlace*>(parent)->Node : nullptr;
         PLazyNode n = t->AddChild(under);
-        t->GetNodeRecord<TMyRec>(n)->Caption = text;
         if (checkBox) {
             // A meter's box is three-state: it follows its records (mixed
             // when only some are ticked) and its tick carries to them. A
@@ -95,6 +94,10 @@ public:
             t->SetCheckState(n, checked ? csCheckedNormal : csUncheckedNormal);
             FFilling = false;
         }
+        // A node in view was measured as it was made, without its text and
+        // its box: the text is handed to the tree once the row is complete,
+        // and the tree measures the row anew.
+        t->SetText(n, NoColumn, text);
         FPlaces[Slot(tree)].push_back(std::make_unique<TLazyNodePlace>(t, n));
         return FPlaces[Slot(tree)].back().get();
     }
@@ -175,6 +178,10 @@ private:
         t->OnGetText = [](TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex, TVSTTextType, QString& CellText) {
             if (const TMyRec* r = Node ? Sender->GetNodeRecord<TMyRec>(Node) : nullptr)
                 CellText = r->Caption;
+        };
+        t->OnNewText = [](TBaseLazyTree* Sender, PLazyNode Node, TColumnIndex, const QString& Text) {
+            if (TMyRec* r = Node ? Sender->GetNodeRecord<TMyRec>(Node) : nullptr)
+                r->Caption = Text;
         };
         // A node's image is its level, normal and selected.
         t->OnGetImageIndexEx = [](TBaseLazyTree* Sender, PLazyNode Node, TLTImageKind Kind, TColumnIndex, bool&,

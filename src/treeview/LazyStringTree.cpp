@@ -140,6 +140,8 @@ QString TCustomLazyStringTree::GetImageText(PLazyNode Node, TLTImageKind Kind, T
 
 void TCustomLazyStringTree::FireNewText(PLazyNode Node, TColumnIndex Column, const QString& Text) {
     if (OnNewText) OnNewText(this, Node, Column, Text);
+    // The width cached for the old text would hold the content width to it.
+    ClearWidthCache(Node, false);
     if (FUpdateCount == 0) UpdateHorizontalScrollBar(true);
 }
 

@@ -359,14 +359,23 @@ void TBaseLazyTree::PaintControlBorder(TCanvas* DC) {
 
 void TBaseLazyTree::WMSize(TMessage& M) {
     TCustomControl::WMSize(M);
-    if (!HandleAllocated() || IsDestroying()) return;
+    // A bar shown or hidden while the size is handled sizes the client again:
+    // that nested WM_SIZE is left alone, and the bars get one more pass below.
+    if (!HandleAllocated() || IsDestroying() || FStates.ContainsAny({tsSizing, tsWindowCreating}) ||
+        ClientHeight() < 1)
+        return;
     SwitchStates({tsSizing}, {});
     try {
         RecalcHeaderRect();
         FHeader->ReapplyHeaderLimits();
         FHeader->DistributeSpringWidth();
         if (FHeader->Options().Contains(hoAutoResize)) FHeader->Columns()->FitAutoSizeColumn(InvalidColumn, false);
+        // The horizontal bar takes rows from the client and the vertical bar
+        // takes width: when the first pass changed the client, the other bar
+        // is measured again against it, once.
+        const TRect before = ClientRect();
         UpdateScrollBars(true);
+        if (ClientRect() != before) UpdateScrollBars(true);
         // Without columns the editor's cell follows the width.
         if (FStates.Contains(tsEditing) && !HeaderUsesColumns()) PlaceEditor();
     } catch (...) {

@@ -400,13 +400,17 @@ void TBaseLazyTree::UpdateHorizontalRange() {
         return;
     }
     // Without columns the content is as wide as the widest row in view: the
-    // text area's start (as GetDisplayRect finds it) plus the text.
+    // text area's start (as GetDisplayRect finds it) plus the text. The rows
+    // are measured down to the control's height, not the client's: the
+    // horizontal bar takes its height from the client, so a row in the band
+    // it covers would otherwise leave the measure when the bar shows and
+    // come back when it hides, and the bar would never settle.
     int64_t widest = 0;
     if (HandleAllocated() && FRoot->ChildCount > 0) {
         int top = 0;
         PLazyNode run = GetNodeAt(0, 0, true, top);
-        const int ch = ClientHeight();
-        while (run && top < ch) {
+        const int bottom = Height();
+        while (run && top <= bottom) {
             if (!run->States.Contains(vsInitialized)) InitializeNode(run);
             const int right = TextAreaOffset(run, NoColumn) + NodeWidth(run, NoColumn, nullptr) + FTextMargin;
             widest = std::max<int64_t>(widest, right);

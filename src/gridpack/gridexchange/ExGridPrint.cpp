@@ -388,6 +388,10 @@ void TGridPrinter::CellSize(int ACol, int ARow, int& W, int& H)
     TCellLook& look = *kept;
     LookOf(G, ACol, ARow, look);
     const int lh = SetFont(look.Font);
+    if (lh > 0) {
+        FLines.Least = std::min(FLines.Least, lh);
+        FLines.Most = std::max(FLines.Most, lh);
+    }
     int kind = 0;
     QString markup;
     const QString text = PrintedText(G, ACol, ARow, &kind, &markup);
@@ -442,6 +446,7 @@ int TGridPrinter::RowHeight(int ARow)
     if (ARow == FLastRow)
         return FLastRowHeight;
     int h = 0;
+    int content = -1;
     if (ps->UseFixedHeight) {
         h = ps->FixedHeight;
     } else {
@@ -465,6 +470,7 @@ int TGridPrinter::RowHeight(int ARow)
         if (!any)
             h = lastH;
         h = SizeOf(h);
+        content = h;
         h += h / 8;
         if (G->OnPrintSetRowHeight) {
             if (const auto it = FCache->RowAsked.find(ARow); it != FCache->RowAsked.end()) {
@@ -479,12 +485,24 @@ int TGridPrinter::RowHeight(int ARow)
     h = SizeOf(h);
     FLastRow = ARow;
     FLastRowHeight = h;
+    FLastRowContent = content;
     return h;
 }
 
 int TGridPrinter::PrintedRowHeight(int ARow)
 {
     return SizeOf((long long)RowHeight(ARow) + 2 * FGap + FRowSpacing);
+}
+
+int TGridPrinter::RowNeed(int ARow)
+{
+    const int printed = PrintedRowHeight(ARow);
+    // A row sized by the settings is what it is; one sized by its cells
+    // needs their text below its top gap, not the eighth added to it nor
+    // the gap and spacing under it.
+    if (G->PrintSettings()->NoAutoSizeRow || FLastRow != ARow || FLastRowContent < 0)
+        return printed;
+    return std::min(printed, SizeOf((long long)FGap + FLastRowContent));
 }
 
 QString TGridPrinter::PageNumberText(TExStringGrid* Grid, int Page, int PageInBand, int Band, int Bands, int Total)
@@ -972,6 +990,10 @@ int TGridPrinter::Run()
     FFixedPos.assign(size_t(cols) + 1, 0);
     // Cells merged across columns, measured once the columns are.
     std::vector<std::tuple<int, int, int>> merged; // column, row, shown columns spanned
+    // The lines of the fonts the cells print in, as the columns measure
+    // them (those measured in an earlier run of the print are kept with
+    // their sizes).
+    FLines = TLineSpan{};
     for (int c = pr.Left; c <= pr.Right; ++c) {
         if (!ColPrinted(c))
             continue;
@@ -1030,6 +1052,25 @@ int TGridPrinter::Run()
             FWidths[size_t(c)] = SizeOf(w);
         }
 
+    // The smallest and the tallest line the cells print in: of the cells
+    // measured, else of the fonts they start from.
+    const auto widen = [&](int Least, int Most) {
+        FLines.Least = std::min(FLines.Least, Least);
+        FLines.Most = std::max(FLines.Most, Most);
+    };
+    widen(FCache->Lines.Least, FCache->Lines.Most);
+    if (FLines.Least > FLines.Most) {
+        const bool display = ps->UseDisplayFont;
+        for (const TFont* f : {display ? G->Font() : &ps->Font, display ? G->FixedFont() : &ps->FixedFont})
+            if (const int lh = SetFont(*f); lh > 0)
+                widen(lh, lh);
+    }
+    FCache->Lines = FLines;
+    // Texts are indented by half a "g" of the settings' Font: where that is
+    // more than the spacing, the last column's text reaches past its
+    // column by the difference, which a band keeps room for.
+    const int overhang = std::max(0, FHalfG - FSpacing);
+
     // 6. Fit to page.
     FFit = 1.0;
     if (ps->FitToPage != fpNever) {
@@ -1045,7 +1086,7 @@ int TGridPrinter::Run()
                 sum += FWidths[size_t(c)] + FSpacing;
             }
         if (sum != v) {
-            double f = double(FPageW - FRightSize - FLeftSize - v) / double(sum - v);
+            double f = double(FPageW - FRightSize - FLeftSize - overhang - v) / double(sum - v);
             if ((f > 1 && ps->FitToPage == fpShrink) || (f < 1 && ps->FitToPage == fpGrow))
                 f = 1;
             if (ps->FitToPage == fpCustom) {
@@ -1059,16 +1100,17 @@ int TGridPrinter::Run()
             // the other.
             if (!(f > 0))
                 f = 1;
-            // Shrunk, texts stay printable: a line of the print font at
-            // least half a millimetre high, which the device can still set
-            // within its column; columns that then do not fit the page go
-            // on further bands.
-            if (f > 0 && f < 1 && FLineH > 0)
-                f = std::max(f, std::min(1.0, 5.0 / FLineH));
-            // Grown, a line of the print font stays within a quarter of the
-            // page's height, so that a row still fits a page.
-            if (f > 1 && FLineH > 0)
-                f = std::max(1.0, std::min(f, -FPageBottom / (4.0 * FLineH)));
+            // Shrunk, texts stay printable: a line of the smallest font a
+            // cell prints in at least half a millimetre high, which the
+            // device can still set within its column; columns that then do
+            // not fit the page go on further bands.
+            if (f > 0 && f < 1 && FLines.Least <= FLines.Most)
+                f = std::max(f, std::min(1.0, 5.0 / FLines.Least));
+            // Grown, a line of the tallest font a cell prints in stays
+            // within a quarter of the page's height, so that a row still
+            // fits a page.
+            if (f > 1 && FLines.Least <= FLines.Most)
+                f = std::max(1.0, std::min(f, -FPageBottom / (4.0 * FLines.Most)));
             if (f != 1) {
                 // Grown, the columns keep the width the factor gives them,
                 // but the spacing between them grows with the texts, as the
@@ -1081,14 +1123,17 @@ int TGridPrinter::Run()
                 // Rounded, the widths may add up to more than the page they
                 // were fitted to when their exact sum fits it: they are then
                 // rounded down, so that no column falls outside the band.
+                // The exact sum of a fit that fills the page may come out a
+                // hair above it, by the rounding of the factor's last bits:
+                // within that it fills the page.
                 double exact = 0, rounded = 0;
                 for (int c = 0; c <= pr.Right; ++c)
                     if (fitted(c)) {
                         exact += scaled(FWidths[size_t(c)]) + FSpacing;
                         rounded += std::round(scaled(FWidths[size_t(c)])) + FSpacing;
                     }
-                const int avail = FPageW - FRightSize - FLeftSize;
-                const bool down = rounded > avail && exact <= avail;
+                const int avail = FPageW - FRightSize - FLeftSize - overhang;
+                const bool down = rounded > avail && exact <= avail + 1e-6 * (1 + std::abs(exact));
                 for (int& w : FWidths)
                     w = SizeOf(down ? std::floor(scaled(w)) : std::round(scaled(w)));
                 FFit = k;
@@ -1133,7 +1178,7 @@ int TGridPrinter::Run()
     // fixed columns it starts with give way to its first column when both
     // do not fit. The rectangle's own fixed columns are columns of the
     // first band like any other.
-    const int room = FPageW - FRightSize - (ps->Centered ? 0 : FLeftSize);
+    const int room = FPageW - FRightSize - (ps->Centered ? 0 : FLeftSize) - overhang;
     const auto fixedFull = [&] {
         long long w = 0;
         for (int c = 0; c < G->FixedCols(); ++c)
@@ -1273,13 +1318,17 @@ int TGridPrinter::Run()
             }
             // The fixed rows repeated at the top of the page (the rectangle's
             // own, on the band's first page, are rows like any other). They
-            // give way to the page's first row when both do not fit: all of
-            // them when that row is taller than the page's room.
+            // give way to the page's first row only where its text does not
+            // fit the page's room beside them: all of them when that text
+            // is taller than the room. Beside them a first row whose text
+            // fits is cut at the rows' floor, below its text, when its
+            // eighth and gaps do not fit.
             // A page after the band's first that starts within the own
             // fixed rows repeats those before it.
             // The fixed rows' height (of as many as a page can hold), and
-            // the first row's.
+            // the first row's: all of it, and what of it must be on paper.
             const int firstH = row <= pr.Bottom ? PrintedRowHeight(row) : -1;
+            const int firstNeed = row <= pr.Bottom ? RowNeed(row) : -1;
             std::vector<int> fixedRows;
             long long blockH = 0;
             if (repeatRows && (row >= G->FixedRows() || pageInBand > 0))
@@ -1290,7 +1339,7 @@ int TGridPrinter::Run()
                     }
             // Own fixed rows going on over more than a page repeat none
             // before them: those would leave each page one row.
-            if (row < G->FixedRows() && blockH + std::max(0, firstH) > FTopLeast - FFloorLeast) {
+            if (row < G->FixedRows() && blockH + std::max(0, firstNeed) > FTopLeast - FFloorLeast) {
                 fixedRows.clear();
                 blockH = 0;
             }
@@ -1326,7 +1375,7 @@ int TGridPrinter::Run()
             bool newPage = false;
             if (!fixedRows.empty()) {
                 const int area = std::max(0, FRowsTop - FFloor);
-                const int floor = FFloor + (firstH >= 0 ? std::min(firstH, area) : 0);
+                const int floor = FFloor + (firstNeed >= 0 ? std::min(firstNeed, area) : 0);
                 for (int fr : fixedRows) {
                     if (y <= floor)
                         break;

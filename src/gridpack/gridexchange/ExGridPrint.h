@@ -28,6 +28,11 @@ struct TPrintedPageTexts {
 class TGridPrinter {
 public:
     enum TMode { pmPreview, pmPrint, pmCountPrint, pmCountPreview };
+    // The smallest and the tallest line height (0.1 mm) of the fonts cells
+    // print in; none while Least > Most.
+    struct TLineSpan {
+        int Least = INT_MAX, Most = 0;
+    };
     // Printed cell sizes, kept between the runs of one print (counting, then
     // printing) since each cell is measured more than once.
     // The size handlers' answers are kept the same way, asked once a row
@@ -36,6 +41,7 @@ public:
     struct TSizeCache {
         int Left = 0, Top = 0, Cols = 0, Rows = 0;
         std::vector<int> W, H; // -1: not measured yet
+        TLineSpan Lines;       // of the cells measured for the columns
         std::unordered_map<int, int> RowAsked, ColAsked;
     };
     TGridPrinter(TExStringGrid* Grid, TCanvas* Canvas, TMode Mode, bool SelectedOnly,
@@ -94,6 +100,10 @@ private:
     // A row's height on the page, with its gaps and spacing: from nothing
     // to far more than any page.
     int PrintedRowHeight(int ARow);
+    // What of a row's printed height must be on paper for nothing of it to
+    // be lost: the text of its cells below the gap above them (a row sized
+    // by the settings: all of it).
+    int RowNeed(int ARow);
     // Draws a cell. Cut: it reaches past the rows' floor and is cut there,
     // losing its bottom line. Clip: the part of the page a cell giving way
     // to the data keeps (nullptr: all of it); what lies outside it is not
@@ -198,6 +208,8 @@ private:
     int FTopLeast = 0, FFloorLeast = 0;
     int FHtmlTitleH = 0; // a mark-up title at the top, 0.1 mm
     int FLastRow = -1, FLastRowHeight = 0;
+    int FLastRowContent = -1; // its tallest cell's text; -1: not measured
+    TLineSpan FLines;         // of the cells measured for the columns
     std::vector<int> FWidths;
     std::vector<int> FIndents;
     std::vector<int> FFixedPos;

@@ -6,6 +6,7 @@
 
 #include "mbus/UScanDecodeTrees.h"
 #include "platform/controls/Input.h"
+#include "platform/controls/ScrollBars.h"
 #include "platform/xml/XmlDoc.h"
 #include "treeview/LazyTrees.h"
 
@@ -139,6 +140,86 @@ TEST_F(RealTreeTest, AGridClickShowsTheMeterAndTicksChangeTheList)
     EXPECT_TRUE(d->List_Var[0]->Enable && d->List_Var[1]->Enable && d->Enable);
     VST_Wireless->SetCheckState(tops[0], csUncheckedNormal);
     EXPECT_FALSE(d->List_Var[0]->Enable || d->List_Var[1]->Enable || d->Enable);
+}
+
+// Lines wider than the wireless tree: the meter's line (its node made
+// while the tree shows, its text given after) and the DATA line of a second
+// record holding a text of 60 or 100 bytes; and a meter whose data cannot be
+// read, its line alone. Right after the meter's row of the grid is clicked,
+// and with the window narrowed a pixel at a time, each line in view can be
+// scrolled to its end and the horizontal bar shows.
+TEST_F(RealTreeTest, EveryWirelessLineCanBeScrolledToItsEnd)
+{
+    Open(15, 1, true);
+    W->Form_Style(5);
+    VST_Wireless->HandleNeeded();
+    // How far the node's text ends right of the client once the tree is
+    // scrolled as far right as it goes (0 or less: its end is in view).
+    auto beyond = [&](PLazyNode n) {
+        VST_Wireless->SetTopNode(n);
+        VST_Wireless->Perform(WM_HSCROLL, SB_RIGHT);
+        VST_Wireless->Canvas()->Font().Assign(*VST_Wireless->Font());
+        return VST_Wireless->GetDisplayRect(n, -1, true, true).Left + VST_Wireless->TextMargin() +
+               VST_Wireless->Canvas()->TextWidth(Caption(VST_Wireless, n)) - VST_Wireless->ClientWidth();
+    };
+    auto hbar = [&] { return VST_Wireless->ScrollBarsState()->Bar(SB_HORZ).Shown; };
+    struct Case {
+        const char* Name;
+        int TextBytes; // the second record's text; 0: no records
+    } const cases[] = {{"a 60-byte text", 60}, {"a 100-byte text", 100}, {"no records readable", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        List_Slaves_wMBus.Free_All();
+        auto* d = new TSlave_wMBus;
+        d->ALA_Manu_str = QStringLiteral("ABB");
+        d->ALA_Address = 0x12345678;
+        d->ALA_Version = 1;
+        d->ALA_DeviceType = 7;
+        d->Cripted = c.TextBytes == 0;
+        if (c.TextBytes > 0)
+            for (const QString& data : {QStringLiteral("10270000"), QString(2 * c.TextBytes, QLatin1Char('4'))}) {
+                auto* v = new TVariable_MBus;
+                v->Real_Wireless_Var = true;
+                v->ValueStr = QStringLiteral("10");
+                v->Desc_Type_Data = QStringLiteral("Volume m3");
+                v->totdati = data;
+                d->List_Var.append(v);
+            }
+        List_Slaves_wMBus.Add(d);
+        TWirelessSlaveRow row;
+        row.ALA_Manu_str = QStringLiteral("ABB");
+        W->Wireless_Slave_Updated(0, row);
+        // The window narrower than the meter's line when the meter's row is
+        // clicked: the meter alone is in view.
+        W->SetBounds(0, 0, 440, 539);
+        const TPoint p = Wireless_Cell_Centre(W, 2, 1);
+        Input::Click(Wireless_Grid(W), p.X, p.Y);
+        PLazyNode meter = VST_Wireless->RootNode()->FirstChild;
+        ASSERT_TRUE(meter);
+        EXPECT_TRUE(hbar()) << "no bar for the meter's line: content width " << VST_Wireless->RangeX()
+                            << ", client " << VST_Wireless->ClientWidth();
+        EXPECT_LE(beyond(meter), 0) << "the meter's line cannot be scrolled to its end";
+        if (c.TextBytes == 0)
+            continue;
+        ASSERT_TRUE(meter->FirstChild && meter->FirstChild->NextSibling);
+        PLazyNode record = meter->FirstChild->NextSibling;
+        VST_Wireless->SetExpanded(record, true);
+        PLazyNode data = record->LastChild;
+        ASSERT_TRUE(Caption(VST_Wireless, data).startsWith(QStringLiteral("DATA = $")));
+        // Narrower a pixel at a time: the meter alone in view, then with its
+        // records open.
+        for (int width = 439; width >= 420; --width) {
+            SCOPED_TRACE("the window " + std::to_string(width) + " wide");
+            W->SetBounds(0, 0, width, 539);
+            VST_Wireless->SetExpanded(meter, false);
+            ASSERT_GT(VST_Wireless->ClientWidth(), 0);
+            EXPECT_LE(beyond(meter), 0) << "the meter's line cannot be scrolled to its end";
+            EXPECT_TRUE(hbar());
+            VST_Wireless->SetExpanded(meter, true);
+            EXPECT_LE(beyond(data), 0) << "the DATA line cannot be scrolled to its end";
+            EXPECT_TRUE(hbar());
+        }
+    }
 }
 
 // A meter's tick and its records' ticks follow each other, and Save Conf.

@@ -154,6 +154,34 @@ std::vector<TFinding> Compare(const QVector<TPdfPage>& printed, const QVector<TP
     return out;
 }
 
+// KAL_PRINT_SWEEP_RECORD=<file>: what each shape's print put on paper is
+// added to the file, a line a name read (cells, their further lines and
+// words, fixed cells) or page label, each time it stands on a page:
+// "<shape>\t<name>" ("<shape>\tlabel <label>"), or "<shape>\t#<why>" for a
+// print that came to nothing. Two such files, of this program built
+// against two page engines, are compared by scripts/print-compare.
+void Record(const std::string& Shape, const TRun& Run)
+{
+    const QByteArray path = qgetenv("KAL_PRINT_SWEEP_RECORD");
+    if (path.isEmpty())
+        return;
+    QFile f(QString::fromLocal8Bit(path));
+    if (!f.open(QIODevice::Append | QIODevice::Text))
+        return;
+    QByteArray out;
+    const QByteArray shape = QByteArray::fromStdString(Shape);
+    if (!Run.Trouble.empty())
+        out += shape + "\t#went wrong: " + QByteArray::fromStdString(Run.Trouble) + "\n";
+    else if (!Run.Refused.isEmpty())
+        out += shape + "\t#refused: " + Run.Refused.toUtf8().replace('\n', ' ') + "\n";
+    else if (Run.Pages.isEmpty())
+        out += shape + "\t#no pages\n";
+    for (const TPdfPage& page : Run.Pages)
+        for (const QString& w : NamesOn(page, true))
+            out += shape + "\t" + w.toUtf8() + "\n";
+    f.write(out);
+}
+
 void PrintVariant(TExStringGrid* g, const TGridShape& s)
 {
     switch (s.Variant) {
@@ -290,6 +318,7 @@ TEST_F(PrintSweepTest, SeededShapesPrintEveryDataCellOnceOnPagesLabelledAsTheyCa
         TExStringGrid* g = NewGrid(s.Cols, s.Rows, s.FixedCols, s.FixedRows);
         Build(g, s);
         const TRun run = PrintShape(g, s, path);
+        Record("seed " + std::to_string(s.Seed), run);
         // The same grid previewed page by page on the same paper, unless a
         // handler answers differently from call to call.
         std::vector<TFinding> compared;
@@ -341,9 +370,9 @@ TEST_F(PrintSweepTest, SeededShapesPrintEveryDataCellOnceOnPagesLabelledAsTheyCa
         for (const TFinding& f : found)
             byKind[f.Kind].push_back(s.Seed);
         std::string report = Describe(s) + "\n  " + std::to_string(run.Pages.size()) + " pages" +
-                             (e.Crowded ? " (crowded: a page may have no room for a row)" : "") +
-                             "; a page's room for rows " + std::to_string(int(e.RoomLo)) + " to " +
-                             std::to_string(int(e.RoomHi)) + " (0.1 mm)";
+                             (e.Crowded ? " (crowded: a page may have no room for a line)" : "") +
+                             "; a page's room for rows " + std::to_string(int(e.RoomH.Lo)) + " to " +
+                             std::to_string(int(e.RoomH.Hi)) + " (0.1 mm)";
         for (const TFinding& f : found)
             report += "\n  - " + f.Kind + ": " + f.Text;
         if (failed <= kReported)
@@ -376,56 +405,21 @@ TEST_F(PrintSweepTest, SeededShapesPrintEveryDataCellOnceOnPagesLabelledAsTheyCa
 }
 
 // Shapes made by hand where a row or column fits a page but not beside the
-// fixed ones, or a handler asks for sizes no page holds: each checked as the
-// sweep checks its shapes (A4 upright, 8 pt, some 87 lines a page).
+// fixed ones, a repeated header fits beside the rows of its pages, or a
+// handler asks for sizes no page holds: each checked as the sweep checks its
+// shapes.
 TEST_F(PrintSweepTest, RowsAndColumnsThatFitAPageComeOutWholeBesideFixedOnesAndHandlerSizes)
 {
-    using PrintSweep::TCell;
-    using PrintSweep::TContent;
-    using PrintSweep::THandlerSize;
-    struct TCase {
-        const char* What;
-        int Cols, Rows, FixedCols, FixedRows;
-        std::map<TCell, TContent> Contents;
-        bool Repeat = false;
-        std::map<int, THandlerSize> RowHeights = {}, ColWidths = {};
-    };
-    const auto lines = [](int n) { return TContent{n, 1, false, PrintSweep::dcNone}; };
-    const auto words = [](int n) { return TContent{1, n, false, PrintSweep::dcNone}; };
-    const TCase cases[] = {
-        {"an own fixed row of 10 lines over a data row of 80", 1, 2, 0, 1, {{{0, 0}, lines(10)}, {{1, 0}, lines(80)}}},
-        {"an own fixed row of 80 lines over a data row of 80", 1, 2, 0, 1, {{{0, 0}, lines(80)}, {{1, 0}, lines(80)}}},
-        {"a repeated fixed row of 80 lines over a data row of 80", 1, 2, 0, 1, {{{0, 0}, lines(80)}, {{1, 0}, lines(80)}}, true},
-        {"an own fixed row of 40 lines over a data row of 50", 1, 2, 0, 1, {{{0, 0}, lines(40)}, {{1, 0}, lines(50)}}},
-        {"an own fixed column of 8 words beside a data column of 11", 2, 1, 1, 0, {{{0, 0}, words(8)}, {{0, 1}, words(11)}}},
-        {"rows 1 and 3 of 2,000,000,000 units", 1, 5, 0, 0, {}, false, {{1, {{2000000000}}}, {3, {{2000000000}}}}},
-        {"rows 1 to 3 of 1,073,741,823 units", 1, 5, 0, 0, {}, false,
-         {{1, {{1073741823}}}, {2, {{1073741823}}}, {3, {{1073741823}}}}},
-        {"rows of a negative height", 6, 6, 0, 0, {}, false,
-         {{0, {{-40}}}, {1, {{-40}}}, {2, {{-40}}}, {3, {{-40}}}, {4, {{-40}}}, {5, {{-40}}}}},
-        {"a column of 1,073,741,823 units", 3, 5, 0, 0, {}, false, {}, {{1, {{1073741823}}}}},
-        {"a column of -2,000,000,000 units", 3, 5, 0, 0, {}, false, {}, {{1, {{-2000000000}}}}},
-    };
     ASSERT_TRUE(Dir.isValid());
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.What);
-        TGridShape s;
-        s.Cols = c.Cols;
-        s.Rows = c.Rows;
-        s.FixedCols = c.FixedCols;
-        s.FixedRows = c.FixedRows;
-        s.Multiline = true;
-        s.FontSize = s.FixedSize = s.PrintFontSize = 8;
-        s.Contents = c.Contents;
-        s.RepeatFixedRows = s.RepeatFixedCols = c.Repeat;
-        s.RowHeights = c.RowHeights;
-        s.ColWidths = c.ColWidths;
-        s.Sel = TGridRect{c.FixedCols, c.FixedRows, c.Cols - 1, c.Rows - 1};
+    for (const PrintSweep::TMadeShape& m : PrintSweep::MadeShapes()) {
+        SCOPED_TRACE(m.What);
+        const TGridShape& s = m.Shape;
         const TExpected e = Expect(s);
         TExStringGrid* g = NewGrid(s.Cols, s.Rows, s.FixedCols, s.FixedRows);
         Build(g, s);
         const TRun run = PrintShape(g, s, Dir.filePath(QStringLiteral("made.pdf")));
         g->Free();
+        Record("made: " + m.What, run);
         ASSERT_TRUE(run.Trouble.empty()) << run.Trouble;
         ASSERT_TRUE(run.Refused.isEmpty()) << run.Refused.toStdString();
         std::string report;

@@ -188,15 +188,9 @@ TExpected Expect(const TGridShape& s)
         for (int r = s.FixedRows; r < s.Rows; ++r)
             e.NotAsked[TCell{r, c}] = "its column is hidden";
     std::vector<TCell> data;
-    std::map<int, int> dataInRow, dataInCol; // display rows and columns printed -> their data cells
     for (int dr = s.FixedRows; dr < int(rows.size()); ++dr)
         for (int dc = s.FixedCols; dc < int(cols.size()); ++dc) {
             const TCell cell{rows[size_t(dr)], cols[size_t(dc)]};
-            const bool printed = p.RowInRect(dr) && p.ColInRect(dc) && p.RowSelected(dr) && p.ColSelected(dc);
-            if (printed) {
-                dataInRow[dr] += 0;
-                dataInCol[dc] += 0;
-            }
             if (covered.count({dc, dr}))
                 e.NotAsked[cell] = "it is covered by a merged cell";
             else if (!p.RowInRect(dr) || !p.ColInRect(dc))
@@ -205,24 +199,21 @@ TExpected Expect(const TGridShape& s)
                 e.NotAsked[cell] = "its row or column is not selected";
             else {
                 data.push_back(cell);
-                ++dataInRow[dr];
-                ++dataInCol[dc];
             }
         }
-    for (const auto* m : {&dataInRow, &dataInCol})
-        for (const auto& [i, k] : *m)
-            e.EmptyPagesMayBe = e.EmptyPagesMayBe || k == 0;
-    e.EmptyPagesMayBe = e.EmptyPagesMayBe || !s.Merges.empty();
+    for (const auto& [dcr, base] : covered)
+        e.Covered.insert(TCell{rows[size_t(dcr.second)], cols[size_t(dcr.first)]});
 
     // What a page can hold, from the paper, the settings and the fonts by
     // the test's own measure: the whole page's room (the paper less the
-    // header and footer margins, the header zone with the page number,
-    // date, time and a top title, the footer zone, the title spacing), and
-    // each row's printed height (its tallest cell's lines, an eighth of
-    // them more, a gap of an eighth of a line of the settings' Font above
-    // and below, the row spacing). A cell may be cut only where its row
-    // (column) is larger than that room; the fixed rows and columns count
-    // not in it.
+    // header and footer margins and the zones' own lines: the page number,
+    // date and time, and a title's first line), and each row's printed
+    // height (its tallest cell's lines, an eighth of them more, a gap of an
+    // eighth of a line of the settings' Font above and below, the row
+    // spacing). A cell may be cut only where its row (column) is larger
+    // than that room; the fixed rows and columns count not in it (the
+    // rectangle's own are rows like any other, the repeated ones give
+    // way), nor do a title's further lines and the title spacing.
     TMeasure m(s.FontName);
     const double pageW = s.PageWidthMm() * 10, pageH = s.PageHeightMm() * 10;
     const double spacing = (s.ColumnSpacing + 20);
@@ -299,22 +290,19 @@ TExpected Expect(const TGridShape& s)
     if (anyTop)
         header = header + gap + frame;
     footer = footer + (anyBottom ? gap * 2 + frame * 2 : gap + frame);
-    const TSpan titleLines = frame * double(titleExtra);
-    const TSpan pageRoom = Exact(pageH - s.TitleSpacing) - header - footer;
-    TSpan roomH = pageRoom;
-    if (top(s.Title) || bottom(s.Title)) {
-        roomH = roomH - titleLines;
-        // A title taller than half the page cannot print whole beside
-        // any row: where it gives way the rows may have the room it leaves.
-        if (titleLines.Hi > pageRoom.Lo / 2)
-            roomH.Hi = pageRoom.Hi;
-    }
+    TSpan roomH = Exact(pageH) - header - footer;
+    // A row larger than that room is cut; the lines of it due are those
+    // within the room the whole frame leaves, its title's further lines
+    // and the title spacing too.
+    TSpan roomCut = roomH - Exact(s.TitleSpacing);
+    if (top(s.Title) || bottom(s.Title))
+        roomCut = roomCut - frame * double(titleExtra);
     // The paper is exact but for the whole points its size goes through;
     // the measured parts carry their own tolerance.
     roomH.Lo -= kTolUnits;
     roomH.Hi += kTolUnits;
-    e.RoomLo = roomH.Lo;
-    e.RoomHi = roomH.Hi;
+    roomCut.Lo -= kTolUnits;
+    e.RoomH = TRange{roomH.Lo, roomH.Hi};
     // The width of a page's room: the paper less the right margin, and the
     // left one (which a centred band does not keep).
     TSpan roomW{pageW - s.LeftSize - s.RightSize, pageW - s.RightSize - (s.Centered ? 0 : s.LeftSize)};
@@ -337,7 +325,7 @@ TExpected Expect(const TGridShape& s)
     // Each printed row's content height (its tallest cell's lines) and
     // printed height, as ranges; a handler's height replaces the content's.
     struct TRowSize {
-        TSpan Printed;
+        TSpan Printed, Ink;
         const THandlerSize* Handler = nullptr;
     };
     const auto cellLines = [&](int c, int r, bool hi) {
@@ -369,6 +357,7 @@ TExpected Expect(const TGridShape& s)
         const int r = rows[size_t(dr)];
         TSpan content = scaledLine(s.DataPt());
         content.Lo = 0;
+        int tallest = -1; // the real column of its tallest cell, -1: none or a fixed one
         for (int dc = 0; dc < int(cols.size()); ++dc) {
             if (!p.ColInRect(dc) && !(dc < s.FixedCols && p.FixedColPrinted(dc)))
                 continue;
@@ -378,16 +367,23 @@ TExpected Expect(const TGridShape& s)
             if (spansRows)
                 continue;
             const TSpan h = cellHeight(cols[size_t(dc)], r);
+            if (h.Hi > content.Hi || tallest < 0)
+                tallest = dc >= s.FixedCols && h.Hi >= content.Hi ? cols[size_t(dc)] : tallest;
             content.Lo = std::max(content.Lo, h.Lo);
             content.Hi = std::max(content.Hi, h.Hi);
         }
         TRowSize z;
         z.Handler = handled(s.RowHeights, dr, r);
+        // (A handler's height is no cell's.)
+        e.RowTallest[r] = z.Handler ? -1 : tallest;
         TSpan body = content * 1.125;
         body.Lo -= 1;
         if (z.Handler)
             body = TSpan{clampSize(z.Handler->Least()), clampSize(z.Handler->Most())};
         z.Printed = body + rowExtra;
+        // What its lines take: the gap above them and their height (a
+        // handler's height, where one answers).
+        z.Ink = (z.Handler ? body : content) + gap;
         rowSize[dr] = z;
     }
     // The lines of a cell in display row dr that lie within a page's room
@@ -397,13 +393,6 @@ TExpected Expect(const TGridShape& s)
         const double line = m.Line(ptOf(c, r)) * (1 + kTol) * scale.Hi;
         return std::max(1, int(std::floor((room - gap.Hi - kTolUnits) / line)) - 1);
     };
-    // The fixed rows beside the data: repeated on every page, or the
-    // rectangle's own on the first.
-    TSpan fixedRows = Exact(0);
-    if (s.RepeatFixedRows || p.Rect.Top < s.FixedRows)
-        for (int dr = 0; dr < s.FixedRows && dr < int(rows.size()); ++dr)
-            if (rowSize.count(dr))
-                fixedRows = fixedRows + rowSize[dr].Printed;
     const TSpan oneLine = scaledLine(s.DataPt()) + rowExtra;
 
     // Each column's printed width: its text's, scaled, or a handler's.
@@ -436,17 +425,38 @@ TExpected Expect(const TGridShape& s)
             e.NameCutCols.insert(c);
     }
 
-    // The fixed columns beside the data, as printed (a handler's widths
-    // too).
-    TSpan fixedCols = Exact(0);
-    if (s.RepeatFixedCols || p.Rect.Left < s.FixedCols)
-        for (int dc = 0; dc < s.FixedCols && dc < int(cols.size()); ++dc)
-            if (colSize.count(dc))
-                fixedCols = fixedCols + colSize[dc];
-    e.Crowded = oneLine.Hi > roomH.Lo || roomW.Lo < 100 || fixedRows.Hi + oneLine.Hi > roomH.Lo ||
-                fixedCols.Hi + spacing + 100 > roomW.Lo;
+    e.RoomW = TRange{roomW.Lo, roomW.Hi};
+    e.Gap = TRange{gap.Lo, gap.Hi};
+    e.Crowded = oneLine.Hi > roomH.Lo || roomW.Lo < 100;
+    // Each row (column) printed, at its real index, among the data, the
+    // rectangle's own fixed ones and the repeated ones.
+    const auto sortOut = [](int Display, int Real, int Fixed, bool InRect, bool Repeat, std::vector<int>& Data,
+                            std::vector<int>& Own, std::vector<int>& Repeated) {
+        if (Display >= Fixed)
+            Data.push_back(Real);
+        else if (InRect)
+            Own.push_back(Real);
+        if (Display < Fixed && Repeat)
+            Repeated.push_back(Real);
+    };
+    for (const auto& [dr, z] : rowSize) {
+        e.RowSize[rows[size_t(dr)]] = TRange{z.Printed.Lo, z.Printed.Hi};
+        e.RowInk[rows[size_t(dr)]] = TRange{z.Ink.Lo, z.Ink.Hi};
+        sortOut(dr, rows[size_t(dr)], s.FixedRows, p.RowInRect(dr), s.RepeatFixedRows, e.DataRows, e.OwnRows,
+                e.RepeatedRows);
+    }
+    for (const auto& [dc, w] : colSize)
+        if (p.ColPrinted(dc)) {
+            e.ColSize[cols[size_t(dc)]] = TRange{w.Lo, w.Hi};
+            sortOut(dc, cols[size_t(dc)], s.FixedCols, p.ColInRect(dc), s.RepeatFixedCols, e.DataCols, e.OwnCols,
+                    e.RepeatedCols);
+        }
+    // A band's first page repeats the fixed rows where the rectangle starts
+    // below them; the first band the fixed columns where it starts right of
+    // the first column after them.
+    e.RepeatRowsFirst = p.Rect.Top >= s.FixedRows;
+    e.RepeatColsFirst = p.Rect.Left > s.FixedCols;
 
-    std::map<int, double> rowHeight, colWidth; // of the data rows and columns printed, at most
     std::vector<int> shownRowOf(size_t(s.Rows), -1), shownColOf(size_t(s.Cols), -1);
     for (size_t i = 0; i < rows.size(); ++i)
         shownRowOf[size_t(rows[i])] = int(i);
@@ -466,10 +476,14 @@ TExpected Expect(const TGridShape& s)
         const TSpan own = cellHeight(cell.Col, cell.Row);
         // Taller than the page: the lines within its room.
         if (z.Printed.Hi > roomH.Lo)
-            d.LinesDue = std::min(d.LinesDue, linesWithin(cell.Col, cell.Row, roomH.Lo));
+            d.LinesDue = std::min(d.LinesDue, linesWithin(cell.Col, cell.Row, roomCut.Lo));
         // A handler's height below the text's: its first line only.
         if (z.Handler && clampSize(z.Handler->Least()) < own.Hi * 1.125 + 2)
             d.LinesDue = d.WordsDue = 1;
+        // A handler's height below a line: the text runs on below its row,
+        // off the paper where the row ends a page.
+        if (z.Handler && clampSize(z.Handler->Least()) + gap.Hi < scaledLine(pt).Hi)
+            d.MayRunOff = true;
         // Wider than a page's room: the words within it; a handler's width
         // below the text's: its first word.
         const TSpan cw = colSize.count(dc) ? colSize[dc] : Exact(0);
@@ -486,8 +500,8 @@ TExpected Expect(const TGridShape& s)
         }
         if (d.Wrapped && (z.Printed.Hi > roomH.Lo || cw.Hi > roomW.Lo || z.Handler || colHandler.count(dc)))
             d.LinesDue = 1;
-        // Where a page may have no room for a row, only names, and those
-        // only where a page has room for a line.
+        // Where a page may have no room for a line, only names, and those
+        // only where it has.
         if (e.Crowded)
             d.LinesDue = d.WordsDue = 1;
         if (oneLine.Hi > roomH.Lo)
@@ -520,17 +534,7 @@ TExpected Expect(const TGridShape& s)
                 d.FirstDue = false;
         }
         e.Data[cell] = d;
-        rowHeight[cell.Row] = std::max(rowHeight[cell.Row], z.Printed.Hi);
-        colWidth[cell.Col] = std::max(colWidth[cell.Col], cw.Hi);
     }
-    // Data rows (columns) that may not fit beside the fixed ones: a page
-    // holding one may go without them.
-    for (const auto& [r, h] : rowHeight)
-        if (fixedRows.Hi > 0 && h + fixedRows.Hi > roomH.Lo)
-            e.RowsCrowdingFixed.insert(r);
-    for (const auto& [c, w] : colWidth)
-        if (fixedCols.Hi > 0 && w + fixedCols.Hi > roomW.Lo)
-            e.ColsCrowdingFixed.insert(c);
     // Fixed cells of several lines: whole wherever they stand while their
     // row fits a page (a handler may shrink or grow it, as with data rows).
     for (int dr = 0; dr < int(rows.size()); ++dr) {
@@ -546,7 +550,7 @@ TExpected Expect(const TGridShape& s)
                 continue;
             int due = k.Parts();
             if (rowSize[dr].Printed.Hi > roomH.Lo)
-                due = std::min(due, k.Words == 1 ? linesWithin(c, r, roomH.Lo) : 1);
+                due = std::min(due, k.Words == 1 ? linesWithin(c, r, roomCut.Lo) : 1);
             if (rowSize[dr].Handler || colSize.count(dc) == 0 || colSize[dc].Hi > roomW.Lo || e.Crowded)
                 due = 1;
             e.FixedParts[TCell{r, c}] = {k.Parts(), due};
@@ -590,48 +594,46 @@ TExpected Expect(const TGridShape& s)
                                                    return d.second.FirstDue;
                                                }));
     e.EmptyPagesMayBe = e.EmptyPagesMayBe || oneLine.Hi > roomH.Lo;
-    // Fixed rows (columns) that leave a page no room for a data row
-    // (column) beside them stand on a page of their own.
-    e.OwnFixedMayStandAlone = fixedRows.Hi + oneLine.Hi > roomH.Lo ||
-                              (fixedCols.Hi > 0 && fixedCols.Hi + spacing + 100 > roomW.Lo) ||
-                              !e.RowsCrowdingFixed.empty() || !e.ColsCrowdingFixed.empty();
-
-    // Fixed cells of the rows and columns printed.
-    if (!e.Crowded) {
-        for (int r = 0; r < s.FixedRows; ++r)
-            if (p.FixedRowPrinted(r)) {
-                if (p.RowInRect(r) || p.Rect.Top >= s.FixedRows)
-                    e.RowsFirstPage.push_back(r);
-                if (s.RepeatFixedRows)
-                    e.RowsOtherPages.push_back(r);
-            }
-        for (int c = 0; c < s.FixedCols; ++c)
-            if (p.FixedColPrinted(c)) {
-                if (p.ColInRect(c) || p.Rect.Left > s.FixedCols)
-                    e.ColsFirstBand.push_back(c);
-                if (s.RepeatFixedCols)
-                    e.ColsOtherBands.push_back(c);
-            }
-    }
+    // Fixed cells of the rows and columns printed: those of the
+    // rectangle's own fixed rows and columns come out as any row or column
+    // does, the repeated ones at least once where they repeat on the first
+    // page (band) and never have to give way (every data row fitting the
+    // room beside them, every data column beside the repeated columns).
+    const auto sum = [&](const std::vector<int>& v, const std::map<int, TRange>& z) {
+        double hi = 0;
+        for (int x : v)
+            hi += z.at(x).Hi;
+        return hi;
+    };
+    const auto largest = [&](const std::vector<int>& v, const std::map<int, TRange>& z) {
+        double hi = 0;
+        for (int x : v)
+            hi = std::max(hi, z.at(x).Hi);
+        return hi;
+    };
+    const bool rowsNeverGiveWay = sum(e.RepeatedRows, e.RowSize) + largest(e.DataRows, e.RowSize) <= e.RoomH.Lo;
+    const bool colsNeverGiveWay = sum(e.RepeatedCols, e.ColSize) + largest(e.DataCols, e.ColSize) <= e.RoomW.Lo;
     const auto in = [](const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); };
-    std::vector<int> shownRow(size_t(s.Rows), -1), shownCol(size_t(s.Cols), -1);
-    for (size_t i = 0; i < rows.size(); ++i)
-        shownRow[size_t(rows[i])] = int(i);
-    for (size_t i = 0; i < cols.size(); ++i)
-        shownCol[size_t(cols[i])] = int(i);
     for (int r = 0; r < s.Rows; ++r)
         for (int c = 0; c < s.Cols; ++c) {
             if (r >= s.FixedRows && c >= s.FixedCols)
                 continue;
-            const int dr = shownRow[size_t(r)], dc = shownCol[size_t(c)];
+            const int dr = shownRowOf[size_t(r)], dc = shownColOf[size_t(c)];
             if (dr < 0 || dc < 0 || !p.RowPrinted(dr) || !p.ColPrinted(dc))
                 continue;
             e.FixedAllowed.insert(TCell{r, c});
-            // A fixed row or column, the rectangle's own too, gives way to
-            // a data row or column that does not fit beside it.
-            const bool rowSure = r >= s.FixedRows || (in(e.RowsFirstPage, r) && e.RowsCrowdingFixed.empty());
-            const bool colSure = c >= s.FixedCols || (in(e.ColsFirstBand, c) && e.ColsCrowdingFixed.empty());
-            if (rowSure && colSure && !e.NameCutCols.count(c))
+            // (The repeats of other pages or bands than the first need
+            // pages or bands that may not be.)
+            const bool rowSure = r >= s.FixedRows || in(e.OwnRows, r) ||
+                                 (in(e.RepeatedRows, r) && e.RepeatRowsFirst && rowsNeverGiveWay);
+            const bool colSure = c >= s.FixedCols || in(e.OwnCols, c) ||
+                                 (in(e.RepeatedCols, c) && e.RepeatColsFirst && colsNeverGiveWay);
+            // A name wider than the page's room is cut at the paper's edge.
+            const double nameWidth = (m.Width(FixedCellText(c, r), s.FixedPt()) * (1 + kTol) + gIndent.Hi) * scale.Hi +
+                                     kTolUnits;
+            if (nameWidth > roomW.Lo)
+                e.FixedUnread.insert(TCell{r, c});
+            else if (rowSure && colSure && !e.NameCutCols.count(c) && !e.Crowded)
                 e.FixedShown.insert(TCell{r, c});
         }
     return e;
@@ -662,6 +664,9 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
     std::vector<std::map<TCell, int>> fixedOn(count);
     std::vector<std::map<TCell, std::set<int>>> fixedPartsOn(count);
     std::vector<std::set<int>> dataRowsOn(count), dataColsOn(count);
+    // How far down each data row's texts reach on each page, from the top
+    // of their first line to the foot of their last (in points).
+    std::vector<std::map<int, std::pair<double, double>>> inkOn(count);
     std::vector<int> dataOn(count, 0);
     // Pages holding data cells whose names need not be read: cut at the
     // page's edge (a column wider than the page) or at a column a handler
@@ -678,12 +683,13 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
     std::vector<std::string> unasked;
     // A line cut at its column's edge ends in the leading letters of its
     // last word, which may read as the cell's own name ("h1c1p11" cut to
-    // "h1c1"): a name right after a further word of the same cell on its
-    // line is that cut word, not the cell again.
+    // "h1c1", "r12c0p1" to "r12c0"): a name right after the same cell's
+    // name or a further word of it on its line is that cut word, not the
+    // cell again.
     const auto cutPart = [](const TPdfWord* prev, const TPdfWord& w) {
         if (!prev || std::abs(prev->YMin - w.YMin) > 0.5 || prev->XMax > w.XMin)
             return false;
-        static const QRegularExpression part(QStringLiteral("^([rh]\\d+c\\d+)p\\d+$"));
+        static const QRegularExpression part(QStringLiteral("^([rh]\\d+c\\d+)(?:p\\d+)?$"));
         const QRegularExpressionMatch m = part.match(prev->Text);
         return m.hasMatch() && m.captured(1) == w.Text;
     };
@@ -719,11 +725,16 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
                                       (why != e.NotAsked.end() ? why->second : std::string("no such cell")) + ")");
                 } else if (c->Part == 0) {
                     first[cell].push_back(i + 1);
+                    auto [ink, fresh] = inkOn[size_t(i)].try_emplace(cell.Row, w.YMin, w.YMax);
+                    ink->second = {std::min(ink->second.first, w.YMin), std::max(ink->second.second, w.YMax)};
                     dataRowsOn[size_t(i)].insert(cell.Row);
                     dataColsOn[size_t(i)].insert(cell.Col);
                     ++dataOn[size_t(i)];
-                } else
+                } else {
                     parts[{cell, c->Part}].push_back(i + 1);
+                    if (auto ink = inkOn[size_t(i)].find(cell.Row); ink != inkOn[size_t(i)].end())
+                        ink->second = {std::min(ink->second.first, w.YMin), std::max(ink->second.second, w.YMax)};
+                }
             } else if (const auto f = FixedWord(w.Text, &part); f && part == 0)
                 ++fixedOn[size_t(i)][*f];
             else if (f)
@@ -733,12 +744,18 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
     if (!unasked.empty())
         add("a cell printed that was not asked for", Few(unasked));
 
-    // Every data cell exactly once, its further lines and words with it.
+    // Every data cell exactly once, its further lines and words with it;
+    // a cell whose text may run off the paper below its row not where a
+    // page shows no data (that row ran off it).
+    const bool pageWithoutData = std::any_of(dataOn.begin(), dataOn.end(), [](int k) { return k == 0; });
+    bool ranOff = false;
     std::vector<std::string> missing, twice, partMissing, partTwice, partApart;
     for (const auto& [cell, d] : e.Data) {
         const auto it = first.find(cell);
         if (it == first.end()) {
-            if (d.FirstDue)
+            if (d.FirstDue && d.MayRunOff && pageWithoutData)
+                ranOff = true;
+            else if (d.FirstDue)
                 missing.push_back(Name(cell));
             continue;
         }
@@ -872,29 +889,188 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
     if (!wrong.empty() && e.LabelFits)
         add("page labels that do not agree with the pages", Few(wrong, 6));
 
-    // No page without a data cell (but the pages of the rectangle's own
-    // fixed rows, or the bands of its own fixed columns, where no data fits
-    // beside them: they come before any data of their band, a fixed row
-    // taller than a page over several pages, a fixed column wider than the
-    // page as a band of its own over all that band's pages).
+    // Where each data row and column stands in the order they print, and
+    // the data columns each band's pages show.
+    std::map<int, int> rowPos, colPos;
+    for (size_t k = 0; k < e.DataRows.size(); ++k)
+        rowPos[e.DataRows[k]] = int(k);
+    for (size_t k = 0; k < e.DataCols.size(); ++k)
+        colPos[e.DataCols[k]] = int(k);
+    std::map<int, std::set<int>> bandCols; // band -> positions of its data columns
+    for (int i = 0; i < n; ++i)
+        for (int c : dataColsOn[size_t(i)])
+            if (colPos.count(c))
+                bandCols[bandOf[size_t(i)]].insert(colPos[c]);
+    const auto posOf = [](const std::map<int, int>& pos, int x) {
+        const auto it = pos.find(x);
+        return it == pos.end() ? -1 : it->second;
+    };
+    // The positions of the data rows a page may start with: those after
+    // the last one its band's pages before it show, up to the first it
+    // shows (rows between them show no name: covered by a merged cell).
+    // Its data rows as read: the first and last positions (-1: none).
+    const auto rowsSpan = [&](int i) {
+        int first = -1, last = -1;
+        for (int r : dataRowsOn[size_t(i)])
+            if (const int k = posOf(rowPos, r); k >= 0) {
+                first = first < 0 ? k : std::min(first, k);
+                last = std::max(last, k);
+            }
+        return std::pair{first, last};
+    };
+    std::vector<int> lastBefore(count, -1), firstAfter(count, int(e.DataRows.size()));
+    {
+        std::map<int, int> last; // band -> last data row position shown so far
+        for (int i = 0; i < n; ++i) {
+            const int b = bandOf[size_t(i)];
+            lastBefore[size_t(i)] = last.count(b) ? last[b] : -1;
+            if (const auto [f, l] = rowsSpan(i); l >= 0)
+                last[b] = std::max(lastBefore[size_t(i)], l);
+        }
+        std::map<int, int> first; // band -> first data row position of the pages after
+        for (int i = n - 1; i >= 0; --i) {
+            const int b = bandOf[size_t(i)];
+            firstAfter[size_t(i)] = first.count(b) ? first[b] : int(e.DataRows.size());
+            if (const auto [f, l] = rowsSpan(i); f >= 0)
+                first[b] = std::min(firstAfter[size_t(i)], f);
+        }
+    }
+    // The largest of the rows (columns) at positions From..To.
+    const auto largest = [](const std::vector<int>& order, const std::map<int, TRange>& size, int From, int To) {
+        double hi = 0;
+        for (int k = std::max(0, From); k <= To && k < int(order.size()); ++k)
+            hi = std::max(hi, size.at(order[size_t(k)]).Hi);
+        return hi;
+    };
+    // Of the fixed rows (columns) repeated, those that fit the room beside
+    // the page's first row (the band's first column) of height First, from
+    // the first one on. A row is as high there as its lines: a row whose
+    // eighth and gaps do not fit beside the repeated rows is cut in them,
+    // not in the repeats.
+    const auto fitting = [](const std::vector<int>& repeated, const std::map<int, TRange>& size, double First,
+                            double Room) {
+        std::vector<int> due;
+        double used = First;
+        for (int x : repeated) {
+            used += size.at(x).Hi;
+            if (used > Room)
+                break;
+            due.push_back(x);
+        }
+        return due;
+    };
+    const auto in = [](const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); };
+    // The repeated fixed columns due on each band, beside its first column.
+    std::map<int, std::vector<int>> colsDue; // band -> fixed columns
+    for (const auto& [b, shown] : bandCols) {
+        if (shown.empty() || e.RepeatedCols.empty() || (b == 1 && !e.RepeatColsFirst))
+            continue;
+        int before = -1; // the last data column of the bands before
+        for (const auto& [ob, os] : bandCols)
+            if (ob < b && !os.empty())
+                before = std::max(before, *os.rbegin());
+        // Own fixed columns the first band could not hold may begin the
+        // band: it then repeats none.
+        if (b > 1 && before < 0 && e.OwnCols.size() > 1)
+            continue;
+        colsDue[b] = fitting(e.RepeatedCols, e.ColSize, largest(e.DataCols, e.ColSize, before + 1, *shown.begin()),
+                             e.RoomW.Lo);
+    }
+    // The repeated fixed rows due on each page, beside its first row.
+    std::vector<std::vector<int>> rowsDue(count);
+    for (int i = 0; i < n; ++i) {
+        const auto [f, l] = rowsSpan(i);
+        if (f < 0 || e.RepeatedRows.empty() || (pageInBand[size_t(i)] == 1 && !e.RepeatRowsFirst))
+            continue;
+        // A page after own fixed rows that one page could not hold may
+        // start within them: it repeats those before its first.
+        if (pageInBand[size_t(i)] > 1 && lastBefore[size_t(i)] < 0 && e.OwnRows.size() > 1)
+            continue;
+        // The page's first row as high as its lines stand on the page, where
+        // the page shows which row that is and its tallest cell whole.
+        double firstH = largest(e.DataRows, e.RowInk, lastBefore[size_t(i)] + 1, f);
+        if (lastBefore[size_t(i)] + 1 == f) {
+            const int r = e.DataRows[size_t(f)];
+            const int c = e.RowTallest.count(r) ? e.RowTallest.at(r) : -1;
+            const auto on = [&](const std::vector<int>& where) {
+                return std::find(where.begin(), where.end(), i + 1) != where.end();
+            };
+            const auto shown = first.find(TCell{r, c});
+            const auto d = e.Data.find(TCell{r, c});
+            bool whole = c >= 0 && shown != first.end() && d != e.Data.end() && on(shown->second);
+            for (int k = 1; whole && k < d->second.Parts; ++k) {
+                const auto pt = parts.find({TCell{r, c}, k});
+                whole = pt != parts.end() && on(pt->second);
+            }
+            if (whole) {
+                const auto [top, foot] = inkOn[size_t(i)].at(r);
+                firstH = std::min(firstH, (foot - top) * 254 / 72 + e.Gap.Hi + kTolUnits);
+            }
+        }
+        rowsDue[size_t(i)] = fitting(e.RepeatedRows, e.RowSize, firstH, e.RoomH.Lo);
+    }
+
+    // No page without a data cell but where the paper shows why: the
+    // rectangle's own fixed rows ahead of its band's data that leave no
+    // room for the first data row beside them (own fixed columns: a band
+    // of their own), or a row whose cells of the band are all covered by
+    // merged cells.
+    const auto sumHi = [](const std::vector<int>& v, const std::map<int, TRange>& size) {
+        double hi = 0;
+        for (int x : v)
+            hi += size.at(x).Hi;
+        return hi;
+    };
+    const bool ownRowsAlone = !e.OwnRows.empty() && !e.DataRows.empty() &&
+                              sumHi(e.OwnRows, e.RowSize) + e.RowSize.at(e.DataRows.front()).Hi > e.RoomH.Lo;
+    const bool ownColsAlone = !e.OwnCols.empty() && !e.DataCols.empty() &&
+                              sumHi(e.OwnCols, e.ColSize) + e.ColSize.at(e.DataCols.front()).Hi > e.RoomW.Lo;
     std::vector<std::string> empty;
     std::set<int> bandsWithData;
     for (int i = 0; i < n; ++i) {
-        const bool ownFixedAhead = e.OwnFixedMayStandAlone && !bandsWithData.count(bandOf[size_t(i)]);
+        const int b = bandOf[size_t(i)];
+        const bool ahead = !bandsWithData.count(b);
         if (dataOn[size_t(i)] > 0)
-            bandsWithData.insert(bandOf[size_t(i)]);
-        if (dataOn[size_t(i)] == 0 && !dataCutOn[size_t(i)] && !ownFixedAhead)
+            bandsWithData.insert(b);
+        if (dataOn[size_t(i)] > 0 || dataCutOn[size_t(i)])
+            continue;
+        if ((ahead && (ownRowsAlone || ownColsAlone)) || (!bandCols.count(b) && ownColsAlone))
+            continue;
+        // The band's columns as its pages show them, or those between the
+        // bands beside it.
+        std::vector<int> bandColumns;
+        if (const auto it = bandCols.find(b); it != bandCols.end())
+            for (int k : it->second)
+                bandColumns.push_back(e.DataCols[size_t(k)]);
+        else {
+            int lo = -1, hi = int(e.DataCols.size());
+            for (const auto& [ob, os] : bandCols) {
+                if (ob < b)
+                    lo = std::max(lo, *os.rbegin());
+                if (ob > b)
+                    hi = std::min(hi, *os.begin());
+            }
+            for (int k = lo + 1; k < hi; ++k)
+                bandColumns.push_back(e.DataCols[size_t(k)]);
+        }
+        bool covered = false;
+        for (int k = lastBefore[size_t(i)] + 1; k < firstAfter[size_t(i)] && !covered; ++k)
+            covered = !bandColumns.empty() && std::all_of(bandColumns.begin(), bandColumns.end(), [&](int c) {
+                return e.Covered.count(TCell{e.DataRows[size_t(k)], c}) > 0;
+            });
+        if (!covered)
             empty.push_back("page " + std::to_string(i + 1) + " (" + std::to_string(pages[i].Words.size()) +
                             " words, " + std::to_string(fixedOn[size_t(i)].size()) + " fixed cells)");
     }
     // A band of columns a handler narrows below their names shows no name.
-    if (!empty.empty() && !e.EmptyPagesMayBe && e.NameCutCols.empty())
+    if (!empty.empty() && !e.EmptyPagesMayBe && e.NameCutCols.empty() && !ranOff)
         add("a page without a data cell", Few(empty));
 
     // Fixed cells: of rows and columns printed, at most once a page, each at
-    // least once, and on each page the fixed rows over its columns and the
-    // fixed columns beside its rows, as the page's place in its band and the
-    // band's place among the bands (as labelled) ask for.
+    // least once where it must be; over each page's columns the rectangle's
+    // own fixed rows on a band's first page and the repeated rows due on
+    // the page, beside its rows the own fixed columns on the first band and
+    // the repeated ones due on its band.
     std::vector<std::string> fixedTwice, fixedStray, fixedNever, rowGone, colGone;
     std::set<TCell> fixedSeen;
     for (int i = 0; i < n; ++i) {
@@ -906,21 +1082,23 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
                 fixedTwice.push_back(FixedName(cell) + " " + std::to_string(k) + " times on page " +
                                      std::to_string(i + 1));
         }
-        const std::vector<int>& rows = pageInBand[size_t(i)] == 1 ? e.RowsFirstPage : e.RowsOtherPages;
-        const std::vector<int>& cols = bandOf[size_t(i)] == 1 ? e.ColsFirstBand : e.ColsOtherBands;
-        const auto crowds = [](const std::set<int>& on, const std::set<int>& crowding) {
-            return std::any_of(on.begin(), on.end(), [&](int x) { return crowding.count(x) > 0; });
-        };
-        if (!crowds(dataRowsOn[size_t(i)], e.RowsCrowdingFixed))
-            for (int r : rows)
-                for (int c : dataColsOn[size_t(i)])
-                    if (!fixedOn[size_t(i)].count(TCell{r, c}) && !e.NameCutCols.count(c))
-                        rowGone.push_back(FixedName(TCell{r, c}) + " not on page " + std::to_string(i + 1));
-        if (!crowds(dataColsOn[size_t(i)], e.ColsCrowdingFixed))
-            for (int c : cols)
-                for (int r : dataRowsOn[size_t(i)])
-                    if (!fixedOn[size_t(i)].count(TCell{r, c}) && !e.NameCutCols.count(c))
-                        colGone.push_back(FixedName(TCell{r, c}) + " not on page " + std::to_string(i + 1));
+        std::vector<int> rows = rowsDue[size_t(i)], cols;
+        if (pageInBand[size_t(i)] == 1)
+            rows.insert(rows.end(), e.OwnRows.begin(), e.OwnRows.end());
+        if (const auto it = colsDue.find(bandOf[size_t(i)]); it != colsDue.end())
+            cols = it->second;
+        if (bandOf[size_t(i)] == 1)
+            cols.insert(cols.end(), e.OwnCols.begin(), e.OwnCols.end());
+        for (int r : rows)
+            for (int c : dataColsOn[size_t(i)])
+                if (!fixedOn[size_t(i)].count(TCell{r, c}) && !e.NameCutCols.count(c) &&
+                    !e.FixedUnread.count(TCell{r, c}))
+                    rowGone.push_back(FixedName(TCell{r, c}) + " not on page " + std::to_string(i + 1));
+        for (int c : cols)
+            for (int r : dataRowsOn[size_t(i)])
+                if (!fixedOn[size_t(i)].count(TCell{r, c}) && !e.NameCutCols.count(c) &&
+                    !e.FixedUnread.count(TCell{r, c}))
+                    colGone.push_back(FixedName(TCell{r, c}) + " not on page " + std::to_string(i + 1));
     }
     for (const TCell& c : e.FixedShown)
         if (!fixedSeen.count(c))
@@ -929,27 +1107,30 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
         add("a fixed cell printed of a row or column not printed", Few(fixedStray));
     if (!fixedTwice.empty())
         add("a fixed cell printed twice on a page", Few(fixedTwice));
-    if (!fixedNever.empty() && !e.Crowded)
+    if (!fixedNever.empty())
         add("a fixed cell never printed", Few(fixedNever));
     if (!rowGone.empty() && e.LabelFits)
         add("a fixed row missing over a page's columns", Few(rowGone));
     if (!colGone.empty() && e.LabelFits)
         add("a fixed column missing beside a page's rows", Few(colGone));
 
-    // A fixed cell of several lines stands whole where it stands (the lines
-    // due of it), unless a data row beside it on the page may leave it no
-    // room.
+    // A fixed cell of several lines stands whole where it stands as a row
+    // or column of its own (the lines due of it), or as a repeat due on the
+    // page; a repeat giving way may be cut.
     std::vector<std::string> fixedCut;
-    for (int i = 0; i < n; ++i) {
-        const bool crowded = std::any_of(dataRowsOn[size_t(i)].begin(), dataRowsOn[size_t(i)].end(),
-                                         [&](int r) { return e.RowsCrowdingFixed.count(r) > 0; }) ||
-                             std::any_of(dataColsOn[size_t(i)].begin(), dataColsOn[size_t(i)].end(),
-                                         [&](int c) { return e.ColsCrowdingFixed.count(c) > 0; });
-        if (crowded)
-            continue;
+    for (int i = 0; i < n && e.LabelFits; ++i) {
+        const int b = bandOf[size_t(i)];
         for (const auto& [cell, k] : fixedOn[size_t(i)]) {
             const auto fp = e.FixedParts.find(cell);
             if (fp == e.FixedParts.end())
+                continue;
+            const bool ownRow = in(e.OwnRows, cell.Row) && (pageInBand[size_t(i)] == 1 || dataOn[size_t(i)] == 0);
+            const bool ownCol = in(e.OwnCols, cell.Col) && (b == 1 || !bandCols.count(b));
+            const auto due = colsDue.find(b);
+            const bool rowWhole = cell.Row >= s.FixedRows || ownRow || in(rowsDue[size_t(i)], cell.Row);
+            const bool colWhole = cell.Col >= s.FixedCols || ownCol ||
+                                  (due != colsDue.end() && in(due->second, cell.Col));
+            if (!rowWhole || !colWhole)
                 continue;
             const std::set<int>& seen = fixedPartsOn[size_t(i)][cell];
             int shown = 1;
@@ -958,7 +1139,7 @@ std::vector<TFinding> Check(const TGridShape& s, const TExpected& e, const QVect
             if (shown < fp->second.second)
                 fixedCut.push_back(FixedName(cell) + " on page " + std::to_string(i + 1) + " with " +
                                    std::to_string(shown) + " of its " + std::to_string(fp->second.first) +
-                                   " lines (" + std::to_string(fp->second.second) + " due)");
+                                   " lines or words (" + std::to_string(fp->second.second) + " due)");
         }
     }
     if (!fixedCut.empty())

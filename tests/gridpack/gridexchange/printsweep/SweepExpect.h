@@ -14,6 +14,11 @@
 
 namespace PrintSweep {
 
+// A size in 0.1 mm as the test can tell it: at least Lo, at most Hi.
+struct TRange {
+    double Lo = 0, Hi = 0;
+};
+
 struct TExpected {
     struct TData {
         int Parts = 1; // its first line and Parts - 1 further lines or words
@@ -28,6 +33,10 @@ struct TExpected {
         // Its name must come out: not where its first word is wider than a
         // page's room, nor a mark-up cell a handler shrank.
         bool FirstDue = true;
+        // A handler gives its row less than a line: its text runs on below
+        // the row, off the paper where the row ends a page (a page that
+        // then shows no data).
+        bool MayRunOff = false;
         bool Due(int Part) const
         {
             if (!FirstDue)
@@ -45,37 +54,60 @@ struct TExpected {
     // Fixed cells that may come out (at most once a page), and those of
     // them that must come out at least once.
     std::set<TCell> FixedAllowed, FixedShown;
+    // Fixed cells whose names are wider than a page: cut at its edge, not
+    // read.
+    std::set<TCell> FixedUnread;
     // Real columns a size handler makes narrower than a cell's name: their
     // names are cut where the next column's texts begin, and a name's cut
     // further words may read as it.
     std::set<int> NameCutCols;
-    // Fixed rows on the first page of each column band and on its other
-    // pages; fixed columns on the pages of the first band and of the others
-    // (none of them while Crowded). A band's first page holds the fixed rows
-    // of the rectangle, and the repeated ones only when the rectangle starts
-    // below the fixed rows; the first band holds the fixed columns of the
-    // rectangle, and the repeated ones only when the rectangle starts right
-    // of the first column after them.
-    std::vector<int> RowsFirstPage, RowsOtherPages, ColsFirstBand, ColsOtherBands;
-    // Data rows (columns) that may not fit under the repeated fixed rows
-    // (beside the repeated fixed columns): a page holding one may go without
-    // the repeated ones, which then need not come out at all (real indexes).
-    std::set<int> RowsCrowdingFixed, ColsCrowdingFixed;
-    // A page may rightly hold no data cell: a row or column printed has its
-    // data cells all covered by merged cells based outside the print, or a
-    // merged cell leaves the rows of a page empty in a band of the columns
-    // it covers.
+    // The room a page has for rows and a band for columns (0.1 mm, least
+    // and most): the paper less the margins and the zones' own lines (the
+    // page number's, the date's, the time's and a title's first line), by
+    // the test's measure of the fonts. A title's further lines and the title
+    // spacing have no part in it: they give way to rows, as the repeated
+    // fixed rows and columns do; what must stand on a page is its frame's
+    // own lines and the rows (columns) that fit that room.
+    TRange RoomH, RoomW;
+    // The printed height of each row and width of each column printed (real
+    // indexes: fixed and data), and the data rows and columns in the order
+    // they print.
+    std::map<int, TRange> RowSize, ColSize;
+    // The height a row's lines take (the gap above them and the tallest
+    // cell's lines, without the eighth added to a row and the gap below).
+    std::map<int, TRange> RowInk;
+    // The real column of each row's tallest cell (of the columns printed),
+    // where that is a data cell: -1 where a fixed one, or where a handler
+    // gives the row its height.
+    std::map<int, int> RowTallest;
+    // The gap above and below a row's lines.
+    TRange Gap;
+    std::vector<int> DataRows, DataCols;
+    // The rectangle's own fixed rows (columns): rows like any other, so
+    // where a band's first page holds data it holds all of them over its
+    // columns (the first band beside its rows).
+    std::vector<int> OwnRows, OwnCols;
+    // Fixed rows (columns) repeated at the top of a band's pages (at the
+    // left of its bands), on its first page (the first band) too where
+    // RepeatFirst. On each page they are due, from the first, as far as
+    // they fit the room beside the page's first row (the band's first
+    // column), which is read from the paper.
+    std::vector<int> RepeatedRows, RepeatedCols;
+    bool RepeatRowsFirst = false, RepeatColsFirst = false;
+    // Merged cells' covered cells (real row, column): a page or band of
+    // them alone shows no name.
+    std::set<TCell> Covered;
+    // A page may hold no data cell whatever its rows: no name fits the
+    // page, a page has no room for a line, the columns show no name, or a
+    // new page is asked for beside the fixed rows.
     bool EmptyPagesMayBe = false;
-    // The rectangle's own fixed rows (columns) may leave no room for a data
-    // row (column) beside them: they may stand alone on the pages of a band
-    // before its first data row (on bands before the first data column),
-    // never after.
-    bool OwnFixedMayStandAlone = false;
-    // The header, the footer and the repeated fixed rows or columns may
-    // leave a page no room for a row: the print may refuse, saying why.
+    // The header and the footer leave a page no room for a line of the
+    // data's font (or a band none for a word): the print may refuse,
+    // saying why.
     bool Crowded = false;
     // Fixed cells of several lines and the lines of them due where they
-    // stand (their rows fitting a page, all of them).
+    // stand as rows of their own or as repeats due on the page (all of
+    // them where their row and column fit a page).
     std::map<TCell, std::pair<int, int>> FixedParts; // cell -> parts, lines due
     // Pairs of data rows (real indexes) that OnPrintNewPage puts apart:
     // the second on a later page of the band than the first.
@@ -90,9 +122,6 @@ struct TExpected {
     bool LabelFits = true;
     // FastPrint on at some point: a page number may come without the total.
     bool TotalMayLack = false;
-    // The room of a whole page and the printed height of the tallest data
-    // row, in 0.1 mm (least and most), for the report.
-    double RoomLo = 0, RoomHi = 0;
 };
 
 TExpected Expect(const TGridShape& s);

@@ -391,6 +391,75 @@ TGridShape DrawShape(std::uint64_t Seed)
     return s;
 }
 
+std::vector<TMadeShape> MadeShapes()
+{
+    struct TCase {
+        const char* What;
+        int Cols, Rows, FixedCols, FixedRows;
+        std::map<TCell, TContent> Contents;
+        bool Repeat = false;
+        std::map<int, THandlerSize> RowHeights = {}, ColWidths = {};
+        bool Landscape = false;
+    };
+    const auto lines = [](int n) { return TContent{n, 1, false, dcNone}; };
+    const auto words = [](int n) { return TContent{1, n, false, dcNone}; };
+    const auto rowOver = [&](int Fixed, int Data) {
+        return std::map<TCell, TContent>{{{0, 0}, lines(Fixed)}, {{1, 0}, lines(Data)}};
+    };
+    const auto colBeside = [&](int Fixed, int Data) {
+        return std::map<TCell, TContent>{{{0, 0}, words(Fixed)}, {{0, 1}, words(Data)}};
+    };
+    std::vector<TCase> cases = {
+        {"an own fixed row of 10 lines over a data row of 80", 1, 2, 0, 1, rowOver(10, 80)},
+        {"an own fixed row of 10 lines over a data row of 70", 1, 2, 0, 1, rowOver(10, 70)},
+        {"an own fixed row of 70 lines over a data row of 70", 1, 2, 0, 1, rowOver(70, 70)},
+        {"a repeated fixed row of 70 lines over a data row of 70", 1, 2, 0, 1, rowOver(70, 70), true},
+        {"an own fixed row of 80 lines over a data row of 80", 1, 2, 0, 1, rowOver(80, 80)},
+        {"a repeated fixed row of 80 lines over a data row of 80", 1, 2, 0, 1, rowOver(80, 80), true},
+        {"an own fixed row of 40 lines over a data row of 50", 1, 2, 0, 1, rowOver(40, 50)},
+        {"an own fixed row of 25 lines over a data row of 45, landscape", 1, 2, 0, 1, rowOver(25, 45), false, {}, {}, true},
+        {"a repeated fixed row of 45 lines over a data row of 45, landscape", 1, 2, 0, 1, rowOver(45, 45), true, {}, {}, true},
+        {"an own fixed column of 8 words beside a data column of 11", 2, 1, 1, 0, colBeside(8, 11)},
+        {"an own fixed column of 14 words beside a data column of 18", 2, 1, 1, 0, colBeside(14, 18)},
+        {"a repeated fixed column of 14 words beside a data column of 18", 2, 1, 1, 0, colBeside(14, 18), true},
+        {"rows 1 and 3 of 2,000,000,000 units", 1, 5, 0, 0, {}, false, {{1, {{2000000000}}}, {3, {{2000000000}}}}},
+        {"rows 1 to 3 of 1,073,741,823 units", 1, 5, 0, 0, {}, false,
+         {{1, {{1073741823}}}, {2, {{1073741823}}}, {3, {{1073741823}}}}},
+        {"rows of a negative height", 6, 6, 0, 0, {}, false,
+         {{0, {{-40}}}, {1, {{-40}}}, {2, {{-40}}}, {3, {{-40}}}, {4, {{-40}}}, {5, {{-40}}}}},
+        {"a column of 1,073,741,823 units", 3, 5, 0, 0, {}, false, {}, {{1, {{1073741823}}}}},
+        {"a column of -2,000,000,000 units", 3, 5, 0, 0, {}, false, {}, {{1, {{-2000000000}}}}},
+    };
+    // A repeated header row over a row of one line and one of N lines: the
+    // two data rows do not fit one page from 82 lines on, and the N lines
+    // of the second fit its page with the header up to 90 (a page holds
+    // some 93 lines of text), though its eighth added does not.
+    for (int n : {78, 80, 82, 84, 86, 88, 90})
+        cases.push_back({nullptr, 1, 3, 0, 1, {{{2, 0}, lines(n)}}, true});
+    std::vector<TMadeShape> out;
+    for (const TCase& c : cases) {
+        TGridShape s;
+        s.Cols = c.Cols;
+        s.Rows = c.Rows;
+        s.FixedCols = c.FixedCols;
+        s.FixedRows = c.FixedRows;
+        s.Landscape = c.Landscape;
+        s.Multiline = true;
+        s.FontSize = s.FixedSize = s.PrintFontSize = 8;
+        s.Contents = c.Contents;
+        s.RepeatFixedRows = s.RepeatFixedCols = c.Repeat;
+        s.RowHeights = c.RowHeights;
+        s.ColWidths = c.ColWidths;
+        s.Sel = TGridRect{c.FixedCols, c.FixedRows, c.Cols - 1, c.Rows - 1};
+        const std::string what =
+            c.What ? c.What
+                   : "a repeated header over a row of one line and one of " +
+                         std::to_string(c.Contents.begin()->second.Lines) + " lines";
+        out.push_back({what, s});
+    }
+    return out;
+}
+
 std::string Describe(const TGridShape& s)
 {
     std::ostringstream o;

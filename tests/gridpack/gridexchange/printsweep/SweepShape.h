@@ -157,6 +157,16 @@ int WordChars(int c, int r, int Parts);
 
 // The shape of a seed: the same seed draws the same shape.
 TGridShape DrawShape(std::uint64_t Seed);
+// Shapes made by hand, on A4 upright or turned in 8 pt (an upright page
+// holds some 87 lines): rows and columns that fit a page but not beside the
+// fixed ones, a repeated header beside rows that fit a page with it, and
+// size handlers asking for sizes no page holds. Seed 0; What says what each
+// is.
+struct TMadeShape {
+    std::string What;
+    TGridShape Shape;
+};
+std::vector<TMadeShape> MadeShapes();
 // What the shape is, enough to make it again by hand.
 std::string Describe(const TGridShape& s);
 // The name of a fixed cell.
