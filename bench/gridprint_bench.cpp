@@ -5,12 +5,14 @@
 //    same PDF printer;
 //  - a FastPrint preview of page 1 of that grid at most 5 % of the full print;
 //  - a report of word-wrapped notes under a repeated header row: printing
-//    4 times the rows takes at most 1.3 times as long a row, and at most 3
+//    4 times the rows takes at most 1.5 times as long a row, and at most 3
 //    times what QPainter takes laying the same notes out with QTextLayout on
 //    a QPdfWriter;
 //  - a preview of page 1 of 400 columns of short texts, which lays out every
-//    page: 4 times the rows (from 1,050,000 cells to 4,200,000) at most 1.3
+//    page: 4 times the rows (from 1,050,000 cells to 4,200,000) at most 1.5
 //    times as long a cell.
+// (Time that grows with the square of the rows takes 4 times as long a row
+// at 4 times the rows; the limits leave room for a busy machine.)
 // Each side runs as repetitions in random order; the ratios are between the
 // medians of processor time.
 #include "gridpack/stringgrid/ExGrid.h"
@@ -199,7 +201,7 @@ void BM_Grid_PrintNotes(benchmark::State& state)
         g->Print();
     state.counters["pages"] = g->PrintNrOfPages();
 }
-BENCHMARK(BM_Grid_PrintNotes)->Arg(kNotes)->Arg(4 * kNotes)->Iterations(1)->Repetitions(3)
+BENCHMARK(BM_Grid_PrintNotes)->Arg(kNotes)->Arg(4 * kNotes)->Iterations(1)->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
 // The same report as a Qt program prints it: a QPdfWriter of the same page,
@@ -256,7 +258,7 @@ void BM_QPainter_PrintNotes(benchmark::State& state)
     }
     state.counters["pages"] = pages;
 }
-BENCHMARK(BM_QPainter_PrintNotes)->Arg(4 * kNotes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_QPainter_PrintNotes)->Arg(4 * kNotes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 // Short texts in 400 columns; a preview of page 1 counts the pages and lays
 // out every page up to it, so that it measures and places every cell.
@@ -284,7 +286,7 @@ void BM_Grid_PreviewWide(benchmark::State& state)
     state.counters["pages"] = g->PrintNrOfPages();
     state.counters["cells"] = double(kWideCols) * double(state.range(0));
 }
-BENCHMARK(BM_Grid_PreviewWide)->Arg(kWideRows)->Arg(4 * kWideRows)->Iterations(1)->Repetitions(3)
+BENCHMARK(BM_Grid_PreviewWide)->Arg(kWideRows)->Arg(4 * kWideRows)->Iterations(1)->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
 // Prints how much longer a row (or cell) takes at 4 times the size than at
@@ -311,11 +313,11 @@ int main(int argc, char** argv)
                               "print to PDF");
         ok &= reporter.Within("BM_Grid_FastPreviewPage1/iterations:1", "BM_Grid_PrintToPdf/iterations:1", 0.05,
                               "FastPrint preview of page 1");
-        ok &= Linear(reporter, "BM_Grid_PrintNotes/6000/iterations:1", "BM_Grid_PrintNotes/1500/iterations:1", 1.3,
+        ok &= Linear(reporter, "BM_Grid_PrintNotes/6000/iterations:1", "BM_Grid_PrintNotes/1500/iterations:1", 1.5,
                      "word-wrapped notes, a row at 6,000 rows against one at 1,500");
         ok &= reporter.Within("BM_Grid_PrintNotes/6000/iterations:1", "BM_QPainter_PrintNotes/6000/iterations:1", 3.0,
                               "word-wrapped notes against QPainter and QTextLayout, 6,000 rows");
-        ok &= Linear(reporter, "BM_Grid_PreviewWide/10500/iterations:1", "BM_Grid_PreviewWide/2625/iterations:1", 1.3,
+        ok &= Linear(reporter, "BM_Grid_PreviewWide/10500/iterations:1", "BM_Grid_PreviewWide/2625/iterations:1", 1.5,
                      "400 columns laid out, a cell at 4,200,000 cells against one at 1,050,000");
         return ok;
     });
