@@ -366,22 +366,6 @@ void LookOf(TExStringGrid* g, int ACol, int ARow, TCellLook& l)
 
 void TGridPrinter::CellSize(int ACol, int ARow, int& W, int& H)
 {
-    int* cw = nullptr;
-    int* ch = nullptr;
-    if (FCache && G->Fontscalefactor == 1.0) {
-        TSizeCache& k = *FCache;
-        const int c = ACol - k.Left, r = ARow - k.Top;
-        if (c >= 0 && r >= 0 && c < k.Cols && r < k.Rows) {
-            const size_t i = size_t(r) * size_t(k.Cols) + size_t(c);
-            cw = &k.W[i];
-            ch = &k.H[i];
-            if (*cw >= 0) {
-                W = *cw;
-                H = *ch;
-                return;
-            }
-        }
-    }
     // One look object for every cell: building fonts and brushes costs.
     // (Made once and never freed: fonts must not outlive the application.)
     static thread_local TCellLook* kept = new TCellLook;
@@ -432,10 +416,33 @@ void TGridPrinter::CellSize(int ACol, int ARow, int& W, int& H)
             H = std::max(H + beside.Bottom - beside.Top, g.Y);
         }
     }
-    if (cw) {
-        *cw = W;
-        *ch = H;
+}
+
+int TGridPrinter::CellsHeight(int ARow)
+{
+    if (const int kept = KeptRowHeight(ARow); kept >= 0)
+        return kept;
+    int h = 0, lastH = 0;
+    bool any = false;
+    G->Fontscalefactor = FFit;
+    for (int c = G->FPrintRect.Left; c <= G->FPrintRect.Right; ++c) {
+        int cw = 0, ch = 0;
+        if (SpanOf(c, ARow).Y > 0 || !BaseOf(c, ARow)) {
+            if (c == G->FPrintRect.Right && !any) {
+                CellSize(c, ARow, cw, ch);
+                lastH = ch;
+            }
+            continue;
+        }
+        CellSize(c, ARow, cw, ch);
+        h = std::max(h, ch);
+        any = true;
     }
+    G->Fontscalefactor = 1.0;
+    if (!any)
+        h = lastH;
+    KeepRowHeight(ARow, FFit, h);
+    return SizeOf(h);
 }
 
 int TGridPrinter::RowHeight(int ARow)
@@ -450,26 +457,7 @@ int TGridPrinter::RowHeight(int ARow)
     if (ps->UseFixedHeight) {
         h = ps->FixedHeight;
     } else {
-        int lastH = 0;
-        bool any = false;
-        G->Fontscalefactor = FFit;
-        for (int c = G->FPrintRect.Left; c <= G->FPrintRect.Right; ++c) {
-            int cw = 0, ch = 0;
-            if (SpanOf(c, ARow).Y > 0 || !BaseOf(c, ARow)) {
-                if (c == G->FPrintRect.Right && !any) {
-                    CellSize(c, ARow, cw, ch);
-                    lastH = ch;
-                }
-                continue;
-            }
-            CellSize(c, ARow, cw, ch);
-            h = std::max(h, ch);
-            any = true;
-        }
-        G->Fontscalefactor = 1.0;
-        if (!any)
-            h = lastH;
-        h = SizeOf(h);
+        h = CellsHeight(ARow);
         content = h;
         h += h / 8;
         if (G->OnPrintSetRowHeight) {
@@ -487,6 +475,28 @@ int TGridPrinter::RowHeight(int ARow)
     FLastRowHeight = h;
     FLastRowContent = content;
     return h;
+}
+
+void TGridPrinter::KeepRowHeight(int ARow, double Fit, int H)
+{
+    TSizeCache& k = *FCache;
+    if (k.RowFit != Fit) {
+        k.RowH.clear();
+        k.RowFit = Fit;
+    }
+    if (ARow < 0 || ARow >= G->RowCount())
+        return;
+    if (k.RowH.size() <= size_t(ARow))
+        k.RowH.resize(size_t(G->RowCount()), -1);
+    k.RowH[size_t(ARow)] = SizeOf(H);
+}
+
+int TGridPrinter::KeptRowHeight(int ARow) const
+{
+    const TSizeCache& k = *FCache;
+    if (k.RowFit != FFit || ARow < 0 || size_t(ARow) >= k.RowH.size())
+        return -1;
+    return k.RowH[size_t(ARow)];
 }
 
 int TGridPrinter::PrintedRowHeight(int ARow)
@@ -912,6 +922,118 @@ void TGridPrinter::UseCanvas(TCanvas* Canvas)
     C->SetMapMode(MM_LOMETRIC);
 }
 
+void TGridPrinter::MeasureColumns(const TGridRect& pr)
+{
+    TPrintSettings* ps = G->PrintSettings();
+    const bool measured = !ps->UseFixedWidth && !ps->NoAutoSize;
+    for (int c = pr.Left; c <= pr.Right && !measured; ++c)
+        if (ColPrinted(c))
+            FWidths[size_t(c)] =
+                SizeOf(ps->UseFixedWidth ? ps->FixedWidth : SizeOf(G->ColWidths(c) * 254.0L / FScreenDpi));
+    // Cells merged across columns, measured once the columns are: column,
+    // row, shown columns spanned, and the width when it is known already.
+    std::vector<std::tuple<int, int, int, int>> merged;
+    if (measured) {
+        // Each cell is measured once, for its column's width and, with it,
+        // its row's height before any fit: the rows' heights are kept for
+        // the print, so that no run measures a row again. (Column by column:
+        // the fixed cells' font and the others' are set once a column.)
+        const bool heights = !ps->NoAutoSizeRow && !ps->UseFixedHeight;
+        const int above = ps->RepeatFixedRows ? std::max(0, std::min(G->FixedRows(), pr.Top)) : 0;
+        const int first = pr.Top;
+        const size_t rows = size_t(above) + size_t(std::max(0LL, (long long)pr.Bottom - first + 1));
+        // A row's highest cell, whether it has one the height counts, and
+        // its last column's (merged) cell; Seen: the row is printed.
+        struct TRowTall {
+            int H = 0, LastH = 0;
+            bool Any = false, Seen = false;
+        };
+        std::vector<TRowTall> tall(heights ? rows : 0);
+        const auto slot = [&](int r) { return r < first ? size_t(r) : size_t(above) + size_t(r - first); };
+        for (int c = pr.Left; c <= pr.Right; ++c) {
+            const bool colPrinted = ColPrinted(c);
+            int w = 0;
+            const auto measure = [&](int r) {
+                if (!RowPrinted(r))
+                    return;
+                const bool base = BaseOf(c, r);
+                const TPoint span = SpanOf(c, r);
+                // What the column's width counts; the row's height leaves
+                // out cells merged across rows (all of them: the last
+                // column's).
+                const bool wide = base && colPrinted;
+                const bool apart = span.Y > 0 || !base;
+                TRowTall* t = heights ? &tall[slot(r)] : nullptr;
+                if (t)
+                    t->Seen = true;
+                const bool high = t && (!apart || (c == pr.Right && !t->Any));
+                int cw = -1, ch = 0;
+                if ((wide && span.X == 0) || high)
+                    CellSize(c, r, cw, ch);
+                if (wide && span.X > 0)
+                    merged.emplace_back(c, r, span.X, cw);
+                else if (wide)
+                    w = std::max(w, cw);
+                if (high && apart) {
+                    t->LastH = ch;
+                } else if (high) {
+                    t->H = std::max(t->H, ch);
+                    t->Any = true;
+                }
+            };
+            for (int r = first; r <= pr.Bottom; ++r)
+                measure(r);
+            for (int r = 0; r < above; ++r)
+                measure(r);
+            if (colPrinted)
+                FWidths[size_t(c)] = SizeOf(w);
+        }
+        if (heights) {
+            const double fit = G->Fontscalefactor;
+            const auto keep = [&](int r) {
+                const TRowTall& t = tall[slot(r)];
+                if (t.Seen)
+                    KeepRowHeight(r, fit, t.Any ? t.H : t.LastH);
+            };
+            for (int r = 0; r < above; ++r)
+                keep(r);
+            for (int r = first; r <= pr.Bottom; ++r)
+                keep(r);
+        }
+    }
+    // A merged cell's text needs the columns it covers (within the
+    // rectangle) no narrower than itself: its own column, where the text
+    // starts, widens by what is missing, so that the text does not run into
+    // the next cell, nor off the page when a band ends within the merge.
+    for (auto [c, r, span, cw] : merged) {
+        if (cw < 0) {
+            int ch = 0;
+            CellSize(c, r, cw, ch);
+        }
+        long long have = -FSpacing;
+        for (int k = c; k <= std::min(c + span, pr.Right); ++k)
+            if (ColPrinted(k))
+                have += FWidths[size_t(k)] + FSpacing;
+        if (cw > have)
+            FWidths[size_t(c)] = SizeOf((long double)FWidths[size_t(c)] + cw - have);
+    }
+    if (ps->RepeatFixedCols)
+        for (int c = 0; c < std::min(G->FixedCols(), pr.Left); ++c) {
+            int w = 0;
+            if (ps->UseFixedWidth)
+                w = ps->FixedWidth;
+            else if (ps->NoAutoSize)
+                w = SizeOf(G->ColWidths(c) * 254.0L / FScreenDpi);
+            else
+                for (int r = pr.Top; r <= pr.Bottom; ++r) {
+                    int cw = 0, ch = 0;
+                    CellSize(c, r, cw, ch);
+                    w = std::max(w, cw);
+                }
+            FWidths[size_t(c)] = SizeOf(w);
+        }
+}
+
 int TGridPrinter::Run()
 {
     TPrintSettings* ps = G->PrintSettings();
@@ -988,69 +1110,17 @@ int TGridPrinter::Run()
     FWidths.assign(size_t(cols) + 1, 0);
     FIndents.assign(size_t(cols) + 1, 0);
     FFixedPos.assign(size_t(cols) + 1, 0);
-    // Cells merged across columns, measured once the columns are.
-    std::vector<std::tuple<int, int, int>> merged; // column, row, shown columns spanned
     // The lines of the fonts the cells print in, as the columns measure
-    // them (those measured in an earlier run of the print are kept with
-    // their sizes).
+    // them (those measured by an earlier run of the print are kept).
     FLines = TLineSpan{};
-    for (int c = pr.Left; c <= pr.Right; ++c) {
-        if (!ColPrinted(c))
-            continue;
-        int w = 0;
-        if (ps->UseFixedWidth) {
-            w = ps->FixedWidth;
-        } else if (ps->NoAutoSize) {
-            w = SizeOf(G->ColWidths(c) * 254.0L / FScreenDpi);
-        } else {
-            auto measure = [&](int r) {
-                if (!RowPrinted(r) || !BaseOf(c, r))
-                    return;
-                if (const int span = SpanOf(c, r).X; span > 0) {
-                    merged.emplace_back(c, r, span);
-                    return;
-                }
-                int cw = 0, ch = 0;
-                CellSize(c, r, cw, ch);
-                w = std::max(w, cw);
-            };
-            for (int r = pr.Top; r <= pr.Bottom; ++r)
-                measure(r);
-            if (ps->RepeatFixedRows)
-                for (int r = 0; r < std::min(G->FixedRows(), pr.Top); ++r)
-                    measure(r);
-        }
-        FWidths[size_t(c)] = SizeOf(w);
+    // The widths are measured by the first run of a print; the others lay
+    // out with them.
+    if (!FCache->ColW.empty() && FCache->ColW.size() == FWidths.size()) {
+        FWidths = FCache->ColW;
+    } else {
+        MeasureColumns(pr);
+        FCache->ColW = FWidths;
     }
-    // A merged cell's text needs the columns it covers (within the
-    // rectangle) no narrower than itself: its own column, where the text
-    // starts, widens by what is missing, so that the text does not run into
-    // the next cell, nor off the page when a band ends within the merge.
-    for (const auto& [c, r, span] : merged) {
-        int cw = 0, ch = 0;
-        CellSize(c, r, cw, ch);
-        long long have = -FSpacing;
-        for (int k = c; k <= std::min(c + span, pr.Right); ++k)
-            if (ColPrinted(k))
-                have += FWidths[size_t(k)] + FSpacing;
-        if (cw > have)
-            FWidths[size_t(c)] = SizeOf((long double)FWidths[size_t(c)] + cw - have);
-    }
-    if (ps->RepeatFixedCols)
-        for (int c = 0; c < std::min(G->FixedCols(), pr.Left); ++c) {
-            int w = 0;
-            if (ps->UseFixedWidth)
-                w = ps->FixedWidth;
-            else if (ps->NoAutoSize)
-                w = SizeOf(G->ColWidths(c) * 254.0L / FScreenDpi);
-            else
-                for (int r = pr.Top; r <= pr.Bottom; ++r) {
-                    int cw = 0, ch = 0;
-                    CellSize(c, r, cw, ch);
-                    w = std::max(w, cw);
-                }
-            FWidths[size_t(c)] = SizeOf(w);
-        }
 
     // The smallest and the tallest line the cells print in: of the cells
     // measured, else of the fonts they start from.
@@ -1479,22 +1549,7 @@ struct TExportFrame {
 
 TGridRect AllCells(TExStringGrid* g) { return TGridRect{0, 0, g->ColCount() - 1, g->RowCount() - 1}; }
 
-// A size cache for the cells of r (their sizes unless there are too many).
-std::shared_ptr<TGridPrinter::TSizeCache> NewSizeCache(const TGridRect& r)
-{
-    const long long cols = r.Right - r.Left + 1, rows = r.Bottom - r.Top + 1;
-    auto k = std::make_shared<TGridPrinter::TSizeCache>();
-    // Too many cells to keep their sizes: only the handlers' answers.
-    if (cols <= 0 || rows <= 0 || cols * rows > 4000000)
-        return k;
-    k->Left = r.Left;
-    k->Top = r.Top;
-    k->Cols = int(cols);
-    k->Rows = int(rows);
-    k->W.assign(size_t(cols * rows), -1);
-    k->H.assign(size_t(cols * rows), -1);
-    return k;
-}
+std::shared_ptr<TGridPrinter::TSizeCache> NewSizeCache() { return std::make_shared<TGridPrinter::TSizeCache>(); }
 
 // The pages of the whole print, whatever range is set (FastPrint stops
 // laying out at its end); the range is left as it was.
@@ -1543,7 +1598,7 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly, bool AllOf
     // it prints.
     int n = INT_MAX;
     g->SetPrintPageRange(1, INT_MAX);
-    auto cache = NewSizeCache(cells);
+    auto cache = NewSizeCache();
     const auto count = [&] {
         TGridPrinter counter(g, prn->MeasureCanvas(), TGridPrinter::pmCountPrint, selectedOnly, cache);
         return CountAll(g, counter);
@@ -1572,7 +1627,7 @@ void DoPrint(TExStringGrid* g, const TGridRect& r, bool selectedOnly, bool AllOf
             cells = AllCells(g);
             g->FPrintRect = cells;
         }
-        cache = NewSizeCache(cells);
+        cache = NewSizeCache();
         const bool toLast = to == n;
         // A print counted before the handler is counted again, also when
         // the handler asked for no count: the range it left is clipped to
@@ -1628,7 +1683,7 @@ void DoPreview(TExStringGrid* g, TCanvas* c, const TRect& display, const TGridRe
     const TPoint a = c->DPtoLP(TPoint(0, 0)), z = c->DPtoLP(TPoint(display.Width(), display.Height()));
     const TRect page(0, 0, z.X - a.X, a.Y - z.Y);
     int pages = 1;
-    auto cache = NewSizeCache(cells);
+    auto cache = NewSizeCache();
     const auto count = [&] {
         TGridPrinter counter(g, c, TGridPrinter::pmCountPreview, selectedOnly, cache);
         counter.UsePage(page);
@@ -1648,7 +1703,7 @@ void DoPreview(TExStringGrid* g, TCanvas* c, const TRect& display, const TGridRe
             cells = AllCells(g);
             g->FPrintRect = cells;
         }
-        cache = NewSizeCache(cells);
+        cache = NewSizeCache();
         if (counted || !g->FastPrint)
             pages = count();
     }

@@ -17,6 +17,7 @@
 
 class TExStringGrid;
 class TCanvas;
+struct TGridRect;
 
 // What one page's frame slots held: top-left, top-right, top-centre,
 // bottom-left, bottom-right, bottom-centre.
@@ -33,15 +34,20 @@ public:
     struct TLineSpan {
         int Least = INT_MAX, Most = 0;
     };
-    // Printed cell sizes, kept between the runs of one print (counting, then
-    // printing) since each cell is measured more than once.
+    // What the cells measure, kept between the runs of one print (counting,
+    // then printing), so that each cell is measured once however many runs,
+    // column bands and pages there are: the columns' widths before fitting
+    // (empty until the first run measured them), each row's height at the
+    // fit RowFit (-1: not measured yet), and the lines of the fonts the
+    // cells measured for the columns print in.
     // The size handlers' answers are kept the same way, asked once a row
     // or column for the print: a handler answering anew each time would
     // otherwise lay the printing run out apart from the count.
     struct TSizeCache {
-        int Left = 0, Top = 0, Cols = 0, Rows = 0;
-        std::vector<int> W, H; // -1: not measured yet
-        TLineSpan Lines;       // of the cells measured for the columns
+        std::vector<int> ColW;
+        std::vector<int> RowH;
+        double RowFit = 1.0;
+        TLineSpan Lines;
         std::unordered_map<int, int> RowAsked, ColAsked;
     };
     TGridPrinter(TExStringGrid* Grid, TCanvas* Canvas, TMode Mode, bool SelectedOnly,
@@ -96,6 +102,14 @@ private:
     // Selects Source with its height mapped; answers the line height.
     int SetFont(const class TFont& Source);
     void CellSize(int ACol, int ARow, int& W, int& H);
+    // Measures the widths of the columns of the rectangle pr (and of the
+    // fixed ones repeated before it) into FWidths; the rows' heights come
+    // with them when no fit has changed them yet.
+    void MeasureColumns(const TGridRect& pr);
+    // The height of the row's highest cell at the fit FFit, measured once.
+    int CellsHeight(int ARow);
+    void KeepRowHeight(int ARow, double Fit, int H);
+    int KeptRowHeight(int ARow) const; // -1: not measured at FFit
     int RowHeight(int ARow);
     // A row's height on the page, with its gaps and spacing: from nothing
     // to far more than any page.
