@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -96,5 +97,27 @@ inline void ExpectLandscapePages(const QVector<TPdfPage>& turned, const QVector<
     ASSERT_GT(u, 0);
     EXPECT_NEAR(t, u, u * 0.03);
 }
+
+// What came out of the first of the devices that printed (Files: their
+// output files, removed before the print): "<size>, <n> page(s)", the
+// sizes of its pages upright (SizeOf) joined by "/" when they differ;
+// "nothing" when none did.
+inline QString CameOut(const QStringList& Files)
+{
+    for (const QString& f : Files) {
+        if (!QFile::exists(f))
+            continue;
+        const QVector<TPdfPage> pages = ReadPdfWords(f);
+        QStringList sizes;
+        for (const TPdfPage& p : pages)
+            if (!sizes.contains(SizeOf(p, true)))
+                sizes << SizeOf(p, true);
+        return QStringLiteral("%1, %2 page(s)").arg(sizes.join(QLatin1Char('/'))).arg(pages.size());
+    }
+    return QStringLiteral("nothing");
+}
+
+// What the paper printed comes out as: CameOut's words for one page.
+inline QString OnePageOf(const TCupsPaper& Paper) { return SizeOf(Paper) + QStringLiteral(", 1 page(s)"); }
 
 } // namespace KalTest
