@@ -100,6 +100,8 @@ protected:
 // no job.
 TEST_F(CupsPpdFetchTest, EveryKindOfAnswerPrintsOnThePrintersOwnPaper)
 {
+    if (qEnvironmentVariableIsSet("KALTEST_CUPS_CLIENT_READS_PPDS"))
+        GTEST_SKIP() << "this client reads the PPD files and asks for none";
     struct TCase {
         const char* Name;
         std::optional<TPpdFault> Fault; // met by the print's requests for a PPD
@@ -182,9 +184,12 @@ TEST_F(CupsPpdFetchTest, EveryKindOfAnswerPrintsOnThePrintersOwnPaper)
             if (!c.ClassWhy) {
                 EXPECT_GT(PpdsSent(p.Queues.first()), sent) << "the scheduler's log shows no PPD sent";
             }
+            // Each PPD is asked for once, with a login when the scheduler
+            // asks for one.
             for (const auto& [resource, count] : gFetch->PpdRequests()) {
                 const auto it = asked.find(resource);
-                EXPECT_LE(count - (it == asked.end() ? 0 : it->second), 1) << resource.toStdString() << " asked again";
+                EXPECT_LE(count - (it == asked.end() ? 0 : it->second), c.Login ? 2 : 1)
+                    << resource.toStdString() << " asked again";
             }
             std::cout << "[ answer   ] " << c.Name << " | " << p.Name.toStdString() << " | program: "
                       << (raised.isEmpty() ? program.toStdString() : "raised \"" + raised.toStdString() + "\"")

@@ -385,12 +385,13 @@ TEST_F(CupsSilenceTest, APpdRequestThatFailsEndsThePrintWithinTenSeconds)
 
 // A class's job names its paper so that every member prints it, which
 // needs every member's PPD: when one is not had whole (the answer cut short
-// and closed, with its length stated or chunked, or the connection closed
-// at the request), what that member reads is not known, and the print
-// raises at once why, naming the class and the member, and gives the class
-// no job. A chunked answer that ends as such an answer ends is whole, and
-// a member the scheduler says has no PPD ("not found") is taken for a raw
-// queue: those prints reach the class. The print after each reaches it.
+// and closed, with its length stated or chunked), what that member reads is
+// not known, and the print raises at once why, naming the class and the
+// member, and gives the class no job. A chunked answer that ends as such an
+// answer ends is whole, a request met by the connection's end before any
+// answer is asked again on a new connection, and a member the scheduler
+// says has no PPD ("not found") is taken for a raw queue: those prints
+// reach the class. The print after each reaches it.
 TEST_F(CupsSilenceTest, AClassWhoseMembersPpdIsNotHadWholeSaysWhy)
 {
     struct TCase {
@@ -405,7 +406,8 @@ TEST_F(CupsSilenceTest, AClassWhoseMembersPpdIsNotHadWholeSaysWhy)
         {"the second member's cut 300 bytes in", TPpdFault::CutClose, 300, second, "300 of the"},
         {"the first member's cut 300 bytes in", TPpdFault::CutClose, 300, first, "300 of the"},
         {"the second member's chunked, cut 300 bytes in", TPpdFault::Chunked, 300, second, "broke off after 300 bytes"},
-        {"the second member's connection closed", TPpdFault::Close, -1, second, "did not send"},
+        // Asked again on a new connection.
+        {"the second member's connection closed", TPpdFault::Close, -1, second, nullptr},
         {"the second member's chunked", TPpdFault::Chunked, -1, second, nullptr},
         {"the second member's not found", TPpdFault::NotFound, -1, second, nullptr},
     };
