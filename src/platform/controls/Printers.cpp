@@ -41,6 +41,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -251,20 +252,27 @@ QString FetchWhole(TCupsLink& Link, const QByteArray& Resource, QByteArray& Copy
         // The reader drains the pipe to its end whatever comes, so that no
         // write of the download ever fails or waits for good.
         bool kept = true;
-        std::thread reader([&, in = pipeFds[0]] {
-            char buffer[65536];
-            for (;;) {
-                const ssize_t n = read(in, buffer, sizeof buffer);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                try {
-                    if (kept) Copy.append(buffer, qsizetype(n));
-                } catch (const std::bad_alloc&) {
-                    kept = false;
+        std::thread reader;
+        try {
+            reader = std::thread([&, in = pipeFds[0]] {
+                char buffer[65536];
+                for (;;) {
+                    const ssize_t n = read(in, buffer, sizeof buffer);
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) break;
+                    try {
+                        if (kept) Copy.append(buffer, qsizetype(n));
+                    } catch (const std::bad_alloc&) {
+                        kept = false;
+                    }
                 }
-            }
-            close(in);
-        });
+                close(in);
+            });
+        } catch (const std::system_error& e) {
+            close(pipeFds[0]);
+            close(pipeFds[1]);
+            return QStringLiteral("no copy of %1 can be taken: %2").arg(Name, QString::fromLocal8Bit(e.what()));
+        }
         status = cupsGetFd(http, Resource.constData(), pipeFds[1]);
         close(pipeFds[1]);
         reader.join();
@@ -363,15 +371,23 @@ TPpdCopy OpenPpd(TCupsLink& Link, const QByteArray& Queue) {
         copy.Failure = QStringLiteral("the copy of %1 cannot be read: %2").arg(name, ErrnoText(errno));
         return copy;
     }
-    std::thread writer([&bytes, out = pair[1]] {
-        for (qsizetype done = 0; done < bytes.size();) {
-            const ssize_t n = send(out, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += n;
-        }
-        close(out);
-    });
+    std::thread writer;
+    try {
+        writer = std::thread([&bytes, out = pair[1]] {
+            for (qsizetype done = 0; done < bytes.size();) {
+                const ssize_t n = send(out, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += n;
+            }
+            close(out);
+        });
+    } catch (const std::system_error& e) {
+        close(pair[0]);
+        close(pair[1]);
+        copy.Failure = QStringLiteral("the copy of %1 cannot be read: %2").arg(name, QString::fromLocal8Bit(e.what()));
+        return copy;
+    }
     if (cups_file_t* f = cupsFileOpenFd(pair[0], "r")) {
         copy.Ppd.reset(ppdOpen2(f));
         if (!copy.Ppd) copy.Failure = unreadable();

@@ -123,25 +123,11 @@ TEST_F(CupsPpdFetchTest, EveryKindOfAnswerPrintsOnThePrintersOwnPaper)
         {"HTTP/1.0 ended by closing", TPpdFault::Http10, -1, false, "broke off"},
         {"a redirect", TPpdFault::Redirect, -1, false, "Moved Permanently"},
     };
-    const QString document = gFetch->PortraitDocument();
-    ASSERT_FALSE(document.isEmpty());
     for (const TCase& c : cases) {
         for (const TFetchPrinter& p : Printers(c.Login)) {
             SCOPED_TRACE(std::string(c.Name) + ", " + p.Name.toStdString());
-            QStringList outputs;
-            for (const QString& q : p.Queues)
-                outputs << gFetch->OutputFile(q);
-            const auto clearOutputs = [&] {
-                for (const QString& f : outputs)
-                    QFile::remove(f);
-            };
-            // The witness, as the user prints a document with the print
-            // system's own command.
-            clearOutputs();
-            QString why;
-            ASSERT_EQ(gFetch->Lp(p.Name, document, {}, &why), p.Name) << why.toStdString();
-            ASSERT_TRUE(gFetch->WaitIdle(p.Name));
-            const QString lp = CameOut(outputs);
+            const QStringList outputs = OutputsOf(*gFetch, p.Queues);
+            const QString lp = LpPrinted(*gFetch, p.Name, outputs);
             EXPECT_EQ(lp, OnePageOf(p.Paper)) << "what lp printed";
 
             if (!ChoosePrinter(p.Name))
@@ -152,7 +138,7 @@ TEST_F(CupsPpdFetchTest, EveryKindOfAnswerPrintsOnThePrintersOwnPaper)
                 width = Printer()->PageWidth();
                 height = Printer()->PageHeight();
             };
-            clearOutputs();
+            RemoveFiles(outputs);
             const qsizetype before = gFetch->Jobs(p.Name).size();
             const int sent = PpdsSent(p.Queues.first());
             const std::map<QString, int> asked = gFetch->PpdRequests();
@@ -195,6 +181,70 @@ TEST_F(CupsPpdFetchTest, EveryKindOfAnswerPrintsOnThePrintersOwnPaper)
                       << (raised.isEmpty() ? program.toStdString() : "raised \"" + raised.toStdString() + "\"")
                       << " | lp: " << lp.toStdString() << "\n";
         }
+    }
+}
+
+// A queue whose PPD's default paper is none of its papers (A4 alone): the
+// scheduler states no default paper for it ("unknown").
+const QString kNoDefault = QStringLiteral("FetchNoDefault");
+
+QString NoDefaultPpd()
+{
+    return QStringLiteral("*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                          "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
+                          "*PCFileName: \"KALNODEF.PPD\"\n*Manufacturer: \"Test\"\n*Product: \"(Test)\"\n"
+                          "*ModelName: \"NoDefault\"\n*ShortNickName: \"NoDefault\"\n*NickName: \"NoDefault\"\n"
+                          "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*cupsVersion: 2.4\n"
+                          "*cupsFilter2: \"application/vnd.cups-pdf application/pdf 0 -\"\n"
+                          "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
+                          "*DefaultPageSize: Tabloid\n*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+                          "*CloseUI: *PageSize\n"
+                          "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"12 12 583 830\"\n"
+                          "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n");
+}
+
+// A queue whose PPD does not come whole and whose scheduler states no
+// default paper for it prints on a paper nobody knows: the print raises at
+// once why, naming the queue and what became of its PPD, and gives the
+// queue no job. With its PPD whole the next print reaches it, on its one
+// paper.
+TEST_F(CupsPpdFetchTest, AQueueWithoutAWholePpdOrAStatedPaperSaysSo)
+{
+    if (qEnvironmentVariableIsSet("KALTEST_CUPS_CLIENT_READS_PPDS"))
+        GTEST_SKIP() << "this client reads the PPD files and asks for none";
+    ASSERT_TRUE(gFetch->AddPpdQueue(kNoDefault, NoDefaultPpd()));
+    struct TCase {
+        const char* Name;
+        TPpdFault Fault;
+        int Bytes;
+        const char* Why; // in what the print raises
+    };
+    const TCase cases[] = {
+        {"shorter than its Content-Length", TPpdFault::CutClose, 300, "sent 300 of the"},
+        {"a redirect", TPpdFault::Redirect, -1, "Moved Permanently"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!ChoosePrinter(kNoDefault))
+            return;
+        TExStringGrid* g = WithCellNames(NewGrid(3, 5));
+        const qsizetype before = gFetch->Jobs(kNoDefault).size();
+        ASSERT_TRUE(gFetch->FaultAtPpdRequest(c.Fault, 0, c.Bytes));
+        const QString raised = RaisedBy([&] { g->Print(); });
+        EXPECT_TRUE(gFetch->PpdFaultMet()) << "the print asked for no PPD";
+        gFetch->ClearPpdFault();
+        EXPECT_TRUE(raised.startsWith(QStringLiteral("Printer \"%1\" is not available: the paper it prints is not known")
+                                          .arg(kNoDefault)))
+            << raised.toStdString();
+        EXPECT_NE(raised.indexOf(QString::fromLatin1(c.Why)), -1) << raised.toStdString();
+        EXPECT_EQ(gFetch->Jobs(kNoDefault).size(), before);
+        std::cout << "[ answer   ] " << c.Name << " | " << kNoDefault.toStdString() << " | program: raised \""
+                  << raised.toStdString() << "\"\n";
+
+        QFile::remove(gFetch->OutputFile(kNoDefault));
+        EXPECT_EQ(RaisedBy([&] { g->Print(); }), QString()) << "the print after";
+        EXPECT_TRUE(gFetch->WaitIdle(kNoDefault));
+        EXPECT_EQ(CameOut({gFetch->OutputFile(kNoDefault)}), OnePageOf(kA4)) << "the print after";
     }
 }
 

@@ -469,31 +469,19 @@ TEST_F(CupsSilenceTest, WhereTemporaryFilesGoHasNoSayInThePaper)
     };
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
-    const QString document = gSched->PortraitDocument();
-    ASSERT_FALSE(document.isEmpty());
     QStringList notMade;
     for (const TCase& c : cases) {
         for (const TPrinterCase& printer : printers) {
             SCOPED_TRACE(std::string(c.Name) + ", " + printer.Name.toStdString());
-            QStringList outputs;
-            for (const QString& q : printer.Queues)
-                outputs << gSched->OutputFile(q);
-            const auto clearOutputs = [&] {
-                for (const QString& f : outputs)
-                    QFile::remove(f);
-            };
-            clearOutputs();
-            QString why;
-            ASSERT_EQ(gSched->Lp(printer.Name, document, {}, &why), printer.Name) << why.toStdString();
-            ASSERT_TRUE(gSched->WaitIdle(printer.Name));
-            const QString lp = CameOut(outputs);
+            const QStringList outputs = OutputsOf(*gSched, printer.Queues);
+            const QString lp = LpPrinted(*gSched, printer.Name, outputs);
             EXPECT_EQ(lp, OnePageOf(printer.Paper)) << "what lp printed";
 
             Choose(printer.Name);
             TExStringGrid* g = SmallGrid();
             const QString dir = scratch.path() + QLatin1Char('/') + QString::number(int(c.Kind)) + printer.Name;
             ASSERT_TRUE(QDir().mkpath(dir));
-            clearOutputs();
+            RemoveFiles(outputs);
             const qsizetype before = gSched->Jobs(printer.Name).size();
             const TChildRun r = RunInChild(
                 false,

@@ -117,6 +117,36 @@ inline QString CameOut(const QStringList& Files)
     return QStringLiteral("nothing");
 }
 
+// The output files of the queues' devices.
+inline QStringList OutputsOf(TCupsScheduler& Sched, const QStringList& Queues)
+{
+    QStringList files;
+    for (const QString& q : Queues)
+        files << Sched.OutputFile(q);
+    return files;
+}
+
+inline void RemoveFiles(const QStringList& Files)
+{
+    for (const QString& f : Files)
+        QFile::remove(f);
+}
+
+// The witness: what lp, the print system's own command, printed of the
+// portrait document on the printer, whose jobs come out of the devices of
+// Outputs (CameOut's words); a test failure and "lp refused" when it did
+// not take the job.
+inline QString LpPrinted(TCupsScheduler& Sched, const QString& Printer, const QStringList& Outputs)
+{
+    RemoveFiles(Outputs);
+    QString why;
+    const QString queue = Sched.Lp(Printer, Sched.PortraitDocument(), {}, &why);
+    EXPECT_EQ(queue, Printer) << why.toStdString();
+    if (queue != Printer || !Sched.WaitIdle(Printer))
+        return QStringLiteral("lp refused");
+    return CameOut(Outputs);
+}
+
 // What the paper printed comes out as: CameOut's words for one page.
 inline QString OnePageOf(const TCupsPaper& Paper) { return SizeOf(Paper) + QStringLiteral(", 1 page(s)"); }
 
