@@ -10,7 +10,11 @@
 // KALTEST_CUPS_CLIENT_READS_PPDS is set, when the client's settings folder is
 // the scheduler's own, as for a user who may read its files. The client
 // reaches the scheduler through a relay of the test's own that passes every
-// byte as it came and can stop the scheduler as a PPD is asked for. Queues print
+// byte as it came and can stop the scheduler as a PPD is asked for, or
+// answer that request in the ways a print server or a go-between may
+// (TPpdFault). The scheduler takes a client on its socket as the user it
+// runs as when the client logs in with its own credentials, and encrypts a
+// connection when asked. Queues print
 // through a PPD made here into a file device, or raw, or through a device of
 // the test's own, so that each job's pages can be read back as a PDF file.
 // The scheduler is stopped when the object goes, and dies with the test
