@@ -1,17 +1,18 @@
 // The printer over the CUPS client: the print system names the printers and
 // the default one, a printer's PPD gives its default paper and printable
-// area (the printer's own media attributes when it has no PPD, its own media
-// or PageSize option when it states nothing else, the locale's paper when it
-// states none), and a job's pages, drawn as PDF into memory by the PDF printer of
-// the graphics layer, are handed to the queue through CUPS, which answers
-// whether it took them.
+// area (the printer's own media attributes when it has no PPD or its PPD
+// did not come whole, its own media or PageSize option when it states
+// nothing else, the locale's paper when it states none), and a job's pages,
+// drawn as PDF into memory by the PDF printer of the graphics layer, are
+// handed to the queue through CUPS, which answers whether it took them.
 // A PDF file in place of a printer goes through the same PDF printer.
 //
 // Every request goes over a connection of this file's own whose waits are
 // bounded: a scheduler that takes the connection but does not answer (a
 // stopped one) ends the request after kSilenceSeconds with its reason
 // instead of holding the program. Nobody is asked for a password: a queue
-// that wants one refuses the request with its own reason.
+// that wants one the client cannot work out itself (from the user's
+// credentials on this machine) refuses the request with its own reason.
 #include "platform/controls/Printers.h"
 
 #include "platform/graphics/PdfPrinter.h"
@@ -25,8 +26,10 @@
 #include <cups/cups.h>
 #include <cups/ppd.h>
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,7 +39,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace {
 constexpr double kPdfWidthMm = 210.0;
@@ -208,78 +214,89 @@ QByteArray ServerRoot() {
 
 // What asking for a queue's PPD came to: the PPD, had whole; none, as the
 // scheduler says (a raw queue: "not found", Failure empty); or nothing to
-// tell by (Failure: why: a copy cut short or that could not be kept, an
-// answer that is no PPD, a silence).
+// tell by (Failure: why: a copy cut short, an answer that is no PPD or
+// not the PPD, a silence).
 struct TPpdCopy {
     TPpdFile Ppd;
     QString Failure;
 };
 
-// The folder the client keeps its temporary files in, as cupsTempFd takes
-// it: TMPDIR, else /tmp.
-QString ClientTempDir() {
-    const char* dir = std::getenv("TMPDIR");
-    return QString::fromLocal8Bit(dir ? dir : "/tmp");
-}
-
 QString ErrnoText(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
 
-// Writes the bytes whole; false with errno set when a write fails.
-bool WriteAll(int Fd, const char* Data, size_t Size) {
-    while (Size > 0) {
-        const ssize_t w = write(Fd, Data, Size);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            if (w == 0) errno = EIO;
-            return false;
-        }
-        Data += w;
-        Size -= size_t(w);
-    }
-    return true;
-}
-
-// Copies the scheduler's answer to GET Resource into Fd over the link's
-// bounded connection, as the client's cupsGetFd asks (the connection opened
-// again when the scheduler closed it, an answer asking for a password put
-// to the client, which asks nobody), and takes the copy only when it is
-// whole: every byte written, as many as the answer's Content-Length
-// announced, or, for an answer of no stated length (chunked), one that
-// ended as such an answer ends. NotFound: the scheduler has no such
-// resource. Empty when the copy is whole, else why not (Name: what the
-// resource is, for the reason).
-QString FetchWhole(TCupsLink& Link, const QByteArray& Resource, int Fd, const QString& Name, bool& NotFound) {
+// The scheduler's answer to GET Resource, asked by the client's own
+// download (cupsGetFd) over the link's bounded connection: it sends the
+// login the client works out when asked for one (the user's credentials on
+// this machine; nobody is asked for a password), encrypts the connection
+// when the scheduler asks for that (426), and opens the connection again
+// when the scheduler closed it. The bytes go through a pipe into Copy, so
+// that every byte that came is kept, in memory, wherever the program may or
+// may not write files. The copy is taken only when it is whole, which the
+// download does not tell: the answer ended as it says it ends (its
+// Content-Length reached, its last chunk, its content coding's end) and,
+// for an answer sent as it is, with as many bytes as its Content-Length
+// announced. An answer that ends by closing the connection (no length
+// stated) cannot be told from one cut short, and is not whole. A request
+// the scheduler left unanswered on a connection it had closed after its
+// last answer is asked once more on a new one. NotFound: the scheduler has
+// no such resource. Empty when the copy is whole, else why not (Name: what
+// the resource is, for the reason).
+QString FetchWhole(TCupsLink& Link, const QByteArray& Resource, QByteArray& Copy, const QString& Name, bool& NotFound) {
     NotFound = false;
     http_t* http = Link.Http();
-    const char* resource = Resource.constData();
     http_status_t status = HTTP_STATUS_ERROR;
-    for (int tries = 0; tries < 3 && Link.Usable(); ++tries) {
-        if (strcasecmp(httpGetField(http, HTTP_FIELD_CONNECTION), "close") == 0) {
-            httpClearFields(http);
-            if (httpReconnect2(http, kSilenceSeconds * 1000, nullptr) != 0) break;
+    for (int tries = 0; tries < 2 && Link.Usable(); ++tries) {
+        Copy.clear();
+        int pipeFds[2];
+        if (pipe2(pipeFds, O_CLOEXEC) != 0)
+            return QStringLiteral("no copy of %1 can be taken: %2").arg(Name, ErrnoText(errno));
+        // The reader drains the pipe to its end whatever comes, so that no
+        // write of the download ever fails or waits for good.
+        bool kept = true;
+        std::thread reader;
+        try {
+            reader = std::thread([&, in = pipeFds[0]] {
+                char buffer[65536];
+                for (;;) {
+                    const ssize_t n = read(in, buffer, sizeof buffer);
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) break;
+                    try {
+                        if (kept) Copy.append(buffer, qsizetype(n));
+                    } catch (const std::bad_alloc&) {
+                        kept = false;
+                    }
+                }
+                close(in);
+            });
+        } catch (const std::system_error& e) {
+            close(pipeFds[0]);
+            close(pipeFds[1]);
+            return QStringLiteral("no copy of %1 can be taken: %2").arg(Name, QString::fromLocal8Bit(e.what()));
         }
-        httpClearFields(http);
-        if (httpGet(http, resource) != 0) {
-            status = HTTP_STATUS_ERROR;
-            if (httpReconnect2(http, kSilenceSeconds * 1000, nullptr) != 0) break;
-            continue;
+        status = cupsGetFd(http, Resource.constData(), pipeFds[1]);
+        close(pipeFds[1]);
+        reader.join();
+        if (!kept) {
+            Copy.clear();
+            return QStringLiteral("no copy of %1 can be taken: %2").arg(Name, ErrnoText(ENOMEM));
         }
-        while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
-        }
-        if (status != HTTP_STATUS_UNAUTHORIZED || !Link.Usable()) break;
-        httpFlush(http);
-        if (cupsDoAuthentication(http, "GET", resource) != 0 ||
+        // Nothing came on a connection the scheduler had closed after its
+        // last answer: the request is asked again on a new connection.
+        if (status != HTTP_STATUS_ERROR || !Copy.isEmpty() || !Link.Usable() ||
             httpReconnect2(http, kSilenceSeconds * 1000, nullptr) != 0)
             break;
     }
     if (!Link.Usable()) return Link.Reason();
     if (status != HTTP_STATUS_OK) {
         NotFound = status == HTTP_STATUS_NOT_FOUND;
-        const int error = httpError(http);
-        if (status != HTTP_STATUS_ERROR) httpFlush(http);
-        if (status == HTTP_STATUS_ERROR)
+        if (status == HTTP_STATUS_ERROR) {
+            const int error = httpError(http);
             return QStringLiteral("the print system did not send %1: %2")
                 .arg(Name, error ? ErrnoText(error) : QStringLiteral("the connection ended"));
+        }
+        // A login the client could not work out (it asks nobody) leaves the
+        // scheduler's own answer.
+        if (status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED) status = HTTP_STATUS_UNAUTHORIZED;
         return QStringLiteral("the print system answered \"%1\" when asked for %2")
             .arg(QString::fromUtf8(httpStatus(status)), Name);
     }
@@ -290,33 +307,16 @@ QString FetchWhole(TCupsLink& Link, const QByteArray& Resource, int Fd, const QS
     const bool identity = !coding || !*coding || strcasecmp(coding, "identity") == 0;
     const char* length = httpGetField(http, HTTP_FIELD_CONTENT_LENGTH);
     const off_t announced = !chunked && identity && length && *length ? httpGetLength2(http) : -1;
-    off_t written = 0;
-    char buffer[8192];
-    ssize_t n = 0;
-    while ((n = httpRead2(http, buffer, sizeof buffer)) > 0) {
-        if (!WriteAll(Fd, buffer, size_t(n))) {
-            const int error = errno;
-            // The rest of the answer is read, so that the connection serves
-            // the next request.
-            if (Link.Usable()) httpFlush(http);
-            return QStringLiteral("the copy of %1 could not be written in %2: %3")
-                .arg(Name, ClientTempDir(), ErrnoText(error));
-        }
-        written += n;
-    }
-    if (!Link.Usable()) return Link.Reason();
-    if (announced >= 0) {
-        if (written != announced)
-            return QStringLiteral("the print system sent %1 of the %2 bytes of %3")
-                .arg(qint64(written))
-                .arg(qint64(announced))
-                .arg(Name);
-        return QString();
-    }
-    // An answer of no stated length ends on its last chunk: one that broke
-    // off (the connection ended, a read failed) is not whole.
-    if (n < 0 || httpError(http) != 0 || httpGetState(http) == HTTP_STATE_GET_SEND)
-        return QStringLiteral("the print system's answer broke off after %1 bytes of %2").arg(qint64(written)).arg(Name);
+    if (announced >= 0 && Copy.size() != announced)
+        return QStringLiteral("the print system sent %1 of the %2 bytes of %3")
+            .arg(qint64(Copy.size()))
+            .arg(qint64(announced))
+            .arg(Name);
+    // The answer is over only when it ended as it says it ends, not with
+    // the connection (the download takes a chunked answer cut between two
+    // chunks for one that ended).
+    if (httpGetState(http) != HTTP_STATE_WAITING || httpError(http) != 0)
+        return QStringLiteral("the print system's answer broke off after %1 bytes of %2").arg(qint64(Copy.size())).arg(Name);
     return QString();
 }
 
@@ -324,14 +324,10 @@ QString FetchWhole(TCupsLink& Link, const QByteArray& Resource, int Fd, const QS
 // bounded connection, as the client's own lookup would find it: a user who
 // may read the scheduler's files (on this machine) opens the queue's file
 // there; any other user is sent a copy by the scheduler
-// (GET /printers/<queue>.ppd), kept in an unnamed temporary file (made
-// where the client keeps its own, TMPDIR or else /tmp, and unlinked at
-// once) that goes with its descriptor, and taken only when it came whole.
-// None when the queue has no PPD (a raw queue: "not found"); a Failure when
-// the scheduler was silent (the link tells), sent no copy or one cut short,
-// the copy could not be kept, or it is no PPD. The client's own fetch is
-// not used: it fetches over a connection of its own that waits without
-// bound, and takes a copy cut short or written in part as it stands.
+// (GET /printers/<queue>.ppd), kept in memory and taken only when it came
+// whole. None when the queue has no PPD (a raw queue: "not found"); a
+// Failure when the scheduler was silent (the link tells), sent no copy or
+// one cut short, or it is no PPD.
 TPpdCopy OpenPpd(TCupsLink& Link, const QByteArray& Queue) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -357,35 +353,50 @@ TPpdCopy OpenPpd(TCupsLink& Link, const QByteArray& Queue) {
             return copy;
         }
     }
-    char path[1024] = "";
-    const int fd = cupsTempFd(path, sizeof path);
-    if (fd < 0) {
-        copy.Failure = QStringLiteral("no copy of %1 can be kept in %2: %3").arg(name, ClientTempDir(), ErrnoText(errno));
-        return copy;
-    }
-    unlink(path);
     // The resource as the queue is named: the request escapes what a URI
     // may not hold ("%", letters beyond ASCII) itself.
+    QByteArray bytes;
     bool notFound = false;
-    const QString why = FetchWhole(Link, "/printers/" + Queue + ".ppd", fd, name, notFound);
-    if (notFound) {
-        close(fd);
-        return copy;
-    }
+    const QString why = FetchWhole(Link, "/printers/" + Queue + ".ppd", bytes, name, notFound);
+    if (notFound) return copy;
     if (!why.isEmpty()) {
-        close(fd);
         copy.Failure = why;
         return copy;
     }
-    cups_file_t* f = lseek(fd, 0, SEEK_SET) == 0 ? cupsFileOpenFd(fd, "r") : nullptr;
-    if (!f) {
-        copy.Failure = QStringLiteral("the copy of %1 cannot be read again: %2").arg(name, ErrnoText(errno));
-        close(fd);
+    // The PPD reader reads from a descriptor: the copy is fed to it through
+    // a socket pair, whose writes fail (with no signal) once the reader is
+    // done, however far it read.
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        copy.Failure = QStringLiteral("the copy of %1 cannot be read: %2").arg(name, ErrnoText(errno));
         return copy;
     }
-    copy.Ppd.reset(ppdOpen2(f));
-    if (!copy.Ppd) copy.Failure = unreadable();
-    cupsFileClose(f);
+    std::thread writer;
+    try {
+        writer = std::thread([&bytes, out = pair[1]] {
+            for (qsizetype done = 0; done < bytes.size();) {
+                const ssize_t n = send(out, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += n;
+            }
+            close(out);
+        });
+    } catch (const std::system_error& e) {
+        close(pair[0]);
+        close(pair[1]);
+        copy.Failure = QStringLiteral("the copy of %1 cannot be read: %2").arg(name, QString::fromLocal8Bit(e.what()));
+        return copy;
+    }
+    if (cups_file_t* f = cupsFileOpenFd(pair[0], "r")) {
+        copy.Ppd.reset(ppdOpen2(f));
+        if (!copy.Ppd) copy.Failure = unreadable();
+        cupsFileClose(f);
+    } else {
+        copy.Failure = QStringLiteral("the copy of %1 cannot be read: %2").arg(name, ErrnoText(errno));
+        close(pair[0]);
+    }
+    writer.join();
     return copy;
 #pragma GCC diagnostic pop
 }
@@ -438,21 +449,6 @@ std::optional<TPaper> PaperOfPpd(const TPpdCopy& Copy, cups_dest_t* Dest, bool& 
                       QMarginsF(s->left * mm, (s->length - s->top) * mm, (s->width - s->right) * mm, s->bottom * mm));
 }
 
-// The paper of the printer's own media attributes. Answered: the scheduler
-// told the printer's attributes.
-std::optional<TPaper> PaperOfMedia(TCupsLink& Link, cups_dest_t* Dest, bool& Answered) {
-    cups_dinfo_t* info = cupsCopyDestInfo(Link.Http(), Dest);
-    Answered = info != nullptr;
-    if (!info) return std::nullopt;
-    std::optional<TPaper> paper;
-    cups_size_t s{};
-    if (Link.Usable() && cupsGetDestMediaDefault(Link.Http(), Dest, info, 0, &s) && s.width > 0 && s.length > 0)
-        paper = PaperSized(QPageSize(QSizeF(s.width / 100.0, s.length / 100.0), QPageSize::Millimeter),
-                           QMarginsF(s.left / 100.0, s.top / 100.0, s.right / 100.0, s.bottom / 100.0));
-    cupsFreeDestInfo(info);
-    return paper;
-}
-
 // The size a media name stands for in any name the print system takes (PWG,
 // legacy or PPD names), in any case ("letter", "A4", "LEGAL"); Name becomes
 // the spelling the print system knows.
@@ -480,6 +476,65 @@ std::optional<TPaper> PaperNamed(QByteArray Name) {
         return PaperWithDefaultMargins(QPageSize(QSizeF(pwg->width / 100.0, pwg->length / 100.0), QPageSize::Millimeter),
                                        QString::fromUtf8(Name));
     return std::nullopt;
+}
+
+// The paper of a media collection as the scheduler states it (media-size
+// and margins, in hundredths of millimetres); none when it states no size.
+std::optional<TPaper> PaperOfMediaCol(ipp_t* Col) {
+    ipp_t* size = Col ? ippGetCollection(ippFindAttribute(Col, "media-size", IPP_TAG_BEGIN_COLLECTION), 0) : nullptr;
+    const auto value = [](ipp_t* In, const char* Name) {
+        ipp_attribute_t* a = In ? ippFindAttribute(In, Name, IPP_TAG_INTEGER) : nullptr;
+        return a ? std::max(ippGetInteger(a, 0), 0) : 0;
+    };
+    const int width = value(size, "x-dimension"), length = value(size, "y-dimension");
+    if (width <= 0 || length <= 0) return std::nullopt;
+    return PaperSized(QPageSize(QSizeF(width / 100.0, length / 100.0), QPageSize::Millimeter),
+                      QMarginsF(value(Col, "media-left-margin") / 100.0, value(Col, "media-top-margin") / 100.0,
+                                value(Col, "media-right-margin") / 100.0, value(Col, "media-bottom-margin") / 100.0));
+}
+
+// The paper of the printer's own media attributes: the paper its own media
+// option names (the user's or an instance's), when the printer has it, else
+// the paper the scheduler states as the printer's default (media-col-default,
+// else media-default), else, unless only a paper stated counts (Stated),
+// the one the client's library chooses among the printer's sizes (Letter,
+// else A4, else its first); none when there is none. Answered: the
+// scheduler told the printer's attributes.
+std::optional<TPaper> PaperOfMedia(TCupsLink& Link, cups_dest_t* Dest, bool Stated, bool& Answered) {
+    http_t* http = Link.Http();
+    cups_dinfo_t* info = cupsCopyDestInfo(http, Dest);
+    // The scheduler may have closed the connection after its last answer.
+    if (!info && Link.Usable() && httpReconnect2(http, kSilenceSeconds * 1000, nullptr) == 0)
+        info = cupsCopyDestInfo(http, Dest);
+    Answered = info != nullptr;
+    if (!info) return std::nullopt;
+    const auto sized = [](const cups_size_t& s) -> std::optional<TPaper> {
+        if (s.width <= 0 || s.length <= 0) return std::nullopt;
+        return PaperSized(QPageSize(QSizeF(s.width / 100.0, s.length / 100.0), QPageSize::Millimeter),
+                          QMarginsF(s.left / 100.0, s.top / 100.0, s.right / 100.0, s.bottom / 100.0));
+    };
+    // A size the printer has, with its margins.
+    const auto named = [&](const char* Name) -> std::optional<TPaper> {
+        cups_size_t s{};
+        if (!Name || !Link.Usable() || !cupsGetDestMediaByName(http, Dest, info, Name, 0, &s)) return std::nullopt;
+        return sized(s);
+    };
+    std::optional<TPaper> paper = named(cupsGetOption("media", Dest->num_options, Dest->options));
+    if (!paper)
+        if (ipp_attribute_t* col = cupsFindDestDefault(http, Dest, info, "media-col"))
+            paper = PaperOfMediaCol(ippGetCollection(col, 0));
+    if (!paper)
+        if (ipp_attribute_t* media = cupsFindDestDefault(http, Dest, info, "media")) {
+            const char* name = ippGetString(media, 0, nullptr);
+            paper = named(name);
+            if (!paper && name) paper = PaperNamed(QByteArray(name));
+        }
+    if (!paper && !Stated && Link.Usable()) {
+        cups_size_t s{};
+        if (cupsGetDestMediaDefault(http, Dest, info, 0, &s)) paper = sized(s);
+    }
+    cupsFreeDestInfo(info);
+    return paper;
 }
 
 // The paper the printer's own paper options name: its media option
@@ -772,7 +827,8 @@ struct TPrinter::TState {
     QString Unanswered;
     // The paper of the printer named PaperOf (nullopt: it has none known),
     // and why it is not the paper the printer prints (PaperFailure: a
-    // class's member whose PPD was not had whole; empty: it is).
+    // class's member whose PPD was not had whole, or a queue whose PPD was
+    // not had whole and whose attributes state no paper; empty: it is).
     bool PaperAsked = false;
     QString PaperOf;
     std::optional<TPaper> Paper;
@@ -889,8 +945,17 @@ struct TPrinter::TState {
         // A PPD not had whole is none here: a queue's paper is then the one
         // its attributes state, which is the paper the scheduler's filters
         // take from that PPD; a class's members' PPDs decide below.
-        Paper = PaperOfPpd(Ppds.Of(link, isClass ? members.value(0) : queue), dest, hasPpd);
-        if (!Paper && link.Usable()) Paper = PaperOfMedia(link, dest, answered);
+        const TPpdCopy& copy = Ppds.Of(link, isClass ? members.value(0) : queue);
+        const QString ppdFailure = copy.Failure;
+        Paper = PaperOfPpd(copy, dest, hasPpd);
+        if (!Paper && link.Usable()) Paper = PaperOfMedia(link, dest, !ppdFailure.isEmpty(), answered);
+        // A queue with a PPD not had whole whose attributes state no paper
+        // prints on a paper nobody knows: the print says so.
+        if (!Paper && !isClass && !ppdFailure.isEmpty() && answered && link.Usable()) {
+            PaperFailure = QStringLiteral("Printer \"%1\" is not available: the paper it prints is not known (%2)")
+                               .arg(Name, ppdFailure);
+            return Paper;
+        }
         // A printer whose PPD (if it has one) and attributes state no paper
         // prints on the one its own media or PageSize option names, else on
         // the default one; a question that failed fails the job.

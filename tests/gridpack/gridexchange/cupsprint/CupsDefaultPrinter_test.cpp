@@ -38,7 +38,6 @@ bool gDefMade = false;
 QString gServerDefaultBefore;
 
 const TCupsPaper kA5{QStringLiteral("A5"), 420, 595, 12, 12, 408, 583};
-const TCupsPaper kLegal{QStringLiteral("Legal"), 612, 1008, 18, 36, 594, 972};
 
 // The suite's queues, each on a paper of its own: the page the program lays
 // out tells whose paper it read.

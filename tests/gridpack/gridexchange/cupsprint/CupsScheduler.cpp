@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <cups/cups.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -141,12 +142,33 @@ bool MakeServerBin(const QString& d, const QString& System)
 
 } // namespace
 
+// A body coded as HTTP's content coding of that name ("gzip" or "deflate",
+// the zlib format) codes it; empty when zlib fails.
+QByteArray Coded(const QByteArray& Body, bool Gzip)
+{
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, Gzip ? 31 : 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&z, uLong(Body.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Body.constData()));
+    z.avail_in = uInt(Body.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int done = deflate(&z, Z_FINISH);
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return done == Z_STREAM_END ? out : QByteArray();
+}
+
 // The scheduler's answer to a request for a PPD as a fault of the answer's
 // passes it on to the client: its head, then Bytes bytes of its body (-1:
 // all), after which a cut body stays silent (CutBody) or the connection is
 // closed (CutClose, a Chunked answer cut short); a Chunked answer has its
 // Content-Length taken out and its body sent in chunks, ended by the last
-// chunk when whole. Whatever comes after the answer passes as it comes.
+// chunk when whole. A Gzip or Deflate answer comes once whole, its body
+// coded and its coded length stated (a Gzip answer cut after Bytes bytes of
+// that); an Http10 answer comes as HTTP/1.0 with no length, ended by
+// closing. Whatever comes after the answer passes as it comes.
 class TAnswerFault {
 public:
     TAnswerFault(TPpdFault Fault, int Bytes) : FFault(Fault), FBytes(Bytes) {}
@@ -174,14 +196,21 @@ public:
                 if (l.toLower().startsWith("content-length:"))
                     FLeft = l.mid(15).trimmed().toLongLong();
             }
-            if (FFault == TPpdFault::Chunked) {
+            if (FFault != TPpdFault::CutBody && FFault != TPpdFault::CutClose && FFault != TPpdFault::CloseAfter) {
                 QByteArray kept;
                 for (const QByteArray& line : head.split('\n'))
                     if (!line.trimmed().isEmpty() && !line.trimmed().toLower().startsWith("content-length:"))
                         kept += line + '\n';
-                head = kept + "Transfer-Encoding: chunked\r\n";
+                head = kept;
             }
-            out = head + "\r\n";
+            if (FFault == TPpdFault::Chunked)
+                head += "Transfer-Encoding: chunked\r\n";
+            if (FFault == TPpdFault::Http10 && head.startsWith("HTTP/1.1"))
+                head = "HTTP/1.0" + head.mid(8);
+            if (FFault == TPpdFault::Gzip || FFault == TPpdFault::Deflate)
+                FCodedHead = head;
+            else
+                out = head + "\r\n";
         } else {
             body = Data;
         }
@@ -191,6 +220,20 @@ public:
         const QByteArray after = body.mid(own);
         if (FLeft >= 0)
             FLeft -= own;
+        if (FFault == TPpdFault::Gzip || FFault == TPpdFault::Deflate) {
+            FBody += part;
+            if (FLeft != 0)
+                return {};
+            FDone = true;
+            QByteArray coded = Coded(FBody, FFault == TPpdFault::Gzip);
+            QByteArray head = FCodedHead + "Content-Encoding: " + (FFault == TPpdFault::Gzip ? "gzip" : "deflate") +
+                              "\r\nContent-Length: " + QByteArray::number(coded.size()) + "\r\n\r\n";
+            if (FBytes >= 0 && FBytes < coded.size()) {
+                Close = true;
+                return head + coded.left(FBytes);
+            }
+            return head + coded + after;
+        }
         bool cut = false;
         if (FBytes >= 0 && FPassed + part.size() >= FBytes && (FPassed + part.size() > FBytes || FLeft != 0)) {
             part = part.left(FBytes - FPassed);
@@ -214,17 +257,24 @@ public:
         }
         if (FLeft == 0) {
             FDone = true;
+            // An HTTP/1.0 answer of no stated length ends with the
+            // connection.
+            if (FFault == TPpdFault::Http10) {
+                Close = true;
+                return out;
+            }
             out += after;
         }
         return out;
     }
     // The answer has passed whole: the fault is over.
     bool Done() const { return FDone; }
+    TPpdFault Fault() const { return FFault; }
 
 private:
     const TPpdFault FFault;
     const int FBytes;
-    QByteArray FHead;
+    QByteArray FHead, FCodedHead, FBody;
     bool FHeadDone = false;
     qint64 FLeft = -1, FPassed = 0;
     bool FSilent = false, FDone = false;
@@ -350,6 +400,9 @@ private:
             // connection (none: never).
             std::optional<TAnswerFault> answer;
             std::optional<std::chrono::steady_clock::time_point> endAt;
+            // Closed for sending after an answer: the next request ends the
+            // connection.
+            bool closing = false;
             while (open) {
                 pollfd fds[2] = {{Client, POLLIN, 0}, {up, POLLIN, 0}};
                 int wait = -1;
@@ -379,18 +432,37 @@ private:
                         bool close = false;
                         const QByteArray out = answer->Pass(data, close);
                         open = Send(Client, out) && !close;
-                        if (answer->Done())
+                        if (answer->Done()) {
+                            if (answer->Fault() == TPpdFault::CloseAfter) {
+                                shutdown(Client, SHUT_WR);
+                                closing = true;
+                            }
                             answer.reset();
+                        }
+                        continue;
+                    }
+                    if (i == 0 && closing) {
+                        open = false;
                         continue;
                     }
                     if (i == 0) {
                         int bytes = -1;
-                        switch (Passing(data, bytes).value_or(TPpdFault::Stop)) {
+                        QByteArray resource;
+                        const std::optional<TPpdFault> fault = Passing(data, bytes, resource);
+                        switch (fault.value_or(TPpdFault::Stop)) {
                         case TPpdFault::Close:
                             open = false;
                             continue;
                         case TPpdFault::NotFound:
                             Send(Client, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+                            continue;
+                        case TPpdFault::Redirect:
+                            Send(Client, "HTTP/1.1 301 Moved Permanently\r\nLocation: http://localhost:631/ppd" +
+                                             resource + "\r\nContent-Length: 0\r\n\r\n");
+                            continue;
+                        case TPpdFault::Upgrade:
+                            Send(Client, "HTTP/1.1 426 Upgrade Required\r\nUpgrade: TLS/1.2,TLS/1.3,HTTP/1.1\r\n"
+                                         "Connection: Upgrade\r\nContent-Length: 0\r\n\r\n");
                             continue;
                         case TPpdFault::Slow:
                             std::this_thread::sleep_for(std::chrono::seconds(FSeconds));
@@ -404,7 +476,11 @@ private:
                             answer.emplace(TPpdFault::CutClose, std::max(bytes, 0));
                             break;
                         case TPpdFault::Chunked:
-                            answer.emplace(TPpdFault::Chunked, bytes);
+                        case TPpdFault::Gzip:
+                        case TPpdFault::Deflate:
+                        case TPpdFault::Http10:
+                        case TPpdFault::CloseAfter:
+                            answer.emplace(*fault, bytes);
                             break;
                         case TPpdFault::Stop:
                             break;
@@ -424,20 +500,24 @@ private:
         FIdle.notify_all();
     }
     // A client's request passes: a request for a PPD is counted and meets
-    // the fault armed for it, which is told with its Bytes (none for any
-    // other request or none armed); a stop has stopped the scheduler.
-    std::optional<TPpdFault> Passing(const QByteArray& Data, int& Bytes)
+    // the fault armed for it, which is told with its Bytes and the resource
+    // asked for (none for any other request or none armed); a stop has
+    // stopped the scheduler. A fault is met once, but for Upgrade, met until
+    // it is cleared.
+    std::optional<TPpdFault> Passing(const QByteArray& Data, int& Bytes, QByteArray& Resource)
     {
         const QByteArray line = Data.left(Data.indexOf('\n'));
         if (!line.startsWith("GET ") || !line.contains(".ppd "))
             return std::nullopt;
         const QByteArray resource = line.mid(4, line.indexOf(' ', 4) - 4);
+        Resource = resource;
         std::lock_guard<std::mutex> lock(FMutex);
         ++FPpdRequests[QString::fromUtf8(resource)];
         if (!FQueue.isEmpty() && resource != "/printers/" + FQueue + ".ppd")
             return std::nullopt;
         const std::optional<TPpdFault> fault = FFault;
-        FFault.reset();
+        if (fault != TPpdFault::Upgrade)
+            FFault.reset();
         Bytes = FBytes;
         if (fault)
             FMet = *fault != TPpdFault::Stop || (FStop && FStop());
@@ -534,7 +614,9 @@ bool TCupsScheduler::Start()
     // the queues' files below this folder and write in its spool.
     QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log", "out"})
+    // "ssl": the scheduler's own certificate for encrypted connections,
+    // made when first asked for.
+    for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log", "out", "ssl"})
         QDir(d).mkpath(QString::fromLatin1(sub));
     const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
                      QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
@@ -553,18 +635,28 @@ bool TCupsScheduler::Start()
                                         "DefaultAuthType None\n"
                                         "PreserveJobHistory Yes\n"
                                         "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                        // The PPD of a queue whose name
+                                        // begins so goes only to a user who
+                                        // logs in (the scheduler finds a
+                                        // PPD's place as the queue's).
+                                        "<Location /printers/%2>\n  <Limit GET>\n    AuthType Basic\n"
+                                        "    Require valid-user\n    Order allow,deny\n    Allow all\n"
+                                        "  </Limit>\n</Location>\n"
                                         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
                                         "</Policy>\n"
                                         // A queue of this policy takes a job
                                         // only from a user who gives a
-                                        // password.
+                                        // password: a user nobody is on
+                                        // this machine, whom no user's own
+                                        // credentials make.
                                         "<Policy password>\n"
                                         "  <Limit Create-Job Print-Job Print-URI Validate-Job Send-Document Send-URI>\n"
-                                        "    AuthType Basic\n    Require valid-user\n    Order deny,allow\n"
+                                        "    AuthType Basic\n    Require user kaltest-password-user\n"
+                                        "    Order deny,allow\n"
                                         "  </Limit>\n"
                                         "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
                                         "</Policy>\n")
-                             .arg(socket);
+                             .arg(socket, kLoginQueuePrefix);
     QString files = QStringLiteral("ServerRoot %1\n"
                                    "RequestRoot %1/spool\n"
                                    "TempDir %1/spool/tmp\n"
@@ -574,9 +666,10 @@ bool TCupsScheduler::Start()
                                    "ErrorLog %1/log/error_log\n"
                                    "PageLog %1/log/page_log\n"
                                    "FileDevice Yes\n"
-                                   // A client on the domain socket is not
-                                   // taken as its user without a password.
-                                   "PeerCred Off\n")
+                                   // A client on the domain socket is
+                                   // taken as its user when it logs in with
+                                   // its own credentials, as on a desktop.
+                                   "PeerCred On\n")
                         .arg(d);
     // The scheduler's programs with the test's own device beside them.
     const QString serverBin = SystemServerBin();
@@ -752,6 +845,12 @@ std::map<QString, int> TCupsScheduler::PpdRequests() const
 bool TCupsScheduler::PpdFaultMet() const
 {
     return FRelay && FRelay->Met();
+}
+
+void TCupsScheduler::ClearPpdFault()
+{
+    if (FRelay)
+        FRelay->Disarm();
 }
 
 QStringList TCupsScheduler::Requests() const

@@ -10,7 +10,11 @@
 // KALTEST_CUPS_CLIENT_READS_PPDS is set, when the client's settings folder is
 // the scheduler's own, as for a user who may read its files. The client
 // reaches the scheduler through a relay of the test's own that passes every
-// byte as it came and can stop the scheduler as a PPD is asked for. Queues print
+// byte as it came and can stop the scheduler as a PPD is asked for, or
+// answer that request in the ways a print server or a go-between may
+// (TPpdFault). The scheduler takes a client on its socket as the user it
+// runs as when the client logs in with its own credentials, and encrypts a
+// connection when asked. Queues print
 // through a PPD made here into a file device, or raw, or through a device of
 // the test's own, so that each job's pages can be read back as a PDF file.
 // The scheduler is stopped when the object goes, and dies with the test
@@ -41,11 +45,18 @@ inline QString SizeOf(const TCupsPaper& p) { return QStringLiteral("%1x%2").arg(
 // Papers the tests' queues print on.
 inline const TCupsPaper kA4{QStringLiteral("A4"), 595, 842, 12, 12, 583, 830};
 inline const TCupsPaper kLetter{QStringLiteral("Letter"), 612, 792, 18, 36, 594, 756};
+inline const TCupsPaper kLegal{QStringLiteral("Legal"), 612, 1008, 18, 36, 594, 972};
 // The paper of a printer that states none (A4 or Letter, as the locale's
 // paper is), or whose only word on paper is its own media option: 10 points
 // around the printable area.
 inline const TCupsPaper kA4Default{QStringLiteral("A4"), 595, 842, 10, 10, 585, 832};
 inline const TCupsPaper kLetterDefault{QStringLiteral("Letter"), 612, 792, 10, 10, 602, 782};
+
+// A queue whose name begins so sends its PPD only to a user who logs in;
+// its jobs are taken from anybody. The client works the login out from the
+// user's own credentials on this machine (the peer's credentials on the
+// scheduler's domain socket): nobody is asked for a password.
+inline const QString kLoginQueuePrefix = QStringLiteral("Login");
 
 // What the next request for a PPD meets (TCupsScheduler::FaultAtPpdRequest).
 enum class TPpdFault {
@@ -58,6 +69,16 @@ enum class TPpdFault {
     CutClose, // the answer stops after Bytes bytes of the PPD, and the relay closes the connection
     Chunked,  // the answer comes chunked, with no length stated: whole, or (Bytes >= 0) cut after Bytes
               // bytes of the PPD, before its last chunk, and the connection closed
+    Gzip,     // the answer's body comes gzip-coded, its coded length stated: whole, or (Bytes >= 0) cut
+              // after Bytes bytes of the coded body, and the connection closed
+    Deflate,  // the answer's body comes deflate-coded (zlib), its coded length stated
+    Http10,   // the answer comes as HTTP/1.0, with no length stated, ended by closing the connection
+    Redirect, // "301 Moved Permanently" to the PPD at another place, in the scheduler's place
+    CloseAfter, // the answer passes whole, and then the connection ends as a scheduler's idle one does:
+                // closed for sending at once, and ended when the next request comes
+    Upgrade,  // "426 Upgrade Required" in the scheduler's place to every request for the PPD on a
+              // connection not encrypted, until the fault is cleared (ClearPpdFault); an encrypted
+              // connection passes as it is
 };
 
 class TCupsScheduler {
@@ -101,6 +122,8 @@ public:
     // met.
     bool FaultAtPpdRequest(TPpdFault Fault, int Seconds = 0, int Bytes = -1, const QString& Queue = QString());
     bool PpdFaultMet() const;
+    // Forgets the fault armed, met or not.
+    void ClearPpdFault();
     // The requests for a PPD the relay has passed on or met with a fault
     // since the scheduler started, by the resource asked for
     // ("/printers/<queue>.ppd").
@@ -165,7 +188,8 @@ public:
     // empty with lp's error in Error.
     QString Lp(const QString& Printer, const QString& File, const QStringList& Options = {},
                QString* Error = nullptr);
-    // The queue takes jobs only from a user who gives a password.
+    // The queue takes jobs only from a user who gives a password: the
+    // user's own credentials on this machine do not make that user.
     bool RequirePassword(const QString& Name);
 
 private:

@@ -6,6 +6,7 @@
 // that asks for a password raises its reason at once, also from a program
 // that has a terminal, where nobody is to be asked.
 #include "CupsScheduler.h"
+#include "ChildRun.h"
 #include "PrintCases.h"
 
 #include "gridpack/stringgrid/ExGrid.h"
@@ -14,6 +15,7 @@
 #include "support/PtyPair.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -45,6 +47,10 @@ const QString kQueue = QStringLiteral("S1");
 const QString kSecret = QStringLiteral("Secret");
 // A class of two PPD queues.
 const QString kClass = QStringLiteral("SClass");
+// Queues whose default paper is not the one a print system falls back on
+// (Letter): Legal, and A4 with Letter available.
+const QString kLegalQueue = QStringLiteral("SLegal");
+const QString kA4LetterQueue = QStringLiteral("SA4Letter");
 // A queue whose PPD states its papers' sizes before their printable areas:
 // cut between them, its copy names A4 with no printable area.
 const QString kDimsFirst = QStringLiteral("SDimsFirst");
@@ -141,80 +147,6 @@ void PrintOnePage(TPrinter& P)
     P.EndDoc();
 }
 
-// What a child process made of a print on a terminal of its own.
-struct TChildRun {
-    int Exit = -1;        // its exit code; -1: killed at the time limit, or it died
-    qint64 Ms = 0;        // how long it ran
-    std::string Raised;   // what the print raised, as the child told it
-    std::string Terminal; // what it wrote on its terminal
-};
-
-// Runs Print in a child process of a session of its own, whose controlling
-// terminal and standard streams are a pseudo-terminal when WithTerminal (it
-// has no terminal otherwise); the child is killed when it has not ended
-// within LimitMs. Print returns what the print raised.
-TChildRun RunInChild(bool WithTerminal, const std::function<std::string()>& Print, int LimitMs)
-{
-    TChildRun r;
-    PtyPair pty;
-    int out[2];
-    if (pty.SlavePath.isEmpty() || pipe(out) != 0) {
-        ADD_FAILURE() << "no pseudo-terminal or pipe here";
-        return r;
-    }
-    const QByteArray slave = pty.SlavePath.toLocal8Bit();
-    // Nothing this process still holds to write is written again by the
-    // child.
-    std::cout.flush();
-    fflush(nullptr);
-    QElapsedTimer t;
-    t.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(out[0]);
-        setsid();
-        if (WithTerminal) {
-            // As a program started from a terminal: its standard streams
-            // are the terminal too.
-            const int tty = open(slave.constData(), O_RDWR | O_NOCTTY);
-            if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0)
-                _exit(3);
-            for (int fd = 0; fd <= 2; ++fd)
-                dup2(tty, fd);
-        }
-        const std::string raised = Print();
-        if (write(out[1], raised.data(), raised.size()) != ssize_t(raised.size()))
-            _exit(4);
-        _exit(0);
-    }
-    close(out[1]);
-    if (pid < 0) {
-        close(out[0]);
-        ADD_FAILURE() << "fork failed";
-        return r;
-    }
-    int status = 0;
-    bool ended = false;
-    while (!ended && t.elapsed() < LimitMs) {
-        r.Terminal += pty.ReadMaster(4096, 20).toStdString();
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-    }
-    r.Ms = t.elapsed();
-    r.Terminal += pty.ReadMaster(4096, 50).toStdString();
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    } else if (WIFEXITED(status)) {
-        r.Exit = WEXITSTATUS(status);
-    }
-    char buf[512];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0)
-        r.Raised.append(buf, size_t(n));
-    close(out[0]);
-    return r;
-}
-
 class CupsSilenceTest : public GridOnFormTest {
 protected:
     static void SetUpTestSuite()
@@ -232,6 +164,8 @@ protected:
         gSched->AddQueue(QStringLiteral("SMember2"), {kA4, kLetter});
         gSched->AddClass(kClass, {QStringLiteral("SMember1"), QStringLiteral("SMember2")});
         gSched->AddPpdQueue(kDimsFirst, DimsFirstPpd());
+        gSched->AddQueue(kLegalQueue, {kLegal, kLetter});
+        gSched->AddQueue(kA4LetterQueue, {kA4, kLetter});
     }
     void SetUp() override
     {
@@ -451,12 +385,13 @@ TEST_F(CupsSilenceTest, APpdRequestThatFailsEndsThePrintWithinTenSeconds)
 
 // A class's job names its paper so that every member prints it, which
 // needs every member's PPD: when one is not had whole (the answer cut short
-// and closed, with its length stated or chunked, or the connection closed
-// at the request), what that member reads is not known, and the print
-// raises at once why, naming the class and the member, and gives the class
-// no job. A chunked answer that ends as such an answer ends is whole, and
-// a member the scheduler says has no PPD ("not found") is taken for a raw
-// queue: those prints reach the class. The print after each reaches it.
+// and closed, with its length stated or chunked), what that member reads is
+// not known, and the print raises at once why, naming the class and the
+// member, and gives the class no job. A chunked answer that ends as such an
+// answer ends is whole, a request met by the connection's end before any
+// answer is asked again on a new connection, and a member the scheduler
+// says has no PPD ("not found") is taken for a raw queue: those prints
+// reach the class. The print after each reaches it.
 TEST_F(CupsSilenceTest, AClassWhoseMembersPpdIsNotHadWholeSaysWhy)
 {
     struct TCase {
@@ -471,7 +406,8 @@ TEST_F(CupsSilenceTest, AClassWhoseMembersPpdIsNotHadWholeSaysWhy)
         {"the second member's cut 300 bytes in", TPpdFault::CutClose, 300, second, "300 of the"},
         {"the first member's cut 300 bytes in", TPpdFault::CutClose, 300, first, "300 of the"},
         {"the second member's chunked, cut 300 bytes in", TPpdFault::Chunked, 300, second, "broke off after 300 bytes"},
-        {"the second member's connection closed", TPpdFault::Close, -1, second, "did not send"},
+        // Asked again on a new connection.
+        {"the second member's connection closed", TPpdFault::Close, -1, second, nullptr},
         {"the second member's chunked", TPpdFault::Chunked, -1, second, nullptr},
         {"the second member's not found", TPpdFault::NotFound, -1, second, nullptr},
     };
@@ -502,82 +438,51 @@ TEST_F(CupsSilenceTest, AClassWhoseMembersPpdIsNotHadWholeSaysWhy)
     }
 }
 
-// Where a child process keeps its temporary files (TMPDIR) when a PPD's
-// copy cannot be kept there: a file system mounted read-only, a full one
-// (both small tmpfs mounts in a mount namespace of the child's own), or a
-// folder whose files the child's file size limit (RLIMIT_FSIZE, 100 bytes,
-// SIGXFSZ ignored) stops short.
-enum class TTmpDirKind { ReadOnly, Full, SizeLimit };
-
-// Makes Dir so in this (child) process and points TMPDIR at it; empty, or
-// why it cannot be made here.
-std::string MakeTmpDir(TTmpDirKind Kind, const std::string& Dir)
-{
-    const auto failed = [](const char* What) { return std::string(What) + ": " + std::strerror(errno); };
-    if (Kind == TTmpDirKind::SizeLimit) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return failed("getrlimit");
-        limit.rlim_cur = 100;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return failed("setrlimit");
-    } else {
-        if (unshare(CLONE_NEWNS) != 0)
-            return failed("no mount namespace of its own");
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return failed("the mounts cannot be made private");
-        const unsigned long flags = Kind == TTmpDirKind::ReadOnly ? MS_RDONLY : 0;
-        if (mount("kaltest", Dir.c_str(), "tmpfs", flags, "size=16k,mode=1777") != 0)
-            return failed("no tmpfs can be mounted");
-        if (Kind == TTmpDirKind::Full) {
-            // Filled until a write fails for want of room.
-            const std::string fill = Dir + "/fill";
-            const int fd = open(fill.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd < 0)
-                return failed("cannot fill the tmpfs");
-            const std::string block(4096, 'x');
-            while (write(fd, block.data(), block.size()) > 0) {
-            }
-            const int error = errno;
-            close(fd);
-            if (error != ENOSPC)
-                return std::string("the tmpfs did not fill: ") + std::strerror(error);
-        }
-    }
-    setenv("TMPDIR", Dir.c_str(), 1);
-    return std::string();
-}
-
-// A queue's PPD is had whole or not at all: when the print's copy of it
-// cannot be kept where the client keeps its temporary files (TMPDIR), the
-// print on the queue takes its paper from its attributes and reaches it,
-// laid out on its paper, and the print on a class raises why, naming the
-// class, the member and the folder's fault, and gives the class no job. Each
-// print runs in a child process of its own whose TMPDIR is made so.
-TEST_F(CupsSilenceTest, APpdCopyThatCannotBeKeptIsNoPpd)
+// Where the client keeps its temporary files (TMPDIR) has no say in the
+// paper: when nothing can be kept there (a folder that does not exist, one
+// on a read-only or a full file system, a file size limit), the queues whose
+// default paper is not the one a print system falls back on (Legal; A4
+// with Letter available) print on their own paper, and the class of two A4
+// queues on its members' A4, each one page, as lp prints them. Each print
+// runs in a child process of its own whose TMPDIR is made so.
+TEST_F(CupsSilenceTest, WhereTemporaryFilesGoHasNoSayInThePaper)
 {
     struct TCase {
         const char* Name;
         TTmpDirKind Kind;
-        int Errno; // what the copy meets
     };
     const TCase cases[] = {
-        {"a read-only file system", TTmpDirKind::ReadOnly, EROFS},
-        {"a full file system", TTmpDirKind::Full, ENOSPC},
-        {"a file size limit", TTmpDirKind::SizeLimit, EFBIG},
+        {"a folder that does not exist", TTmpDirKind::Missing},
+        {"a read-only file system", TTmpDirKind::ReadOnly},
+        {"a full file system", TTmpDirKind::Full},
+        {"a file size limit", TTmpDirKind::SizeLimit},
+    };
+    struct TPrinterCase {
+        QString Name;
+        QStringList Queues; // whose devices its jobs come out of
+        TCupsPaper Paper;
+    };
+    const TPrinterCase printers[] = {
+        {kLegalQueue, {kLegalQueue}, kLegal},
+        {kA4LetterQueue, {kA4LetterQueue}, kA4},
+        {kClass, {QStringLiteral("SMember1"), QStringLiteral("SMember2")}, kA4},
     };
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
     QStringList notMade;
     for (const TCase& c : cases) {
-        for (const QString& printer : {kQueue, kClass}) {
-            SCOPED_TRACE(std::string(c.Name) + ", " + printer.toStdString());
-            Choose(printer);
+        for (const TPrinterCase& printer : printers) {
+            SCOPED_TRACE(std::string(c.Name) + ", " + printer.Name.toStdString());
+            const QStringList outputs = OutputsOf(*gSched, printer.Queues);
+            const QString lp = LpPrinted(*gSched, printer.Name, outputs);
+            EXPECT_EQ(lp, OnePageOf(printer.Paper)) << "what lp printed";
+
+            Choose(printer.Name);
             TExStringGrid* g = SmallGrid();
-            const QString dir = scratch.path() + QLatin1Char('/') + QString::number(int(c.Kind)) + printer;
+            const QString dir = scratch.path() + QLatin1Char('/') + QString::number(int(c.Kind)) + printer.Name;
             ASSERT_TRUE(QDir().mkpath(dir));
-            const qsizetype before = gSched->Jobs(printer).size();
+            RemoveFiles(outputs);
+            const qsizetype before = gSched->Jobs(printer.Name).size();
             const TChildRun r = RunInChild(
                 false,
                 [&]() -> std::string {
@@ -595,29 +500,20 @@ TEST_F(CupsSilenceTest, APpdCopyThatCannotBeKeptIsNoPpd)
                 notMade << QString::fromLatin1(c.Name) + QStringLiteral(": ") + QString::fromStdString(r.Raised.substr(10));
                 break;
             }
-            std::cout << "[          ] " << c.Name << ", " << printer.toStdString() << ": laid out on, raised: "
-                      << r.Raised << " after " << r.Ms << " ms\n";
+            EXPECT_TRUE(gSched->WaitIdle(printer.Name));
+            const QString program = CameOut(outputs);
+            std::cout << "[ tmpdir   ] " << c.Name << " | " << printer.Name.toStdString() << " | laid out on, raised: "
+                      << r.Raised << " | program: " << program.toStdString() << " | lp: " << lp.toStdString() << "\n";
             const std::string raised = r.Raised.substr(r.Raised.find(' ') + 1);
-            if (printer == kQueue) {
-                // The printable area of the queue's A4 at the printer's 1200 dpi.
-                const std::string area = std::to_string(qRound((kA4.Right - kA4.Left) / 72.0 * 1200)) + "x" +
-                                         std::to_string(qRound((kA4.Top - kA4.Bottom) / 72.0 * 1200));
-                EXPECT_EQ(r.Raised.substr(0, r.Raised.find(' ')), area) << "the page laid out";
-                EXPECT_EQ(raised, "");
-                EXPECT_EQ(gSched->Jobs(printer).size(), before + 1);
-            } else {
-                EXPECT_NE(raised.find("Printer \"SClass\""), std::string::npos) << raised;
-                EXPECT_NE(raised.find("\"SMember1\""), std::string::npos) << raised;
-                EXPECT_NE(raised.find(dir.toStdString()), std::string::npos) << raised;
-                EXPECT_NE(raised.find(std::strerror(c.Errno)), std::string::npos) << raised;
-                EXPECT_EQ(gSched->Jobs(printer).size(), before);
-            }
-            EXPECT_TRUE(gSched->WaitIdle(printer));
+            // The printable area of the paper at the printer's 1200 dpi.
+            const std::string area = std::to_string(qRound((printer.Paper.Right - printer.Paper.Left) / 72.0 * 1200)) +
+                                     "x" + std::to_string(qRound((printer.Paper.Top - printer.Paper.Bottom) / 72.0 * 1200));
+            EXPECT_EQ(r.Raised.substr(0, r.Raised.find(' ')), area) << "the page laid out";
+            EXPECT_EQ(raised, "");
+            EXPECT_EQ(gSched->Jobs(printer.Name).size(), before + 1);
+            EXPECT_EQ(program, OnePageOf(printer.Paper)) << "what the program printed";
         }
     }
-    // The print after, with this process's TMPDIR, reaches the class.
-    Choose(kClass);
-    ExpectTheNextPrintReaches(SmallGrid(), kClass);
     if (!notMade.isEmpty())
         GTEST_SKIP() << "made here only in part: " << notMade.join(QStringLiteral("; ")).toStdString();
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -96,5 +97,57 @@ inline void ExpectLandscapePages(const QVector<TPdfPage>& turned, const QVector<
     ASSERT_GT(u, 0);
     EXPECT_NEAR(t, u, u * 0.03);
 }
+
+// What came out of the first of the devices that printed (Files: their
+// output files, removed before the print): "<size>, <n> page(s)", the
+// sizes of its pages upright (SizeOf) joined by "/" when they differ;
+// "nothing" when none did.
+inline QString CameOut(const QStringList& Files)
+{
+    for (const QString& f : Files) {
+        if (!QFile::exists(f))
+            continue;
+        const QVector<TPdfPage> pages = ReadPdfWords(f);
+        QStringList sizes;
+        for (const TPdfPage& p : pages)
+            if (!sizes.contains(SizeOf(p, true)))
+                sizes << SizeOf(p, true);
+        return QStringLiteral("%1, %2 page(s)").arg(sizes.join(QLatin1Char('/'))).arg(pages.size());
+    }
+    return QStringLiteral("nothing");
+}
+
+// The output files of the queues' devices.
+inline QStringList OutputsOf(TCupsScheduler& Sched, const QStringList& Queues)
+{
+    QStringList files;
+    for (const QString& q : Queues)
+        files << Sched.OutputFile(q);
+    return files;
+}
+
+inline void RemoveFiles(const QStringList& Files)
+{
+    for (const QString& f : Files)
+        QFile::remove(f);
+}
+
+// The witness: what lp, the print system's own command, printed of the
+// portrait document on the printer, whose jobs come out of the devices of
+// Outputs (CameOut's words); a test failure and "lp refused" when it did
+// not take the job.
+inline QString LpPrinted(TCupsScheduler& Sched, const QString& Printer, const QStringList& Outputs)
+{
+    RemoveFiles(Outputs);
+    QString why;
+    const QString queue = Sched.Lp(Printer, Sched.PortraitDocument(), {}, &why);
+    EXPECT_EQ(queue, Printer) << why.toStdString();
+    if (queue != Printer || !Sched.WaitIdle(Printer))
+        return QStringLiteral("lp refused");
+    return CameOut(Outputs);
+}
+
+// What the paper printed comes out as: CameOut's words for one page.
+inline QString OnePageOf(const TCupsPaper& Paper) { return SizeOf(Paper) + QStringLiteral(", 1 page(s)"); }
 
 } // namespace KalTest
