@@ -19,9 +19,9 @@ namespace {
 
 constexpr int kDpi = 1200;
 
-// An A4 page of Cols x Rows words "r<row>c<col>", each drawn at its own
-// place in a font of Points points, scaled by Scale.
-void WriteGrid(const QString& Path, int Cols, int Rows, double Points, double Scale = 1)
+// An A4 page of Cols x Rows words "r<row>c<col>" (or Word), each drawn at
+// its own place in a font of Points points, scaled by Scale.
+void WriteGrid(const QString& Path, int Cols, int Rows, double Points, double Scale = 1, const QString& Word = {})
 {
     QPdfWriter pdf(Path);
     pdf.setPageSize(QPageSize(QPageSize::A4));
@@ -37,7 +37,7 @@ void WriteGrid(const QString& Path, int Cols, int Rows, double Points, double Sc
             p.save();
             p.translate(w * c / Cols, h * (r + 1) / (Rows + 1));
             p.scale(Scale, Scale);
-            p.drawText(QPointF(0, 0), QStringLiteral("r%1c%2").arg(r).arg(c));
+            p.drawText(QPointF(0, 0), Word.isEmpty() ? QStringLiteral("r%1c%2").arg(r).arg(c) : Word);
             p.restore();
         }
 }
@@ -88,13 +88,13 @@ TEST_F(PdfReaderTest, EveryWordOfADensePageIsRead)
     EXPECT_GT(last->second->YMax, last->second->YMin);
 }
 
-// Words of letters a ten-millionth of a point wide, more of them than
-// pdftotext keeps at any resolution the reader tries: the reader says that
-// the page cannot be read whole.
+// 600 words of 100 letters a ten-millionth of a point wide: more letters
+// than pdftotext keeps of a page at any resolution the reader tries. The
+// reader says that the page cannot be read whole.
 TEST_F(PdfReaderTest, APageItCannotReadWholeIsSaidSo)
 {
     ASSERT_TRUE(Dir.isValid());
     const QString path = Dir.filePath(QStringLiteral("specks.pdf"));
-    WriteGrid(path, 100, 120, 1, 1e-7);
+    WriteGrid(path, 20, 30, 1, 1e-7, QString(100, QLatin1Char('x')));
     EXPECT_NONFATAL_FAILURE(KalTest::ReadPdfWords(path), "cannot all be read");
 }
