@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace KalTest {
 
 namespace {
@@ -51,12 +53,30 @@ QString Unescape(QString s)
     return s;
 }
 
-} // namespace
+// pdftotext keeps at most 50,000 "tiny" characters of a page (an advance
+// below 3 units of the resolution it reads at, spaces included) and drops
+// the rest without a word: a page fitted to the paper with many columns
+// holds more. A character's size in those units grows with the resolution,
+// so the pages are read at a hundred times the points (a character is tiny
+// only below 0.03 pt), and a page that may still have met the limit is read
+// again at a thousand times that. (Reading in strips does not help: with
+// -bbox, pdftotext ignores the crop area.)
+constexpr double kReadScale = 100;
+constexpr double kFinerScale = 100000;
+constexpr int kTinyLimit = 50000;
 
-QVector<TPdfPage> ReadPdfWords(const QString& Path)
+// The pages (all of them, or page Page alone) as pdftotext -bbox reads them
+// at Scale times the points, with the words' boxes back in points; Tiny
+// counts, page by page, the characters (and the blanks after them) that
+// pdftotext may have taken for tiny: a word whose letters average below
+// four times the limit counts whole, for its narrow letters.
+QVector<TPdfPage> ReadWordsAt(const QString& Path, double Scale, int Page, QVector<int>* Tiny)
 {
-    const QString out = QString::fromUtf8(Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Path,
-                                                                             QStringLiteral("-")}));
+    QStringList args{QStringLiteral("-bbox"), QStringLiteral("-r"), QString::number(72 * Scale)};
+    if (Page > 0)
+        args << QStringLiteral("-f") << QString::number(Page) << QStringLiteral("-l") << QString::number(Page);
+    args << Path << QStringLiteral("-");
+    const QString out = QString::fromUtf8(Run(QStringLiteral("pdftotext"), args));
     QVector<TPdfPage> pages;
     static const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
     static const QRegularExpression word(QStringLiteral(
@@ -67,15 +87,53 @@ QVector<TPdfPage> ReadPdfWords(const QString& Path)
         const QRegularExpressionMatch pm = page.match(chunk);
         if (!pm.hasMatch())
             continue;
+        // The page's size is given in points whatever the resolution.
         TPdfPage p;
         p.Width = pm.captured(1).toDouble();
         p.Height = pm.captured(2).toDouble();
+        int tiny = 0;
         for (auto it = word.globalMatch(chunk); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
-            p.Words.push_back(TPdfWord{Unescape(m.captured(5)), m.captured(1).toDouble(), m.captured(2).toDouble(),
-                                       m.captured(3).toDouble(), m.captured(4).toDouble()});
+            TPdfWord w{Unescape(m.captured(5)), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                       m.captured(3).toDouble(), m.captured(4).toDouble()};
+            // Upright or turned, a word's letters run along its longer side.
+            const qsizetype letters = std::max<qsizetype>(1, w.Text.size());
+            if (std::max(w.XMax - w.XMin, w.YMax - w.YMin) / double(letters) < 4 * 3)
+                tiny += int(letters) + 1;
+            w.XMin /= Scale;
+            w.YMin /= Scale;
+            w.XMax /= Scale;
+            w.YMax /= Scale;
+            p.Words.push_back(w);
         }
         pages.push_back(p);
+        if (Tiny)
+            Tiny->push_back(tiny);
+    }
+    return pages;
+}
+
+} // namespace
+
+QVector<TPdfPage> ReadPdfWords(const QString& Path)
+{
+    QVector<int> tiny;
+    QVector<TPdfPage> pages = ReadWordsAt(Path, kReadScale, 0, &tiny);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (tiny[i] < kTinyLimit)
+            continue;
+        const int pageNo = int(i + 1);
+        QVector<int> finerTiny;
+        const QVector<TPdfPage> finer = ReadWordsAt(Path, kFinerScale, pageNo, &finerTiny);
+        if (finer.size() != 1) {
+            ADD_FAILURE() << "pdftotext did not read page " << pageNo << " of " << Path.toStdString() << " again";
+            continue;
+        }
+        pages[i] = finer[0];
+        if (finerTiny[0] >= kTinyLimit)
+            ADD_FAILURE() << "page " << pageNo << " of " << Path.toStdString() << " holds " << finerTiny[0]
+                          << " characters too small for pdftotext to keep them all (it keeps " << kTinyLimit
+                          << "): its words cannot all be read";
     }
     return pages;
 }

@@ -26,8 +26,10 @@ struct TPdfImage {
     double XPpi = 0, YPpi = 0; // its pixels per inch on the page
 };
 
-// The pages of the file with their words (pdftotext -bbox); empty when the
-// file cannot be read (the reason is added as a test failure).
+// The pages of the file with their words (pdftotext -bbox), every word of a
+// page however densely it is set; empty when the file cannot be read (the
+// reason is added as a test failure), and a test failure naming the page
+// that holds more characters than pdftotext can keep.
 QVector<TPdfPage> ReadPdfWords(const QString& Path);
 // The pictures of the file, page by page (pdfimages -list).
 QVector<TPdfImage> ReadPdfImages(const QString& Path);

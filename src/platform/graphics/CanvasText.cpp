@@ -4,6 +4,7 @@
 #include "platform/graphics/TextWidths.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 
@@ -124,6 +125,15 @@ int TCanvas::LineWidth(const QString& s, bool expandTabs) {
     return x;
 }
 
+qreal TCanvas::BaselineOffset() {
+    if (!FPainter || FPainter->worldTransform().type() < QTransform::TxScale) return Metrics().ascent();
+    if (FAscentVersion != FFont.FaceVersion()) {
+        FAscent = QFontMetricsF(FFont.ToQFont()).ascent();
+        FAscentVersion = FFont.FaceVersion();
+    }
+    return FAscent;
+}
+
 // Draws one line with its top-left at (x, y); the prefixed character is
 // underlined.
 void TCanvas::PaintTextLine(int x, int y, const QString& s, int underlineAt, bool expandTabs, bool opaque) {
@@ -131,23 +141,23 @@ void TCanvas::PaintTextLine(int x, int y, const QString& s, int underlineAt, boo
     const int h = fm.height();
     if (opaque) FPainter->fillRect(QRect(x, y, LineWidth(s, expandTabs), h), ColorToQColor(FBkColor));
     UseFont();
-    const int base = y + fm.ascent();
+    const qreal base = y + BaselineOffset();
     if (expandTabs && s.contains(QLatin1Char('\t'))) {
         const int tab = std::max(1, fm.averageCharWidth() * kTabChars);
         int cx = 0;
         const QStringList parts = s.split(QLatin1Char('\t'));
         for (qsizetype i = 0; i < parts.size(); ++i) {
-            FPainter->drawText(x + cx, base, parts[i]);
+            FPainter->drawText(QPointF(x + cx, base), parts[i]);
             cx += fm.horizontalAdvance(parts[i]);
             if (i + 1 < parts.size()) cx = (cx / tab + 1) * tab;
         }
     } else {
-        FPainter->drawText(x, base, s);
+        FPainter->drawText(QPointF(x, base), s);
     }
     if (underlineAt >= 0 && underlineAt < s.size()) {
         const int ux = x + LineWidth(s.left(underlineAt), expandTabs);
         const int uw = fm.horizontalAdvance(s.at(underlineAt));
-        const int uy = base + std::max(1, fm.underlinePos());
+        const int uy = int(std::lround(base)) + std::max(1, fm.underlinePos());
         FPainter->fillRect(QRect(ux, uy, std::max(1, uw), std::max(1, fm.lineWidth())),
                            ColorToQColor(FFont.Color()));
     }

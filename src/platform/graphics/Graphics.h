@@ -554,6 +554,12 @@ private:
     bool PenVisible() const;
     bool BrushVisible() const;
     const QFontMetrics& Metrics();
+    // The baseline's distance below a line's top. Through a scaling
+    // transform (a mapped canvas, an upright space) a unit of the font's
+    // height spans many pixels, and the ascent rounded to whole units would
+    // move the text by up to half of one, above its top at worst: there the
+    // face's own ascent is taken, as a font made at the device's size has it.
+    qreal BaselineOffset();
     TTextWidths& Widths(); // advances in the current font, for long texts
     void UseFontFace();    // the font (and its smoothing) on the painter, when it changed
     void UseFont();        // the face, and the pen in the font's colour
@@ -637,6 +643,8 @@ private:
     std::vector<std::unique_ptr<SavedState>> FSaved;
     std::unique_ptr<QFontMetrics> FMetrics;
     uint64_t FMetricsVersion = 0;
+    qreal FAscent = 0;
+    uint64_t FAscentVersion = 0;
     std::unique_ptr<TTextWidths> FWidths;
     uint64_t FWidthsVersion = 0;
     uint64_t FPainterFontVersion = 0;

@@ -2,6 +2,7 @@
 // clip mapped, text upright, font heights in the same units.
 #include "PixelHelpers.h"
 
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,8 +112,9 @@ TEST(CanvasMapMode, AnUprightSpaceDrawsPixelCodeScaledAndDownwards) {
     EXPECT_EQ(clip.Bottom, 2);
     c->SelectClipRgn(nullptr);
     // Text keeps its heights in space units, scaled with the space: 3
-    // units = 0.3 inch, drawn upright below its point.
-    c->Font().SetName("DejaVu Sans");
+    // units = 0.3 inch, drawn upright below its point, its baseline where
+    // the face's own ascent puts it (not rounded to whole units of the
+    // space, a tenth of an inch each).
     c->Font().SetHeight(-3);
     c->Font().SetColor(clBlack);
     c->SetBkMode(TRANSPARENT);
@@ -128,6 +130,8 @@ TEST(CanvasMapMode, AnUprightSpaceDrawsPixelCodeScaledAndDownwards) {
     ASSERT_GE(top, 0);
     EXPECT_GE(top, 2 * inch);
     EXPECT_GE(bottom - top, inch / 6);
+    const double ascent = QFontMetricsF(c->Font().ToQFont()).ascent();
+    EXPECT_NEAR(bottom + 1, 2 * inch + ascent * inch / 10, 1.5) << "the baseline, " << ascent << " units down";
     c->EndUprightSpace();
     EXPECT_FALSE(c->InUprightSpace());
     EXPECT_EQ(c->LPtoDP(TPoint(254, -254)), TPoint(inch, inch));

@@ -109,11 +109,14 @@ TEST(DrawText, WordBreakWrapsAtBlanksInsideTheWidth) {
     // The same lines given by hand, without wrapping.
     auto byHand = Render(QStringLiteral("aaa bbb\nccc"), box, 0);
     EXPECT_TRUE(SameImage(*wrapped, *byHand));
-    // One pixel narrower and "bbb" moves down as well.
+    // One pixel narrower and "bbb" moves down as well, to the line below,
+    // which holds it with a short word after it in any face (in a
+    // fixed-pitch one "bbb ccc" would be as wide as "aaa bbb").
     const TRect narrow(0, 0, box.Right - 1, kH);
-    auto three = Render(QStringLiteral("aaa bbb ccc"), narrow, DT_WORDBREAK);
-    auto threeByHand = Render(QStringLiteral("aaa\nbbb ccc"), narrow, 0);
-    EXPECT_TRUE(SameImage(*three, *threeByHand));
+    ASSERT_LE(m.Width(QStringLiteral("bbb c")), narrow.Width());
+    auto moved = Render(QStringLiteral("aaa bbb c"), narrow, DT_WORDBREAK);
+    auto movedByHand = Render(QStringLiteral("aaa\nbbb c"), narrow, 0);
+    EXPECT_TRUE(SameImage(*moved, *movedByHand));
 }
 
 TEST(DrawText, EditControlBreaksAWordTooWideForTheLine) {

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include <cstdlib>
+
 namespace {
 class PrintTest : public ::testing::Test {
 protected:
@@ -86,11 +88,21 @@ TEST_F(PrintTest, TheHeaderHeadsThePrintWhenAsked) {
         EXPECT_TRUE(same(without.Page(0), y, hidden.Page(0), y)) << y;
         EXPECT_TRUE(same(without.Page(0), y, with.Page(0), H + y)) << y;
     }
-    // The header's face colour fills its cell, the caption is drawn in it.
+    // The header's face colour fills its cell, the caption is drawn in it:
+    // smoothed, as a print's text is, so that its strokes cover a pixel
+    // wholly only where the face's outlines happen to fall on one; a pixel
+    // nearer the text colour than the face colour is caption.
     EXPECT_EQ(At(with.Page(0), 70, H / 2), ColorToRGB(clBtnFace));
+    const auto distance = [](TColor a, TColor b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+               std::abs(GetBValue(a) - GetBValue(b));
+    };
     bool caption = false;
     for (int y = 2; y < H - 2; ++y)
-        for (int x = 2; x < 40; ++x) caption = caption || At(with.Page(0), x, y) == ColorToRGB(clBtnText);
+        for (int x = 2; x < 40; ++x) {
+            const TColor c = At(with.Page(0), x, y);
+            caption = caption || distance(c, ColorToRGB(clBtnText)) < distance(c, ColorToRGB(clBtnFace));
+        }
     EXPECT_TRUE(caption);
     EXPECT_EQ(T->Font()->Quality(), quality);
     EXPECT_EQ(T->Header()->Font()->Quality(), quality);

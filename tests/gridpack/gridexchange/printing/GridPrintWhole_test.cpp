@@ -11,6 +11,8 @@
 #include "support/PdfReader.h"
 #include "support/PrintedCells.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -150,7 +152,25 @@ TEST_F(GridPrintWholeTest, AColumnThatFitsAPageIsNeverCut)
     for (bool repeat : {false, true}) {
         SCOPED_TRACE(repeat ? "fixed column repeated" : "the rectangle's own fixed column");
         TExStringGrid* g = NewGrid(2, 2, 1, 0);
-        const int fixedWords = 14, dataWords = 18;
+        // The words a column takes are counted in the print's fonts, in
+        // whatever face they resolve to: the data column one word short of
+        // the page's width (a band takes a column while its width and
+        // spacing stay within the page less the right margin), the fixed
+        // one three words shorter still.
+        TMeasure m(Path("m.pdf"));
+        const TPrintSettings* ps = g->PrintSettings();
+        const int room = int(std::lround(Printer()->PageWidth() * 254.0 / Printer()->PixelsPerInchX())) -
+                         ps->RightSize - (ps->ColumnSpacing + 20);
+        const auto width = [&](int c, int words) {
+            const TFont& f = c == 0 ? *g->FixedFont() : *g->Font();
+            return std::max(m.Width(g, f, WordsOf(c, 0, words)), m.Width(g, f, WordsOf(c, 1, words)));
+        };
+        int dataWords = 1;
+        while (dataWords < 200 && width(1, dataWords + 2) <= room)
+            ++dataWords;
+        const int fixedWords = std::max(1, dataWords - 3);
+        ASSERT_GT(width(0, fixedWords) + width(1, dataWords) + ps->ColumnSpacing + 20, room)
+            << "the columns fit a page together: " << fixedWords << " and " << dataWords << " words";
         for (int r = 0; r < 2; ++r) {
             g->SetCells(0, r, WordsOf(0, r, fixedWords));
             g->SetCells(1, r, WordsOf(1, r, dataWords));

@@ -10,42 +10,11 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
 #include <map>
 #include <set>
 
 namespace {
-
-// A canvas of the PDF printer's kind in 0.1 mm units, to measure texts as
-// the page engine does.
-class TMeasure {
-public:
-    explicit TMeasure(const QString& path) : FPdf(path)
-    {
-        FPdf.BeginDoc();
-        FPdf.Canvas()->SetMapMode(MM_LOMETRIC);
-    }
-    ~TMeasure() { FPdf.Abort(); }
-    int Width(TExStringGrid* g, const TFont& f, const QString& t)
-    {
-        Use(g, f);
-        return FPdf.Canvas()->TextWidth(t);
-    }
-    int Height(TExStringGrid* g, const TFont& f)
-    {
-        Use(g, f);
-        return FPdf.Canvas()->TextHeight(QStringLiteral("gh"));
-    }
-
-private:
-    void Use(TExStringGrid* g, const TFont& f)
-    {
-        TFont m(f);
-        m.SetPixelsPerInch(FPdf.Canvas()->Font().PixelsPerInch());
-        m.SetHeight(g->MapFontHeight(f.Size()));
-        FPdf.Canvas()->Font().Assign(m);
-    }
-    TPdfPrinter FPdf;
-};
 
 constexpr int kPageW = 2100;  // A4 in 0.1 mm
 constexpr int kPageH = 2970;
@@ -223,7 +192,12 @@ TEST_F(GridPrintTest, ColumnsAreTheirWidestTextPlusTwentyAndCentred)
     }
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(g->GetPrintColWidth(c), widths[size_t(c)]) << c;
-    EXPECT_EQ(g->GetPrintColOffset(0), (kPageW - used) / 2);
+    // Centred on the page as printed: A4 in whole points is 595 of them,
+    // 2,099 tenths of a millimetre (not the paper's 2,100).
+    const QVector<KalTest::TPdfPage> pages = KalTest::ReadPdfWords(Path("cols.pdf"));
+    ASSERT_EQ(pages.size(), 1);
+    const int pageW = int(std::lround(KalTest::PointsToTenthMm(pages[0].Width)));
+    EXPECT_EQ(g->GetPrintColOffset(0), (pageW - used) / 2);
     EXPECT_EQ(g->GetPrintColOffset(1) - g->GetPrintColOffset(0), widths[0] + 20);
     EXPECT_EQ(g->GetPrintColOffset(3) - g->GetPrintColOffset(2), widths[2] + 20);
     EXPECT_EQ(PdfPageCount(Bytes("cols.pdf")), 1);
