@@ -8,6 +8,7 @@
 
 #include "platform/controls/Clipboard.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/ScrollBars.h"
 #include "platform/controls/Timers.h"
 #include "platform/core/MathUtils.h"
 #include "platform/graphics/Resources.h"
@@ -361,8 +362,11 @@ void TBaseLazyTree::WMSize(TMessage& M) {
     TCustomControl::WMSize(M);
     // A bar shown or hidden while the size is handled sizes the client again:
     // that nested WM_SIZE is left alone, and the bars get one more pass below.
+    // A window without client rows is left alone too, unless the horizontal
+    // bar is what takes them all: the width may have grown past the content,
+    // and the bar, hidden, gives the rows back.
     if (!HandleAllocated() || IsDestroying() || FStates.ContainsAny({tsSizing, tsWindowCreating}) ||
-        ClientHeight() < 1)
+        (ClientHeight() < 1 && !(HasScrollBarsState() && ScrollBarsState()->Bar(SB_HORZ).Shown)))
         return;
     SwitchStates({tsSizing}, {});
     try {
