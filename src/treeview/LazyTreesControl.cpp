@@ -370,16 +370,20 @@ void TBaseLazyTree::WMSize(TMessage& M) {
         return;
     SwitchStates({tsSizing}, {});
     try {
-        RecalcHeaderRect();
-        FHeader->ReapplyHeaderLimits();
-        FHeader->DistributeSpringWidth();
-        if (FHeader->Options().Contains(hoAutoResize)) FHeader->Columns()->FitAutoSizeColumn(InvalidColumn, false);
+        // The header follows the client's width, then the bars its size.
+        const auto follow = [this] {
+            RecalcHeaderRect();
+            FHeader->ReapplyHeaderLimits();
+            FHeader->DistributeSpringWidth();
+            if (FHeader->Options().Contains(hoAutoResize)) FHeader->Columns()->FitAutoSizeColumn(InvalidColumn, false);
+            UpdateScrollBars(true);
+        };
         // The horizontal bar takes rows from the client and the vertical bar
-        // takes width: when the first pass changed the client, the other bar
-        // is measured again against it, once.
+        // takes width: when the first pass changed the client, the header
+        // and the other bar follow it once more.
         const TRect before = ClientRect();
-        UpdateScrollBars(true);
-        if (ClientRect() != before) UpdateScrollBars(true);
+        follow();
+        if (ClientRect() != before) follow();
         // Without columns the editor's cell follows the width.
         if (FStates.Contains(tsEditing) && !HeaderUsesColumns()) PlaceEditor();
     } catch (...) {

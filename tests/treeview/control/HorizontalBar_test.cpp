@@ -314,3 +314,21 @@ TEST_F(HorizontalBarTest, ABarTakingTheWholeClientHidesWhenTheTreeWidens) {
     EXPECT_GT(t->ClientHeight(), 0) << Shown(t);
     ExpectSettled(t);
 }
+
+// A header whose last column takes the client's width: the vertical bar
+// that comes when the tree is made lower narrows the client, and the
+// column follows it, so that no horizontal bar comes for the columns.
+TEST_F(HorizontalBarTest, AnAutoSizeColumnFollowsTheVerticalBarAResizeBrings) {
+    TBarTree* t = NewBarTree(600, 18, [](TBaseLazyTree*, PLazyNode) { return false; });
+    t->Header()->Columns()->Add()->SetWidth(100);
+    t->Header()->Columns()->Add()->SetWidth(100);
+    t->Header()->SetAutoSizeIndex(1);
+    t->Header()->SetOptions(t->Header()->Options() + TLTHeaderOptions{hoVisible, hoAutoResize});
+    AddTop(t, 30);
+    ASSERT_FALSE(t->ScrollBarsState()->Bar(SB_VERT).Shown);
+    t->SetBounds(0, 0, 300, 200);
+    ASSERT_TRUE(t->ScrollBarsState()->Bar(SB_VERT).Shown);
+    EXPECT_EQ(t->Header()->Columns()->TotalWidth(), t->ClientWidth()) << Shown(t);
+    EXPECT_FALSE(t->ScrollBarsState()->Bar(SB_HORZ).Shown) << Shown(t);
+    ExpectSettled(t);
+}
