@@ -8,6 +8,7 @@
 
 #include "platform/controls/Clipboard.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/ScrollBars.h"
 #include "platform/controls/Timers.h"
 #include "platform/core/MathUtils.h"
 #include "platform/graphics/Resources.h"
@@ -361,21 +362,28 @@ void TBaseLazyTree::WMSize(TMessage& M) {
     TCustomControl::WMSize(M);
     // A bar shown or hidden while the size is handled sizes the client again:
     // that nested WM_SIZE is left alone, and the bars get one more pass below.
+    // A window without client rows is left alone too, unless the horizontal
+    // bar is what takes them all: the width may have grown past the content,
+    // and the bar, hidden, gives the rows back.
     if (!HandleAllocated() || IsDestroying() || FStates.ContainsAny({tsSizing, tsWindowCreating}) ||
-        ClientHeight() < 1)
+        (ClientHeight() < 1 && !(HasScrollBarsState() && ScrollBarsState()->Bar(SB_HORZ).Shown)))
         return;
     SwitchStates({tsSizing}, {});
     try {
-        RecalcHeaderRect();
-        FHeader->ReapplyHeaderLimits();
-        FHeader->DistributeSpringWidth();
-        if (FHeader->Options().Contains(hoAutoResize)) FHeader->Columns()->FitAutoSizeColumn(InvalidColumn, false);
+        // The header follows the client's width, then the bars its size.
+        const auto follow = [this] {
+            RecalcHeaderRect();
+            FHeader->ReapplyHeaderLimits();
+            FHeader->DistributeSpringWidth();
+            if (FHeader->Options().Contains(hoAutoResize)) FHeader->Columns()->FitAutoSizeColumn(InvalidColumn, false);
+            UpdateScrollBars(true);
+        };
         // The horizontal bar takes rows from the client and the vertical bar
-        // takes width: when the first pass changed the client, the other bar
-        // is measured again against it, once.
+        // takes width: when the first pass changed the client, the header
+        // and the other bar follow it once more.
         const TRect before = ClientRect();
-        UpdateScrollBars(true);
-        if (ClientRect() != before) UpdateScrollBars(true);
+        follow();
+        if (ClientRect() != before) follow();
         // Without columns the editor's cell follows the width.
         if (FStates.Contains(tsEditing) && !HeaderUsesColumns()) PlaceEditor();
     } catch (...) {

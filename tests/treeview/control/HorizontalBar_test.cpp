@@ -298,3 +298,37 @@ TEST_F(HorizontalBarTest, TinySizesNeverMakeTheBarsChaseEachOther) {
     ExpectSettled(t);
     ExpectWideRowReachable(t);
 }
+
+// The horizontal bar may take the whole client: a tree as high as the bar.
+// Widened past its content, the bar is no longer needed and gives its rows
+// back, though the client had none while it showed.
+TEST_F(HorizontalBarTest, ABarTakingTheWholeClientHidesWhenTheTreeWidens) {
+    const int bar = GetSystemMetrics(SM_CYHSCROLL);
+    TBarTree* t = NewBarTree(300, 18, [](TBaseLazyTree*, PLazyNode n) { return n->Index == 0; });
+    AddTop(t, 1);
+    ASSERT_TRUE(t->ScrollBarsState()->Bar(SB_HORZ).Shown);
+    t->SetBounds(0, 0, 300, bar);
+    ASSERT_EQ(t->ClientHeight(), 0);
+    t->SetBounds(0, 0, 3000, bar);
+    EXPECT_FALSE(t->ScrollBarsState()->Bar(SB_HORZ).Shown) << Shown(t);
+    EXPECT_GT(t->ClientHeight(), 0) << Shown(t);
+    ExpectSettled(t);
+}
+
+// A header whose last column takes the client's width: the vertical bar
+// that comes when the tree is made lower narrows the client, and the
+// column follows it, so that no horizontal bar comes for the columns.
+TEST_F(HorizontalBarTest, AnAutoSizeColumnFollowsTheVerticalBarAResizeBrings) {
+    TBarTree* t = NewBarTree(600, 18, [](TBaseLazyTree*, PLazyNode) { return false; });
+    t->Header()->Columns()->Add()->SetWidth(100);
+    t->Header()->Columns()->Add()->SetWidth(100);
+    t->Header()->SetAutoSizeIndex(1);
+    t->Header()->SetOptions(t->Header()->Options() + TLTHeaderOptions{hoVisible, hoAutoResize});
+    AddTop(t, 30);
+    ASSERT_FALSE(t->ScrollBarsState()->Bar(SB_VERT).Shown);
+    t->SetBounds(0, 0, 300, 200);
+    ASSERT_TRUE(t->ScrollBarsState()->Bar(SB_VERT).Shown);
+    EXPECT_EQ(t->Header()->Columns()->TotalWidth(), t->ClientWidth()) << Shown(t);
+    EXPECT_FALSE(t->ScrollBarsState()->Bar(SB_HORZ).Shown) << Shown(t);
+    ExpectSettled(t);
+}
