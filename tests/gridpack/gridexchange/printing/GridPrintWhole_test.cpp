@@ -493,6 +493,28 @@ TEST_F(GridPrintWholeTest, TextsOfANarrowedColumnLeaveTheNextOnesWhole)
     }
 }
 
+// A text wider than its cell is cut only where a next cell's text begins:
+// beside an empty cell, or in the page's last column, it runs on whole.
+TEST_F(GridPrintWholeTest, ATextWiderThanItsCellRunsOnWhereNoNextTextBegins)
+{
+    TExStringGrid* g = NewGrid(3, 3, 0, 0);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (r != 1 || c != 1)
+                g->SetCells(c, r, CellText(c, r));
+    g->OnPrintSetColumnWidth = [](TObject*, int ACol, int& Width) {
+        if (ACol != 1)
+            Width = 1;
+    };
+    const QVector<TPdfPage> pages = Printed(g);
+    const auto seen = NamesOnPaper(pages);
+    QStringList wrong;
+    for (const auto& [c, r] : {std::pair{0, 1}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}})
+        wrong << NotOnce(seen, c, r, 1);
+    EXPECT_TRUE(wrong.isEmpty()) << Head(wrong) << " in " << WordsOf(pages);
+    EXPECT_TRUE(OffThePage(pages).isEmpty()) << "off the page: " << Head(OffThePage(pages));
+}
+
 // A mark-up cell in a column its text alone fills, the print settings'
 // font (whose half "g" indents every text) far larger than the cells' own:
 // the text is drawn, as a plain text is.
