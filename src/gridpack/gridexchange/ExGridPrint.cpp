@@ -634,7 +634,9 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
     if (Clip) {
         clipScope.C = C;
         clipScope.Saved = C->SaveState();
-        C->IntersectClipRect(Left, Top, Right, Bottom);
+        // A text running on past a cell whose width stands whole is kept
+        // up to the clip's edge.
+        C->IntersectClipRect(Left, Top, cutRight ? Right : std::max(Right, std::min(Clip->Right, FPageW)), Bottom);
     }
     TCellLook look;
     LookOf(G, ACol, ARow, look);
@@ -755,7 +757,9 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                         C->Font().SetHeight(smaller);
                     }
                 int x = Left + FHalfG;
-                if (Clip && C->TextWidth(l) > Right - Left - 2 * FHalfG) {
+                // A cell cut at its right keeps what fits within; one whose
+                // own width stands whole runs on as any text, up to the clip.
+                if (Clip && (cutRight || look.HA != taLeftJustify) && C->TextWidth(l) > Right - Left - 2 * FHalfG) {
                     l = FittingStart(l, Right - FHalfG - x);
                 } else if (look.HA == taRightJustify || look.HA == taCenter) {
                     const int tw = C->TextWidth(l);
@@ -770,6 +774,8 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                         const int next = NextTextStart(ARow, Right);
                         runEnd = next == INT_MAX ? std::max(end, FPageW - FRightSize)
                                                  : next - (Right + FHalfG - end);
+                        if (Clip)
+                            runEnd = std::min(runEnd, std::max(Right - FHalfG, Clip->Right));
                     }
                     if (x + (height == 0 ? MeasureWidth(l) : C->TextWidth(l)) > runEnd)
                         l = FittingStart(l, runEnd - x);
