@@ -644,7 +644,9 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
     if (Clip) {
         clipScope.C = C;
         clipScope.Saved = C->SaveState();
-        C->IntersectClipRect(Left, Top, Right, Bottom);
+        // A text running on past a cell whose width stands whole is kept
+        // up to the clip's edge.
+        C->IntersectClipRect(Left, Top, cutRight ? Right : std::max(Right, std::min(Clip->Right, FPageW)), Bottom);
     }
     TCellLook look;
     LookOf(G, ACol, ARow, look);
@@ -746,6 +748,7 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
             // covers may lie on the next band's page.
             const bool merged = SpanOf(ACol, ARow).X > 0;
             const int fitWidth = Right - Left - FSpacing;
+            int runEnd = INT_MIN; // where a text running on is cut, once asked
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 // A cell cut at the rows' floor keeps its first line; one
                 // giving way keeps only the lines within it, and of them
@@ -764,7 +767,9 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                         C->Font().SetHeight(smaller);
                     }
                 int x = Left + FHalfG;
-                if (Clip && C->TextWidth(l) > Right - Left - 2 * FHalfG) {
+                // A cell cut at its right keeps what fits within; one whose
+                // own width stands whole runs on as any text, up to the clip.
+                if (Clip && (cutRight || look.HA != taLeftJustify) && C->TextWidth(l) > Right - Left - 2 * FHalfG) {
                     l = FittingStart(l, Right - FHalfG - x);
                 } else if (look.HA == taRightJustify || look.HA == taCenter) {
                     const int tw = C->TextWidth(l);
@@ -772,9 +777,18 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                 } else if (const int end = Right + FHalfG - std::min(spaceWidth(), FSpacing > 0 ? FSpacing : INT_MAX);
                            !merged && x + (height == 0 ? MeasureWidth(l) : C->TextWidth(l)) > end) {
                     // A text wider than its cell runs on past the cell's
-                    // spacing, but not into the next cell's text: it is cut
-                    // a space (at most the spacing) before that begins.
-                    l = FittingStart(l, end - x);
+                    // spacing, over empty cells, but not into the next
+                    // cell's text: it is cut a space (at most the spacing)
+                    // before that begins; with none, at the page's margin.
+                    if (runEnd == INT_MIN) {
+                        const int next = NextTextStart(ARow, Right);
+                        runEnd = next == INT_MAX ? std::max(end, FPageW - FRightSize)
+                                                 : next - (Right + FHalfG - end);
+                        if (Clip)
+                            runEnd = std::min(runEnd, std::max(Right - FHalfG, Clip->Right));
+                    }
+                    if (x + (height == 0 ? MeasureWidth(l) : C->TextWidth(l)) > runEnd)
+                        l = FittingStart(l, runEnd - x);
                 }
                 C->TextOut(x, y, l);
                 if (graphics)
@@ -795,6 +809,26 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
     }
 }
 
+int TGridPrinter::NextTextStart(int ARow, int Right)
+{
+    const TPrintSettings* ps = G->PrintSettings();
+    for (int g = FRowRun.Group; g < FRowRun.Groups; ++g)
+        for (int c = FRowRun.First[g]; c <= FRowRun.Last[g]; ++c) {
+            // Columns the cell covers, and those not printed, hold nothing.
+            if (!ColPrinted(c) || (*FRowRun.Pos[g])[size_t(c)] < Right)
+                continue;
+            const int start = (*FRowRun.Pos[g])[size_t(c)] + FHalfG;
+            // A cell merged from another row, a graphic or a drawing handler
+            // may put anything there.
+            if (!BaseOf(c, ARow) || ps->PrintGraphics || G->OnCustomCellDraw)
+                return start;
+            int kind = 0;
+            if (!PrintedText(G, c, ARow, &kind).isEmpty() || kind != 0)
+                return start;
+        }
+    return INT_MAX;
+}
+
 void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vector<int>& Pos, bool InRange,
                             int ClipBottom)
 {
@@ -802,7 +836,18 @@ void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vecto
         return;
     const int h = PrintedRowHeight(ARow);
     G->Fontscalefactor = FFit;
+    FRowRun = TRowRun();
+    auto group = [&](int first, int last, const std::vector<int>& pos) {
+        FRowRun.Pos[FRowRun.Groups] = &pos;
+        FRowRun.First[FRowRun.Groups] = first;
+        FRowRun.Last[FRowRun.Groups] = last;
+        ++FRowRun.Groups;
+    };
+    if (Band.Repeated)
+        group(0, G->FixedCols() - 1, FFixedPos);
+    group(Band.First, Band.Last, Pos);
     auto cellsOf = [&](int first, int last, const std::vector<int>& pos, const TRect* clip) {
+        FRowRun.Group = &pos == FRowRun.Pos[0] ? 0 : FRowRun.Groups - 1;
         // A merge reaches over the columns it covers on this page only.
         const int reach = std::min(last, G->FPrintRect.Right);
         for (int c = first; c <= last; ++c) {

@@ -124,6 +124,19 @@ private:
     // drawn, a text line included.
     void PrintCell(int ACol, int ARow, int Left, int Right, int Top, int Bottom, bool Cut,
                    const TRect* Clip = nullptr);
+    // The row PrintRow draws: its groups of cells (the repeated fixed
+    // columns, then the band) in the order they stand on the page, and the
+    // group of the cell being drawn.
+    struct TRowRun {
+        const std::vector<int>* Pos[2] = {nullptr, nullptr};
+        int First[2] = {0, 0};
+        int Last[2] = {-1, -1};
+        int Groups = 0;
+        int Group = 0;
+    } FRowRun;
+    // Where the text of the first cell after one ending at Right begins on
+    // its row's page, empty cells passed over; INT_MAX where none does.
+    int NextTextStart(int ARow, int Right);
     // Draws the row's cells at Y; ClipBottom: a fixed row giving way to the
     // data is cut there (INT_MIN: not cut).
     void PrintRow(int ARow, int Y, const TBand& Band, const std::vector<int>& Pos, bool InRange,

@@ -513,6 +513,54 @@ TEST_F(GridPrintWholeTest, TextsOfANarrowedColumnLeaveTheNextOnesWhole)
     }
 }
 
+// A text wider than its cell is cut only where a next cell's text begins:
+// beside an empty cell, or in the page's last column, it runs on whole.
+TEST_F(GridPrintWholeTest, ATextWiderThanItsCellRunsOnWhereNoNextTextBegins)
+{
+    TExStringGrid* g = NewGrid(3, 3, 0, 0);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (r != 1 || c != 1)
+                g->SetCells(c, r, CellText(c, r));
+    g->OnPrintSetColumnWidth = [](TObject*, int ACol, int& Width) {
+        if (ACol != 1)
+            Width = 1;
+    };
+    const QVector<TPdfPage> pages = Printed(g);
+    const auto seen = NamesOnPaper(pages);
+    QStringList wrong;
+    for (const auto& [c, r] : {std::pair{0, 1}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}})
+        wrong << NotOnce(seen, c, r, 1);
+    EXPECT_TRUE(wrong.isEmpty()) << Head(wrong) << " in " << WordsOf(pages);
+    EXPECT_TRUE(OffThePage(pages).isEmpty()) << "off the page: " << Head(OffThePage(pages));
+}
+
+// Repeated fixed columns wider than the page give way to the band's first
+// column, cut where it begins; a fixed cell short of that cut keeps its
+// text whole, which runs on past the cell like any text (half a "g" of a
+// large settings' font indents it further than the column's spacing).
+TEST_F(GridPrintWholeTest, AFixedCellShortOfTheCutOfFixedColumnsGivingWayKeepsItsText)
+{
+    TExStringGrid* g = NewGrid(4, 2, 2, 0);
+    for (int r = 0; r < 2; ++r) {
+        g->SetCells(0, r, CellText(0, r));
+        g->SetCells(1, r, WordsOf(1, r, 40));
+        g->SetCells(3, r, CellText(3, r));
+    }
+    g->PrintSettings()->RepeatFixedCols = true;
+    g->PrintSettings()->Font.SetSize(24);
+    // The last column alone: the fixed columns are only repeated beside it.
+    Printer()->SetOutputFile(Path("whole.pdf"));
+    g->PrintRect(TGridRect{3, 0, 3, 1});
+    const QVector<TPdfPage> pages = ReadPdfWords(Path("whole.pdf"));
+    const auto seen = NamesOnPaper(pages);
+    QStringList wrong;
+    for (int r = 0; r < 2; ++r)
+        for (int c : {0, 3})
+            wrong << NotOnce(seen, c, r, 1);
+    EXPECT_TRUE(wrong.isEmpty()) << Head(wrong) << " in " << WordsOf(pages);
+}
+
 // A mark-up cell in a column its text alone fills, the print settings'
 // font (whose half "g" indents every text) far larger than the cells' own:
 // the text is drawn, as a plain text is.
