@@ -1,0 +1,561 @@
+// Seeded random use of the string grid on a shown form, one seed at a time:
+// sizes from a pixel to a screen, fonts, cell texts from empty to hundreds of
+// characters in several scripts; rows and columns added, removed, moved,
+// hidden and shown; columns and rows sized to their texts; scrolling by
+// lines, pages, the wheel, keys and the thumb; the control resized a pixel
+// at a time; the current cell and the selection.
+//
+// After every step the grid is checked against what the sweep measures
+// itself: the content is the shown columns' widths (and rows' heights) with a
+// grid line between each two; each scroll bar must show exactly when its
+// content is larger than the client; the top-left cell never leaves empty
+// room past the last row or column that a scroll could fill; the current
+// cell is a cell of the grid. After a column is sized to its texts its width
+// must be its widest text as the canvas measures it (in the fixed font for
+// fixed cells) with the cell offsets and lines; after a scroll to the end
+// the last row and column are in view.
+#include "GridSweep.h"
+
+#include "gridpack/stringgrid/ExGrid.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/Input.h"
+#include "platform/controls/ScrollBars.h"
+#include "platform/controls/StdMessages.h"
+#include "support/SweepChildren.h"
+#include "support/SweepDraws.h"
+#include "support/SweepSteps.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace GridSweep {
+namespace {
+
+using KalTest::SweepStep;
+using KalTest::TSweepRandom;
+
+constexpr int kScreenW = 1920, kScreenH = 1080;
+
+std::string S(const QString& s) { return s.toStdString(); }
+
+class TSweep {
+public:
+    explicit TSweep(std::uint64_t seed) : R(seed) {}
+    ~TSweep() { Teardown(); }
+    void Run(std::uint64_t seed, long steps);
+
+private:
+    void Setup(std::ostringstream& what);
+    void Teardown();
+    void Say(const std::string& what) { SweepStep(Step, what); }
+    int TextWidth(const QString& s, bool fixed);
+    int DataRow() { return G->RowCount() > G->FixedRows() ? R.Between(G->FixedRows(), G->RowCount() - 1) : 0; }
+    int DataCol() { return G->ColCount() > G->FixedCols() ? R.Between(G->FixedCols(), G->ColCount() - 1) : 0; }
+    // The first top row (or left column) from which the rest fits the client.
+    int LastTop(bool rows);
+    int Extent(bool rows, int i) const { return rows ? G->RowHeights(i) : G->ColWidths(i); }
+
+    void DoStep();
+    void SetTexts();
+    void ChangeCounts();
+    void InsertOrRemove();
+    void MoveOrHide();
+    void SizeToTexts();
+    void SizeByHand();
+    void ScrollMessage();
+    void DragThumb();
+    void Wheel();
+    void Key();
+    void ResizePixel();
+    void ResizeJump();
+    void ChangeFont();
+    void Select();
+    void ScrollToEnd();
+
+    std::string Check();
+    std::string CheckSized();
+    std::string CheckEnd();
+
+    TSweepRandom R;
+    TForm* Form = nullptr;
+    TExStringGrid* G = nullptr;
+    TBitmap Meter{4, 4};
+    long Step = 0;
+    int ResizeRun = 0, ResizeDX = 0, ResizeDY = 0;
+    int SizedCol = -1;      // a column just sized to its texts
+    bool EndPending = false;  // scrolled to the end by the bars
+    bool CtrlEndPending = false;
+};
+
+void TSweep::Setup(std::ostringstream& what)
+{
+    Form = NewObject<TForm>(nullptr);
+    Form->SetBounds(0, 0, kScreenW + 40, kScreenH + 40);
+    Form->Show();
+    G = NewObject<TExStringGrid>(Form);
+    G->SetParent(Form);
+    const int cols = R.Between(1, 30), rows = R.Between(1, 200);
+    G->SetColCount(cols);
+    G->SetRowCount(rows);
+    G->SetFixedCols(std::min(cols - 1, R.Pick({0, 1, 1, 2})));
+    G->SetFixedRows(std::min(rows - 1, R.Pick({0, 1, 1, 2})));
+    G->Font()->SetName(R.FontName());
+    G->Font()->SetSize(R.FontSize());
+    G->FixedFont()->SetName(R.FontName());
+    G->FixedFont()->SetSize(R.FontSize());
+    if (R.Chance(0.3))
+        G->SetDefaultRowHeight(R.Between(4, 60));
+    if (R.Chance(0.3))
+        G->SetDefaultColWidth(R.Between(4, 300));
+    const bool border = R.Chance(0.5);
+    G->SetBorderStyle(border ? bsSingle : bsNone);
+    if (R.Chance(0.3))
+        G->SetOptions(G->Options() + TGridOptions{goRowSelect});
+    const int w = R.Extent(kScreenW), h = R.Extent(kScreenH);
+    G->SetBounds(0, 0, w, h);
+    for (int i = R.Between(0, cols * rows / 3); i > 0; --i)
+        G->SetCells(R.Below(cols), R.Below(rows), R.Text());
+    what << "grid " << w << "x" << h << (border ? " bordered" : "") << ", " << cols << "x" << rows << " cells ("
+         << G->FixedCols() << "," << G->FixedRows() << " fixed), font " << S(G->Font()->Name()) << " "
+         << G->Font()->Size() << "pt";
+}
+
+void TSweep::Teardown()
+{
+    if (G) {
+        G->Free();
+        G = nullptr;
+    }
+    if (Form) {
+        Form->Free();
+        Form = nullptr;
+    }
+    Application()->RunQueuedCalls();
+}
+
+int TSweep::TextWidth(const QString& s, bool fixed)
+{
+    if (s.isEmpty())
+        return 0;
+    Meter.Canvas()->SetFont(fixed ? *G->FixedFont() : *G->Font());
+    return Meter.Canvas()->TextExtent(s).cx;
+}
+
+int TSweep::LastTop(bool rows)
+{
+    const int count = rows ? G->RowCount() : G->ColCount(), fixed = rows ? G->FixedRows() : G->FixedCols();
+    const int lw = G->GridLineWidth();
+    int room = rows ? G->ClientHeight() : G->ClientWidth();
+    for (int i = 0; i < fixed; ++i)
+        if (Extent(rows, i) >= 0)
+            room -= Extent(rows, i) + lw;
+    // From the last one back while the cells still fit (the last line may be
+    // cut off).
+    int used = -lw, top = count - 1;
+    for (int i = count - 1; i >= fixed; --i) {
+        if (Extent(rows, i) < 0) {
+            top = i;
+            continue;
+        }
+        used += Extent(rows, i) + lw;
+        if (used > room)
+            break;
+        top = i;
+    }
+    return std::max(top, fixed);
+}
+
+// ---------------------------------------------------------------------------
+// Steps
+// ---------------------------------------------------------------------------
+
+void TSweep::SetTexts()
+{
+    const int n = R.Chance(0.7) ? 1 : R.Between(2, 40);
+    Say("set " + std::to_string(n) + " cell texts");
+    for (int i = 0; i < n; ++i)
+        G->SetCells(R.Below(G->ColCount()), R.Below(G->RowCount()), R.Text());
+}
+
+void TSweep::ChangeCounts()
+{
+    if (R.Chance(0.5)) {
+        const int c = R.Chance(0.8) ? std::max(G->FixedCols() + 1, G->ColCount() + R.Between(-3, 3)) : R.Between(1, 60);
+        Say("column count " + std::to_string(c));
+        G->SetColCount(std::max(c, G->FixedCols() + 1));
+    } else {
+        const int r = R.Chance(0.8) ? std::max(G->FixedRows() + 1, G->RowCount() + R.Between(-10, 10)) : R.Between(1, 400);
+        Say("row count " + std::to_string(r));
+        G->SetRowCount(std::max(r, G->FixedRows() + 1));
+    }
+}
+
+void TSweep::InsertOrRemove()
+{
+    const int at = DataRow();
+    const int n = R.Between(1, 5);
+    if (R.Chance(0.5) || G->RowCount() - n <= G->FixedRows()) {
+        Say("insert " + std::to_string(n) + " rows at " + std::to_string(at));
+        G->InsertRows(at, n, true);
+    } else {
+        const int k = std::min(n, G->RowCount() - at);
+        Say("remove " + std::to_string(k) + " rows at " + std::to_string(at));
+        G->RemoveRows(at, k);
+    }
+}
+
+void TSweep::MoveOrHide()
+{
+    const int r = R.Below(100);
+    if (r < 35) {
+        const int a = DataRow(), b = DataRow();
+        Say("move row " + std::to_string(a) + " to " + std::to_string(b));
+        return G->MoveRow(a, b);
+    }
+    if (r < 70) {
+        const int a = DataCol(), b = DataCol();
+        Say("move column " + std::to_string(a) + " to " + std::to_string(b));
+        return G->MoveColumn(a, b);
+    }
+    if (r < 85 && G->ColCount() > G->FixedCols() + 1) {
+        const int c = DataCol();
+        Say("hide column " + std::to_string(c));
+        return G->HideColumn(G->RealColIndex(c));
+    }
+    Say("show every column");
+    G->UnHideColumnsAll();
+}
+
+void TSweep::SizeToTexts()
+{
+    const int r = R.Below(100);
+    if (r < 50) {
+        const int c = R.Below(G->ColCount());
+        Say("size column " + std::to_string(c) + " to its texts");
+        G->AutoSizeCol(c);
+        SizedCol = c;
+        return;
+    }
+    if (r < 75) {
+        Say("size every column to its texts");
+        return G->AutoSizeColumns(R.Chance(0.5));
+    }
+    Say("size the rows to their texts");
+    G->AutoSizeRows(false, 0);
+}
+
+void TSweep::SizeByHand()
+{
+    if (R.Chance(0.5)) {
+        const int c = R.Below(G->ColCount()), w = R.Chance(0.1) ? 0 : R.Between(1, 700);
+        Say("column " + std::to_string(c) + " " + std::to_string(w) + " px wide");
+        G->SetColWidths(c, w);
+    } else {
+        const int row = R.Below(G->RowCount()), h = R.Chance(0.1) ? 0 : R.Between(1, 200);
+        Say("row " + std::to_string(row) + " " + std::to_string(h) + " px high");
+        G->SetRowHeights(row, h);
+    }
+}
+
+void TSweep::ScrollMessage()
+{
+    const bool vert = R.Chance(0.6);
+    const unsigned code = unsigned(R.Pick({SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_TOP, SB_BOTTOM}));
+    Say(std::string(vert ? "WM_VSCROLL " : "WM_HSCROLL ") + std::to_string(code));
+    G->Perform(vert ? WM_VSCROLL : WM_HSCROLL, code, 0);
+    G->Perform(vert ? WM_VSCROLL : WM_HSCROLL, SB_ENDSCROLL, 0);
+}
+
+void TSweep::DragThumb()
+{
+    const int which = R.Chance(0.6) ? SB_VERT : SB_HORZ;
+    TWinScrollBars* bars = G->ScrollBarsState();
+    const TRect thumb = bars->PartRect(which, sbpThumb);
+    if (thumb.IsEmpty())
+        return Say("drag the thumb: no thumb");
+    TPoint p = Point((thumb.Left + thumb.Right) / 2, (thumb.Top + thumb.Bottom) / 2);
+    std::vector<int> moves(size_t(R.Between(1, 4)));
+    for (int& d : moves)
+        d = R.Between(-400, 400);
+    Say(std::string("drag the ") + (which == SB_VERT ? "vertical" : "horizontal") + " thumb " +
+        std::to_string(moves.size()) + " times");
+    if (!bars->MouseDown(which, p))
+        return;
+    for (int d : moves) {
+        p = which == SB_VERT ? Point(p.X, p.Y + d) : Point(p.X + d, p.Y);
+        bars->MouseMove(p);
+    }
+    bars->MouseUp(p);
+}
+
+void TSweep::Wheel()
+{
+    const int delta = R.Pick({120, -120, 240, -360, 60, -60, 1200, -1200});
+    const TShiftState shift = R.Pick({TShiftState(0), TShiftState(0), TShiftState(ssShift)});
+    const int x = R.Between(0, std::max(0, G->ClientWidth() - 1)), y = R.Between(0, std::max(0, G->ClientHeight() - 1));
+    Say("wheel " + std::to_string(delta) + " shift " + std::to_string(int(shift)));
+    Input::MouseMove(G, x, y);
+    Input::Wheel(G, delta, shift);
+}
+
+void TSweep::Key()
+{
+    const unsigned vk = R.Pick({unsigned(VK_UP), unsigned(VK_DOWN), unsigned(VK_LEFT), unsigned(VK_RIGHT),
+                                unsigned(VK_PRIOR), unsigned(VK_NEXT), unsigned(VK_HOME), unsigned(VK_END),
+                                unsigned(VK_TAB)});
+    const TShiftState shift = R.Pick({TShiftState(0), TShiftState(0), TShiftState(ssShift), TShiftState(ssCtrl)});
+    const int times = R.Chance(0.8) ? 1 : R.Between(2, 30);
+    Say("key " + std::to_string(vk) + " shift " + std::to_string(int(shift)) + " x" + std::to_string(times));
+    if (G->CanFocus())
+        G->SetFocus();
+    for (int i = 0; i < times; ++i)
+        Input::KeyStroke(vk, shift);
+    Input::KeyStroke(VK_ESCAPE);  // an editor the keys opened closes
+}
+
+void TSweep::ResizePixel()
+{
+    const int w = std::clamp(G->Width() + ResizeDX, 1, kScreenW), h = std::clamp(G->Height() + ResizeDY, 1, kScreenH);
+    --ResizeRun;
+    Say("resize by a pixel to " + std::to_string(w) + "x" + std::to_string(h));
+    G->SetBounds(G->Left(), G->Top(), w, h);
+}
+
+void TSweep::ResizeJump()
+{
+    const int w = R.Extent(kScreenW), h = R.Extent(kScreenH);
+    Say("resize to " + std::to_string(w) + "x" + std::to_string(h));
+    G->SetBounds(G->Left(), G->Top(), w, h);
+}
+
+void TSweep::ChangeFont()
+{
+    const bool fixed = R.Chance(0.4);
+    const QString name = R.FontName();
+    const int size = R.FontSize();
+    Say(std::string(fixed ? "fixed font " : "font ") + S(name) + " " + std::to_string(size) + "pt");
+    TFont* f = fixed ? G->FixedFont() : G->Font();
+    f->SetName(name);
+    f->SetSize(size);
+}
+
+void TSweep::Select()
+{
+    const int r = R.Below(100);
+    if (r < 40) {
+        const int c = DataCol(), row = DataRow();
+        Say("current cell " + std::to_string(c) + "," + std::to_string(row));
+        G->SetCol(c);
+        G->SetRow(row);
+        return;
+    }
+    if (r < 55) {
+        const int c1 = DataCol(), r1 = DataRow(), c2 = DataCol(), r2 = DataRow();
+        Say("select cells " + std::to_string(c1) + "," + std::to_string(r1) + " to " + std::to_string(c2) + "," +
+            std::to_string(r2));
+        return G->SelectCells(std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2));
+    }
+    if (r < 65) {
+        const int t = DataRow();
+        Say("top row " + std::to_string(t));
+        return G->SetTopRow(t);
+    }
+    const int x = R.Between(0, std::max(0, G->ClientWidth() - 1)), y = R.Between(0, std::max(0, G->ClientHeight() - 1));
+    Say("click at " + std::to_string(x) + "," + std::to_string(y));
+    if (G->CanFocus())
+        G->SetFocus();
+    Input::Click(G, x, y);
+    Input::KeyStroke(VK_ESCAPE);
+}
+
+void TSweep::ScrollToEnd()
+{
+    if (R.Chance(0.5)) {
+        Say("scroll to the bottom and the right");
+        G->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+        G->Perform(WM_VSCROLL, SB_ENDSCROLL, 0);
+        G->Perform(WM_HSCROLL, SB_BOTTOM, 0);
+        G->Perform(WM_HSCROLL, SB_ENDSCROLL, 0);
+        EndPending = true;
+        return;
+    }
+    Say("Ctrl+End");
+    if (G->CanFocus())
+        G->SetFocus();
+    Input::KeyStroke(VK_END, ssCtrl);
+    CtrlEndPending = true;
+}
+
+void TSweep::DoStep()
+{
+    if (ResizeRun > 0)
+        return ResizePixel();
+    const int r = R.Below(100);
+    if (r < 12)
+        return SetTexts();
+    if (r < 17)
+        return ChangeCounts();
+    if (r < 22)
+        return InsertOrRemove();
+    if (r < 27)
+        return MoveOrHide();
+    if (r < 35)
+        return SizeToTexts();
+    if (r < 40)
+        return SizeByHand();
+    if (r < 50)
+        return ScrollMessage();
+    if (r < 54)
+        return DragThumb();
+    if (r < 60)
+        return Wheel();
+    if (r < 70)
+        return Key();
+    if (r < 77) {
+        ResizeRun = R.Between(3, 60);
+        ResizeDX = R.Chance(0.5) ? 0 : R.Pick({-1, 1});
+        ResizeDY = ResizeDX != 0 && R.Chance(0.5) ? 0 : R.Pick({-1, 1});
+        return ResizePixel();
+    }
+    if (r < 80)
+        return ResizeJump();
+    if (r < 83)
+        return ChangeFont();
+    if (r < 93)
+        return Select();
+    if (r < 97)
+        return ScrollToEnd();
+    Say("paint");
+    G->Repaint();
+}
+
+// ---------------------------------------------------------------------------
+// Checks
+// ---------------------------------------------------------------------------
+
+std::string TSweep::CheckSized()
+{
+    const int c = SizedCol;
+    SizedCol = -1;
+    if (c < 0 || c >= G->ColCount())
+        return {};
+    const int lw = G->GridLineWidth();
+    int widest = 0;
+    for (int r = 0; r < G->RowCount(); ++r)
+        widest = std::max(widest, TextWidth(G->Cells(G->RealColIndex(c), r), r < G->FixedRows() || c < G->FixedCols()));
+    const int offset = G->XYOffsetTopLeftOnly ? G->XYOffset().X : 2 * G->XYOffset().X;
+    int want = widest + offset + 2 * (lw + 1);
+    if (G->MinColWidth > 0 && want < G->MinColWidth)
+        want = G->MinColWidth;
+    if (G->MaxColWidth > 0 && want > G->MaxColWidth)
+        want = G->MaxColWidth;
+    if (G->ColWidths(c) != want) {
+        std::ostringstream f;
+        f << "column size: column " << c << " sized to its texts is " << G->ColWidths(c) << " px wide, its widest text "
+          << widest << " px needs " << want;
+        return f.str();
+    }
+    return {};
+}
+
+std::string TSweep::CheckEnd()
+{
+    std::ostringstream f;
+    TWinScrollBars* sb = G->ScrollBarsState();
+    if (EndPending) {
+        EndPending = false;
+        const int top = LastTop(true), left = LastTop(false);
+        if (sb->Bar(SB_VERT).Shown && G->TopRow() != top) {
+            f << "scroll end: scrolled to the bottom the top row is " << G->TopRow() << ", not " << top << " (of "
+              << G->RowCount() << " rows, client " << G->ClientWidth() << "x" << G->ClientHeight() << ")";
+            return f.str();
+        }
+        if (sb->Bar(SB_HORZ).Shown && G->LeftCol() != left) {
+            f << "scroll end: scrolled to the right the left column is " << G->LeftCol() << ", not " << left << " (of "
+              << G->ColCount() << " columns, client " << G->ClientWidth() << "x" << G->ClientHeight() << ")";
+            return f.str();
+        }
+    }
+    if (CtrlEndPending) {
+        CtrlEndPending = false;
+        if (G->Row() > G->TopRow() && G->TopRow() < LastTop(true)) {
+            f << "scroll end: after Ctrl+End the current row " << G->Row() << " is out of view (top row "
+              << G->TopRow() << ", " << G->RowCount() << " rows)";
+            return f.str();
+        }
+    }
+    return {};
+}
+
+std::string TSweep::Check()
+{
+    std::ostringstream f;
+    const int cols = G->ColCount(), rows = G->RowCount();
+    if (G->Col() < 0 || G->Col() >= cols || G->Row() < 0 || G->Row() >= rows ||
+        (cols > G->FixedCols() && G->Col() < G->FixedCols()) || (rows > G->FixedRows() && G->Row() < G->FixedRows())) {
+        f << "current cell: " << G->Col() << "," << G->Row() << " in a grid of " << cols << "x" << rows << " with "
+          << G->FixedCols() << "," << G->FixedRows() << " fixed";
+        return f.str();
+    }
+    const int lw = G->GridLineWidth();
+    auto content = [&](bool r) {
+        int64_t sum = -lw;
+        for (int i = 0; i < (r ? rows : cols); ++i)
+            if (Extent(r, i) >= 0)
+                sum += Extent(r, i) + lw;
+        return std::max<int64_t>(0, sum);
+    };
+    const int64_t cw = content(false), chh = content(true);
+    const int clw = G->ClientWidth(), clh = G->ClientHeight();
+    TWinScrollBars* sb = G->ScrollBarsState();
+    const TScrollStyle bars = G->ScrollBars();
+    const bool vWant = (bars == ssVertical || bars == ssBoth) && chh > clh;
+    const bool hWant = (bars == ssHorizontal || bars == ssBoth) && cw > clw;
+    if (sb->Bar(SB_VERT).Shown != vWant) {
+        f << "vertical bar: " << (vWant ? "hidden" : "shown") << " with content " << chh << " px high in a client "
+          << clw << "x" << clh;
+        return f.str();
+    }
+    if (sb->Bar(SB_HORZ).Shown != hWant) {
+        f << "horizontal bar: " << (hWant ? "hidden" : "shown") << " with content " << cw << " px wide in a client "
+          << clw << "x" << clh;
+        return f.str();
+    }
+    if (G->TopRow() < G->FixedRows() && rows > G->FixedRows()) {
+        f << "top row: " << G->TopRow() << " among the fixed rows";
+        return f.str();
+    }
+    if (G->TopRow() > LastTop(true) && G->TopRow() > G->Row()) {
+        f << "top row: " << G->TopRow() << " leaves room past the last row (" << LastTop(true) << " would fill it; "
+          << rows << " rows, client " << clw << "x" << clh << ")";
+        return f.str();
+    }
+    if (G->LeftCol() > LastTop(false) && G->LeftCol() > G->Col()) {
+        f << "left column: " << G->LeftCol() << " leaves room past the last column (" << LastTop(false)
+          << " would fill it; " << cols << " columns, client " << clw << "x" << clh << ")";
+        return f.str();
+    }
+    std::string s = CheckSized();
+    if (s.empty())
+        s = CheckEnd();
+    return s;
+}
+
+void TSweep::Run(std::uint64_t seed, long steps)
+{
+    std::ostringstream what;
+    Setup(what);
+    KalTest::SweepSeedBegins(seed, what.str());
+    KalTest::RunSweepSteps(Step, steps, [this] { DoStep(); }, [this] { return Check(); });
+}
+
+}  // namespace
+
+void RunSeed(std::uint64_t Seed)
+{
+    const long steps = long(KalTest::EnvNumber("KAL_GRID_SWEEP_STEPS", 150));
+    TSweep sweep(Seed);
+    sweep.Run(Seed, steps);
+}
+
+}  // namespace GridSweep
