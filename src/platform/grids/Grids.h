@@ -442,6 +442,9 @@ private:
     // range the class library's 0..127 scale; the position follows the
     // top-left cell.
     void UpdateScrollRange();
+    // Scrolls back when the cells from the top-left one on would leave room
+    // past the last row or column that cells before it could fill.
+    void KeepTopLeftInReach();
     void UpdateScrollPos();
     void TimedScroll();
     void ScrollBy(bool vertical, unsigned code, int pos);
