@@ -162,6 +162,7 @@ void TSweep::Setup(std::ostringstream& what)
 void TSweep::Teardown()
 {
     if (T) {
+        Say("free the tree");
         T->OnGetText = nullptr;
         T->OnNewText = nullptr;
         T->Free();
@@ -755,25 +756,30 @@ std::string TSweep::Check()
     return {};
 }
 
-// After scrolling to the bottom and the right: the last row and the right
-// end of the widest row in view are in the client area when a bar lets the
-// user scroll there.
+// After scrolling to the bottom and the right, when a bar lets the user
+// scroll there: the bottom is the top of the last row's bottom (the bottom
+// space below it is not scrolled to), or the range's end when that comes
+// first, so the last row is in view; the right is the range's end. A client
+// area with no height shows nothing to reach.
 std::string TSweep::CheckEnds()
 {
     const int cw = T->ClientWidth(), ch = T->ClientHeight();
     TWinScrollBars* sb = T->ScrollBarsState();
     std::ostringstream f;
-    if (sb->Bar(SB_VERT).Shown) {
-        const int64_t want = std::min<int64_t>(0, int64_t(ch) - int64_t(T->RangeY()));
+    if (sb->Bar(SB_VERT).Shown && ch > 0) {
+        const int64_t want = std::max<int64_t>(std::min<int64_t>(0, int64_t(ch) - int64_t(T->RangeY())),
+                                               -int64_t(T->RootNode()->TotalHeight));
         if (T->OffsetY() != want) {
-            f << "scroll end: scrolled to the bottom the vertical offset is " << T->OffsetY() << ", not " << want;
+            f << "scroll end: scrolled to the bottom the vertical offset is " << T->OffsetY() << ", not " << want
+              << " (client " << cw << "x" << ch << ", range " << T->RangeY() << ")";
             return f.str();
         }
     }
-    if (sb->Bar(SB_HORZ).Shown) {
+    if (sb->Bar(SB_HORZ).Shown && cw > 0) {
         const int64_t want = std::min<int64_t>(0, int64_t(cw) - int64_t(T->RangeX()));
         if (T->OffsetX() != want) {
-            f << "scroll end: scrolled to the right the horizontal offset is " << T->OffsetX() << ", not " << want;
+            f << "scroll end: scrolled to the right the horizontal offset is " << T->OffsetX() << ", not " << want
+              << " (client " << cw << "x" << ch << ", range " << T->RangeX() << ")";
             return f.str();
         }
     }

@@ -54,6 +54,10 @@ private:
     // The first top row (or left column) from which the rest fits the client.
     int LastTop(bool rows);
     int Extent(bool rows, int i) const { return rows ? G->RowHeights(i) : G->ColWidths(i); }
+    // The lines between the cells as the scrolling counts them: the class
+    // library's own, which the string grid keeps at 0 (it draws its own lines
+    // inside the cells).
+    int ScrollLine() const { return static_cast<const TCustomGrid*>(G)->GridLineWidth(); }
 
     void DoStep();
     void SetTexts();
@@ -123,6 +127,7 @@ void TSweep::Setup(std::ostringstream& what)
 void TSweep::Teardown()
 {
     if (G) {
+        Say("free the grid");
         G->Free();
         G = nullptr;
     }
@@ -144,7 +149,7 @@ int TSweep::TextWidth(const QString& s, bool fixed)
 int TSweep::LastTop(bool rows)
 {
     const int count = rows ? G->RowCount() : G->ColCount(), fixed = rows ? G->FixedRows() : G->FixedCols();
-    const int lw = G->GridLineWidth();
+    const int lw = ScrollLine();
     int room = rows ? G->ClientHeight() : G->ClientWidth();
     for (int i = 0; i < fixed; ++i)
         if (Extent(rows, i) >= 0)
@@ -497,7 +502,7 @@ std::string TSweep::Check()
           << G->FixedCols() << "," << G->FixedRows() << " fixed";
         return f.str();
     }
-    const int lw = G->GridLineWidth();
+    const int lw = ScrollLine();
     auto content = [&](bool r) {
         int64_t sum = -lw;
         for (int i = 0; i < (r ? rows : cols); ++i)
