@@ -1,17 +1,21 @@
 // The fake M-Bus gateway as a program of its own, for the monkey's runs of
-// the scan windows (scripts/monkey --model 10): the wired gateway on
-// 127.0.0.2 port 10000 with a bus of meters whose records hold long texts,
-// and the wireless one on port 10001 with a radio module that, once it
-// listens, passes on a telegram of one of its meters every few hundred
-// milliseconds to whoever configured it last. Runs until it is ended
+// the scan windows (scripts/monkey --model 10): on 127.0.0.2 port 10001 the
+// wireless gateway, whose radio module, once it listens, passes on a
+// telegram of one of its meters (records with long texts) every few hundred
+// milliseconds to whoever configured it last; with --wired the wired
+// gateway on port 10000 too, with a bus of such meters. The program binds
+// its own end of both scans to port 10000 of every address, so on one
+// machine it cannot scan while a wired gateway holds that port: the wired
+// one is for a program whose port is another. Runs until it is ended
 // (SIGTERM or SIGINT).
 //
-//   mbus_fake_gateway [--meters N] [--seed S] [--telegram-ms MS]
+//   mbus_fake_gateway [--wired] [--meters N] [--seed S] [--telegram-ms MS]
 #include "../FakeMBusGateway.h"
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +76,14 @@ QByteArray Radio_Telegram(uint32_t id, const QByteArray& records)
     return t;
 }
 
+bool Flag(int argc, char** argv, const char* name)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return true;
+    return false;
+}
+
 int Arg(int argc, char** argv, const char* name, int fallback)
 {
     for (int i = 1; i + 1 < argc; ++i)
@@ -87,21 +99,25 @@ int main(int argc, char** argv)
     const int meters = Arg(argc, argv, "--meters", 6);
     const int seed = Arg(argc, argv, "--seed", 1);
     const int every = std::max(20, Arg(argc, argv, "--telegram-ms", 700));
-    std::mt19937 rng(unsigned(seed));
+    std::mt19937 rng{unsigned(seed)};
     std::signal(SIGTERM, Stop);
     std::signal(SIGINT, Stop);
     try {
-        FakeMBusGateway wired(10000);
-        FakeMBusGateway wireless(10001);
-        for (int m = 1; m <= meters; ++m) {
-            const uint32_t id = 0x10000000u + uint32_t(m);
-            QList<QByteArray> frames;
-            for (int k = 0; k < 4; ++k)
-                frames << Fake_Meter_Frame(uint8_t(m), id, 0x0442, 1, 7, Records(Text_Length(rng), rng));
-            wired.Add_Meter(uint8_t(m), id, frames);
+        std::unique_ptr<FakeMBusGateway> wired;
+        if (Flag(argc, argv, "--wired")) {
+            wired = std::make_unique<FakeMBusGateway>(10000);
+            for (int m = 1; m <= meters; ++m) {
+                const uint32_t id = 0x10000000u + uint32_t(m);
+                QList<QByteArray> frames;
+                for (int k = 0; k < 4; ++k)
+                    frames << Fake_Meter_Frame(uint8_t(m), id, 0x0442, 1, 7, Records(Text_Length(rng), rng));
+                wired->Add_Meter(uint8_t(m), id, frames);
+            }
         }
+        FakeMBusGateway wireless(10001);
         wireless.Script([](TFakeGatewayScript& s) { s.Radio.Kind = TFakeRadio::Telit; });
-        std::printf("fake gateway: 127.0.0.2 ports 10000 (wired, %d meters) and 10001 (wireless)\n", meters);
+        std::printf("fake gateway: 127.0.0.2 port 10001 (wireless)%s, %d meters\n", wired ? " and 10000 (wired)" : "",
+                    meters);
         std::fflush(stdout);
         while (!gStop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(every));
@@ -111,7 +127,11 @@ int main(int argc, char** argv)
             if (!listening || got.isEmpty())
                 continue;
             const uint32_t id = 0x20000000u + uint32_t(rng() % uint32_t(std::max(1, meters)));
-            wireless.Send(Radio_Telegram(id, Records(Text_Length(rng), rng)), got.last().From, got.last().FromPort);
+            const QByteArray t = Radio_Telegram(id, Records(Text_Length(rng), rng));
+            wireless.Send(t, got.last().From, got.last().FromPort);
+            std::printf("telegram of %d bytes to %s:%u\n", int(t.size()), qPrintable(got.last().From),
+                        unsigned(got.last().FromPort));
+            std::fflush(stdout);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fake gateway: %s\n", e.what());

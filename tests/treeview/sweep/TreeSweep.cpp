@@ -73,6 +73,8 @@ private:
     // steps may use (a node freed before it was ever initialized gets no
     // OnFreeNode).
     void TakeNodes();
+    template <class F>
+    void Walk(bool ShownOnly, F&& Visit);
     // A node in view (or any node when none is).
     PLazyNode NodeInView();
     std::vector<std::pair<PLazyNode, int>> ShownRows();  // (node, top in tree coordinates)
@@ -86,6 +88,7 @@ private:
     // ----- the steps
     // Each step says what it does before it does it (Say).
     void Say(const std::string& what) { SweepStep(Step, what); }
+    const KalTest::TSay Said = [this](const std::string& what) { Say(what); };
     void DoStep();
     void AddNodes();
     void Refill();
@@ -94,12 +97,8 @@ private:
     void MoveNode();
     void Expand();
     void SetCaption();
-    void ScrollMessage();
-    void DragThumb();
-    void Wheel();
     void Key();
     void ResizePixel();
-    void ResizeJump();
     void ChangeFont();
     void ChangeOption();
     void ChangeColumns();
@@ -120,7 +119,7 @@ private:
     std::map<QString, int> Widths;  // measured captions in the current font
     QString WidthsFont;
     TBitmap Meter{4, 4};
-    int ResizeRun = 0, ResizeDX = 0, ResizeDY = 0;
+    KalTest::TSweepResizeRun Resize;
     bool EndsPending = false;
     long Step = 0;
 };
@@ -175,19 +174,33 @@ void TSweep::Teardown()
     Application()->RunQueuedCalls();
 }
 
-void TSweep::TakeNodes()
+// Depth first over the nodes, or over the shown ones only (visible, below
+// expanded parents); with each node its top in tree coordinates among the
+// shown ones.
+template <class F>
+void TSweep::Walk(bool ShownOnly, F&& Visit)
 {
-    Live.clear();
+    int y = 0;
     std::vector<PLazyNode> stack;
     for (PLazyNode c = T->RootNode()->LastChild; c; c = c->PrevSibling)
         stack.push_back(c);
     while (!stack.empty()) {
         PLazyNode n = stack.back();
         stack.pop_back();
-        Live.push_back(n);
-        for (PLazyNode c = n->LastChild; c; c = c->PrevSibling)
-            stack.push_back(c);
+        if (ShownOnly && !n->States.Contains(vsVisible))
+            continue;
+        Visit(n, y);
+        y += n->NodeHeight;
+        if (!ShownOnly || n->States.Contains(vsExpanded))
+            for (PLazyNode c = n->LastChild; c; c = c->PrevSibling)
+                stack.push_back(c);
     }
+}
+
+void TSweep::TakeNodes()
+{
+    Live.clear();
+    Walk(false, [this](PLazyNode n, int) { Live.push_back(n); });
     for (auto it = Captions.begin(); it != Captions.end();)
         it = std::find(Live.begin(), Live.end(), it->first) == Live.end() ? Captions.erase(it) : std::next(it);
 }
@@ -195,22 +208,7 @@ void TSweep::TakeNodes()
 std::vector<std::pair<PLazyNode, int>> TSweep::ShownRows()
 {
     std::vector<std::pair<PLazyNode, int>> rows;
-    int y = 0;
-    // Depth first over the expanded branches.
-    std::vector<PLazyNode> stack;
-    for (PLazyNode c = T->RootNode()->LastChild; c; c = c->PrevSibling)
-        stack.push_back(c);
-    while (!stack.empty()) {
-        PLazyNode n = stack.back();
-        stack.pop_back();
-        if (!n->States.Contains(vsVisible))
-            continue;
-        rows.emplace_back(n, y);
-        y += n->NodeHeight;
-        if (n->States.Contains(vsExpanded))
-            for (PLazyNode c = n->LastChild; c; c = c->PrevSibling)
-                stack.push_back(c);
-    }
+    Walk(true, [&rows](PLazyNode n, int y) { rows.emplace_back(n, y); });
     return rows;
 }
 
@@ -359,77 +357,16 @@ void TSweep::SetCaption()
     T->SetText(n, T->Header()->MainColumn(), text);
 }
 
-void TSweep::ScrollMessage()
-{
-    const bool vert = R.Chance(0.6);
-    const unsigned code = unsigned(R.Pick({SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_TOP, SB_BOTTOM}));
-    const bool end = R.Chance(0.5);
-    Say(std::string(vert ? "WM_VSCROLL " : "WM_HSCROLL ") + std::to_string(code) + (end ? " and SB_ENDSCROLL" : ""));
-    T->Perform(vert ? WM_VSCROLL : WM_HSCROLL, code, 0);
-    if (end)
-        T->Perform(vert ? WM_VSCROLL : WM_HSCROLL, SB_ENDSCROLL, 0);
-}
-
-void TSweep::DragThumb()
-{
-    const int which = R.Chance(0.6) ? SB_VERT : SB_HORZ;
-    TWinScrollBars* bars = T->ScrollBarsState();
-    const TRect thumb = bars->PartRect(which, sbpThumb);
-    if (thumb.IsEmpty())
-        return Say("drag the thumb: no thumb");
-    TPoint p = Point((thumb.Left + thumb.Right) / 2, (thumb.Top + thumb.Bottom) / 2);
-    std::vector<int> moves(size_t(R.Between(1, 4)));
-    for (int& d : moves)
-        d = R.Between(-400, 400);
-    Say(std::string("drag the ") + (which == SB_VERT ? "vertical" : "horizontal") + " thumb " +
-        std::to_string(moves.size()) + " times");
-    if (!bars->MouseDown(which, p))
-        return;
-    for (int d : moves) {
-        p = which == SB_VERT ? Point(p.X, p.Y + d) : Point(p.X + d, p.Y);
-        bars->MouseMove(p);
-    }
-    bars->MouseUp(p);
-}
-
-void TSweep::Wheel()
-{
-    const int delta = R.Pick({120, -120, 240, -360, 60, -60, 1200, -1200});
-    const TShiftState shift = R.Pick({TShiftState(0), TShiftState(0), TShiftState(ssShift), TShiftState(ssCtrl)});
-    const int x = R.Between(0, std::max(0, T->ClientWidth() - 1)), y = R.Between(0, std::max(0, T->ClientHeight() - 1));
-    Say("wheel " + std::to_string(delta) + " shift " + std::to_string(int(shift)));
-    Input::MouseMove(T, x, y);
-    Input::Wheel(T, delta, shift);
-}
-
 void TSweep::Key()
 {
-    const unsigned vk =
-        R.Pick({unsigned(VK_UP), unsigned(VK_DOWN), unsigned(VK_LEFT), unsigned(VK_RIGHT), unsigned(VK_PRIOR),
-                unsigned(VK_NEXT), unsigned(VK_HOME), unsigned(VK_END), unsigned(VK_ADD), unsigned(VK_SUBTRACT),
-                unsigned(VK_MULTIPLY), unsigned(VK_SPACE), unsigned(VK_BACK)});
-    const TShiftState shift = R.Pick({TShiftState(0), TShiftState(0), TShiftState(ssShift), TShiftState(ssCtrl)});
-    const int times = R.Chance(0.8) ? 1 : R.Between(2, 30);
-    Say("key " + std::to_string(vk) + " shift " + std::to_string(int(shift)) + " x" + std::to_string(times));
-    if (T->CanFocus())
-        T->SetFocus();
-    for (int i = 0; i < times; ++i)
-        Input::KeyStroke(vk, shift);
+    KalTest::SweepKeys(T, R, Said,
+                       {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT, VK_HOME, VK_END, VK_ADD, VK_SUBTRACT,
+                        VK_MULTIPLY, VK_SPACE, VK_BACK});
 }
 
 void TSweep::ResizePixel()
 {
-    const int w = std::clamp(T->Width() + ResizeDX, 1, kScreenW), h = std::clamp(T->Height() + ResizeDY, 1, kScreenH);
-    --ResizeRun;
-    Say("resize by a pixel to " + std::to_string(w) + "x" + std::to_string(h));
-    T->SetBounds(T->Left(), T->Top(), w, h);
-}
-
-void TSweep::ResizeJump()
-{
-    const int w = R.Extent(kScreenW), h = R.Extent(kScreenH);
-    Say("resize to " + std::to_string(w) + "x" + std::to_string(h));
-    T->SetBounds(T->Left(), T->Top(), w, h);
+    Resize.Step(T, Said, kScreenW, kScreenH);
 }
 
 void TSweep::ChangeFont()
@@ -454,15 +391,13 @@ void TSweep::ChangeOption()
                               : o->PaintOptions() - TLTPaintOptions{toShowRoot});
         return;
     }
-    case 1: {
-        TCustomImageList* l = T->Images() ? nullptr : ImageLists[R.Below(3)];
-        Say(l ? "images " + std::to_string(l->Width()) + " px" : "no images");
-        return T->SetImages(l);
-    }
+    case 1:
     case 2: {
-        TCustomImageList* l = T->StateImages() ? nullptr : ImageLists[R.Below(3)];
-        Say(l ? "state images " + std::to_string(l->Width()) + " px" : "no state images");
-        return T->SetStateImages(l);
+        const bool state = R.Chance(0.5);
+        TCustomImageList* l = (state ? T->StateImages() : T->Images()) ? nullptr : ImageLists[R.Below(3)];
+        const std::string kind = state ? "state images" : "images";
+        Say(l ? kind + " " + std::to_string(l->Width()) + " px" : "no " + kind);
+        return state ? T->SetStateImages(l) : T->SetImages(l);
     }
     case 3: {
         const bool on = !o->MiscOptions().Contains(toCheckSupport);
@@ -602,7 +537,7 @@ void TSweep::ScrollToEnds()
 void TSweep::DoStep()
 {
     TakeNodes();
-    if (ResizeRun > 0)
+    if (Resize.Left > 0)
         return ResizePixel();
     const int r = R.Below(100);
     if (r < 14)
@@ -620,21 +555,19 @@ void TSweep::DoStep()
     if (r < 45)
         return SetCaption();
     if (r < 54)
-        return ScrollMessage();
+        return KalTest::SweepScrollMessage(T, R, Said, false);
     if (r < 57)
-        return DragThumb();
+        return KalTest::SweepDragThumb(T, R, Said);
     if (r < 62)
-        return Wheel();
+        return KalTest::SweepWheel(T, R, Said, true);
     if (r < 69)
         return Key();
     if (r < 75) {
-        ResizeRun = R.Between(3, 60);
-        ResizeDX = R.Chance(0.5) ? 0 : R.Pick({-1, 1});
-        ResizeDY = ResizeDX != 0 && R.Chance(0.5) ? 0 : R.Pick({-1, 1});
+        Resize.Start(R);
         return ResizePixel();
     }
     if (r < 78)
-        return ResizeJump();
+        return KalTest::SweepResizeJump(T, R, Said, kScreenW, kScreenH);
     if (r < 80)
         return ChangeFont();
     if (r < 85)

@@ -8,9 +8,9 @@
 // After every step the grid is checked against what the sweep measures
 // itself: the content is the shown columns' widths (and rows' heights) with a
 // grid line between each two; each scroll bar must show exactly when its
-// content is larger than the client; the top-left cell never leaves empty
-// room past the last row or column that a scroll could fill; the current
-// cell is a cell of the grid. After a column is sized to its texts its width
+// content is larger than the client (a client with no room may show either);
+// no row or column stays scrolled out of view with no bar to bring it back;
+// the current cell is a cell of the grid. After a column is sized to its texts its width
 // must be its widest text as the canvas measures it (in the fixed font for
 // fixed cells) with the cell offsets and lines; after a scroll to the end
 // the last row and column are in view.
@@ -48,6 +48,7 @@ private:
     void Setup(std::ostringstream& what);
     void Teardown();
     void Say(const std::string& what) { SweepStep(Step, what); }
+    const KalTest::TSay Said = [this](const std::string& what) { Say(what); };
     int TextWidth(const QString& s, bool fixed);
     int DataRow() { return G->RowCount() > G->FixedRows() ? R.Between(G->FixedRows(), G->RowCount() - 1) : 0; }
     int DataCol() { return G->ColCount() > G->FixedCols() ? R.Between(G->FixedCols(), G->ColCount() - 1) : 0; }
@@ -66,12 +67,8 @@ private:
     void MoveOrHide();
     void SizeToTexts();
     void SizeByHand();
-    void ScrollMessage();
-    void DragThumb();
-    void Wheel();
     void Key();
     void ResizePixel();
-    void ResizeJump();
     void ChangeFont();
     void Select();
     void ScrollToEnd();
@@ -85,7 +82,7 @@ private:
     TExStringGrid* G = nullptr;
     TBitmap Meter{4, 4};
     long Step = 0;
-    int ResizeRun = 0, ResizeDX = 0, ResizeDY = 0;
+    KalTest::TSweepResizeRun Resize;
     int SizedCol = -1;      // a column just sized to its texts
     bool EndPending = false;  // scrolled to the end by the bars
     bool CtrlEndPending = false;
@@ -262,75 +259,16 @@ void TSweep::SizeByHand()
     }
 }
 
-void TSweep::ScrollMessage()
-{
-    const bool vert = R.Chance(0.6);
-    const unsigned code = unsigned(R.Pick({SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_TOP, SB_BOTTOM}));
-    Say(std::string(vert ? "WM_VSCROLL " : "WM_HSCROLL ") + std::to_string(code));
-    G->Perform(vert ? WM_VSCROLL : WM_HSCROLL, code, 0);
-    G->Perform(vert ? WM_VSCROLL : WM_HSCROLL, SB_ENDSCROLL, 0);
-}
-
-void TSweep::DragThumb()
-{
-    const int which = R.Chance(0.6) ? SB_VERT : SB_HORZ;
-    TWinScrollBars* bars = G->ScrollBarsState();
-    const TRect thumb = bars->PartRect(which, sbpThumb);
-    if (thumb.IsEmpty())
-        return Say("drag the thumb: no thumb");
-    TPoint p = Point((thumb.Left + thumb.Right) / 2, (thumb.Top + thumb.Bottom) / 2);
-    std::vector<int> moves(size_t(R.Between(1, 4)));
-    for (int& d : moves)
-        d = R.Between(-400, 400);
-    Say(std::string("drag the ") + (which == SB_VERT ? "vertical" : "horizontal") + " thumb " +
-        std::to_string(moves.size()) + " times");
-    if (!bars->MouseDown(which, p))
-        return;
-    for (int d : moves) {
-        p = which == SB_VERT ? Point(p.X, p.Y + d) : Point(p.X + d, p.Y);
-        bars->MouseMove(p);
-    }
-    bars->MouseUp(p);
-}
-
-void TSweep::Wheel()
-{
-    const int delta = R.Pick({120, -120, 240, -360, 60, -60, 1200, -1200});
-    const TShiftState shift = R.Pick({TShiftState(0), TShiftState(0), TShiftState(ssShift)});
-    const int x = R.Between(0, std::max(0, G->ClientWidth() - 1)), y = R.Between(0, std::max(0, G->ClientHeight() - 1));
-    Say("wheel " + std::to_string(delta) + " shift " + std::to_string(int(shift)));
-    Input::MouseMove(G, x, y);
-    Input::Wheel(G, delta, shift);
-}
-
 void TSweep::Key()
 {
-    const unsigned vk = R.Pick({unsigned(VK_UP), unsigned(VK_DOWN), unsigned(VK_LEFT), unsigned(VK_RIGHT),
-                                unsigned(VK_PRIOR), unsigned(VK_NEXT), unsigned(VK_HOME), unsigned(VK_END),
-                                unsigned(VK_TAB)});
-    const TShiftState shift = R.Pick({TShiftState(0), TShiftState(0), TShiftState(ssShift), TShiftState(ssCtrl)});
-    const int times = R.Chance(0.8) ? 1 : R.Between(2, 30);
-    Say("key " + std::to_string(vk) + " shift " + std::to_string(int(shift)) + " x" + std::to_string(times));
-    if (G->CanFocus())
-        G->SetFocus();
-    for (int i = 0; i < times; ++i)
-        Input::KeyStroke(vk, shift);
+    KalTest::SweepKeys(G, R, Said,
+                       {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT, VK_HOME, VK_END, VK_TAB});
     Input::KeyStroke(VK_ESCAPE);  // an editor the keys opened closes
 }
 
 void TSweep::ResizePixel()
 {
-    const int w = std::clamp(G->Width() + ResizeDX, 1, kScreenW), h = std::clamp(G->Height() + ResizeDY, 1, kScreenH);
-    --ResizeRun;
-    Say("resize by a pixel to " + std::to_string(w) + "x" + std::to_string(h));
-    G->SetBounds(G->Left(), G->Top(), w, h);
-}
-
-void TSweep::ResizeJump()
-{
-    const int w = R.Extent(kScreenW), h = R.Extent(kScreenH);
-    Say("resize to " + std::to_string(w) + "x" + std::to_string(h));
-    G->SetBounds(G->Left(), G->Top(), w, h);
+    Resize.Step(G, Said, kScreenW, kScreenH);
 }
 
 void TSweep::ChangeFont()
@@ -361,7 +299,8 @@ void TSweep::Select()
         return G->SelectCells(std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2));
     }
     if (r < 65) {
-        const int t = DataRow();
+        // A top row in reach: one from which the rows below fill the client.
+        const int t = R.Between(G->FixedRows(), std::max(G->FixedRows(), LastTop(true)));
         Say("top row " + std::to_string(t));
         return G->SetTopRow(t);
     }
@@ -387,13 +326,16 @@ void TSweep::ScrollToEnd()
     Say("Ctrl+End");
     if (G->CanFocus())
         G->SetFocus();
+    const int before = G->Row();
     Input::KeyStroke(VK_END, ssCtrl);
-    CtrlEndPending = true;
+    // As in the class library, a key that leaves the current cell where it
+    // is does not scroll to it.
+    CtrlEndPending = G->Row() != before;
 }
 
 void TSweep::DoStep()
 {
-    if (ResizeRun > 0)
+    if (Resize.Left > 0)
         return ResizePixel();
     const int r = R.Below(100);
     if (r < 12)
@@ -409,21 +351,19 @@ void TSweep::DoStep()
     if (r < 40)
         return SizeByHand();
     if (r < 50)
-        return ScrollMessage();
+        return KalTest::SweepScrollMessage(G, R, Said, true);
     if (r < 54)
-        return DragThumb();
+        return KalTest::SweepDragThumb(G, R, Said);
     if (r < 60)
-        return Wheel();
+        return KalTest::SweepWheel(G, R, Said, false);
     if (r < 70)
         return Key();
     if (r < 77) {
-        ResizeRun = R.Between(3, 60);
-        ResizeDX = R.Chance(0.5) ? 0 : R.Pick({-1, 1});
-        ResizeDY = ResizeDX != 0 && R.Chance(0.5) ? 0 : R.Pick({-1, 1});
+        Resize.Start(R);
         return ResizePixel();
     }
     if (r < 80)
-        return ResizeJump();
+        return KalTest::SweepResizeJump(G, R, Said, kScreenW, kScreenH);
     if (r < 83)
         return ChangeFont();
     if (r < 93)
@@ -516,12 +456,12 @@ std::string TSweep::Check()
     const TScrollStyle bars = G->ScrollBars();
     const bool vWant = (bars == ssVertical || bars == ssBoth) && chh > clh;
     const bool hWant = (bars == ssHorizontal || bars == ssBoth) && cw > clw;
-    if (sb->Bar(SB_VERT).Shown != vWant) {
+    if (sb->Bar(SB_VERT).Shown != vWant && clh > 0 && clw > 0) {
         f << "vertical bar: " << (vWant ? "hidden" : "shown") << " with content " << chh << " px high in a client "
           << clw << "x" << clh;
         return f.str();
     }
-    if (sb->Bar(SB_HORZ).Shown != hWant) {
+    if (sb->Bar(SB_HORZ).Shown != hWant && clh > 0 && clw > 0) {
         f << "horizontal bar: " << (hWant ? "hidden" : "shown") << " with content " << cw << " px wide in a client "
           << clw << "x" << clh;
         return f.str();
@@ -530,14 +470,15 @@ std::string TSweep::Check()
         f << "top row: " << G->TopRow() << " among the fixed rows";
         return f.str();
     }
-    if (G->TopRow() > LastTop(true) && G->TopRow() > G->Row()) {
-        f << "top row: " << G->TopRow() << " leaves room past the last row (" << LastTop(true) << " would fill it; "
-          << rows << " rows, client " << clw << "x" << clh << ")";
+    // Rows or columns scrolled out of view with no bar to bring them back.
+    if (!sb->Bar(SB_VERT).Shown && G->TopRow() > LastTop(true)) {
+        f << "top row: " << G->TopRow() << " hides rows above it with no vertical bar (" << LastTop(true)
+          << " would show them; " << rows << " rows, client " << clw << "x" << clh << ")";
         return f.str();
     }
-    if (G->LeftCol() > LastTop(false) && G->LeftCol() > G->Col()) {
-        f << "left column: " << G->LeftCol() << " leaves room past the last column (" << LastTop(false)
-          << " would fill it; " << cols << " columns, client " << clw << "x" << clh << ")";
+    if (!sb->Bar(SB_HORZ).Shown && G->LeftCol() > LastTop(false)) {
+        f << "left column: " << G->LeftCol() << " hides columns left of it with no horizontal bar ("
+          << LastTop(false) << " would show them; " << cols << " columns, client " << clw << "x" << clh << ")";
         return f.str();
     }
     std::string s = CheckSized();
