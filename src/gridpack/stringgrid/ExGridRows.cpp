@@ -425,7 +425,10 @@ void TExStringGrid::RemoveRowsCore(int RowIndex, int RCount, bool ShiftHidden, b
     RowCountWritten(oldCount, RowCount());
     FMaxRowCount -= RCount;
     if (cur < RowCount()) {
+        // The top row comes back as far as it stays in reach: once the rows
+        // left fit, none stays above it out of view with no bar to show it.
         TBaseGrid::SetTopRow(std::clamp(top, TBaseGrid::FixedRows(), RowCount() - 1));
+        KeepTopLeftInReach();
     } else if (RowCount() > FixedRows()) {
         MoveColRow(std::clamp(Col(), 0, ColCount() - 1), FixedRows(), true, false);
         TBaseGrid::SetTopRow(FixedRows());

@@ -324,6 +324,10 @@ public:
     void KeyPress(QChar& Key) override;
 
 protected:
+    // Scrolls back when the cells from the top-left one on would leave room
+    // past the last row or column that cells before it could fill.
+    void KeepTopLeftInReach();
+
     friend class TInplaceEdit;
 
     virtual void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
@@ -442,9 +446,6 @@ private:
     // range the class library's 0..127 scale; the position follows the
     // top-left cell.
     void UpdateScrollRange();
-    // Scrolls back when the cells from the top-left one on would leave room
-    // past the last row or column that cells before it could fill.
-    void KeepTopLeftInReach();
     void UpdateScrollPos();
     void TimedScroll();
     void ScrollBy(bool vertical, unsigned code, int pos);
