@@ -387,8 +387,10 @@ void TExStringGrid::DeleteRowRange(int Row, int Count, bool ShiftHidden)
     }
     const int lastData = RowCount() - footers - 1;
     if (cur <= lastData && cur >= FixedRows()) {
-        // The row shift kept the current row's index.
+        // The row shift kept the current row's index; the top row comes
+        // back as far as it stays in reach.
         TBaseGrid::SetTopRow(std::clamp(top, TBaseGrid::FixedRows(), RowCount() - 1));
+        KeepTopLeftInReach();
     } else if (lastData >= FixedRows()) {
         MoveColRow(std::clamp(Col(), 0, ColCount() - 1), lastData, true, true);
     } else {

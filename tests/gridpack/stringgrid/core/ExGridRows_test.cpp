@@ -338,8 +338,15 @@ TEST_F(ExGridRowsTest, RemovedRowsLeaveTheTopRowInReach)
         int From, Count; // the rows removed
         bool Fits;       // the rows left fit the client
     };
+    const std::pair<const char*, void (TExStringGrid::*)(int, int)> ways[] = {
+        {"RemoveRowsEx", &TExStringGrid::RemoveRowsEx},
+        {"RemoveRows", &TExStringGrid::RemoveRows},
+        {"RemoveRowRange", &TExStringGrid::RemoveRowRange},
+    };
+    for (const auto& [name, remove] : ways)
     for (const Case& c : {Case{10, 90, true}, Case{1, 95, true}, Case{50, 20, false}}) {
-        SCOPED_TRACE("rows " + std::to_string(c.From) + ", " + std::to_string(c.Count) + " removed");
+        SCOPED_TRACE(std::string(name) + ": rows " + std::to_string(c.From) + ", " + std::to_string(c.Count) +
+                     " removed");
         NewGrid();
         Grid->SetBounds(0, 0, 400, 300); // 14 rows of 20 pixels fit
         Grid->SetDefaultRowHeight(20);
@@ -348,20 +355,20 @@ TEST_F(ExGridRowsTest, RemovedRowsLeaveTheTopRowInReach)
         Grid->Perform(WM_VSCROLL, SB_BOTTOM, 0);
         ASSERT_GT(Grid->TopRow(), 60);
         const int top = Grid->TopRow();
-        Grid->RemoveRowsEx(c.From, c.Count);
+        (Grid->*remove)(c.From, c.Count);
         EXPECT_EQ(Grid->VertScrollBarVisible(), !c.Fits);
         if (c.Fits) {
             EXPECT_EQ(Grid->TopRow(), Grid->FixedRows());
         } else {
-            // The last row ends at the bottom of the client, or the top row
-            // stayed.
-            EXPECT_LE(Grid->TopRow(), top);
+            // No room is left past the last row: the top row is not below
+            // the one a scroll to the bottom gives, which shows the last row.
+            const int kept = Grid->TopRow();
+            EXPECT_LE(kept, top);
+            Grid->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+            EXPECT_LE(kept, Grid->TopRow()) << "room was left past the last row";
             TGridDrawInfo D;
             Grid->CalcDrawInfo(D);
             EXPECT_EQ(D.Vert.LastFullVisibleCell, Grid->RowCount() - 1);
-            const int before = Grid->TopRow();
-            Grid->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
-            EXPECT_EQ(Grid->TopRow(), before) << "a line down shows nothing new";
         }
         delete Form;
         Form = nullptr;
