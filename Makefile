@@ -66,7 +66,7 @@ monkey:
 	@command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "make monkey: Xvfb and xdotool are needed (scripts/install-deps)" >&2; exit 1; }
 	cmake -S . -B $(MONKEY_BUILD) -G Ninja $(if $(SANITIZE),-DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON,-DCMAKE_BUILD_TYPE=Release) \
 	  $(if $(filter 10,$(MODEL)),-DMODEL_CODE=10)
-	cmake --build $(MONKEY_BUILD) --target kalmetor $(if $(filter 10,$(MODEL)),mbus_fake_gateway) -j $(JOBS)
+	cmake --build $(MONKEY_BUILD) --target kalmetor $(if $(filter 10,$(MODEL)),mbus_fake_gateway mbus_share_udp_ports) -j $(JOBS)
 	mkdir -p $(MONKEY_BUILD)/monkey
 	./scripts/monkey --program $(MONKEY_BUILD)/src/kalmetor --seconds $(SECONDS) --seed $(SEED) \
 	  --log $(MONKEY_BUILD)/monkey/$(if $(REPLAY),replay,seed-$(SEED)).log \

@@ -116,6 +116,11 @@ int main(int argc, char** argv)
         }
         FakeMBusGateway wireless(10001);
         wireless.Script([](TFakeGatewayScript& s) { s.Radio.Kind = TFakeRadio::Telit; });
+        // What reached the gateway, for the monkey's report.
+        wireless.Before_Answer = [](const QByteArray& d) {
+            std::printf("received %d bytes: %s\n", int(d.size()), d.left(40).toHex(' ').constData());
+            std::fflush(stdout);
+        };
         std::printf("fake gateway: 127.0.0.2 port 10001 (wireless)%s, %d meters\n", wired ? " and 10000 (wired)" : "",
                     meters);
         std::fflush(stdout);

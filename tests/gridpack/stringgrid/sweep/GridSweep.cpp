@@ -407,17 +407,25 @@ std::string TSweep::CheckEnd()
 {
     std::ostringstream f;
     TWinScrollBars* sb = G->ScrollBarsState();
+    if (EndPending && (G->ClientWidth() <= 0 || G->ClientHeight() <= 0))
+        EndPending = false;  // a client with no room shows nothing to reach
     if (EndPending) {
         EndPending = false;
         const int top = LastTop(true), left = LastTop(false);
-        if (sb->Bar(SB_VERT).Shown && G->TopRow() != top) {
+        // The last row and column are in view (the rows from the top row on
+        // fit); a bar that came or went after the scroll may have left a
+        // little room past them.
+        if (sb->Bar(SB_VERT).Shown && G->TopRow() < top) {
             f << "scroll end: scrolled to the bottom the top row is " << G->TopRow() << ", not " << top << " (of "
               << G->RowCount() << " rows, client " << G->ClientWidth() << "x" << G->ClientHeight() << ")";
             return f.str();
         }
-        if (sb->Bar(SB_HORZ).Shown && G->LeftCol() != left) {
+        if (sb->Bar(SB_HORZ).Shown && G->LeftCol() < left) {
             f << "scroll end: scrolled to the right the left column is " << G->LeftCol() << ", not " << left << " (of "
-              << G->ColCount() << " columns, client " << G->ClientWidth() << "x" << G->ClientHeight() << ")";
+              << G->ColCount() << " columns, client " << G->ClientWidth() << "x" << G->ClientHeight() << ", widths";
+            for (int c = 0; c < G->ColCount(); ++c)
+                f << " " << G->ColWidths(c);
+            f << ")";
             return f.str();
         }
     }
