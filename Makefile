@@ -52,21 +52,26 @@ asan: deps
 
 # Seeded random use of the program on a virtual X server for SECONDS (60)
 # with SEED (1): see scripts/monkey. SANITIZE=1 runs the sanitizer build
-# (build-asan); REPLAY=<log> does the actions of an earlier run again. Not
-# part of make test.
+# (build-asan); REPLAY=<log> does the actions of an earlier run again.
+# MODEL=10 runs the M-Bus master's windows (its own build folder,
+# build-mbus, configured with MODEL_CODE=10) against the fake gateway
+# program on the loopback network. Not part of make test.
 SECONDS ?= 60
 SEED ?= 1
 SANITIZE ?=
 REPLAY ?=
-MONKEY_BUILD := $(if $(SANITIZE),build-asan,$(BUILD))
+MODEL ?= 9
+MONKEY_BUILD := $(if $(filter 10,$(MODEL)),build-mbus,$(if $(SANITIZE),build-asan,$(BUILD)))$(if $(and $(filter 10,$(MODEL)),$(SANITIZE)),-asan)
 monkey:
 	@command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "make monkey: Xvfb and xdotool are needed (scripts/install-deps)" >&2; exit 1; }
-	$(if $(SANITIZE),cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON,cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release)
-	cmake --build $(MONKEY_BUILD) --target kalmetor -j $(JOBS)
+	cmake -S . -B $(MONKEY_BUILD) -G Ninja $(if $(SANITIZE),-DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON,-DCMAKE_BUILD_TYPE=Release) \
+	  $(if $(filter 10,$(MODEL)),-DMODEL_CODE=10)
+	cmake --build $(MONKEY_BUILD) --target kalmetor $(if $(filter 10,$(MODEL)),mbus_fake_gateway mbus_share_udp_ports) -j $(JOBS)
 	mkdir -p $(MONKEY_BUILD)/monkey
 	./scripts/monkey --program $(MONKEY_BUILD)/src/kalmetor --seconds $(SECONDS) --seed $(SEED) \
 	  --log $(MONKEY_BUILD)/monkey/$(if $(REPLAY),replay,seed-$(SEED)).log \
 	  $(if $(REPLAY),--replay $(REPLAY)) \
+	  $(if $(filter 10,$(MODEL)),--model 10 --gateway $(MONKEY_BUILD)/tests/mbus_fake_gateway) \
 	  $(if $(SANITIZE),--sanitizer-suppressions $(CURDIR)/scripts/lsan.supp --step-timeout 30)
 
 # What the page engine of an earlier commit BASE put on paper that the
@@ -97,4 +102,4 @@ bench: configure
 	./scripts/run-benches $(BUILD) $(BENCH_FILTER)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-fuzz build-mbus build-mbus-asan

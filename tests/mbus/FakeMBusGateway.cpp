@@ -287,6 +287,11 @@ void FakeMBusGateway::send(const TFakeReply& r, const QString& to, quint16 port)
     }
 }
 
+void FakeMBusGateway::Send(const QByteArray& data, const QString& to, quint16 port)
+{
+    send(TFakeReply{data, 0, false}, to, port);
+}
+
 void FakeMBusGateway::run()
 {
     while (!FStop) {

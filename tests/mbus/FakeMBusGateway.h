@@ -169,6 +169,10 @@ public:
     // answered (a test may send something else in between).
     std::function<void(const QByteArray&)> Before_Answer;
 
+    // Sends one datagram from the gateway's own port, as the gateway passes
+    // on what its radio hears.
+    void Send(const QByteArray& data, const QString& to, quint16 port);
+
     // Sends one datagram from an endpoint of its own bound to `from`.
     static void Send_From(const QString& from, const QByteArray& data, const QString& to, quint16 port);
 

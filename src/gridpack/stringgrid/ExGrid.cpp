@@ -961,7 +961,17 @@ void TExStringGrid::RowCountWritten(int OldCount, int NewCount)
 
 void TExStringGrid::SetColCount(int v)
 {
+    // Hidden columns past the last column that stays shown go with the
+    // columns a lower count removes: showing one again later would have no
+    // place for it among the shown columns.
+    const int lastReal = FNumHidden > 0 && !FShiftingHidden && v < ColCount() ? (v > 0 ? RemapColToReal(v - 1) : -1)
+                                                                            : MaxRealCols;
     TBaseGrid::SetColCount(v);
+    for (int c = lastReal + 1; c < MaxRealCols; ++c)
+        if (FVisibleCol[c] == 0) {
+            FVisibleCol[c] = 1;
+            --FNumHidden;
+        }
     if (FixedColAlways && TBaseGrid::ColCount() > FFixedColsMin && TBaseGrid::FixedCols() != FFixedColsMin)
         TBaseGrid::SetFixedCols(std::min(FFixedColsMin, TBaseGrid::ColCount() - 1));
     FMaxColCount = std::max(FMaxColCount, v);
@@ -1214,7 +1224,14 @@ void TExStringGrid::HideColumns(int FromCol, int ToCol)
         FVisibleCol[c] = 0;
         if (Col() == ColCount() - 1 && Col() > 0)
             TBaseGrid::SetCol(Col() - 1);
-        SetColCount(ColCount() - 1);
+        FShiftingHidden = true;
+        try {
+            SetColCount(ColCount() - 1);
+        } catch (...) {
+            FShiftingHidden = false;
+            throw;
+        }
+        FShiftingHidden = false;
     }
     Invalidate();
 }

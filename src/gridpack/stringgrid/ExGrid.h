@@ -2923,6 +2923,8 @@ private:
     unsigned FGridTimerID = 0;
     bool FIntegralHeight = false;
     int FNumHidden = 0;
+    // Set while hiding or showing columns moves the column count by one.
+    bool FShiftingHidden = false;
     int FFixedFooters = 0;
     int FFixedRightCols = 0;
     int FGroupColumn = -1;

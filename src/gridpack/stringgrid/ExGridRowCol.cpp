@@ -71,8 +71,10 @@ void TExStringGrid::RemoveRows(int RowIndex, int RCount)
 
     const int lastData = RowCount() - FFixedFooters - 1;
     if (cur <= lastData && cur >= FixedRows()) {
-        // The row shift kept the current row's index.
+        // The row shift kept the current row's index; the top row comes
+        // back as far as it stays in reach.
         TBaseGrid::SetTopRow(std::clamp(top, TBaseGrid::FixedRows(), RowCount() - 1));
+        KeepTopLeftInReach();
     } else if (lastData >= FixedRows()) {
         MoveColRow(std::clamp(Col(), 0, ColCount() - 1), lastData, true, true);
     } else {

@@ -387,8 +387,10 @@ void TExStringGrid::DeleteRowRange(int Row, int Count, bool ShiftHidden)
     }
     const int lastData = RowCount() - footers - 1;
     if (cur <= lastData && cur >= FixedRows()) {
-        // The row shift kept the current row's index.
+        // The row shift kept the current row's index; the top row comes
+        // back as far as it stays in reach.
         TBaseGrid::SetTopRow(std::clamp(top, TBaseGrid::FixedRows(), RowCount() - 1));
+        KeepTopLeftInReach();
     } else if (lastData >= FixedRows()) {
         MoveColRow(std::clamp(Col(), 0, ColCount() - 1), lastData, true, true);
     } else {
@@ -425,7 +427,10 @@ void TExStringGrid::RemoveRowsCore(int RowIndex, int RCount, bool ShiftHidden, b
     RowCountWritten(oldCount, RowCount());
     FMaxRowCount -= RCount;
     if (cur < RowCount()) {
+        // The top row comes back as far as it stays in reach: once the rows
+        // left fit, none stays above it out of view with no bar to show it.
         TBaseGrid::SetTopRow(std::clamp(top, TBaseGrid::FixedRows(), RowCount() - 1));
+        KeepTopLeftInReach();
     } else if (RowCount() > FixedRows()) {
         MoveColRow(std::clamp(Col(), 0, ColCount() - 1), FixedRows(), true, false);
         TBaseGrid::SetTopRow(FixedRows());

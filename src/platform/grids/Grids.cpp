@@ -177,6 +177,7 @@ void TCustomGrid::ChangeSize(int NewColCount, int NewRowCount) {
         FAnchor.X = FColCount - 1;
     }
     clampCoord(FTopLeft, FFixedCols, FFixedRows);
+    KeepTopLeftInReach();
     if (FInplaceEdit && !(FCurrent == oldCurrent)) {
         // As any move of the current cell: the typed text goes back to the
         // cell it was typed for, and the editor closes unless it always shows.
@@ -423,7 +424,21 @@ void TCustomGrid::UpdateScrollRange() {
         b.NoScrollDisabled = false;
     }
     if (changed) RecalcNCArea();
+    // While the counts change (ChangeSize) the sizes run ahead of them: the
+    // change keeps the top-left cell in reach itself when it is done.
+    if (std::size_t(FColCount) == FColWidths.size() && std::size_t(FRowCount) == FRowHeights.size())
+        KeepTopLeftInReach();
     UpdateScrollPos();
+}
+
+void TCustomGrid::KeepTopLeftInReach() {
+    if (FColCount <= 0 || FRowCount <= 0) return;
+    TGridDrawInfo D;
+    CalcDrawInfo(D);
+    const TGridCoord maxTl = CalcMaxTopLeft(TGridCoord{FColCount - 1, FRowCount - 1}, D);
+    const int left = std::min(FTopLeft.X, std::max(maxTl.X, std::min(FFixedCols, FColCount - 1)));
+    const int top = std::min(FTopLeft.Y, std::max(maxTl.Y, std::min(FFixedRows, FRowCount - 1)));
+    MoveTopLeft(left, top);
 }
 
 void TCustomGrid::SetAlwaysShownBars(bool Vert, bool Horz) {

@@ -324,6 +324,10 @@ public:
     void KeyPress(QChar& Key) override;
 
 protected:
+    // Scrolls back when the cells from the top-left one on would leave room
+    // past the last row or column that cells before it could fill.
+    void KeepTopLeftInReach();
+
     friend class TInplaceEdit;
 
     virtual void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);

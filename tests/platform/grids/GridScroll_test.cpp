@@ -194,3 +194,34 @@ TEST_F(GridTest, ACellWaitingToBePaintedIsStillWaitingAtItsPlaceAfterAScroll) {
     Grid->SetTopRow(500);
     EXPECT_EQ(Form->UpdateRegion() & client, client);
 }
+
+// When the cells come to fit (the grid grows, rows or columns go, cells
+// shrink), the grid scrolls back: no cell stays out of view while the bar
+// that would bring it back is gone.
+TEST_F(GridTest, CellsThatComeToFitAreScrolledBackIntoView) {
+    struct Case {
+        const char* What;
+        bool Columns;
+        std::function<void(TCustomGrid*)> Change;
+    };
+    const Case cases[] = {
+        {"the grid made tall", false, [](TCustomGrid* g) { g->SetBounds(0, 0, 400, 3000); }},
+        {"rows removed", false, [](TCustomGrid* g) { g->SetRowCount(5); }},
+        {"rows made low", false, [](TCustomGrid* g) { g->SetDefaultRowHeight(1); }},
+        {"the grid made wide", true, [](TCustomGrid* g) { g->SetBounds(0, 0, 9000, 300); }},
+        {"columns removed", true, [](TCustomGrid* g) { g->SetColCount(3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        NewGrid();
+        Grid->SetRowCount(100);
+        Grid->SetColCount(100);
+        Grid->Perform(c.Columns ? WM_HSCROLL : WM_VSCROLL, SB_BOTTOM, 0);
+        ASSERT_GT(c.Columns ? Grid->LeftCol() : Grid->TopRow(), 50);
+        c.Change(Grid);
+        EXPECT_EQ(c.Columns ? Grid->LeftCol() : Grid->TopRow(), 1);
+        EXPECT_FALSE(c.Columns ? Grid->HorzScrollBarVisible() : Grid->VertScrollBarVisible());
+        delete Form;
+        Form = nullptr;
+    }
+}

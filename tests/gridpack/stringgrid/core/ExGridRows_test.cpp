@@ -1,6 +1,8 @@
 // Hidden rows, the row operations on the row shift, and texts by real row.
 #include "ExGridFixture.h"
 
+#include "platform/controls/StdMessages.h"
+
 namespace {
 class ExGridRowsTest : public ExGridTest {
 protected:
@@ -325,4 +327,50 @@ TEST_F(ExGridRowsTest, AFilterLevelTakesWholeRowsOutAndPutsThemBack)
     EXPECT_EQ(Grid->GetObjectEx(2, 6), user);
     EXPECT_EQ(Grid->Cells(past, 6), "");
     user->Free();
+}
+
+// Removing rows keeps the top row where it was as far as it stays in reach:
+// when the rows left fit, none stays above it out of view with no bar to
+// bring it back; when they do not, no room is left past the last row.
+TEST_F(ExGridRowsTest, RemovedRowsLeaveTheTopRowInReach)
+{
+    struct Case {
+        int From, Count; // the rows removed
+        bool Fits;       // the rows left fit the client
+    };
+    const std::pair<const char*, void (TExStringGrid::*)(int, int)> ways[] = {
+        {"RemoveRowsEx", &TExStringGrid::RemoveRowsEx},
+        {"RemoveRows", &TExStringGrid::RemoveRows},
+        {"RemoveRowRange", &TExStringGrid::RemoveRowRange},
+    };
+    for (const auto& [name, remove] : ways)
+    for (const Case& c : {Case{10, 90, true}, Case{1, 95, true}, Case{50, 20, false}}) {
+        SCOPED_TRACE(std::string(name) + ": rows " + std::to_string(c.From) + ", " + std::to_string(c.Count) +
+                     " removed");
+        NewGrid();
+        Grid->SetBounds(0, 0, 400, 300); // 14 rows of 20 pixels fit
+        Grid->SetDefaultRowHeight(20);
+        Grid->SetRowCount(100);
+        Grid->SetRow(3); // above the rows removed
+        Grid->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+        ASSERT_GT(Grid->TopRow(), 60);
+        const int top = Grid->TopRow();
+        (Grid->*remove)(c.From, c.Count);
+        EXPECT_EQ(Grid->VertScrollBarVisible(), !c.Fits);
+        if (c.Fits) {
+            EXPECT_EQ(Grid->TopRow(), Grid->FixedRows());
+        } else {
+            // No room is left past the last row: the top row is not below
+            // the one a scroll to the bottom gives, which shows the last row.
+            const int kept = Grid->TopRow();
+            EXPECT_LE(kept, top);
+            Grid->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+            EXPECT_LE(kept, Grid->TopRow()) << "room was left past the last row";
+            TGridDrawInfo D;
+            Grid->CalcDrawInfo(D);
+            EXPECT_EQ(D.Vert.LastFullVisibleCell, Grid->RowCount() - 1);
+        }
+        delete Form;
+        Form = nullptr;
+    }
 }

@@ -317,3 +317,43 @@ TEST_F(ExGridTest, FixedColumnWidthAndFixedRowHeight)
     EXPECT_EQ(Grid->RowHeights(0), 22);
     EXPECT_EQ(Grid->RowHeights(3), 22);
 }
+
+TEST_F(ExGridTest, ShowingHiddenColumnsAfterTheCountWasLoweredKeepsToTheGrid)
+{
+    // A lower count takes the hidden columns past its last shown column with
+    // it; the others come back.
+    struct Case {
+        std::vector<int> Hide; // real columns of five, hidden in this order
+        int Count;             // the column count set then
+        int Shown;             // the columns shown after all are shown again
+    };
+    const Case cases[] = {{{2}, 2, 2}, {{3}, 2, 2}, {{4}, 2, 2},    {{3, 4}, 2, 2},
+                          {{1, 3}, 1, 1}, {{4}, 4, 5}, {{2, 3}, 3, 5}, {{1}, 3, 4}};
+    for (const Case& c : cases) {
+        NewGrid();
+        Grid->SetFixedCols(0);
+        for (int h : c.Hide)
+            Grid->HideColumn(h);
+        Grid->SetColCount(c.Count);
+        std::string hidden;
+        for (int h : c.Hide)
+            hidden += std::to_string(h) + " ";
+        SCOPED_TRACE("hidden " + hidden + "then " + std::to_string(c.Count) + " columns");
+        try {
+            Grid->UnHideColumnsAll();
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "showing the columns raised " << e.Message().toStdString();
+        }
+        EXPECT_EQ(Grid->NumHiddenColumns(), 0);
+        EXPECT_EQ(Grid->ColCount(), c.Shown);
+        // The grid shows its hidden columns again when it is freed.
+        try {
+            Grid->HideColumn(c.Hide.front());
+            Grid->SetColCount(c.Count);
+            Form->Free();
+            Form = nullptr;
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "freeing the grid raised " << e.Message().toStdString();
+        }
+    }
+}

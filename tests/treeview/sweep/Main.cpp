@@ -1,0 +1,7 @@
+// The sweep's program runs its seeds in children of itself (see
+// support/SweepChildren.h).
+#include "TreeSweep.h"
+
+#include "support/SweepChildren.h"
+
+int main(int argc, char** argv) { return KalTest::SweepProgramMain(argc, argv, TreeSweep::kPrefix, TreeSweep::RunSeed); }
