@@ -329,6 +329,7 @@ PLazyNode TBaseLazyTree::AddChild(PLazyNode Parent, void* UserData) {
         if (AutoSortActive()) Sort(Parent, SortColumn(), SortDirection(), true);
         InvalidateToBottom(Parent);
         UpdateScrollBars(true);
+        QueueViewRemeasure();
     }
     return result;
 }
@@ -417,6 +418,7 @@ PLazyNode TBaseLazyTree::InsertNode(PLazyNode Node, TLTNodeAttachMode Mode, void
         }
         UpdateScrollBars(true);
         InvalidateToBottom(Mode == amInsertBefore ? result : Node);
+        QueueViewRemeasure();
     }
     RequestStructureChange(result, crNodeAdded);
     return result;

@@ -913,6 +913,12 @@ public:
     virtual int MeasureNodeWidth(PLazyNode Node, TColumnIndex Column, TCanvas* Canvas) {
         return NodeWidth(Node, Column, Canvas);
     }
+    // Nodes added outside an update are measured before their caller can
+    // give them their text: one queued call per tree measures the rows in
+    // view again once the caller's code has run, and updates the
+    // horizontal bar.
+    void QueueViewRemeasure();
+    void RemeasureView();
     virtual int NodeExtraWidth(PLazyNode, TColumnIndex, TCanvas*) { return 0; }
     uint32_t BottomSpace() const { return FBottomSpace; }
     void SetBottomSpace(uint32_t Value);
@@ -1695,6 +1701,7 @@ protected:
     void AcquireWorker();
     void ReleaseWorker();
     uint32_t FTreeId = 0;
+    bool FViewRemeasurePending = false;
     bool FWorkerAcquired = false;
     // Read by the worker while it builds this tree's cache.
     std::atomic<bool> FStopValidationFlag{false};

@@ -421,6 +421,36 @@ void TBaseLazyTree::UpdateHorizontalRange() {
     FRangeX = uint32_t(std::max<int64_t>(0, widest));
 }
 
+void TBaseLazyTree::QueueViewRemeasure() {
+    if (FViewRemeasurePending || !HandleAllocated() || IsDestroying() || HeaderUsesColumns()) return;
+    FViewRemeasurePending = true;
+    // Found through the registry: nothing runs once the tree is freed.
+    const uint32_t id = FTreeId;
+    Application()->Queue([id] {
+        if (TBaseLazyTree* t = FindTree(id)) t->RemeasureView();
+    });
+}
+
+void TBaseLazyTree::RemeasureView() {
+    // The flag stays set while measuring: a node the measuring adds queues
+    // no further call.
+    if (HandleAllocated() && !IsDestroying() && !HeaderUsesColumns() && FRoot->ChildCount > 0) {
+        // The same rows UpdateHorizontalRange measures: from the top row in
+        // view down to the control's height.
+        int top = 0;
+        PLazyNode run = GetNodeAt(0, 0, true, top);
+        const int bottom = Height();
+        while (run && top <= bottom) {
+            if (!run->States.Contains(vsInitialized)) InitializeNode(run);
+            MeasureNodeWidth(run, NoColumn, nullptr);
+            top += int(GetNodeHeight(run));
+            run = GetNextVisibleNoInit(run, true);
+        }
+        UpdateHorizontalScrollBar(true);
+    }
+    FViewRemeasurePending = false;
+}
+
 void TBaseLazyTree::UpdateRanges() {
     if (FUpdateCount > 0) {
         // Measured once when the update ends (or when a range is read).

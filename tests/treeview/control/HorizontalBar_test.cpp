@@ -219,6 +219,21 @@ TEST_F(HorizontalBarTest, TheBarSettlesAndTheWideRowIsReachable) {
     }
 }
 
+// A node added while in view is measured at once, before its caller has
+// put its caption in its own data: once the caller's code has run (the
+// queued calls), the row is measured again with the caption it shows.
+TEST_F(HorizontalBarTest, ANodeCaptionedAfterItWasAddedIsMeasuredWithItsCaption) {
+    TBarTree* t = NewBarTree(300, 18, [](TBaseLazyTree*, PLazyNode) { return false; });
+    PLazyNode n = t->AddChild(nullptr);
+    ASSERT_TRUE(n);
+    t->Texts[n] = Wide;
+    Application()->RunQueuedCalls();
+    EXPECT_TRUE(t->ScrollBarsState()->Bar(SB_HORZ).Shown)
+        << "no horizontal bar for a row captioned after it was added: " << Shown(t);
+    ExpectSettled(t);
+    ExpectWideRowReachable(t);
+}
+
 // Trees whose horizontal bar does not follow the rows in view keep working
 // under the steps that upset the bare tree: header columns (the range is
 // the columns' width), a bar always shown, and a vertical bar alone.
