@@ -92,6 +92,7 @@ public:
     void ReinitNode(PLazyNode Node, bool Recursive) override;
     void SetChildCount(PLazyNode Node, uint32_t NewChildCount) override;
     void AfterMainColumnChange() override;
+    void ForgetNodeWidths() override { ClearAllWidthCaches(); }
     int NodeWidth(PLazyNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr) override;
     int MeasureNodeWidth(PLazyNode Node, TColumnIndex Column, TCanvas* Canvas) override;
     int NodeExtraWidth(PLazyNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr) override;

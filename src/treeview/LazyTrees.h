@@ -918,6 +918,9 @@ public:
     // view again once the caller's code has run, and updates the
     // horizontal bar.
     void QueueViewRemeasure();
+    // Drops every width a tree keeps for its nodes (the string tree's
+    // width cache): they hold the text margin.
+    virtual void ForgetNodeWidths() {}
     void RemeasureView();
     virtual int NodeExtraWidth(PLazyNode, TColumnIndex, TCanvas*) { return 0; }
     uint32_t BottomSpace() const { return FBottomSpace; }

@@ -651,13 +651,21 @@ void TBaseLazyTree::SetLineMode(TLTLineMode Value) {
 void TBaseLazyTree::SetMargin(int Value) {
     if (Value == FMargin) return;
     FMargin = Value;
-    if (HandleAllocated() && !IsLoading()) InvalidateTree();
+    // The margin is part of every row's width: the range follows it.
+    if (HandleAllocated() && !IsLoading()) {
+        InvalidateTree();
+        UpdateHorizontalScrollBar(true);
+    }
 }
 
 void TBaseLazyTree::SetTextMargin(int Value) {
     if (Value == FTextMargin) return;
     FTextMargin = Value;
-    if (HandleAllocated() && !IsLoading()) InvalidateTree();
+    ForgetNodeWidths();
+    if (HandleAllocated() && !IsLoading()) {
+        InvalidateTree();
+        UpdateHorizontalScrollBar(true);
+    }
 }
 
 void TBaseLazyTree::SetLineStyle(TLTLineStyle Value) {

@@ -412,7 +412,9 @@ void TBaseLazyTree::UpdateHorizontalRange() {
         const int bottom = Height();
         while (run && top <= bottom) {
             if (!run->States.Contains(vsInitialized)) InitializeNode(run);
-            const int right = TextAreaOffset(run, NoColumn) + NodeWidth(run, NoColumn, nullptr) + FTextMargin;
+            // The node width holds the text margin on both sides.
+            const int right = TextAreaOffset(run, NoColumn) + NodeWidth(run, NoColumn, nullptr) +
+                              NodeExtraWidth(run, NoColumn, nullptr);
             widest = std::max<int64_t>(widest, right);
             top += int(GetNodeHeight(run));
             run = GetNextVisibleNoInit(run, true);
