@@ -97,6 +97,7 @@ void TCustomLazyStringTree::CMFontChanged(TMessage& M) {
     TBaseLazyTree::CMFontChanged(M);
     MeasureFont();
     ClearAllWidthCaches();
+    FollowContentWidth();
 }
 
 // ---------------------------------------------------------------------------

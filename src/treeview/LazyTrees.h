@@ -921,6 +921,9 @@ public:
     // Drops every width a tree keeps for its nodes (the string tree's
     // width cache): they hold the text margin.
     virtual void ForgetNodeWidths() {}
+    // After a change of what every row's width holds (margins, images, the
+    // font): the horizontal bar follows the new content width.
+    void FollowContentWidth();
     void RemeasureView();
     virtual int NodeExtraWidth(PLazyNode, TColumnIndex, TCanvas*) { return 0; }
     uint32_t BottomSpace() const { return FBottomSpace; }

@@ -648,24 +648,23 @@ void TBaseLazyTree::SetLineMode(TLTLineMode Value) {
     if (HandleAllocated() && !IsLoading()) InvalidateTree();
 }
 
+void TBaseLazyTree::FollowContentWidth() {
+    if (HandleAllocated() && !IsLoading() && !IsDestroying()) UpdateHorizontalScrollBar(true);
+}
+
 void TBaseLazyTree::SetMargin(int Value) {
     if (Value == FMargin) return;
     FMargin = Value;
-    // The margin is part of every row's width: the range follows it.
-    if (HandleAllocated() && !IsLoading()) {
-        InvalidateTree();
-        UpdateHorizontalScrollBar(true);
-    }
+    if (HandleAllocated() && !IsLoading()) InvalidateTree();
+    FollowContentWidth();
 }
 
 void TBaseLazyTree::SetTextMargin(int Value) {
     if (Value == FTextMargin) return;
     FTextMargin = Value;
     ForgetNodeWidths();
-    if (HandleAllocated() && !IsLoading()) {
-        InvalidateTree();
-        UpdateHorizontalScrollBar(true);
-    }
+    if (HandleAllocated() && !IsLoading()) InvalidateTree();
+    FollowContentWidth();
 }
 
 void TBaseLazyTree::SetLineStyle(TLTLineStyle Value) {
@@ -705,12 +704,14 @@ void TBaseLazyTree::SetImages(TCustomImageList* Value) {
     if (Value == FImages) return;
     SwapImageList(this, FImages, Value, FImageChangeLink);
     if (!IsLoading()) InvalidateTree();
+    FollowContentWidth();
 }
 
 void TBaseLazyTree::SetStateImages(TCustomImageList* Value) {
     if (Value == FStateImages) return;
     SwapImageList(this, FStateImages, Value, FStateChangeLink);
     if (!IsLoading()) InvalidateTree();
+    FollowContentWidth();
 }
 
 void TBaseLazyTree::SetCustomCheckImages(TCustomImageList* Value) {
@@ -719,12 +720,14 @@ void TBaseLazyTree::SetCustomCheckImages(TCustomImageList* Value) {
     if (FCustomCheckImages) FCheckImageKind = ckCustom;
     else if (FCheckImageKind == ckCustom) FCheckImageKind = ckSystemDefault;
     if (!IsLoading()) InvalidateTree();
+    FollowContentWidth();
 }
 
 void TBaseLazyTree::SetCheckImageKind(TCheckImageKind Value) {
     if (Value == FCheckImageKind) return;
     FCheckImageKind = Value;
     if (!IsLoading()) InvalidateTree();
+    FollowContentWidth();
 }
 
 void TBaseLazyTree::SetAnimationDuration(uint32_t Value) {
