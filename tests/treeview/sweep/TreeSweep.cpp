@@ -644,13 +644,16 @@ std::string TSweep::Check()
     TWinScrollBars* sb = T->ScrollBarsState();
     const bool vShown = sb->Bar(SB_VERT).Shown, hShown = sb->Bar(SB_HORZ).Shown;
     const bool vWant = vAllowed && (always || ch < contentH);
-    if (vShown != vWant) {
+    // A client with no height shows no row: the tree leaves its bars as
+    // they were until a size gives it room again.
+    const bool room = ch > 0;
+    if (room && vShown != vWant) {
         f << "vertical bar: " << (vShown ? "shown" : "hidden") << " with content " << contentH << " px high in a client "
           << cw << "x" << ch << " (range " << T->RangeY() << ")";
         return f.str();
     }
     const bool hMust = hAllowed && (always || cw < lo), hMay = hAllowed && (always || cw < hi);
-    if (hShown ? !hMay : hMust) {
+    if (room && (hShown ? !hMay : hMust)) {
         f << "horizontal bar: " << (hShown ? "shown" : "hidden") << " with content " << lo
           << (hi != lo ? " to " + std::to_string(hi) : std::string()) << " px wide in a client " << cw << "x" << ch
           << (columns ? " (columns)" : "") << " (range " << T->RangeX() << ", offset " << T->OffsetX() << ","
