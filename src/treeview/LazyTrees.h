@@ -925,6 +925,9 @@ public:
     // font): the horizontal bar follows the new content width.
     void FollowContentWidth();
     void RemeasureView();
+    // The right end of the widest row from the top row in view down to the
+    // control's height; with Remeasure every such row is measured anew.
+    int64_t WidestRowInView(bool Remeasure);
     virtual int NodeExtraWidth(PLazyNode, TColumnIndex, TCanvas*) { return 0; }
     uint32_t BottomSpace() const { return FBottomSpace; }
     void SetBottomSpace(uint32_t Value);

@@ -271,6 +271,8 @@ void TCustomLazyTreeOptions::SetPaintOptions(TLTPaintOptions Value) {
         }
         tree->InvalidateTree();
     }
+    // The root's indent is part of every row's width.
+    if ((added + removed).ContainsAny({toShowRoot, toFixedIndent})) tree->FollowContentWidth();
 }
 
 void TBaseLazyTree::ApplyShowFilteredNodes(bool Added) {

@@ -405,22 +405,25 @@ void TBaseLazyTree::UpdateHorizontalRange() {
     // horizontal bar takes its height from the client, so a row in the band
     // it covers would otherwise leave the measure when the bar shows and
     // come back when it hides, and the bar would never settle.
+    FRangeX = uint32_t(std::max<int64_t>(0, WidestRowInView(false)));
+}
+
+int64_t TBaseLazyTree::WidestRowInView(bool Remeasure) {
     int64_t widest = 0;
-    if (HandleAllocated() && FRoot->ChildCount > 0) {
-        int top = 0;
-        PLazyNode run = GetNodeAt(0, 0, true, top);
-        const int bottom = Height();
-        while (run && top <= bottom) {
-            if (!run->States.Contains(vsInitialized)) InitializeNode(run);
-            // The node width holds the text margin on both sides.
-            const int right = TextAreaOffset(run, NoColumn) + NodeWidth(run, NoColumn, nullptr) +
-                              NodeExtraWidth(run, NoColumn, nullptr);
-            widest = std::max<int64_t>(widest, right);
-            top += int(GetNodeHeight(run));
-            run = GetNextVisibleNoInit(run, true);
-        }
+    if (!HandleAllocated() || FRoot->ChildCount == 0) return 0;
+    int top = 0;
+    PLazyNode run = GetNodeAt(0, 0, true, top);
+    const int bottom = Height();
+    while (run && top <= bottom) {
+        if (!run->States.Contains(vsInitialized)) InitializeNode(run);
+        // The node width holds the text margin on both sides.
+        const int width = Remeasure ? MeasureNodeWidth(run, NoColumn, nullptr) : NodeWidth(run, NoColumn, nullptr);
+        const int right = TextAreaOffset(run, NoColumn) + width + NodeExtraWidth(run, NoColumn, nullptr);
+        widest = std::max<int64_t>(widest, right);
+        top += int(GetNodeHeight(run));
+        run = GetNextVisibleNoInit(run, true);
     }
-    FRangeX = uint32_t(std::max<int64_t>(0, widest));
+    return widest;
 }
 
 void TBaseLazyTree::QueueViewRemeasure() {
@@ -434,23 +437,16 @@ void TBaseLazyTree::QueueViewRemeasure() {
 }
 
 void TBaseLazyTree::RemeasureView() {
-    // The flag stays set while measuring: a node the measuring adds queues
-    // no further call.
-    if (HandleAllocated() && !IsDestroying() && !HeaderUsesColumns() && FRoot->ChildCount > 0) {
-        // The same rows UpdateHorizontalRange measures: from the top row in
-        // view down to the control's height.
-        int top = 0;
-        PLazyNode run = GetNodeAt(0, 0, true, top);
-        const int bottom = Height();
-        while (run && top <= bottom) {
-            if (!run->States.Contains(vsInitialized)) InitializeNode(run);
-            MeasureNodeWidth(run, NoColumn, nullptr);
-            top += int(GetNodeHeight(run));
-            run = GetNextVisibleNoInit(run, true);
-        }
-        UpdateHorizontalScrollBar(true);
-    }
-    FViewRemeasurePending = false;
+    // The flag stays set while measuring (a node the measuring adds queues
+    // no further call), and is cleared whatever the measuring throws.
+    struct TClear {
+        bool& Flag;
+        ~TClear() { Flag = false; }
+    } clear{FViewRemeasurePending};
+    if (!HandleAllocated() || IsDestroying() || HeaderUsesColumns()) return;
+    // The rows the range is measured over, their widths measured anew.
+    WidestRowInView(true);
+    UpdateHorizontalScrollBar(true);
 }
 
 void TBaseLazyTree::UpdateRanges() {
