@@ -640,7 +640,15 @@ void TBaseLazyTree::WMVScroll(TMessage& M) {
         break;
     }
     case SB_TOP: SetOffsetY(0); break;
-    case SB_BOTTOM: SetOffsetY(-int(FRoot->TotalHeight)); break;
+    case SB_BOTTOM: {
+        // The rows scrolled into view may be wider than the client: the
+        // horizontal bar they bring takes rows from the client, and the
+        // bottom is sought once more in the lower client.
+        const int before = ClientHeight();
+        SetOffsetY(-int(FRoot->TotalHeight));
+        if (ClientHeight() != before) SetOffsetY(-int(FRoot->TotalHeight));
+        break;
+    }
     case SB_ENDSCROLL:
         SwitchStates({}, {tsThumbTracking});
         UpdateScrollBars(true);
