@@ -331,7 +331,11 @@ void TCustomLazyTreeOptions::SetMiscOptions(TLTMiscOptions Value) {
     const TLTMiscOptions removed = FMiscOptions - Value;
     FMiscOptions = Value;
     if (!FOwner || FOwner->IsLoading() || !FOwner->HandleAllocated()) return;
-    if ((added + removed).Contains(toCheckSupport)) FOwner->InvalidateTree();
+    if ((added + removed).Contains(toCheckSupport)) {
+        FOwner->InvalidateTree();
+        // The check box is part of a row's width.
+        FOwner->FollowContentWidth();
+    }
     // Drop-target registration and the window class come with the
     // drag-and-drop and window steps.
     if (added.Contains(toVariableNodeHeight)) {

@@ -649,11 +649,16 @@ void TBaseLazyTree::WMVScroll(TMessage& M) {
         if (ClientHeight() != before) SetOffsetY(-int(FRoot->TotalHeight));
         break;
     }
-    case SB_ENDSCROLL:
+    case SB_ENDSCROLL: {
         SwitchStates({}, {tsThumbTracking});
+        // A tree at its bottom stays there when a bar now takes rows.
+        const int before = ClientHeight();
+        const bool atBottom = FOffsetY != 0 && int64_t(FOffsetY) <= int64_t(before) - int64_t(RangeY());
         UpdateScrollBars(true);
+        if (atBottom && ClientHeight() < before) SetOffsetY(-int(FRoot->TotalHeight));
         RedrawWindow(this, nullptr, RDW_FRAME | RDW_NOCHILDREN | RDW_NOERASE | RDW_INVALIDATE);
         break;
+    }
     default: break;
     }
     M.Result = 0;
