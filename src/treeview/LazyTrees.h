@@ -928,6 +928,12 @@ public:
     // The right end of the widest row from the top row in view down to the
     // control's height; with Remeasure every such row is measured anew.
     int64_t WidestRowInView(bool Remeasure);
+    struct TBottomKept {
+        int ClientHeight = 0;
+        bool AtBottom = false;
+    };
+    TBottomKept KeepBottom();
+    void SeekKeptBottom(const TBottomKept& Kept);
     virtual int NodeExtraWidth(PLazyNode, TColumnIndex, TCanvas*) { return 0; }
     uint32_t BottomSpace() const { return FBottomSpace; }
     void SetBottomSpace(uint32_t Value);

@@ -449,6 +449,17 @@ void TBaseLazyTree::RemeasureView() {
     UpdateHorizontalScrollBar(true);
 }
 
+// A tree scrolled to its bottom stays there when a bar that comes while
+// the bars are brought up to date takes rows from the client.
+TBaseLazyTree::TBottomKept TBaseLazyTree::KeepBottom() {
+    const int h = ClientHeight();
+    return {h, FOffsetY != 0 && int64_t(FOffsetY) <= int64_t(h) - int64_t(RangeY())};
+}
+
+void TBaseLazyTree::SeekKeptBottom(const TBottomKept& Kept) {
+    if (Kept.AtBottom && ClientHeight() < Kept.ClientHeight) SetOffsetY(-int(FRoot->TotalHeight));
+}
+
 void TBaseLazyTree::UpdateRanges() {
     if (FUpdateCount > 0) {
         // Measured once when the update ends (or when a range is read).
@@ -651,11 +662,9 @@ void TBaseLazyTree::WMVScroll(TMessage& M) {
     }
     case SB_ENDSCROLL: {
         SwitchStates({}, {tsThumbTracking});
-        // A tree at its bottom stays there when a bar now takes rows.
-        const int before = ClientHeight();
-        const bool atBottom = FOffsetY != 0 && int64_t(FOffsetY) <= int64_t(before) - int64_t(RangeY());
+        const TBottomKept kept = KeepBottom();
         UpdateScrollBars(true);
-        if (atBottom && ClientHeight() < before) SetOffsetY(-int(FRoot->TotalHeight));
+        SeekKeptBottom(kept);
         RedrawWindow(this, nullptr, RDW_FRAME | RDW_NOCHILDREN | RDW_NOERASE | RDW_INVALIDATE);
         break;
     }
@@ -685,10 +694,13 @@ void TBaseLazyTree::WMHScroll(TMessage& M) {
     }
     case SB_LEFT: SetOffsetX(0); break;
     case SB_RIGHT: SetOffsetX(-int(FRangeX)); break;
-    case SB_ENDSCROLL:
+    case SB_ENDSCROLL: {
         SwitchStates({}, {tsThumbTracking});
+        const TBottomKept kept = KeepBottom();
         UpdateHorizontalScrollBar(false);
+        SeekKeptBottom(kept);
         break;
+    }
     default: break;
     }
     M.Result = 0;
