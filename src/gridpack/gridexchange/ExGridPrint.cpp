@@ -372,13 +372,18 @@ void TGridPrinter::CellSize(int ACol, int ARow, int& W, int& H)
     TCellLook& look = *kept;
     LookOf(G, ACol, ARow, look);
     const int lh = SetFont(look.Font);
-    if (lh > 0) {
-        FLines.Least = std::min(FLines.Least, lh);
-        FLines.Most = std::max(FLines.Most, lh);
-    }
     int kind = 0;
     QString markup;
     const QString text = PrintedText(G, ACol, ARow, &kind, &markup);
+    FCellLine = 0;
+    if (kind != 0)
+        FCellLine = lh;
+    else
+        for (const QChar ch : text)
+            if (!ch.isSpace()) {
+                FCellLine = lh;
+                break;
+            }
     int widest = 0;
     int lineCount = 1;
     if (kind == 1) {
@@ -650,9 +655,14 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
     }
     TCellLook look;
     LookOf(G, ACol, ARow, look);
-    if (look.Brush.Color() != clNone && look.Brush.Color() != clWhite) {
-        C->Brush().SetColor(look.Brush.Color());
-        C->FillRect(TRect(Left, Top, Right, Bottom));
+    // The row's backgrounds are filled before any of its texts is drawn: a
+    // text running on over its neighbours stays on top of theirs.
+    if (FFillPass) {
+        if (look.Brush.Color() != clNone && look.Brush.Color() != clWhite) {
+            C->Brush().SetColor(look.Brush.Color());
+            C->FillRect(TRect(Left, Top, Right, Bottom));
+        }
+        return;
     }
     // Lines.
     TCellBorders sides = 0;
@@ -769,9 +779,15 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                 int x = Left + FHalfG;
                 // A cell cut at its right keeps what fits within; one whose
                 // own width stands whole runs on as any text, up to the clip.
-                if (Clip && (cutRight || look.HA != taLeftJustify) && C->TextWidth(l) > Right - Left - 2 * FHalfG) {
+                // A right-aligned or centred text wider than its cell would
+                // reach into the cell before it: it starts where a left-aligned
+                // one does and runs on as that one would, so that its
+                // beginning shows and no other cell's text lies under it.
+                const bool aligned = look.HA == taRightJustify || look.HA == taCenter;
+                const bool wider = (Clip && cutRight) || aligned ? C->TextWidth(l) > Right - Left - 2 * FHalfG : false;
+                if (Clip && (cutRight || aligned) && wider) {
                     l = FittingStart(l, Right - FHalfG - x);
-                } else if (look.HA == taRightJustify || look.HA == taCenter) {
+                } else if (aligned && !wider) {
                     const int tw = C->TextWidth(l);
                     x = look.HA == taRightJustify ? Right - FHalfG - tw : Left + (Right - Left - tw) / 2;
                 } else if (const int end = Right + FHalfG - std::min(spaceWidth(), FSpacing > 0 ? FSpacing : INT_MAX);
@@ -818,15 +834,36 @@ int TGridPrinter::NextTextStart(int ARow, int Right)
             if (!ColPrinted(c) || (*FRowRun.Pos[g])[size_t(c)] < Right)
                 continue;
             const int start = (*FRowRun.Pos[g])[size_t(c)] + FHalfG;
-            // A cell merged from another row, a graphic or a drawing handler
-            // may put anything there.
-            if (!BaseOf(c, ARow) || ps->PrintGraphics || G->OnCustomCellDraw)
+            // A graphic or a drawing handler may put anything there.
+            if (ps->PrintGraphics || G->OnCustomCellDraw)
                 return start;
-            int kind = 0;
-            if (!PrintedText(G, c, ARow, &kind).isEmpty() || kind != 0)
+            // A cell a merge covers shows what its base cell shows: nothing
+            // when that is empty (a base on this row was passed over already).
+            int col = c, row = ARow;
+            if (!BaseOf(c, ARow)) {
+                const TPoint b = G->BaseCell(RealOf(c), ARow);
+                col = G->RemapColToDispl(b.X);
+                row = b.Y;
+                if (row == ARow && col < c)
+                    continue;
+            }
+            if (ShowsText(col, row))
                 return start;
         }
     return INT_MAX;
+}
+
+bool TGridPrinter::ShowsText(int ACol, int ARow)
+{
+    int kind = 0;
+    const QString t = PrintedText(G, ACol, ARow, &kind);
+    if (kind != 0)
+        return true;
+    // Blanks alone show nothing.
+    for (const QChar ch : t)
+        if (!ch.isSpace())
+            return true;
+    return false;
 }
 
 void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vector<int>& Pos, bool InRange,
@@ -879,13 +916,17 @@ void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vecto
     // where they give way to its first column.
     const bool rowCut = ClipBottom != INT_MIN;
     const TRect rowClip(INT_MIN, INT_MAX, INT_MAX, ClipBottom);
-    if (Band.Repeated) {
-        TRect fixedClip = rowClip;
-        if (Band.FixedCut())
-            fixedClip.Right = FIndents[size_t(Band.First)];
-        cellsOf(0, G->FixedCols() - 1, FFixedPos, rowCut || Band.FixedCut() ? &fixedClip : nullptr);
+    TRect fixedClip = rowClip;
+    if (Band.FixedCut())
+        fixedClip.Right = FIndents[size_t(Band.First)];
+    // The backgrounds of the whole row first, then its lines and texts.
+    for (const bool fills : {true, false}) {
+        FFillPass = fills;
+        if (Band.Repeated)
+            cellsOf(0, G->FixedCols() - 1, FFixedPos, rowCut || Band.FixedCut() ? &fixedClip : nullptr);
+        cellsOf(Band.First, Band.Last, Pos, rowCut ? &rowClip : nullptr);
     }
-    cellsOf(Band.First, Band.Last, Pos, rowCut ? &rowClip : nullptr);
+    FFillPass = false;
     G->Fontscalefactor = 1.0;
 }
 
@@ -1013,8 +1054,11 @@ void TGridPrinter::MeasureColumns(const TGridRect& pr)
                     t->Seen = true;
                 const bool high = t && (!apart || (c == pr.Right && !t->Any));
                 int cw = -1, ch = 0;
-                if ((wide && span.X == 0) || high)
+                if ((wide && span.X == 0) || high) {
                     CellSize(c, r, cw, ch);
+                    if (wide)
+                        NoteLine(FCellLine);
+                }
                 if (wide && span.X > 0)
                     merged.emplace_back(c, r, span.X, cw);
                 else if (wide)
@@ -1054,6 +1098,7 @@ void TGridPrinter::MeasureColumns(const TGridRect& pr)
         if (cw < 0) {
             int ch = 0;
             CellSize(c, r, cw, ch);
+            NoteLine(FCellLine);
         }
         long long have = -FSpacing;
         for (int k = c; k <= std::min(c + span, pr.Right); ++k)
@@ -1074,6 +1119,8 @@ void TGridPrinter::MeasureColumns(const TGridRect& pr)
                     int cw = 0, ch = 0;
                     CellSize(c, r, cw, ch);
                     w = std::max(w, cw);
+                    if (ColPrinted(c) && RowPrinted(r) && BaseOf(c, r))
+                        NoteLine(FCellLine);
                 }
             FWidths[size_t(c)] = SizeOf(w);
         }
@@ -1174,12 +1221,9 @@ int TGridPrinter::Run()
         FLines.Most = std::max(FLines.Most, Most);
     };
     widen(FCache->Lines.Least, FCache->Lines.Most);
-    if (FLines.Least > FLines.Most) {
-        const bool display = ps->UseDisplayFont;
-        for (const TFont* f : {display ? G->Font() : &ps->Font, display ? G->FixedFont() : &ps->FixedFont})
-            if (const int lh = SetFont(*f); lh > 0)
-                widen(lh, lh);
-    }
+    if (FLines.Most == 0)
+        if (const int lh = SetFont(ps->UseDisplayFont ? *G->Font() : ps->Font); lh > 0)
+            NoteLine(lh);
     FCache->Lines = FLines;
     // Texts are indented by half a "g" of the settings' Font: where that is
     // more than the spacing, the last column's text reaches past its
@@ -1219,12 +1263,14 @@ int TGridPrinter::Run()
             // cell prints in at least half a millimetre high, which the
             // device can still set within its column; columns that then do
             // not fit the page go on further bands.
+            // (A font already below that at full size neither blocks
+            // nor limits the shrink: TLineSpan leaves it out.)
             if (f > 0 && f < 1 && FLines.Least <= FLines.Most)
-                f = std::max(f, std::min(1.0, 5.0 / FLines.Least));
+                f = std::max(f, std::min(1.0, double(TLineSpan::kFloor) / FLines.Least));
             // Grown, a line of the tallest font a cell prints in stays
             // within a quarter of the page's height, so that a row still
             // fits a page.
-            if (f > 1 && FLines.Least <= FLines.Most)
+            if (f > 1 && FLines.Most > 0)
                 f = std::max(1.0, std::min(f, -FPageBottom / (4.0 * FLines.Most)));
             if (f != 1) {
                 // Grown, the columns keep the width the factor gives them,
@@ -1287,6 +1333,25 @@ int TGridPrinter::Run()
                                                                  : FGap + FFooterH + FFooterSize));
     FRowsTop = FNominalRowsTop;
     FFloor = FNominalFloor;
+
+    // The settings' Font sets the texts' indent (half its "g") and the gaps
+    // (an eighth of its line) above and below each row's texts and in the
+    // header and footer zones: a Font so large that the indent leaves no
+    // room across the page, or the gaps none down it, would put no cell's
+    // text on the paper.
+    {
+        const long long across = (long long)FPageW - FRightSize - (ps->Centered ? 0 : FLeftSize);
+        const long long zoneGaps = (anyTop ? FGap : 0) + (anyBottom ? 2LL : 1LL) * FGap;
+        const long long down = (long long)FTopLeast - FFloorLeast + zoneGaps;
+        if ((across > 0 && FHalfG >= across) || (down > 0 && zoneGaps + FGap >= down)) {
+            const auto mm = [](long long v) { return QString::number(v / 10.0, 'f', 1); };
+            throw DOriVireZuvez(QStringLiteral("The print settings' Font (%1 pt) is too large for the page: it "
+                                               "indents each cell's text by %2 mm and keeps %3 mm above and below "
+                                               "each row's texts, on a page of %4 x %5 mm")
+                                    .arg(ps->Font.Size())
+                                    .arg(mm(FHalfG), mm(FGap), mm(FPageW), mm(-(long long)FPageBottom)));
+        }
+    }
 
     // 8. Column bands. A band holds at least one printed column, and takes
     // the next one only when it fits beside those it holds; the repeated
@@ -1370,7 +1435,10 @@ int TGridPrinter::Run()
         // Left positions: the fixed columns the band starts with, then its
         // own.
         const int base = ps->Centered ? 0 : FLeftSize;
-        const int shift = ps->Centered && band.UsedWidth < FPageW ? (FPageW - band.UsedWidth) / 2 : 0;
+        // Centred, the band's texts are: the last column's reaching past
+        // the band by the overhang.
+        const long long span = (long long)band.UsedWidth + overhang;
+        const int shift = ps->Centered && span < FPageW ? int((FPageW - span) / 2) : 0;
         int fpos = base + shift;
         for (int c = 0; band.Repeated && c < G->FixedCols(); ++c) {
             FFixedPos[size_t(c)] = fpos;
@@ -1818,7 +1886,6 @@ void TExStringGrid::PrintDraw(TCanvas* Canvas, const TRect& DrawRect)
 void TExStringGrid::PrintDrawRect(TCanvas* Canvas, const TRect& DrawRect, const TGridRect& Gridrect)
 {
     FPrintRect = Gridrect;
-    SetPrintPageRange(1, 1, -1);
     const TCanvasBack back(Canvas, this, nullptr);
     Canvas->SetMapMode(MM_LOMETRIC);
     const TPoint a = Canvas->DPtoLP(TPoint(DrawRect.Left, DrawRect.Top));
@@ -1826,10 +1893,22 @@ void TExStringGrid::PrintDrawRect(TCanvas* Canvas, const TRect& DrawRect, const 
     PrevRect = TRect(0, 0, z.X - a.X, a.Y - z.Y);
     const TPoint org = Canvas->WindowOrg();
     Canvas->SetWindowOrg(org.X - (a.X - org.X), org.Y - (a.Y - org.Y));
+    // The page total the page shows is this grid's, counted on the same
+    // page (without the counting pass, as with FastPrint, it is not known).
+    auto cache = NewSizeCache();
+    int pages = INT_MAX;
+    if (!FastPrint) {
+        TGridPrinter counter(this, Canvas, TGridPrinter::pmCountPrint, false, cache);
+        counter.UsePage(PrevRect);
+        pages = CountAll(this, counter);
+    }
+    SetPrintPageRange(1, 1, pages);
     // Drawn as printed, onto the given canvas and without a printer document.
-    TGridPrinter draw(this, Canvas, TGridPrinter::pmPrint, false);
+    TGridPrinter draw(this, Canvas, TGridPrinter::pmPrint, false, cache);
     draw.UsePage(PrevRect);
-    draw.Run();
+    const int laid = draw.Run();
+    if (pages == INT_MAX)
+        SetPrintPageRange(1, 1, laid);
 }
 
 TPoint TExStringGrid::PlaceRotatedText(TCanvas* Canvas, const TRect& R, const QString& Text, int Angle,

@@ -266,6 +266,8 @@ TEST_F(GridPrintRunOnTest, ALargeSettingsFontLosesNoCell)
             refused = e.Message();
         }
         if (!refused.isEmpty()) {
+            // Only a Font whose indent or gaps leave the page no room.
+            EXPECT_GE(pt, 1500) << refused.toStdString();
             EXPECT_TRUE(refused.contains(QStringLiteral("Font"))) << refused.toStdString();
             g->Free();
             continue;
