@@ -182,20 +182,22 @@ QImage RenderPdfPage(const QString& Path, int Page, int Dpi)
     return im.convertToFormat(QImage::Format_Grayscale8);
 }
 
-QVector<QImage> RenderPdfPages(const QString& Path, int Dpi)
+QVector<QImage> RenderPdfPages(const QString& Path, int Dpi, int Pages)
 {
     QTemporaryDir dir;
     const QString stem = dir.filePath(QStringLiteral("page"));
     bool ok = false;
-    Run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
-         QStringLiteral("-aa"), QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"), Path, stem},
-        &ok);
+    QStringList args{QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-gray"), QStringLiteral("-aa"),
+                     QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no")};
+    if (Pages > 0)
+        args << QStringLiteral("-l") << QString::number(Pages);
+    // Portable grey maps: nothing to compress or inflate.
+    Run(QStringLiteral("pdftoppm"), args << Path << stem, &ok);
     QVector<QImage> pages;
     if (!ok)
         return pages;
     // pdftoppm numbers the files with as many digits as the last page needs.
-    QStringList files = QDir(dir.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files);
+    QStringList files = QDir(dir.path()).entryList({QStringLiteral("page-*.pgm")}, QDir::Files);
     std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
         return a.size() != b.size() ? a.size() < b.size() : a < b;
     });

@@ -36,9 +36,9 @@ QVector<TPdfImage> ReadPdfImages(const QString& Path);
 // Page Page (1-based) rendered at Dpi dots per inch in grey (pdftoppm); a
 // null image when it cannot be rendered.
 QImage RenderPdfPage(const QString& Path, int Page, int Dpi);
-// Every page of the file rendered at Dpi in grey, in one run of pdftoppm;
-// empty when the file cannot be rendered.
-QVector<QImage> RenderPdfPages(const QString& Path, int Dpi);
+// The pages of the file (every one, or the first Pages) rendered at Dpi in
+// grey, in one run of pdftoppm; empty when the file cannot be rendered.
+QVector<QImage> RenderPdfPages(const QString& Path, int Dpi, int Pages = 0);
 // Whether the word's box on Page (rendered at Dpi) holds ink: dark pixels
 // that are not part of a rule running through the whole box (a cell's line
 // crossing it). 1: ink, 0: none (the word is in the text layer but covered

@@ -342,14 +342,17 @@ int TGridPrinter::WrapWidth(int ACol, bool WordWrap) const
     return FWidths[size_t(ACol)];
 }
 
-namespace {
-struct TCellLook {
+// A cell's look while printing.
+struct TPrintCellLook {
     TBrush Brush;
     TFont Font;
     TAlignment HA = taLeftJustify;
     TVAlignment VA = vtaTop;
     bool WW = false;
 };
+
+namespace {
+using TCellLook = TPrintCellLook;
 
 void LookOf(TExStringGrid* g, int ACol, int ARow, TCellLook& l)
 {
@@ -653,10 +656,16 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
         // up to the clip's edge.
         C->IntersectClipRect(Left, Top, cutRight ? Right : std::max(Right, std::min(Clip->Right, FPageW)), Bottom);
     }
-    TCellLook look;
-    LookOf(G, ACol, ARow, look);
-    // The row's backgrounds are filled before any of its texts is drawn: a
-    // text running on over its neighbours stays on top of theirs.
+    // The look is asked once a cell: the fill pass keeps it for the pass
+    // that draws the rest, which takes the cells in the same order.
+    const bool fresh = FFillPass || FLookAt >= FLooks.size();
+    if (FLookAt >= FLooks.size())
+        FLooks.push_back(std::make_unique<TPrintCellLook>());
+    TCellLook& look = *FLooks[FLookAt++];
+    if (fresh)
+        LookOf(G, ACol, ARow, look);
+    // A page's backgrounds are filled before any of its texts is drawn: a
+    // text running on over its neighbours, or below its row, stays on top.
     if (FFillPass) {
         if (look.Brush.Color() != clNone && look.Brush.Color() != clWhite) {
             C->Brush().SetColor(look.Brush.Color());
@@ -867,7 +876,7 @@ bool TGridPrinter::ShowsText(int ACol, int ARow)
 }
 
 void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vector<int>& Pos, bool InRange,
-                            int ClipBottom)
+                            int ClipBottom, bool Fills)
 {
     if (!InRange || !Drawing())
         return;
@@ -919,13 +928,10 @@ void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vecto
     TRect fixedClip = rowClip;
     if (Band.FixedCut())
         fixedClip.Right = FIndents[size_t(Band.First)];
-    // The backgrounds of the whole row first, then its lines and texts.
-    for (const bool fills : {true, false}) {
-        FFillPass = fills;
-        if (Band.Repeated)
-            cellsOf(0, G->FixedCols() - 1, FFixedPos, rowCut || Band.FixedCut() ? &fixedClip : nullptr);
-        cellsOf(Band.First, Band.Last, Pos, rowCut ? &rowClip : nullptr);
-    }
+    FFillPass = Fills;
+    if (Band.Repeated)
+        cellsOf(0, G->FixedCols() - 1, FFixedPos, rowCut || Band.FixedCut() ? &fixedClip : nullptr);
+    cellsOf(Band.First, Band.Last, Pos, rowCut ? &rowClip : nullptr);
     FFillPass = false;
     G->Fontscalefactor = 1.0;
 }
@@ -1345,11 +1351,12 @@ int TGridPrinter::Run()
         const long long down = (long long)FTopLeast - FFloorLeast + zoneGaps;
         if ((across > 0 && FHalfG >= across) || (down > 0 && zoneGaps + FGap >= down)) {
             const auto mm = [](long long v) { return QString::number(v / 10.0, 'f', 1); };
-            throw DOriVireZuvez(QStringLiteral("The print settings' Font (%1 pt) is too large for the page: it "
-                                               "indents each cell's text by %2 mm and keeps %3 mm above and below "
-                                               "each row's texts, on a page of %4 x %5 mm")
+            throw DOriVireZuvez(QStringLiteral("The print settings' Font (%1 pt) leaves no room for a cell's text on "
+                                               "the page: it indents each text by %2 mm, where the margins leave "
+                                               "%3 mm across the page, and keeps %4 mm above and below each row's "
+                                               "texts and in the header and footer, where the page leaves %5 mm")
                                     .arg(ps->Font.Size())
-                                    .arg(mm(FHalfG), mm(FGap), mm(FPageW), mm(-(long long)FPageBottom)));
+                                    .arg(mm(FHalfG), mm(across), mm(FGap), mm(down)));
         }
     }
 
@@ -1556,6 +1563,18 @@ int TGridPrinter::Run()
             int rowsOnPage = 0;
             int lastRow = row;
             bool newPage = false;
+            // The rows of the page are drawn at its end: first every cell's
+            // background, then the lines and texts, so that no background
+            // covers a text running on past its cell, sideways or below its
+            // row.
+            struct TPlaced {
+                int Row, Y, ClipBottom;
+            };
+            std::vector<TPlaced> placed;
+            const auto place = [&](int r, int at, int clipBottom) {
+                if (Drawing() && inRange)
+                    placed.push_back({r, at, clipBottom});
+            };
             if (!fixedRows.empty()) {
                 const int area = std::max(0, FRowsTop - FFloor);
                 const int floor = FFloor + (firstNeed >= 0 ? std::min(firstNeed, area) : 0);
@@ -1564,7 +1583,7 @@ int TGridPrinter::Run()
                         break;
                     const int h = PrintedRowHeight(fr);
                     const bool cut = y - h < floor;
-                    PrintRow(fr, y, band, FIndents, inRange, cut ? floor : INT_MIN);
+                    place(fr, y, cut ? floor : INT_MIN);
                     y = cut ? floor : y - h;
                 }
             }
@@ -1579,7 +1598,7 @@ int TGridPrinter::Run()
                 // the rows' floor when it is taller than the page's room.
                 if (!(y - h > FFloor) && rowsOnPage > 0)
                     break;
-                PrintRow(row, y, band, FIndents, inRange);
+                place(row, y, INT_MIN);
                 if (printing)
                     G->ExportNotification(notify, row);
                 y -= h;
@@ -1594,6 +1613,11 @@ int TGridPrinter::Run()
             if (stop)
                 break;
             if (Drawing() && inRange) {
+                for (const bool fills : {true, false}) {
+                    FLookAt = 0;
+                    for (const TPlaced& p : placed)
+                        PrintRow(p.Row, p.Y, band, FIndents, true, p.ClipBottom, fills);
+                }
                 FlushLines();
                 PageLines(band, FFixedPos, std::max(FNominalRowsTop + FHtmlTitleH, FRowsTop), std::max(y, FFloor));
             }

@@ -18,6 +18,7 @@
 
 class TExStringGrid;
 class TCanvas;
+struct TPrintCellLook;
 struct TGridRect;
 
 // What one page's frame slots held: top-left, top-right, top-centre,
@@ -129,9 +130,13 @@ private:
     // drawn, a text line included.
     void PrintCell(int ACol, int ARow, int Left, int Right, int Top, int Bottom, bool Cut,
                    const TRect* Clip = nullptr);
-    // PrintCell fills the cell's background only (a row's backgrounds are
+    // PrintCell fills the cell's background only (a page's backgrounds are
     // all filled before its texts are drawn).
     bool FFillPass = false;
+    // The looks of the page's cells, asked by the fill pass and taken in the
+    // same order by the pass that draws the rest (FLookAt: the next one).
+    std::vector<std::unique_ptr<TPrintCellLook>> FLooks;
+    size_t FLookAt = 0;
     // The row PrintRow draws: its groups of cells (the repeated fixed
     // columns, then the band) in the order they stand on the page, and the
     // group of the cell being drawn.
@@ -149,9 +154,11 @@ private:
     // more than blanks, a mark-up or a rich text.
     bool ShowsText(int ACol, int ARow);
     // Draws the row's cells at Y; ClipBottom: a fixed row giving way to the
-    // data is cut there (INT_MIN: not cut).
-    void PrintRow(int ARow, int Y, const TBand& Band, const std::vector<int>& Pos, bool InRange,
-                  int ClipBottom = INT_MIN);
+    // data is cut there (INT_MIN: not cut). Fills: their backgrounds only,
+    // else all but them (a page's backgrounds are all filled before any of
+    // its texts is drawn).
+    void PrintRow(int ARow, int Y, const TBand& Band, const std::vector<int>& Pos, bool InRange, int ClipBottom,
+                  bool Fills);
     void FrameTexts(int Page, int PageInBand, int Band, int Bands);
     void PageLines(const TBand& Band, const std::vector<int>& FixedPos, int Top, int Bottom);
     // Where the rows of a page go (FRowsTop down to FFloor) when its fixed
