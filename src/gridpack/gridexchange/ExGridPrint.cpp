@@ -369,10 +369,12 @@ void LookOf(TExStringGrid* g, int ACol, int ARow, TCellLook& l)
 
 void TGridPrinter::CellSize(int ACol, int ARow, int& W, int& H)
 {
-    // One look object for every cell: building fonts and brushes costs.
-    // (Made once and never freed: fonts must not outlive the application.)
-    static thread_local TCellLook* kept = new TCellLook;
-    TCellLook& look = *kept;
+    // One look object for every cell the run measures: building fonts and
+    // brushes costs. It is the run's own: nothing a print measures with is
+    // left for the next print.
+    if (!FMeasureLook)
+        FMeasureLook = std::make_unique<TPrintCellLook>();
+    TCellLook& look = *FMeasureLook;
     LookOf(G, ACol, ARow, look);
     const int lh = SetFont(look.Font);
     int kind = 0;

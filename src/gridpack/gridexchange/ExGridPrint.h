@@ -137,6 +137,7 @@ private:
     // same order by the pass that draws the rest (FLookAt: the next one).
     std::vector<std::unique_ptr<TPrintCellLook>> FLooks;
     size_t FLookAt = 0;
+    std::unique_ptr<TPrintCellLook> FMeasureLook; // CellSize's
     // The row PrintRow draws: its groups of cells (the repeated fixed
     // columns, then the band) in the order they stand on the page, and the
     // group of the cell being drawn.
