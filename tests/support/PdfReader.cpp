@@ -215,11 +215,15 @@ QVector<QImage> RenderPdfPages(const QString& Path, int Dpi, int Pages)
 int WordInk(const QImage& Page, double Dpi, const TPdfWord& Word)
 {
     const double k = Dpi / 72.0;
-    const int x0 = std::max(0, int(std::floor(Word.XMin * k))), x1 = std::min(Page.width() - 1, int(std::ceil(Word.XMax * k)) - 1);
-    const int y0 = std::max(0, int(std::floor(Word.YMin * k))), y1 = std::min(Page.height() - 1, int(std::ceil(Word.YMax * k)) - 1);
     // A box a few pixels high may hold letters too thin to be set at Dpi.
     if ((Word.YMax - Word.YMin) * k < 6 || (Word.XMax - Word.XMin) * k < 2)
         return -1;
+    // A letter's ink may reach past its advance (a right-to-left letter's
+    // tail, an italic's slant): the box is widened by a little of its height.
+    const double pad = std::max(1.0, 0.15 * (Word.YMax - Word.YMin) * k);
+    const int x0 = std::max(0, int(std::floor(Word.XMin * k - pad)));
+    const int x1 = std::min(Page.width() - 1, int(std::ceil(Word.XMax * k + pad)) - 1);
+    const int y0 = std::max(0, int(std::floor(Word.YMin * k))), y1 = std::min(Page.height() - 1, int(std::ceil(Word.YMax * k)) - 1);
     if (x1 < x0 || y1 < y0)
         return 0;
     const auto dark = [&](int x, int y) { return Page.constScanLine(y)[x] < 128; };

@@ -1342,23 +1342,20 @@ int TGridPrinter::Run()
     FRowsTop = FNominalRowsTop;
     FFloor = FNominalFloor;
 
-    // The settings' Font sets the texts' indent (half its "g") and the gaps
-    // (an eighth of its line) above and below each row's texts and in the
-    // header and footer zones: a Font so large that the indent leaves no
-    // room across the page, or the gaps none down it, would put no cell's
-    // text on the paper.
+    // The settings' Font sets the texts' indent (half its "g") and the gap
+    // (an eighth of its line) above each row's texts: a Font so large that
+    // the indent alone puts every text past the paper's right edge, or the
+    // gap every text below its bottom, would print no cell at all.
     {
-        const long long across = (long long)FPageW - FRightSize - (ps->Centered ? 0 : FLeftSize);
-        const long long zoneGaps = (anyTop ? FGap : 0) + (anyBottom ? 2LL : 1LL) * FGap;
-        const long long down = (long long)FTopLeast - FFloorLeast + zoneGaps;
-        if ((across > 0 && FHalfG >= across) || (down > 0 && zoneGaps + FGap >= down)) {
+        const long long start = (ps->Centered ? 0LL : FLeftSize) + FHalfG;
+        const long long top = (long long)FTopLeast - FGap;
+        if (start >= FPageW || top <= FPageBottom) {
             const auto mm = [](long long v) { return QString::number(v / 10.0, 'f', 1); };
-            throw DOriVireZuvez(QStringLiteral("The print settings' Font (%1 pt) leaves no room for a cell's text on "
-                                               "the page: it indents each text by %2 mm, where the margins leave "
-                                               "%3 mm across the page, and keeps %4 mm above and below each row's "
-                                               "texts and in the header and footer, where the page leaves %5 mm")
+            throw DOriVireZuvez(QStringLiteral("The print settings' Font (%1 pt) is too large for the page: it "
+                                               "indents each cell's text by %2 mm and sets it %3 mm below its row's "
+                                               "top, on a page of %4 x %5 mm")
                                     .arg(ps->Font.Size())
-                                    .arg(mm(FHalfG), mm(across), mm(FGap), mm(down)));
+                                    .arg(mm(FHalfG), mm(FGap), mm(FPageW), mm(-(long long)FPageBottom)));
         }
     }
 
@@ -1559,8 +1556,6 @@ int TGridPrinter::Run()
                     want = own + 1;
             }
             PlaceRows(firstH < 0 ? -1 : int(want));
-            if (Drawing() && inRange)
-                FrameTexts(page, pageInBand, int(bi), int(bands.size()));
             int y = FRowsTop;
             int rowsOnPage = 0;
             int lastRow = row;
@@ -1615,10 +1610,14 @@ int TGridPrinter::Run()
             if (stop)
                 break;
             if (Drawing() && inRange) {
+                // The page frame's texts go over the cells' backgrounds too,
+                // where a row reaches into its zones.
                 for (const bool fills : {true, false}) {
                     FLookAt = 0;
                     for (const TPlaced& p : placed)
                         PrintRow(p.Row, p.Y, band, FIndents, true, p.ClipBottom, fills);
+                    if (fills)
+                        FrameTexts(page, pageInBand, int(bi), int(bands.size()));
                 }
                 FlushLines();
                 PageLines(band, FFixedPos, std::max(FNominalRowsTop + FHtmlTitleH, FRowsTop), std::max(y, FFloor));
