@@ -795,7 +795,8 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                 // one does and runs on as that one would, so that its
                 // beginning shows and no other cell's text lies under it.
                 const bool aligned = look.HA == taRightJustify || look.HA == taCenter;
-                const bool wider = (Clip && cutRight) || aligned ? C->TextWidth(l) > Right - Left - 2 * FHalfG : false;
+                const bool wider =
+                    ((Clip && cutRight) || aligned) && C->TextWidth(l) > Right - Left - 2 * FHalfG;
                 if (Clip && (cutRight || aligned) && wider) {
                     l = FittingStart(l, Right - FHalfG - x);
                 } else if (aligned && !wider) {
