@@ -1345,12 +1345,12 @@ int TGridPrinter::Run()
 
     // The settings' Font sets the texts' indent (half its "g") and the gap
     // (an eighth of its line) above each row's texts: a Font so large that
-    // the indent alone puts every text past the paper's right edge, or the
-    // gap every text below its bottom, would print no cell at all.
+    // the indent alone, whatever the margins, puts every text past the
+    // paper's right edge, or the gap alone every text below its bottom,
+    // would print no cell at all. (Margins beyond the page are the
+    // settings' own: what they leave is printed.)
     {
-        const long long start = (ps->Centered ? 0LL : FLeftSize) + FHalfG;
-        const long long top = (long long)FTopLeast - FGap;
-        if (start >= FPageW || top <= FPageBottom) {
+        if (FHalfG >= FPageW || FGap >= -(long long)FPageBottom) {
             const auto mm = [](long long v) { return QString::number(v / 10.0, 'f', 1); };
             throw DOriVireZuvez(QStringLiteral("The print settings' Font (%1 pt) is too large for the page: it "
                                                "indents each cell's text by %2 mm and sets it %3 mm below its row's "
