@@ -1187,7 +1187,8 @@ bool TExStringGrid::IsHiddenColumn(int ColIndex) const
 
 int TExStringGrid::RemapColToDispl(int RealCol) const
 {
-    if (FNumHidden == 0 || RealCol < 0)
+    // A column outside the grid is left as it is.
+    if (FNumHidden == 0 || RealCol < 0 || RealCol >= AllColCount())
         return RealCol;
     // Only the columns of the visibility table can be hidden: past it every
     // real column is shown, after all the hidden ones.
@@ -1201,7 +1202,8 @@ int TExStringGrid::RemapColToDispl(int RealCol) const
 
 int TExStringGrid::RemapColToReal(int DisplCol) const
 {
-    if (FNumHidden == 0 || DisplCol < 0)
+    // A column outside the grid is left as it is.
+    if (FNumHidden == 0 || DisplCol < 0 || DisplCol >= ColCount())
         return DisplCol;
     int shown = 0;
     for (int j = 0; j < MaxRealCols - 1; ++j) {
