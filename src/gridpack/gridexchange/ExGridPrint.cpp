@@ -728,7 +728,12 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
         int right = Right - FHalfG;
         if (WrapWidth(ACol, look.WW) == 0 && FHalfG > 0)
             right = std::max(right, Left + FHalfG + HtmlExtent(ACol, ARow, markup, look.Font, 0, k).cx);
-        const TSize drawn = DrawHtml(ACol, ARow, markup, look.Font, TRect(Left + FHalfG, Top - FGap, right, Bottom + FGap),
+        // A cell cut at the rows' floor keeps its first line, as a plain
+        // text does: the renderer draws only within its rectangle.
+        int bottom = Bottom + FGap;
+        if (Cut && !Clip)
+            bottom = std::min(bottom, Top - FGap - SetFont(look.Font));
+        const TSize drawn = DrawHtml(ACol, ARow, markup, look.Font, TRect(Left + FHalfG, Top - FGap, right, bottom),
                                      look.HA, look.VA, k);
         textWidth = int(std::lround(drawn.cx / k));
     } else if (kind == 2) {
