@@ -99,7 +99,7 @@ fuzz:
 BENCH_FILTER ?=
 bench: configure
 	cmake --build $(BUILD) --target benches -j $(JOBS)
-	./scripts/run-benches $(BUILD) $(BENCH_FILTER)
+	./scripts/run-benches $(BUILD) "$(BENCH_FILTER)"
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz build-mbus build-mbus-asan

@@ -6,9 +6,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace KalTest {
 
@@ -177,6 +180,68 @@ QImage RenderPdfPage(const QString& Path, int Page, int Dpi)
     if (im.isNull())
         ADD_FAILURE() << "pdftoppm wrote no readable page";
     return im.convertToFormat(QImage::Format_Grayscale8);
+}
+
+QVector<QImage> RenderPdfPages(const QString& Path, int Dpi, int Pages)
+{
+    QTemporaryDir dir;
+    const QString stem = dir.filePath(QStringLiteral("page"));
+    bool ok = false;
+    QStringList args{QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-gray"), QStringLiteral("-aa"),
+                     QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no")};
+    if (Pages > 0)
+        args << QStringLiteral("-l") << QString::number(Pages);
+    // Portable grey maps: nothing to compress or inflate.
+    Run(QStringLiteral("pdftoppm"), args << Path << stem, &ok);
+    QVector<QImage> pages;
+    if (!ok)
+        return pages;
+    // pdftoppm numbers the files with as many digits as the last page needs.
+    QStringList files = QDir(dir.path()).entryList({QStringLiteral("page-*.pgm")}, QDir::Files);
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    for (const QString& f : files) {
+        QImage im(dir.filePath(f));
+        if (im.isNull()) {
+            ADD_FAILURE() << "pdftoppm wrote no readable page " << f.toStdString();
+            return {};
+        }
+        pages.push_back(im.convertToFormat(QImage::Format_Grayscale8));
+    }
+    return pages;
+}
+
+int WordInk(const QImage& Page, double Dpi, const TPdfWord& Word)
+{
+    const double k = Dpi / 72.0;
+    // A box a few pixels high may hold letters too thin to be set at Dpi.
+    if ((Word.YMax - Word.YMin) * k < 6 || (Word.XMax - Word.XMin) * k < 2)
+        return -1;
+    // A letter's ink may reach past its advance (a right-to-left letter's
+    // tail, an italic's slant): the box is widened by a little of its height.
+    const double pad = std::max(1.0, 0.15 * (Word.YMax - Word.YMin) * k);
+    const int x0 = std::max(0, int(std::floor(Word.XMin * k - pad)));
+    const int x1 = std::min(Page.width() - 1, int(std::ceil(Word.XMax * k + pad)) - 1);
+    const int y0 = std::max(0, int(std::floor(Word.YMin * k))), y1 = std::min(Page.height() - 1, int(std::ceil(Word.YMax * k)) - 1);
+    if (x1 < x0 || y1 < y0)
+        return 0;
+    const auto dark = [&](int x, int y) { return Page.constScanLine(y)[x] < 128; };
+    // Rules run through the whole box: a column dark from top to bottom, a
+    // row dark from side to side. (No letter's stroke spans both the ascent
+    // and the descent of its line.)
+    std::vector<bool> ruleCol(size_t(x1 - x0 + 1), true), ruleRow(size_t(y1 - y0 + 1), true);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (!dark(x, y)) {
+                ruleCol[size_t(x - x0)] = false;
+                ruleRow[size_t(y - y0)] = false;
+            }
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (dark(x, y) && !ruleCol[size_t(x - x0)] && !ruleRow[size_t(y - y0)])
+                return 1;
+    return 0;
 }
 
 } // namespace KalTest

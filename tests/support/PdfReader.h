@@ -36,6 +36,14 @@ QVector<TPdfImage> ReadPdfImages(const QString& Path);
 // Page Page (1-based) rendered at Dpi dots per inch in grey (pdftoppm); a
 // null image when it cannot be rendered.
 QImage RenderPdfPage(const QString& Path, int Page, int Dpi);
+// The pages of the file (every one, or the first Pages) rendered at Dpi in
+// grey, in one run of pdftoppm; empty when the file cannot be rendered.
+QVector<QImage> RenderPdfPages(const QString& Path, int Dpi, int Pages = 0);
+// Whether the word's box on Page (rendered at Dpi) holds ink: dark pixels
+// that are not part of a rule running through the whole box (a cell's line
+// crossing it). 1: ink, 0: none (the word is in the text layer but covered
+// or never drawn), -1: the box is too small at Dpi to tell.
+int WordInk(const QImage& Page, double Dpi, const TPdfWord& Word);
 
 // Points to tenths of a millimetre and back.
 inline double PointsToTenthMm(double pt) { return pt * 254.0 / 72.0; }

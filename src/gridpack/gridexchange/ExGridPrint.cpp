@@ -342,14 +342,17 @@ int TGridPrinter::WrapWidth(int ACol, bool WordWrap) const
     return FWidths[size_t(ACol)];
 }
 
-namespace {
-struct TCellLook {
+// A cell's look while printing.
+struct TPrintCellLook {
     TBrush Brush;
     TFont Font;
     TAlignment HA = taLeftJustify;
     TVAlignment VA = vtaTop;
     bool WW = false;
 };
+
+namespace {
+using TCellLook = TPrintCellLook;
 
 void LookOf(TExStringGrid* g, int ACol, int ARow, TCellLook& l)
 {
@@ -366,19 +369,26 @@ void LookOf(TExStringGrid* g, int ACol, int ARow, TCellLook& l)
 
 void TGridPrinter::CellSize(int ACol, int ARow, int& W, int& H)
 {
-    // One look object for every cell: building fonts and brushes costs.
-    // (Made once and never freed: fonts must not outlive the application.)
-    static thread_local TCellLook* kept = new TCellLook;
-    TCellLook& look = *kept;
+    // One look object for every cell the run measures: building fonts and
+    // brushes costs. It is the run's own: nothing a print measures with is
+    // left for the next print.
+    if (!FMeasureLook)
+        FMeasureLook = std::make_unique<TPrintCellLook>();
+    TCellLook& look = *FMeasureLook;
     LookOf(G, ACol, ARow, look);
     const int lh = SetFont(look.Font);
-    if (lh > 0) {
-        FLines.Least = std::min(FLines.Least, lh);
-        FLines.Most = std::max(FLines.Most, lh);
-    }
     int kind = 0;
     QString markup;
     const QString text = PrintedText(G, ACol, ARow, &kind, &markup);
+    FCellLine = 0;
+    if (kind != 0)
+        FCellLine = lh;
+    else
+        for (const QChar ch : text)
+            if (!ch.isSpace()) {
+                FCellLine = lh;
+                break;
+            }
     int widest = 0;
     int lineCount = 1;
     if (kind == 1) {
@@ -648,11 +658,22 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
         // up to the clip's edge.
         C->IntersectClipRect(Left, Top, cutRight ? Right : std::max(Right, std::min(Clip->Right, FPageW)), Bottom);
     }
-    TCellLook look;
-    LookOf(G, ACol, ARow, look);
-    if (look.Brush.Color() != clNone && look.Brush.Color() != clWhite) {
-        C->Brush().SetColor(look.Brush.Color());
-        C->FillRect(TRect(Left, Top, Right, Bottom));
+    // The look is asked once a cell: the fill pass keeps it for the pass
+    // that draws the rest, which takes the cells in the same order.
+    const bool fresh = FFillPass || FLookAt >= FLooks.size();
+    if (FLookAt >= FLooks.size())
+        FLooks.push_back(std::make_unique<TPrintCellLook>());
+    TCellLook& look = *FLooks[FLookAt++];
+    if (fresh)
+        LookOf(G, ACol, ARow, look);
+    // A page's backgrounds are filled before any of its texts is drawn: a
+    // text running on over its neighbours, or below its row, stays on top.
+    if (FFillPass) {
+        if (look.Brush.Color() != clNone && look.Brush.Color() != clWhite) {
+            C->Brush().SetColor(look.Brush.Color());
+            C->FillRect(TRect(Left, Top, Right, Bottom));
+        }
+        return;
     }
     // Lines.
     TCellBorders sides = 0;
@@ -707,7 +728,12 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
         int right = Right - FHalfG;
         if (WrapWidth(ACol, look.WW) == 0 && FHalfG > 0)
             right = std::max(right, Left + FHalfG + HtmlExtent(ACol, ARow, markup, look.Font, 0, k).cx);
-        const TSize drawn = DrawHtml(ACol, ARow, markup, look.Font, TRect(Left + FHalfG, Top - FGap, right, Bottom + FGap),
+        // A cell cut at the rows' floor keeps its first line, as a plain
+        // text does: the renderer draws only within its rectangle.
+        int bottom = Bottom + FGap;
+        if (Cut && !Clip)
+            bottom = std::min(bottom, Top - FGap - SetFont(look.Font));
+        const TSize drawn = DrawHtml(ACol, ARow, markup, look.Font, TRect(Left + FHalfG, Top - FGap, right, bottom),
                                      look.HA, look.VA, k);
         textWidth = int(std::lround(drawn.cx / k));
     } else if (kind == 2) {
@@ -769,9 +795,16 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                 int x = Left + FHalfG;
                 // A cell cut at its right keeps what fits within; one whose
                 // own width stands whole runs on as any text, up to the clip.
-                if (Clip && (cutRight || look.HA != taLeftJustify) && C->TextWidth(l) > Right - Left - 2 * FHalfG) {
+                // A right-aligned or centred text wider than its cell would
+                // reach into the cell before it: it starts where a left-aligned
+                // one does and runs on as that one would, so that its
+                // beginning shows and no other cell's text lies under it.
+                const bool aligned = look.HA == taRightJustify || look.HA == taCenter;
+                const bool wider =
+                    ((Clip && cutRight) || aligned) && C->TextWidth(l) > Right - Left - 2 * FHalfG;
+                if (Clip && (cutRight || aligned) && wider) {
                     l = FittingStart(l, Right - FHalfG - x);
-                } else if (look.HA == taRightJustify || look.HA == taCenter) {
+                } else if (aligned && !wider) {
                     const int tw = C->TextWidth(l);
                     x = look.HA == taRightJustify ? Right - FHalfG - tw : Left + (Right - Left - tw) / 2;
                 } else if (const int end = Right + FHalfG - std::min(spaceWidth(), FSpacing > 0 ? FSpacing : INT_MAX);
@@ -818,19 +851,40 @@ int TGridPrinter::NextTextStart(int ARow, int Right)
             if (!ColPrinted(c) || (*FRowRun.Pos[g])[size_t(c)] < Right)
                 continue;
             const int start = (*FRowRun.Pos[g])[size_t(c)] + FHalfG;
-            // A cell merged from another row, a graphic or a drawing handler
-            // may put anything there.
-            if (!BaseOf(c, ARow) || ps->PrintGraphics || G->OnCustomCellDraw)
+            // A graphic or a drawing handler may put anything there.
+            if (ps->PrintGraphics || G->OnCustomCellDraw)
                 return start;
-            int kind = 0;
-            if (!PrintedText(G, c, ARow, &kind).isEmpty() || kind != 0)
+            // A cell a merge covers shows what its base cell shows: nothing
+            // when that is empty (a base on this row was passed over already).
+            int col = c, row = ARow;
+            if (!BaseOf(c, ARow)) {
+                const TPoint b = G->BaseCell(RealOf(c), ARow);
+                col = G->RemapColToDispl(b.X);
+                row = b.Y;
+                if (row == ARow && col < c)
+                    continue;
+            }
+            if (ShowsText(col, row))
                 return start;
         }
     return INT_MAX;
 }
 
+bool TGridPrinter::ShowsText(int ACol, int ARow)
+{
+    int kind = 0;
+    const QString t = PrintedText(G, ACol, ARow, &kind);
+    if (kind != 0)
+        return true;
+    // Blanks alone show nothing.
+    for (const QChar ch : t)
+        if (!ch.isSpace())
+            return true;
+    return false;
+}
+
 void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vector<int>& Pos, bool InRange,
-                            int ClipBottom)
+                            int ClipBottom, bool Fills)
 {
     if (!InRange || !Drawing())
         return;
@@ -879,13 +933,14 @@ void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vecto
     // where they give way to its first column.
     const bool rowCut = ClipBottom != INT_MIN;
     const TRect rowClip(INT_MIN, INT_MAX, INT_MAX, ClipBottom);
-    if (Band.Repeated) {
-        TRect fixedClip = rowClip;
-        if (Band.FixedCut())
-            fixedClip.Right = FIndents[size_t(Band.First)];
+    TRect fixedClip = rowClip;
+    if (Band.FixedCut())
+        fixedClip.Right = FIndents[size_t(Band.First)];
+    FFillPass = Fills;
+    if (Band.Repeated)
         cellsOf(0, G->FixedCols() - 1, FFixedPos, rowCut || Band.FixedCut() ? &fixedClip : nullptr);
-    }
     cellsOf(Band.First, Band.Last, Pos, rowCut ? &rowClip : nullptr);
+    FFillPass = false;
     G->Fontscalefactor = 1.0;
 }
 
@@ -1013,8 +1068,11 @@ void TGridPrinter::MeasureColumns(const TGridRect& pr)
                     t->Seen = true;
                 const bool high = t && (!apart || (c == pr.Right && !t->Any));
                 int cw = -1, ch = 0;
-                if ((wide && span.X == 0) || high)
+                if ((wide && span.X == 0) || high) {
                     CellSize(c, r, cw, ch);
+                    if (wide)
+                        NoteLine(FCellLine);
+                }
                 if (wide && span.X > 0)
                     merged.emplace_back(c, r, span.X, cw);
                 else if (wide)
@@ -1054,6 +1112,7 @@ void TGridPrinter::MeasureColumns(const TGridRect& pr)
         if (cw < 0) {
             int ch = 0;
             CellSize(c, r, cw, ch);
+            NoteLine(FCellLine);
         }
         long long have = -FSpacing;
         for (int k = c; k <= std::min(c + span, pr.Right); ++k)
@@ -1074,6 +1133,8 @@ void TGridPrinter::MeasureColumns(const TGridRect& pr)
                     int cw = 0, ch = 0;
                     CellSize(c, r, cw, ch);
                     w = std::max(w, cw);
+                    if (ColPrinted(c) && RowPrinted(r) && BaseOf(c, r))
+                        NoteLine(FCellLine);
                 }
             FWidths[size_t(c)] = SizeOf(w);
         }
@@ -1174,12 +1235,9 @@ int TGridPrinter::Run()
         FLines.Most = std::max(FLines.Most, Most);
     };
     widen(FCache->Lines.Least, FCache->Lines.Most);
-    if (FLines.Least > FLines.Most) {
-        const bool display = ps->UseDisplayFont;
-        for (const TFont* f : {display ? G->Font() : &ps->Font, display ? G->FixedFont() : &ps->FixedFont})
-            if (const int lh = SetFont(*f); lh > 0)
-                widen(lh, lh);
-    }
+    if (FLines.Most == 0)
+        if (const int lh = SetFont(ps->UseDisplayFont ? *G->Font() : ps->Font); lh > 0)
+            NoteLine(lh);
     FCache->Lines = FLines;
     // Texts are indented by half a "g" of the settings' Font: where that is
     // more than the spacing, the last column's text reaches past its
@@ -1219,12 +1277,14 @@ int TGridPrinter::Run()
             // cell prints in at least half a millimetre high, which the
             // device can still set within its column; columns that then do
             // not fit the page go on further bands.
+            // (A font already below that at full size neither blocks
+            // nor limits the shrink: TLineSpan leaves it out.)
             if (f > 0 && f < 1 && FLines.Least <= FLines.Most)
-                f = std::max(f, std::min(1.0, 5.0 / FLines.Least));
+                f = std::max(f, std::min(1.0, double(TLineSpan::kFloor) / FLines.Least));
             // Grown, a line of the tallest font a cell prints in stays
             // within a quarter of the page's height, so that a row still
             // fits a page.
-            if (f > 1 && FLines.Least <= FLines.Most)
+            if (f > 1 && FLines.Most > 0)
                 f = std::max(1.0, std::min(f, -FPageBottom / (4.0 * FLines.Most)));
             if (f != 1) {
                 // Grown, the columns keep the width the factor gives them,
@@ -1287,6 +1347,23 @@ int TGridPrinter::Run()
                                                                  : FGap + FFooterH + FFooterSize));
     FRowsTop = FNominalRowsTop;
     FFloor = FNominalFloor;
+
+    // The settings' Font sets the texts' indent (half its "g") and the gap
+    // (an eighth of its line) above each row's texts: a Font so large that
+    // the indent alone, whatever the margins, puts every text past the
+    // paper's right edge, or the gap alone every text below its bottom,
+    // would print no cell at all. (Margins beyond the page are the
+    // settings' own: what they leave is printed.)
+    {
+        if (FHalfG >= FPageW || FGap >= -(long long)FPageBottom) {
+            const auto mm = [](long long v) { return QString::number(v / 10.0, 'f', 1); };
+            throw DOriVireZuvez(QStringLiteral("The print settings' Font (%1 pt) is too large for the page: it "
+                                               "indents each cell's text by %2 mm and sets it %3 mm below its row's "
+                                               "top, on a page of %4 x %5 mm")
+                                    .arg(ps->Font.Size())
+                                    .arg(mm(FHalfG), mm(FGap), mm(FPageW), mm(-(long long)FPageBottom)));
+        }
+    }
 
     // 8. Column bands. A band holds at least one printed column, and takes
     // the next one only when it fits beside those it holds; the repeated
@@ -1370,7 +1447,10 @@ int TGridPrinter::Run()
         // Left positions: the fixed columns the band starts with, then its
         // own.
         const int base = ps->Centered ? 0 : FLeftSize;
-        const int shift = ps->Centered && band.UsedWidth < FPageW ? (FPageW - band.UsedWidth) / 2 : 0;
+        // Centred, the band's texts are: the last column's reaching past
+        // the band by the overhang.
+        const long long span = (long long)band.UsedWidth + overhang;
+        const int shift = ps->Centered && span < FPageW ? int((FPageW - span) / 2) : 0;
         int fpos = base + shift;
         for (int c = 0; band.Repeated && c < G->FixedCols(); ++c) {
             FFixedPos[size_t(c)] = fpos;
@@ -1482,12 +1562,22 @@ int TGridPrinter::Run()
                     want = own + 1;
             }
             PlaceRows(firstH < 0 ? -1 : int(want));
-            if (Drawing() && inRange)
-                FrameTexts(page, pageInBand, int(bi), int(bands.size()));
             int y = FRowsTop;
             int rowsOnPage = 0;
             int lastRow = row;
             bool newPage = false;
+            // The rows of the page are drawn at its end: first every cell's
+            // background, then the lines and texts, so that no background
+            // covers a text running on past its cell, sideways or below its
+            // row.
+            struct TPlaced {
+                int Row, Y, ClipBottom;
+            };
+            std::vector<TPlaced> placed;
+            const auto place = [&](int r, int at, int clipBottom) {
+                if (Drawing() && inRange)
+                    placed.push_back({r, at, clipBottom});
+            };
             if (!fixedRows.empty()) {
                 const int area = std::max(0, FRowsTop - FFloor);
                 const int floor = FFloor + (firstNeed >= 0 ? std::min(firstNeed, area) : 0);
@@ -1496,7 +1586,7 @@ int TGridPrinter::Run()
                         break;
                     const int h = PrintedRowHeight(fr);
                     const bool cut = y - h < floor;
-                    PrintRow(fr, y, band, FIndents, inRange, cut ? floor : INT_MIN);
+                    place(fr, y, cut ? floor : INT_MIN);
                     y = cut ? floor : y - h;
                 }
             }
@@ -1511,7 +1601,7 @@ int TGridPrinter::Run()
                 // the rows' floor when it is taller than the page's room.
                 if (!(y - h > FFloor) && rowsOnPage > 0)
                     break;
-                PrintRow(row, y, band, FIndents, inRange);
+                place(row, y, INT_MIN);
                 if (printing)
                     G->ExportNotification(notify, row);
                 y -= h;
@@ -1526,6 +1616,15 @@ int TGridPrinter::Run()
             if (stop)
                 break;
             if (Drawing() && inRange) {
+                // The page frame's texts go over the cells' backgrounds too,
+                // where a row reaches into its zones.
+                for (const bool fills : {true, false}) {
+                    FLookAt = 0;
+                    for (const TPlaced& p : placed)
+                        PrintRow(p.Row, p.Y, band, FIndents, true, p.ClipBottom, fills);
+                    if (fills)
+                        FrameTexts(page, pageInBand, int(bi), int(bands.size()));
+                }
                 FlushLines();
                 PageLines(band, FFixedPos, std::max(FNominalRowsTop + FHtmlTitleH, FRowsTop), std::max(y, FFloor));
             }
@@ -1818,7 +1917,6 @@ void TExStringGrid::PrintDraw(TCanvas* Canvas, const TRect& DrawRect)
 void TExStringGrid::PrintDrawRect(TCanvas* Canvas, const TRect& DrawRect, const TGridRect& Gridrect)
 {
     FPrintRect = Gridrect;
-    SetPrintPageRange(1, 1, -1);
     const TCanvasBack back(Canvas, this, nullptr);
     Canvas->SetMapMode(MM_LOMETRIC);
     const TPoint a = Canvas->DPtoLP(TPoint(DrawRect.Left, DrawRect.Top));
@@ -1826,10 +1924,22 @@ void TExStringGrid::PrintDrawRect(TCanvas* Canvas, const TRect& DrawRect, const 
     PrevRect = TRect(0, 0, z.X - a.X, a.Y - z.Y);
     const TPoint org = Canvas->WindowOrg();
     Canvas->SetWindowOrg(org.X - (a.X - org.X), org.Y - (a.Y - org.Y));
+    // The page total the page shows is this grid's, counted on the same
+    // page (without the counting pass, as with FastPrint, it is not known).
+    auto cache = NewSizeCache();
+    int pages = INT_MAX;
+    if (!FastPrint) {
+        TGridPrinter counter(this, Canvas, TGridPrinter::pmCountPrint, false, cache);
+        counter.UsePage(PrevRect);
+        pages = CountAll(this, counter);
+    }
+    SetPrintPageRange(1, 1, pages);
     // Drawn as printed, onto the given canvas and without a printer document.
-    TGridPrinter draw(this, Canvas, TGridPrinter::pmPrint, false);
+    TGridPrinter draw(this, Canvas, TGridPrinter::pmPrint, false, cache);
     draw.UsePage(PrevRect);
-    draw.Run();
+    const int laid = draw.Run();
+    if (pages == INT_MAX)
+        SetPrintPageRange(1, 1, laid);
 }
 
 TPoint TExStringGrid::PlaceRotatedText(TCanvas* Canvas, const TRect& R, const QString& Text, int Angle,

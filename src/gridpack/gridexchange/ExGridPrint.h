@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 class TExStringGrid;
 class TCanvas;
+struct TPrintCellLook;
 struct TGridRect;
 
 // What one page's frame slots held: top-left, top-right, top-centre,
@@ -29,9 +31,13 @@ struct TPrintedPageTexts {
 class TGridPrinter {
 public:
     enum TMode { pmPreview, pmPrint, pmCountPrint, pmCountPreview };
-    // The smallest and the tallest line height (0.1 mm) of the fonts cells
-    // print in; none while Least > Most.
+    // The smallest and the tallest line height (0.1 mm) of the fonts the
+    // cells that print a text print in (none while Most is 0). Least leaves
+    // out lines of kFloor or less, the least a shrink leaves a line: such a
+    // font is that small already and takes no part in how far the others
+    // shrink.
     struct TLineSpan {
+        static constexpr int kFloor = 5;
         int Least = INT_MAX, Most = 0;
     };
     // What the cells measure, kept between the runs of one print (counting,
@@ -124,6 +130,14 @@ private:
     // drawn, a text line included.
     void PrintCell(int ACol, int ARow, int Left, int Right, int Top, int Bottom, bool Cut,
                    const TRect* Clip = nullptr);
+    // PrintCell fills the cell's background only (a page's backgrounds are
+    // all filled before its texts are drawn).
+    bool FFillPass = false;
+    // The looks of the page's cells, asked by the fill pass and taken in the
+    // same order by the pass that draws the rest (FLookAt: the next one).
+    std::vector<std::unique_ptr<TPrintCellLook>> FLooks;
+    size_t FLookAt = 0;
+    std::unique_ptr<TPrintCellLook> FMeasureLook; // CellSize's
     // The row PrintRow draws: its groups of cells (the repeated fixed
     // columns, then the band) in the order they stand on the page, and the
     // group of the cell being drawn.
@@ -137,10 +151,15 @@ private:
     // Where the text of the first cell after one ending at Right begins on
     // its row's page, empty cells passed over; INT_MAX where none does.
     int NextTextStart(int ARow, int Right);
+    // Whether the cell (a shown column) puts anything on paper: a text of
+    // more than blanks, a mark-up or a rich text.
+    bool ShowsText(int ACol, int ARow);
     // Draws the row's cells at Y; ClipBottom: a fixed row giving way to the
-    // data is cut there (INT_MIN: not cut).
-    void PrintRow(int ARow, int Y, const TBand& Band, const std::vector<int>& Pos, bool InRange,
-                  int ClipBottom = INT_MIN);
+    // data is cut there (INT_MIN: not cut). Fills: their backgrounds only,
+    // else all but them (a page's backgrounds are all filled before any of
+    // its texts is drawn).
+    void PrintRow(int ARow, int Y, const TBand& Band, const std::vector<int>& Pos, bool InRange, int ClipBottom,
+                  bool Fills);
     void FrameTexts(int Page, int PageInBand, int Band, int Bands);
     void PageLines(const TBand& Band, const std::vector<int>& FixedPos, int Top, int Bottom);
     // Where the rows of a page go (FRowsTop down to FFloor) when its fixed
@@ -237,6 +256,16 @@ private:
     int FLastRow = -1, FLastRowHeight = 0;
     int FLastRowContent = -1; // its tallest cell's text; -1: not measured
     TLineSpan FLines;         // of the cells measured for the columns
+    // The line of the cell CellSize measured last when it shows a text, else 0.
+    int FCellLine = 0;
+    void NoteLine(int LineH)
+    {
+        if (LineH <= 0)
+            return;
+        if (LineH > TLineSpan::kFloor)
+            FLines.Least = std::min(FLines.Least, LineH);
+        FLines.Most = std::max(FLines.Most, LineH);
+    }
     std::vector<int> FWidths;
     std::vector<int> FIndents;
     std::vector<int> FFixedPos;

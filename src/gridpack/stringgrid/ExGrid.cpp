@@ -1187,8 +1187,13 @@ bool TExStringGrid::IsHiddenColumn(int ColIndex) const
 
 int TExStringGrid::RemapColToDispl(int RealCol) const
 {
-    if (RealCol >= MaxRealCols - 1 || FNumHidden == 0 || RealCol < 0)
+    // A column outside the grid is left as it is.
+    if (FNumHidden == 0 || RealCol < 0 || RealCol >= AllColCount())
         return RealCol;
+    // Only the columns of the visibility table can be hidden: past it every
+    // real column is shown, after all the hidden ones.
+    if (RealCol >= MaxRealCols - 1)
+        return RealCol - FNumHidden;
     int hidden = 0;
     for (int i = 0; i < RealCol; ++i)
         hidden += FVisibleCol[i] == 0;
@@ -1197,7 +1202,8 @@ int TExStringGrid::RemapColToDispl(int RealCol) const
 
 int TExStringGrid::RemapColToReal(int DisplCol) const
 {
-    if (DisplCol >= MaxRealCols - 1 || FNumHidden == 0 || DisplCol < 0)
+    // A column outside the grid is left as it is.
+    if (FNumHidden == 0 || DisplCol < 0 || DisplCol >= ColCount())
         return DisplCol;
     int shown = 0;
     for (int j = 0; j < MaxRealCols - 1; ++j) {
@@ -1207,13 +1213,16 @@ int TExStringGrid::RemapColToReal(int DisplCol) const
             return j;
         ++shown;
     }
-    return 0;
+    // Past the visibility table every real column is shown.
+    return MaxRealCols - 1 + (DisplCol - shown);
 }
 
 void TExStringGrid::HideColumns(int FromCol, int ToCol)
 {
     SetEditorMode(false);
-    for (int c = std::max(FromCol, 0); c <= ToCol && c < MaxRealCols; ++c) {
+    // The last entry of the visibility table stands for every column from
+    // it on, which stay shown.
+    for (int c = std::max(FromCol, 0); c <= ToCol && c < MaxRealCols - 1; ++c) {
         if (FVisibleCol[c] != 1 || c >= ColCount() + FNumHidden || ColCount() <= 1)
             continue;
         const int d = RemapColToDispl(c);

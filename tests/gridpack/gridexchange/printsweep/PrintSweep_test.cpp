@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -70,7 +71,29 @@ struct TRun {
     QString Refused;
     std::string Trouble;
     std::vector<TFinding> Findings; // seen while printing
+    // Words of the text layer without ink on the rendered page (of the
+    // pages looked at): "<page>:<word>".
+    QStringList Inkless;
 };
+
+// The pages rendered of each shape to see that what the text layer holds
+// is on the picture: the first kInkPages, at kInkDpi (a word whose box is
+// too small to tell at that resolution is not asked).
+constexpr int kInkPages = 12;
+constexpr int kInkDpi = 100;
+
+QStringList InklessWords(const QString& Path, const QVector<TPdfPage>& Pages)
+{
+    QStringList out;
+    const QVector<QImage> pictures = KalTest::RenderPdfPages(Path, kInkDpi, kInkPages);
+    for (qsizetype i = 0; i < Pages.size() && i < pictures.size(); ++i)
+        for (const KalTest::TPdfWord& w : Pages[i].Words)
+            // Only what stands on the paper whole can be looked for there.
+            if (w.XMin >= 0 && w.YMin >= 0 && w.XMax <= Pages[i].Width && w.YMax <= Pages[i].Height &&
+                KalTest::WordInk(pictures[i], kInkDpi, w) == 0)
+                out << QString::number(i + 1) + QLatin1Char(':') + w.Text;
+    return out;
+}
 
 // The words of a page that name cells (of any kind) and its label, sorted:
 // what a print and a preview of the same page share.
@@ -176,9 +199,15 @@ void Record(const std::string& Shape, const TRun& Run)
         out += shape + "\t#refused: " + Run.Refused.toUtf8().replace('\n', ' ') + "\n";
     else if (Run.Pages.isEmpty())
         out += shape + "\t#no pages\n";
-    for (const TPdfPage& page : Run.Pages)
-        for (const QString& w : NamesOn(page, true))
-            out += shape + "\t" + w.toUtf8() + "\n";
+    // A name the text layer holds without ink on the page is not on paper:
+    // it is recorded apart ("!<name>").
+    QSet<QString> inkless;
+    for (const QString& w : Run.Inkless)
+        inkless.insert(w);
+    for (qsizetype i = 0; i < Run.Pages.size(); ++i)
+        for (const QString& w : NamesOn(Run.Pages[i], true))
+            out += shape + (inkless.contains(QString::number(i + 1) + QLatin1Char(':') + w) ? "\t!" : "\t") +
+                   w.toUtf8() + "\n";
     f.write(out);
 }
 
@@ -274,6 +303,11 @@ TRun PrintShape(TExStringGrid* g, const TGridShape& s, const QString& path)
         return run;
     }
     run.Pages = KalTest::ReadPdfWords(path);
+    run.Inkless = InklessWords(path, run.Pages);
+    if (!run.Inkless.isEmpty())
+        run.Findings.push_back({"a word in the text layer without ink on the page",
+                                run.Inkless.mid(0, 8).join(QLatin1Char(' ')).toStdString() +
+                                    (run.Inkless.size() > 8 ? " ..." : "") + " (page:word)"});
     // KAL_PRINT_SWEEP_KEEP=<folder> keeps each shape's pages there as
     // <seed>.pdf, to look at.
     if (const QByteArray keep = qgetenv("KAL_PRINT_SWEEP_KEEP"); !keep.isEmpty())
@@ -423,6 +457,8 @@ TEST_F(PrintSweepTest, RowsAndColumnsThatFitAPageComeOutWholeBesideFixedOnesAndH
         ASSERT_TRUE(run.Trouble.empty()) << run.Trouble;
         ASSERT_TRUE(run.Refused.isEmpty()) << run.Refused.toStdString();
         std::string report;
+        for (const TFinding& f : run.Findings)
+            report += "\n  - " + f.Kind + ": " + f.Text;
         for (const TFinding& f : Check(s, e, run.Pages))
             report += "\n  - " + f.Kind + ": " + f.Text;
         EXPECT_TRUE(report.empty()) << run.Pages.size() << " pages" << report;

@@ -1,0 +1,362 @@
+// What the print writes is to be seen on the paper: texts running on over
+// their empty neighbours have ink where the text layer puts them, runs stop
+// where the next text begins and nowhere else, fit to page follows the text
+// that prints, a large settings' Font loses no cell, wide grids with hidden
+// columns print every shown cell once, and a drawn page shows its own grid's
+// page total. Pages are read back by poppler (pdftotext for the words,
+// pdftoppm for the picture).
+#include "GridData4Fixture.h"
+
+#include "gridpack/gridexchange/ExGridPrint.h"
+#include "support/PdfReader.h"
+#include "support/PrintedCells.h"
+
+#include <map>
+#include <string>
+
+using namespace KalTest;
+
+namespace {
+
+const QString kLong = QStringLiteral("LONGTEXT alpha beta gamma delta END");
+
+class GridPrintRunOnTest : public GridData4Test {
+protected:
+    struct TPrinted {
+        QVector<TPdfPage> Pages;
+        QVector<QImage> Pictures;
+        QString File;
+    };
+    static constexpr int kDpi = 300;
+    TPrinted PrintAndRender(TExStringGrid* g, const QString& name, void (TExStringGrid::*How)() = &TExStringGrid::Print)
+    {
+        TPrinted p;
+        p.File = Path(name);
+        Printer()->SetOutputFile(p.File);
+        (g->*How)();
+        p.Pages = ReadPdfWords(p.File);
+        p.Pictures = RenderPdfPages(p.File, kDpi);
+        return p;
+    }
+    // The words of the text layer that have no ink on the picture.
+    static QStringList Inkless(const TPrinted& p)
+    {
+        QStringList out;
+        EXPECT_EQ(p.Pages.size(), p.Pictures.size());
+        for (qsizetype i = 0; i < p.Pages.size() && i < p.Pictures.size(); ++i)
+            for (const TPdfWord& w : p.Pages[i].Words)
+                if (WordInk(p.Pictures[i], kDpi, w) == 0)
+                    out << w.Text;
+        return out;
+    }
+    static QStringList TextLayer(const TPrinted& p)
+    {
+        QStringList out;
+        for (const TPdfPage& pg : p.Pages)
+            for (const TPdfWord& w : pg.Words)
+                out << w.Text;
+        return out;
+    }
+    // A grid painted in the window's colour with 60-pixel columns.
+    TExStringGrid* WindowGrid(int cols, int rows, int fixedCols, int fixedRows)
+    {
+        TExStringGrid* g = NewGrid(cols, rows, fixedCols, fixedRows);
+        g->SetColor(clWindow);
+        for (int c = 0; c < cols; ++c)
+            g->SetColWidths(c, 60);
+        g->PrintSettings()->NoAutoSize = true;
+        return g;
+    }
+};
+
+} // namespace
+
+// A text wider than its column runs on over the empty cells beside it, and
+// what the text layer holds of it is inked on the paper: over data rows,
+// over fixed rows, from a repeated fixed column into the band, and a
+// right-to-left text, whose beginning is what shows.
+TEST_F(GridPrintRunOnTest, ARunOnTextHasInkWhereverTheTextLayerPutsIt)
+{
+    struct TCase {
+        const char* Name;
+        int FixedCols, FixedRows;
+        int Col, Row; // the long text's cell
+        QString Text;
+        bool RepeatCols;
+        QStringList Due; // words the text layer must hold
+    };
+    const QString rtl = QStringLiteral("\u05D0\u05D1\u05D2\u05D3 \u05D4\u05D5\u05D6\u05D7 \u05D8\u05D9\u05DB\u05DC "
+                                       "\u05DE\u05E0\u05E1\u05E2 \u05E4\u05E6\u05E7\u05E8");
+    const TCase cases[] = {
+        {"a data row", 0, 0, 1, 1, kLong, false, {"LONGTEXT", "alpha", "beta"}},
+        {"a fixed row", 0, 1, 1, 0, kLong, false, {"LONGTEXT", "alpha", "beta"}},
+        {"a repeated fixed column", 2, 0, 0, 1, kLong, true, {"LONGTEXT", "alpha", "beta"}},
+        {"a right-to-left text", 0, 0, 1, 1, rtl, false, {QStringLiteral("\u05D0")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TExStringGrid* g = WindowGrid(6, 3, c.FixedCols, c.FixedRows);
+        g->SetCells(0, 2, QStringLiteral("r2c0"));
+        g->SetCells(5, c.Row, QStringLiteral("NEXT"));
+        g->SetCells(c.Col, c.Row, c.Text);
+        const bool repeated = c.RepeatCols;
+        g->PrintSettings()->RepeatFixedCols = repeated;
+        if (repeated) {
+            // The band past the fixed columns, with them repeated in front.
+            Printer()->SetOutputFile(Path("runon.pdf"));
+            g->PrintRect(TGridRect{3, 0, 5, 2});
+        }
+        const TPrinted p = repeated ? TPrinted{ReadPdfWords(Path("runon.pdf")), RenderPdfPages(Path("runon.pdf"), kDpi),
+                                               Path("runon.pdf")}
+                                    : PrintAndRender(g, QStringLiteral("runon.pdf"));
+        ASSERT_FALSE(p.Pages.isEmpty());
+        const QStringList layer = TextLayer(p);
+        for (const QString& w : c.Due)
+            EXPECT_TRUE(layer.contains(w)) << w.toStdString() << " not in the text layer: "
+                                           << layer.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(layer.contains(QStringLiteral("NEXT")));
+        const QStringList missing = Inkless(p);
+        EXPECT_TRUE(missing.isEmpty()) << "in the text layer but without ink on the page: "
+                                       << missing.join(QLatin1Char(' ')).toStdString();
+        g->Free();
+    }
+}
+
+// A run goes on over every cell that shows nothing (blanks only, an empty
+// cell merged over two columns); a text wider than its cell, whatever its
+// alignment, runs over no other cell's text and shows its beginning.
+TEST_F(GridPrintRunOnTest, ARunStopsOnlyBeforeTheNextText)
+{
+    struct TCase {
+        const char* Name;
+        TAlignment HA;
+        int Neighbours; // 0: three blanks beside it; 1: an empty merged cell; 2: texts on both sides
+    };
+    const TCase cases[] = {
+        {"left, beside three blanks", taLeftJustify, 0},
+        {"left, beside an empty merged cell", taLeftJustify, 1},
+        {"right-aligned between texts", taRightJustify, 2},
+        {"centred between texts", taCenter, 2},
+        {"left between texts", taLeftJustify, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TExStringGrid* g = WindowGrid(7, 3, 0, 0);
+        g->SetCells(2, 1, kLong);
+        g->SetAlignments(2, 1, c.HA);
+        g->SetWordWraps(2, 1, false);
+        if (c.Neighbours == 0) {
+            g->SetCells(3, 1, QStringLiteral("   "));
+        } else if (c.Neighbours == 1) {
+            g->MergeCells(3, 1, 2, 1);
+        } else {
+            g->SetCells(1, 1, QStringLiteral("LEFTNB"));
+            g->SetCells(3, 1, QStringLiteral("RIGHTNB"));
+        }
+        g->SetCells(6, 1, QStringLiteral("FAR"));
+        const TPrinted p = PrintAndRender(g, QStringLiteral("stops.pdf"));
+        ASSERT_EQ(p.Pages.size(), 1);
+        std::map<QString, TPdfWord> words;
+        for (const TPdfWord& w : p.Pages[0].Words)
+            words[w.Text] = w;
+        ASSERT_TRUE(words.count(QStringLiteral("LONGTEXT"))) << "the text's beginning is not on the paper";
+        QStringList all;
+        for (const TPdfWord& w : p.Pages[0].Words)
+            all << QStringLiteral("%1@%2..%3").arg(w.Text).arg(w.XMin, 0, 'f', 1).arg(w.XMax, 0, 'f', 1);
+        SCOPED_TRACE("the page reads: " + all.join(QLatin1Char(' ')).toStdString());
+        if (c.Neighbours < 2) {
+            // Over the blanks (or the merge) and the column after: on to
+            // "gamma" at least, before "FAR".
+            for (const char* w : {"alpha", "beta", "gamma"})
+                EXPECT_TRUE(words.count(QString::fromLatin1(w))) << w << " was cut off";
+        }
+        // No word of the long text overlaps another cell's text.
+        const TPdfWord far = words[QStringLiteral("FAR")];
+        for (const auto& [t, w] : words) {
+            if (!kLong.contains(t))
+                continue;
+            for (const QString other : {QStringLiteral("LEFTNB"), QStringLiteral("RIGHTNB"), QStringLiteral("FAR")}) {
+                if (!words.count(other))
+                    continue;
+                const TPdfWord& o = words[other];
+                EXPECT_FALSE(w.XMax > o.XMin && w.XMin < o.XMax)
+                    << t.toStdString() << " (" << w.XMin << ".." << w.XMax << ") runs over " << other.toStdString()
+                    << " (" << o.XMin << ".." << o.XMax << ")";
+            }
+        }
+        (void)far;
+        const QStringList missing = Inkless(p);
+        EXPECT_TRUE(missing.isEmpty()) << "without ink: " << missing.join(QLatin1Char(' ')).toStdString();
+        g->Free();
+    }
+}
+
+// Fit to page shrinks a grid of 30 columns onto one page; a 1-point text
+// that prints, an empty cell in a 1-point font, fixed cells in a 1-point
+// font and a 1-point cell of a column not printed neither keep it at full
+// size nor limit its shrink.
+TEST_F(GridPrintRunOnTest, FitToPageFollowsTheTextThatPrints)
+{
+    struct TCase {
+        const char* Name;
+        int Kind;
+    };
+    const TCase cases[] = {
+        {"nothing small", 0},         {"a 1-point cell", 1}, {"an empty cell in a 1-point font", 2},
+        {"a 1-point fixed font", 3}, {"a 1-point cell not printed", 4},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Fixed row 0, data rows 1 to 3; a 31st column for the one not printed.
+        TExStringGrid* g = WithCellNames(NewGrid(c.Kind == 4 ? 31 : 30, 4, 0, 1));
+        g->PrintSettings()->FitToPage = fpShrink;
+        void (TExStringGrid::*how)() = &TExStringGrid::Print;
+        switch (c.Kind) {
+        case 1: g->SetFontSizes(3, 2, 1); break;
+        case 2:
+            g->SetCells(4, 2, QString());
+            g->SetFontSizes(4, 2, 1);
+            break;
+        case 3: g->FixedFont()->SetSize(1); break;
+        case 4:
+            g->SetFontSizes(30, 2, 1);
+            g->SetSelection(TGridRect{0, 0, 29, 3});
+            how = &TExStringGrid::PrintSelectedCols;
+            break;
+        default: break;
+        }
+        const TPrinted p = PrintAndRender(g, QStringLiteral("fit.pdf"), how);
+        EXPECT_EQ(p.Pages.size(), 1) << "fitted to the page, the 30 columns stand on one page";
+        int cells = 0;
+        for (const TPdfPage& pg : p.Pages)
+            for (const auto& [t, n] : CellCountsOn(pg))
+                if (ReadCellWord(t)->Row > 0 && ReadCellWord(t)->Col < 30)
+                    cells += n;
+        // The 1-point cell's name may be too small to read.
+        EXPECT_GE(cells, 89);
+        EXPECT_LE(cells, 90);
+        g->Free();
+    }
+}
+
+// A large settings' Font indents every text by half its "g": at any size,
+// each cell's name stands on the paper and within it, or the print refuses
+// and says why.
+TEST_F(GridPrintRunOnTest, ALargeSettingsFontLosesNoCell)
+{
+    for (const int pt : {250, 600, 1500, 4000}) {
+        SCOPED_TRACE(std::to_string(pt) + " pt");
+        TExStringGrid* g = NewGrid(6, 4, 0, 1);
+        for (int c = 0; c < 6; ++c) {
+            g->SetCells(c, 0, QStringLiteral("h0c%1").arg(c));
+            for (int r = 1; r < 4; ++r)
+                g->SetCells(c, r, CellText(c, r));
+        }
+        TPrintSettings* ps = g->PrintSettings();
+        ps->Font.SetSize(pt);
+        ps->FitToPage = fpGrow;
+        ps->PageNr = ppBottomCenter;
+        QString refused;
+        TPrinted p;
+        p.File = Path("large.pdf");
+        Printer()->SetOutputFile(p.File);
+        try {
+            g->Print();
+        } catch (const Exception& e) {
+            refused = e.Message();
+        }
+        if (!refused.isEmpty()) {
+            // Only a Font whose indent or gaps leave the page no room.
+            EXPECT_GE(pt, 1500) << refused.toStdString();
+            EXPECT_TRUE(refused.contains(QStringLiteral("Font"))) << refused.toStdString();
+            g->Free();
+            continue;
+        }
+        p.Pages = ReadPdfWords(p.File);
+        ASSERT_FALSE(p.Pages.isEmpty());
+        std::map<QString, int> seen;
+        for (const TPdfPage& pg : p.Pages)
+            for (const TPdfWord& w : pg.Words) {
+                seen[w.Text]++;
+                EXPECT_TRUE(w.XMin >= 0 && w.XMax <= pg.Width + 0.01 && w.YMin >= 0 && w.YMax <= pg.Height + 0.01)
+                    << w.Text.toStdString() << " runs off the paper: " << w.XMin << ".." << w.XMax << " of "
+                    << pg.Width;
+            }
+        for (int c = 0; c < 6; ++c) {
+            EXPECT_EQ(seen[QStringLiteral("h0c%1").arg(c)], 1) << "h0c" << c;
+            for (int r = 1; r < 4; ++r)
+                EXPECT_EQ(seen[CellText(c, r)], 1) << CellText(c, r).toStdString();
+        }
+        g->Free();
+    }
+}
+
+// A grid of more than 512 columns with hidden ones among them prints every
+// shown cell once, those past the 512th included.
+TEST_F(GridPrintRunOnTest, EveryShownColumnOfAWideGridPrintsOnce)
+{
+    const int cols = 530;
+    TExStringGrid* g = NewGrid(cols, 3, 0, 0);
+    WithCellNames(g);
+    g->HideColumns(100, 109);
+    ASSERT_EQ(g->ColCount(), cols - 10);
+    for (int d : {0, 99, 100, 500, 510, 511, 512, 519})
+        EXPECT_EQ(g->RemapColToReal(d), d < 100 ? d : d + 10) << "shown column " << d;
+    for (int real : {99, 110, 511, 512, 520, 529})
+        EXPECT_EQ(g->RemapColToDispl(real), real < 100 ? real : real - 10) << "real column " << real;
+    Printer()->SetOutputFile(Path("wide.pdf"));
+    g->Print();
+    const QVector<TPdfPage> pages = ReadPdfWords(Path("wide.pdf"));
+    std::map<QString, int> seen;
+    for (const TPdfPage& pg : pages)
+        for (const auto& [t, n] : CellCountsOn(pg))
+            seen[t] += n;
+    int wrong = 0;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int due = c >= 100 && c < 110 ? 0 : 1;
+            const int n = seen.count(CellText(c, r)) ? seen[CellText(c, r)] : 0;
+            if (n != due && ++wrong <= 12)
+                ADD_FAILURE() << CellText(c, r).toStdString() << " printed " << n << " times, due " << due;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A page drawn with PrintDraw shows its own grid's page total, not the
+// last print's.
+TEST_F(GridPrintRunOnTest, PrintDrawShowsItsOwnPageTotal)
+{
+    const auto grid = [&](int rows) {
+        TExStringGrid* g = WithCellNames(NewGrid(2, rows, 0, 0));
+        g->PrintSettings()->PageNr = ppBottomRight;
+        g->PrintSettings()->PagePrefix = QStringLiteral("Page");
+        return g;
+    };
+    const auto printed = [&](TExStringGrid* g) {
+        Printer()->SetOutputFile(Path("print.pdf"));
+        g->Print();
+        return g->PrintNrOfPages();
+    };
+    const auto drawn = [&](TExStringGrid* g) {
+        TPdfPrinter pdf(Path("drawn.pdf"), 210, 297, 300);
+        pdf.BeginDoc();
+        g->PrintDraw(pdf.Canvas(), TRect(0, 0, pdf.PageWidth(), pdf.PageHeight()));
+        pdf.EndDoc();
+        const auto& texts = TGridPrinter::LastPageTexts();
+        return texts.empty() ? QString() : texts[0].Slots[4].trimmed();
+    };
+    TExStringGrid* many = grid(240);
+    TExStringGrid* two = grid(100);
+    const int twoPages = printed(two);
+    ASSERT_GT(twoPages, 1);
+    const int manyPages = printed(many);
+    ASSERT_GT(manyPages, twoPages);
+    // The grid printed last, cut to one page.
+    many->SetRowCount(10);
+    EXPECT_EQ(drawn(many).toStdString(), "Page 1");
+    // Another grid, after that print.
+    many->SetRowCount(240);
+    WithCellNames(many);
+    printed(many);
+    EXPECT_EQ(drawn(two).toStdString(), "Page 1/" + std::to_string(twoPages));
+}
