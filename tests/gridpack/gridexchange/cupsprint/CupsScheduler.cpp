@@ -403,6 +403,13 @@ private:
             // Closed for sending after an answer: the next request ends the
             // connection.
             bool closing = false;
+            // A misbehaviour met on this connection: the client's bytes are
+            // dropped (a document taken unanswered; a request answered by the
+            // relay), the rest of an answer dropped after some bytes, or the
+            // connection passing as it is once encrypted.
+            std::optional<TMisbehaviour> swallowing;
+            std::optional<qint64> answerLeft;
+            bool encrypted = false;
             while (open) {
                 pollfd fds[2] = {{Client, POLLIN, 0}, {up, POLLIN, 0}};
                 int wait = -1;
@@ -428,6 +435,41 @@ private:
                         break;
                     }
                     const QByteArray data = QByteArray::fromRawData(buf.data(), qsizetype(n));
+                    if (i == 1 && answerLeft) {
+                        const qsizetype pass = qsizetype(std::min<qint64>(*answerLeft, data.size()));
+                        Send(Client, data.left(pass));
+                        *answerLeft -= pass;
+                        if (*answerLeft <= 0) {
+                            Reset(Client);
+                            open = false;
+                        }
+                        continue;
+                    }
+                    if (i == 0 && !encrypted) {
+                        const TMisStep step = Misbehaving(data, swallowing, encrypted);
+                        if (step.Kind == TMisStep::Drop)
+                            continue;
+                        if (step.Kind == TMisStep::Reset) {
+                            Reset(Client);
+                            open = false;
+                            continue;
+                        }
+                        if (step.Kind == TMisStep::Answer) {
+                            open = Send(Client, step.Bytes);
+                            continue;
+                        }
+                        if (step.Kind == TMisStep::Silent) {
+                            endAt = std::chrono::steady_clock::now() + std::chrono::seconds(step.Seconds);
+                            continue;
+                        }
+                        if (step.Kind == TMisStep::Serve) {
+                            Serve(Client, step);
+                            open = false;
+                            continue;
+                        }
+                        if (step.Kind == TMisStep::CutAnswer)
+                            answerLeft = step.Param;
+                    }
                     if (i == 1 && answer) {
                         bool close = false;
                         const QByteArray out = answer->Pass(data, close);
@@ -523,6 +565,189 @@ private:
             FMet = *fault != TPpdFault::Stop || (FStop && FStop());
         return fault;
     }
+public:
+    void Misbehave(TMisbehaviour Kind, int Param, int Seconds, const QByteArray& Body)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FMis = Kind;
+        FMisParam = Param;
+        FMisSeconds = Seconds;
+        FMisBody = Body;
+        FMisMet = false;
+        FMisRequests = 0;
+        FMisUntil = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+    }
+    void ClearMisbehaviour()
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FMis.reset();
+    }
+    bool MisbehaviourMet() const
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FMisMet;
+    }
+    int MisbehaviourRequests() const
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FMisRequests;
+    }
+
+private:
+    // What the relay does with a client's bytes when misbehaving.
+    struct TMisStep {
+        enum { Pass, Drop, Reset, Answer, Silent, Serve, CutAnswer } Kind = Pass;
+        QByteArray Bytes;
+        int Param = 0, Seconds = 0;
+        TMisbehaviour Mis = TMisbehaviour::PpdServed;
+    };
+    static bool IsRequest(const QByteArray& Data)
+    {
+        for (const char* m : {"GET ", "POST ", "PUT ", "HEAD ", "OPTIONS ", "DELETE "})
+            if (Data.startsWith(m))
+                return true;
+        return false;
+    }
+    TMisStep Misbehaving(const QByteArray& Data, std::optional<TMisbehaviour>& Swallowing, bool& Encrypted)
+    {
+        TMisStep step;
+        const bool request = IsRequest(Data);
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (Swallowing && !request) {
+            // The rest of a request taken: a document's end is met now.
+            step.Kind = TMisStep::Drop;
+            if ((*Swallowing == TMisbehaviour::DocumentReset || *Swallowing == TMisbehaviour::DocumentSilent) &&
+                Data.endsWith("0\r\n\r\n")) {
+                step.Kind = *Swallowing == TMisbehaviour::DocumentReset ? TMisStep::Reset : TMisStep::Silent;
+                step.Seconds = FMisSeconds;
+            }
+            return step;
+        }
+        Swallowing.reset();
+        if (!request) {
+            // Not a request line: bytes of a request passing, or a TLS
+            // handshake after an upgrade.
+            if (!Data.isEmpty() && (uchar(Data[0]) == 0x16 || uchar(Data[0]) == 0x17))
+                Encrypted = true;
+            return step;
+        }
+        if (!FMis)
+            return step;
+        ++FMisRequests;
+        const QByteArray line = Data.left(Data.indexOf('\n')).trimmed();
+        const QByteArray resource = line.split(' ').value(1);
+        const bool ppd = line.startsWith("GET ") && resource.endsWith(".ppd");
+        switch (*FMis) {
+        case TMisbehaviour::DocumentReset:
+        case TMisbehaviour::DocumentSilent:
+            if (line.startsWith("POST ") && Data.toLower().contains("transfer-encoding: chunked")) {
+                FMisMet = true;
+                Swallowing = *FMis;
+                step.Kind = TMisStep::Drop;
+                if (Data.endsWith("0\r\n\r\n")) {
+                    step.Kind = *FMis == TMisbehaviour::DocumentReset ? TMisStep::Reset : TMisStep::Silent;
+                    step.Seconds = FMisSeconds;
+                }
+                FMis.reset();
+            }
+            return step;
+        case TMisbehaviour::PpdTrickle:
+        case TMisbehaviour::PpdEndless:
+        case TMisbehaviour::PpdServed:
+            if (ppd) {
+                FMisMet = true;
+                step.Kind = TMisStep::Serve;
+                step.Mis = *FMis;
+                step.Param = FMisParam;
+                step.Seconds = FMisSeconds;
+                step.Bytes = FMisBody;
+                FMis.reset();
+            }
+            return step;
+        case TMisbehaviour::RedirectAll:
+        case TMisbehaviour::UpgradeAll:
+            if (std::chrono::steady_clock::now() >= FMisUntil) {
+                FMis.reset();
+                return step;
+            }
+            if (*FMis == TMisbehaviour::UpgradeAll && line.startsWith("OPTIONS ") &&
+                Data.toLower().contains("upgrade:"))
+                return step;
+            FMisMet = true;
+            Swallowing = *FMis;
+            step.Kind = TMisStep::Answer;
+            step.Bytes = *FMis == TMisbehaviour::RedirectAll
+                             ? "HTTP/1.1 301 Moved Permanently\r\nLocation: http://localhost:631" + resource +
+                                   "\r\nContent-Length: 0\r\n\r\n"
+                             : QByteArray("HTTP/1.1 426 Upgrade Required\r\nUpgrade: TLS/1.2,TLS/1.3,HTTP/1.1\r\n"
+                                          "Connection: Upgrade\r\nContent-Length: 0\r\n\r\n");
+            return step;
+        case TMisbehaviour::ResetAt:
+            if (FMisRequests >= FMisParam) {
+                FMisMet = true;
+                FMis.reset();
+                step.Kind = TMisStep::Reset;
+            }
+            return step;
+        case TMisbehaviour::ResetAnswer:
+            if (line.startsWith("POST / ")) {
+                FMisMet = true;
+                FMis.reset();
+                step.Kind = TMisStep::CutAnswer;
+                step.Param = FMisParam;
+            }
+            return step;
+        }
+        return step;
+    }
+    // Answers a PPD's request in the scheduler's place, as the step says.
+    static void Serve(int Client, const TMisStep& Step)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(Step.Seconds);
+        if (Step.Mis == TMisbehaviour::PpdEndless) {
+            if (!Send(Client, "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.cups-ppd\r\n"
+                              "Transfer-Encoding: chunked\r\n\r\n"))
+                return;
+            const QByteArray line = "*% " + QByteArray(76, 'x') + "\n";
+            QByteArray chunk;
+            while (chunk.size() < 65536)
+                chunk += line;
+            chunk = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+            for (qint64 sent = 0; sent < qint64(Step.Param) * 1024 * 1024; sent += chunk.size())
+                if (!Send(Client, chunk))
+                    return;
+            return;
+        }
+        if (!Send(Client, "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.cups-ppd\r\nContent-Length: " +
+                              QByteArray::number(Step.Bytes.size()) + "\r\n\r\n"))
+            return;
+        if (Step.Mis == TMisbehaviour::PpdServed) {
+            Send(Client, Step.Bytes);
+            // The client ends the connection.
+            char b[4096];
+            while (recv(Client, b, sizeof b, 0) > 0) {
+            }
+            return;
+        }
+        for (qsizetype i = 0; i < Step.Bytes.size() && std::chrono::steady_clock::now() < until; ++i) {
+            if (!Send(Client, Step.Bytes.mid(i, 1)))
+                return;
+            pollfd p{Client, POLLIN, 0};
+            if (poll(&p, 1, Step.Param) > 0) {
+                char b[4096];
+                if (recv(Client, b, sizeof b, MSG_DONTWAIT) == 0)
+                    return;
+            }
+        }
+    }
+    // Ends the connection as a scheduler that dies does: unread bytes make
+    // it a reset.
+    static void Reset(int Fd)
+    {
+        linger l{1, 0};
+        setsockopt(Fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        shutdown(Fd, SHUT_RDWR);
+    }
     // Sends the bytes whole; false when the socket is gone.
     static bool Send(int Fd, const QByteArray& Data)
     {
@@ -553,6 +778,11 @@ private:
     std::function<bool()> FStop;
     bool FMet = false;
     std::map<QString, int> FPpdRequests;
+    std::optional<TMisbehaviour> FMis;
+    int FMisParam = 0, FMisSeconds = 0, FMisRequests = 0;
+    QByteArray FMisBody;
+    bool FMisMet = false;
+    std::chrono::steady_clock::time_point FMisUntil;
 };
 
 std::optional<QByteArray> SavedEnv(const char* Name)
@@ -851,6 +1081,24 @@ void TCupsScheduler::ClearPpdFault()
 {
     if (FRelay)
         FRelay->Disarm();
+}
+
+bool TCupsScheduler::Misbehave(TMisbehaviour Kind, int Param, int Seconds, const QByteArray& Body)
+{
+    if (!FRelay)
+        return false;
+    FRelay->Misbehave(Kind, Param, Seconds, Body);
+    return true;
+}
+
+bool TCupsScheduler::MisbehaviourMet() const { return FRelay && FRelay->MisbehaviourMet(); }
+
+int TCupsScheduler::MisbehaviourRequests() const { return FRelay ? FRelay->MisbehaviourRequests() : 0; }
+
+void TCupsScheduler::ClearMisbehaviour()
+{
+    if (FRelay)
+        FRelay->ClearMisbehaviour();
 }
 
 QStringList TCupsScheduler::Requests() const
