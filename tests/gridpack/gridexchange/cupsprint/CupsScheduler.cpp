@@ -692,7 +692,6 @@ private:
         case TMisbehaviour::ResetAnswer:
             if (line.startsWith("POST / ")) {
                 FMisMet = true;
-                FMis.reset();
                 step.Kind = TMisStep::CutAnswer;
                 step.Param = FMisParam;
             }

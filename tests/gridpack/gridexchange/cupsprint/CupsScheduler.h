@@ -95,7 +95,7 @@ enum class TMisbehaviour {
     UpgradeAll,     // every request is answered "426 Upgrade Required", for Seconds (an encrypted connection
                     // passes as it is)
     ResetAt,        // the Param-th request from now (1: the next) is reset, unread, by the scheduler's side
-    ResetAnswer,    // the next answer to a request to "/" is reset after Param bytes
+    ResetAnswer,    // every answer to a request to "/" (the printers, the default one) is reset after Param bytes
 };
 
 class TCupsScheduler {
