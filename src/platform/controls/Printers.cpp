@@ -287,9 +287,10 @@ private:
             return;
         FOverdue = true;
         // The scheduler's last answer, before the shutting down replaces it:
-        // a server that answers every request alike (a redirect) is caught
-        // between two of its answers within a few milliseconds.
-        for (int i = 0; i < 50 && !FDone; ++i) {
+        // a server that answers every request alike (a redirect, an upgrade
+        // asked for again) is caught between two of its answers within a
+        // few milliseconds.
+        for (int i = 0; i < 200 && !FDone; ++i) {
             const int status = int(httpGetStatus(FHttp));
             if (status >= int(HTTP_STATUS_MULTIPLE_CHOICES)) {
                 FStatusAtDeadline = status;

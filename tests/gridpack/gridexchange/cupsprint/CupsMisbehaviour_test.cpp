@@ -236,6 +236,58 @@ TEST_F(CupsMisbehaviourTest, EveryExchangeEndsAtItsDeadline)
     }
 }
 
+// Behind a 426 for every request on a connection not encrypted, the
+// program prints wherever lp prints: on the scheduler's own TLS, and on a
+// server's that sends TLS 1.3 session tickets after the handshake (records
+// that hold no data, which are no silence), or none, or speaks TLS 1.2. A
+// server that asks for the upgrade again on the encrypted connection is not
+// obeyed for ever: the print raises at the deadline saying what the server
+// answered.
+TEST_F(CupsMisbehaviourTest, APrintGoesThroughAnUpgradeToTlsWhereLpDoes)
+{
+    struct TCase {
+        const char* Name;
+        TUpgradeBy By;
+        const char* Why; // in what the print raises (nullptr: it prints)
+    };
+    const TCase cases[] = {
+        {"the scheduler's TLS", ubScheduler, nullptr},
+        {"TLS 1.3 with session tickets", ubTls13Tickets, nullptr},
+        {"TLS 1.3 without tickets", ubTls13, nullptr},
+        {"TLS 1.2", ubTls12, nullptr},
+        {"426 again once encrypted", ubTls13Again, "Upgrade Required"},
+    };
+    const TLimits limits(4, 10);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!ChoosePrinter(kMisQueue))
+            return;
+        TExStringGrid* g = WithCellNames(NewGrid(3, 5));
+        QFile::remove(gMis->OutputFile(kMisQueue));
+        ASSERT_TRUE(gMis->Misbehave(TMisbehaviour::UpgradeAll, c.By, 8));
+        const TOutcome o = PrintMeasured([&] { g->Print(); });
+        const int requests = gMis->MisbehaviourRequests();
+        EXPECT_TRUE(gMis->MisbehaviourMet());
+        const QString program = o.Raised.isEmpty() && gMis->WaitIdle(kMisQueue) ? CameOut({gMis->OutputFile(kMisQueue)})
+                                                                                : QString();
+        QFile::remove(gMis->OutputFile(kMisQueue));
+        ASSERT_TRUE(gMis->Misbehave(TMisbehaviour::UpgradeAll, c.By, 8));
+        const QString lp = LpOn(kMisQueue);
+        gMis->ClearMisbehaviour();
+        const QString lpPrinted = gMis->WaitIdle(kMisQueue) ? CameOut({gMis->OutputFile(kMisQueue)}) : QString();
+        Report(c.Name, o, lp + QStringLiteral(", ") + lpPrinted);
+        std::cout << "[ misbehave ] " << c.Name << ": " << requests << " requests met it\n";
+        if (c.Why) {
+            EXPECT_NE(o.Raised.indexOf(QString::fromLatin1(c.Why)), -1) << o.Raised.toStdString();
+            EXPECT_LT(o.Seconds, 6.5);
+        } else {
+            EXPECT_EQ(o.Raised, QString()) << o.Raised.toStdString();
+            EXPECT_EQ(program, OnePageOf(kLegal));
+            EXPECT_EQ(lpPrinted, OnePageOf(kLegal)) << "what lp printed";
+        }
+    }
+}
+
 // A PPD's copy is kept up to a cap: an answer that never ends stops being
 // read there and the print raises, the memory it took bounded; a PPD of
 // 20 MB, far larger than any real one, still prints on its paper.
@@ -317,6 +369,76 @@ TEST_F(CupsMisbehaviourTest, MessagesSayWhatHappened)
         EXPECT_EQ(o.Raised.indexOf(QStringLiteral("Host is down")), -1) << o.Raised.toStdString();
     }
     Printer()->AskAfresh();
+}
+
+// The table of every misbehaviour against the program's print and lp on
+// the same server, with the print system's limits as the program has them
+// (60 s, 10 s of silence): long, so run only when asked
+// (KALTEST_CUPS_MISBEHAVIOUR_TABLE=1). Each row: the print ends, what it
+// raised, its time and the memory it took above what the process had, and
+// what lp did. A print that raised nothing gave the queue a job that printed.
+TEST_F(CupsMisbehaviourTest, TheTableOfMisbehaviours)
+{
+    if (!qEnvironmentVariableIsSet("KALTEST_CUPS_MISBEHAVIOUR_TABLE"))
+        GTEST_SKIP() << "the table takes minutes: KALTEST_CUPS_MISBEHAVIOUR_TABLE=1 runs it";
+    struct TRow {
+        std::string Name;
+        std::function<bool()> Arm; // false: nothing to arm (no such request)
+    };
+    const QByteArray ppd = gMis->ServedPpd(kMisQueue).toUtf8();
+    std::vector<TRow> rows = {
+        {"document reset once sent", [] { return gMis->Misbehave(TMisbehaviour::DocumentReset); }},
+        {"document never answered (closed after 90 s)", [] { return gMis->Misbehave(TMisbehaviour::DocumentSilent, 0, 90); }},
+        {"PPD a byte every 5 s (closed after 90 s)", [&] { return gMis->Misbehave(TMisbehaviour::PpdTrickle, 5000, 90, ppd); }},
+        {"every request redirected to itself (90 s)", [] { return gMis->Misbehave(TMisbehaviour::RedirectAll, 0, 90); }},
+        {"426 for ever, also encrypted (90 s)", [] { return gMis->Misbehave(TMisbehaviour::UpgradeAll, ubTls13Again, 90); }},
+        {"endless chunked PPD (closed after 2 GB)", [] { return gMis->Misbehave(TMisbehaviour::PpdEndless, 2048, 0); }},
+        {"426, then TLS 1.3 with session tickets", [] { return gMis->Misbehave(TMisbehaviour::UpgradeAll, ubTls13Tickets, 90); }},
+        {"426, then TLS 1.2", [] { return gMis->Misbehave(TMisbehaviour::UpgradeAll, ubTls12, 90); }},
+        {"listing reset mid-answer", [] { return gMis->Misbehave(TMisbehaviour::ResetAnswer, 60); }},
+        {"scheduler never answers (stopped)", [] { return gMis->Pause(); }},
+    };
+    for (int k = 1; k <= 12; ++k)
+        rows.push_back({"scheduler gone at request " + std::to_string(k),
+                        [k] { return gMis->Misbehave(TMisbehaviour::ResetAt, k); }});
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.Name);
+        if (!ChoosePrinter(kMisQueue))
+            return;
+        TExStringGrid* g = WithCellNames(NewGrid(3, 5));
+        QFile::remove(gMis->OutputFile(kMisQueue));
+        const qsizetype before = Completed();
+        ASSERT_TRUE(r.Arm());
+        const TOutcome o = PrintMeasured([&] { g->Print(); });
+        const bool met = gMis->MisbehaviourMet();
+        gMis->ClearMisbehaviour();
+        gMis->Resume();
+        const bool printed = Completed() > before;
+        gMis->CancelAll(kMisQueue);
+        ASSERT_TRUE(r.Arm());
+        QElapsedTimer t;
+        t.start();
+        QString why;
+        const QString queue = gMis->Lp(kMisQueue, gMis->PortraitDocument(), {}, &why);
+        const double lpSeconds = double(t.elapsed()) / 1000.0;
+        gMis->ClearMisbehaviour();
+        gMis->Resume();
+        const bool lpPrinted = Completed() > before + (printed ? 1 : 0);
+        gMis->CancelAll(kMisQueue);
+        std::cout << "| " << r.Name << (met || r.Name.find("stopped") != std::string::npos ? "" : " (not met)")
+                  << " | ends: yes, " << o.Seconds << " s | +" << o.PeakKb / 1024 << " MB | "
+                  << (o.Raised.isEmpty() ? std::string("raised nothing") : "\"" + o.Raised.toStdString() + "\"")
+                  << (printed ? ", printed" : ", nothing printed") << " | lp: " << lpSeconds << " s, "
+                  << (queue == kMisQueue ? std::string("job taken") : "failed: " + why.simplified().toStdString())
+                  << (lpPrinted ? ", printed" : ", nothing printed") << " |\n";
+        EXPECT_LT(o.Seconds, 63.0);
+        EXPECT_LT(o.PeakKb, 160L * 1024);
+        if (o.Raised.isEmpty()) {
+            EXPECT_TRUE(printed) << "a print that raised nothing printed nothing";
+        }
+        if (!met && r.Name.find("gone at request") != std::string::npos)
+            break;
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <cups/cups.h>
+#include <gnutls/gnutls.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -469,6 +470,11 @@ private:
                         }
                         if (step.Kind == TMisStep::CutAnswer)
                             answerLeft = step.Param;
+                        if (step.Kind == TMisStep::Tls) {
+                            TlsPump(Client, up, step.Param, step.Seconds);
+                            open = false;
+                            continue;
+                        }
                     }
                     if (i == 1 && answer) {
                         bool close = false;
@@ -596,7 +602,7 @@ public:
 private:
     // What the relay does with a client's bytes when misbehaving.
     struct TMisStep {
-        enum { Pass, Drop, Reset, Answer, Silent, Serve, CutAnswer } Kind = Pass;
+        enum { Pass, Drop, Reset, Answer, Silent, Serve, CutAnswer, Tls } Kind = Pass;
         QByteArray Bytes;
         int Param = 0, Seconds = 0;
         TMisbehaviour Mis = TMisbehaviour::PpdServed;
@@ -671,8 +677,17 @@ private:
                 return step;
             }
             if (*FMis == TMisbehaviour::UpgradeAll && line.startsWith("OPTIONS ") &&
-                Data.toLower().contains("upgrade:"))
+                Data.toLower().contains("upgrade:")) {
+                // The upgrade is the scheduler's, or taken here.
+                if (FMisParam != ubScheduler) {
+                    step.Kind = TMisStep::Tls;
+                    step.Param = FMisParam;
+                    step.Seconds = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           FMisUntil - std::chrono::steady_clock::now())
+                                           .count());
+                }
                 return step;
+            }
             FMisMet = true;
             Swallowing = *FMis;
             step.Kind = TMisStep::Answer;
@@ -739,6 +754,103 @@ private:
             }
         }
     }
+    // Takes the client's upgrade to TLS in the scheduler's place (By: how,
+    // a TUpgradeBy) and passes the connection on, decrypted, to the
+    // scheduler's socket (Up) until either side ends it; with ubTls13Again
+    // every request is answered 426 on the encrypted connection too, for
+    // AgainMs.
+    void TlsPump(int Client, int Up, int By, int AgainMs)
+    {
+        const auto againUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(AgainMs);
+        if (!Send(Client, "HTTP/1.1 101 Switching Protocols\r\nConnection: Upgrade\r\nUpgrade: TLS/1.2,HTTP/1.1\r\n"
+                          "Content-Length: 0\r\n\r\n"))
+            return;
+        gnutls_certificate_credentials_t cred = nullptr;
+        gnutls_session_t tls = nullptr;
+        gnutls_datum_t ticketKey{nullptr, 0};
+        const auto done = [&] {
+            if (tls)
+                gnutls_deinit(tls);
+            if (cred)
+                gnutls_certificate_free_credentials(cred);
+            if (ticketKey.data)
+                gnutls_free(ticketKey.data);
+        };
+        if (gnutls_certificate_allocate_credentials(&cred) != 0 ||
+            gnutls_certificate_set_x509_key_file(cred, FCert.constData(), FKey.constData(), GNUTLS_X509_FMT_PEM) != 0 ||
+            gnutls_init(&tls, GNUTLS_SERVER | (By == ubTls13 || By == ubTls12 ? GNUTLS_NO_TICKETS : 0)) != 0) {
+            done();
+            return;
+        }
+        gnutls_priority_set_direct(tls, By == ubTls12 ? "NORMAL:-VERS-TLS1.3" : "NORMAL", nullptr);
+        gnutls_credentials_set(tls, GNUTLS_CRD_CERTIFICATE, cred);
+        if (By == ubTls13Tickets || By == ubTls13Again) {
+            gnutls_session_ticket_key_generate(&ticketKey);
+            gnutls_session_ticket_enable_server(tls, &ticketKey);
+        }
+        gnutls_transport_set_int(tls, Client);
+        gnutls_handshake_set_timeout(tls, 10000);
+        int r;
+        do
+            r = gnutls_handshake(tls);
+        while (r < 0 && !gnutls_error_is_fatal(r));
+        // The answer to the request that asked for the upgrade comes over
+        // the encrypted connection, as a scheduler sends it.
+        const QByteArray upgraded = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+        if (r < 0 || gnutls_record_send(tls, upgraded.constData(), size_t(upgraded.size())) < 0) {
+            done();
+            return;
+        }
+        std::vector<char> buf(65536);
+        bool swallowing = false;
+        for (bool open = true; open;) {
+            pollfd fds[2] = {{Client, POLLIN, 0}, {Up, POLLIN, 0}};
+            if (gnutls_record_check_pending(tls) == 0 && poll(fds, 2, -1) < 0) {
+                open = errno == EINTR;
+                continue;
+            }
+            if (gnutls_record_check_pending(tls) > 0 || fds[0].revents) {
+                const ssize_t n = gnutls_record_recv(tls, buf.data(), buf.size());
+                if (n == GNUTLS_E_AGAIN || n == GNUTLS_E_INTERRUPTED)
+                    continue;
+                if (n <= 0)
+                    break;
+                const QByteArray data(buf.data(), qsizetype(n));
+                if (By == ubTls13Again && std::chrono::steady_clock::now() < againUntil) {
+                    if (IsRequest(data)) {
+                        swallowing = true;
+                        {
+                            std::lock_guard<std::mutex> lock(FMutex);
+                            ++FMisRequests;
+                        }
+                        const QByteArray again = "HTTP/1.1 426 Upgrade Required\r\nUpgrade: TLS/1.2,TLS/1.3,HTTP/1.1\r\n"
+                                                 "Connection: Upgrade\r\nContent-Length: 0\r\n\r\n";
+                        if (gnutls_record_send(tls, again.constData(), size_t(again.size())) < 0)
+                            break;
+                    }
+                    if (swallowing)
+                        continue;
+                }
+                swallowing = false;
+                open = Send(Up, data);
+                continue;
+            }
+            if (fds[1].revents) {
+                const ssize_t n = recv(Up, buf.data(), buf.size(), 0);
+                if (n <= 0)
+                    break;
+                for (ssize_t done = 0; done < n && open;) {
+                    const ssize_t w = gnutls_record_send(tls, buf.data() + done, size_t(n - done));
+                    if (w == GNUTLS_E_AGAIN || w == GNUTLS_E_INTERRUPTED)
+                        continue;
+                    open = w > 0;
+                    done += std::max<ssize_t>(w, 0);
+                }
+            }
+        }
+        gnutls_bye(tls, GNUTLS_SHUT_WR);
+        done();
+    }
     // Ends the connection as a scheduler that dies does: unread bytes make
     // it a reset.
     static void Reset(int Fd)
@@ -777,6 +889,12 @@ private:
     std::function<bool()> FStop;
     bool FMet = false;
     std::map<QString, int> FPpdRequests;
+public:
+    // The relay's own certificate and key (PEM files) for the upgrades it
+    // takes.
+    QByteArray FCert, FKey;
+
+private:
     std::optional<TMisbehaviour> FMis;
     int FMisParam = 0, FMisSeconds = 0, FMisRequests = 0;
     QByteArray FMisBody;
@@ -916,6 +1034,21 @@ bool TCupsScheduler::Start()
     // The client side reaches the scheduler through the relay.
     const QString relay = d + QStringLiteral("/relay.sock");
     FRelay = std::make_unique<TRelay>(socket);
+    // The relay's certificate, for the upgrades to TLS it takes itself
+    // (made by openssl; without it the relay takes none).
+    {
+        const QString cert = d + QStringLiteral("/relay-cert.pem"), key = d + QStringLiteral("/relay-key.pem");
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                       QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=localhost"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+        if (openssl.waitForFinished(30000) && openssl.exitCode() == 0) {
+            FRelay->FCert = cert.toLocal8Bit();
+            FRelay->FKey = key.toLocal8Bit();
+        }
+    }
     if (!FRelay->Start(relay, FError))
         return false;
     // The client's settings (client.conf, the system's lpoptions) are a

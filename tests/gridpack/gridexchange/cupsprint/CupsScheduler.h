@@ -92,10 +92,22 @@ enum class TMisbehaviour {
     PpdEndless,     // a PPD's answer comes chunked at full speed and never ends (closed after Param MB)
     PpdServed,      // a PPD's answer is Body, its length stated, in the scheduler's place
     RedirectAll,    // every request is answered "301 Moved Permanently" to itself, for Seconds
-    UpgradeAll,     // every request is answered "426 Upgrade Required", for Seconds (an encrypted connection
-                    // passes as it is)
+    UpgradeAll,     // every request on a connection not encrypted is answered "426 Upgrade Required", for
+                    // Seconds; the upgrade to TLS (TUpgradeBy, Param) is the scheduler's own, after which the
+                    // connection passes as it is, or the relay's (the scheduler reached over its socket as it is)
     ResetAt,        // the Param-th request from now (1: the next) is reset, unread, by the scheduler's side
     ResetAnswer,    // every answer to a request to "/" (the printers, the default one) is reset after Param bytes
+};
+
+// Who takes a connection's upgrade to TLS under TMisbehaviour::UpgradeAll
+// (its Param).
+enum TUpgradeBy {
+    ubScheduler = 0,    // the scheduler
+    ubTls13Tickets = 1, // the relay, TLS 1.3 sending session tickets after the handshake (as common servers do)
+    ubTls13 = 2,        // the relay, TLS 1.3 without tickets
+    ubTls12 = 3,        // the relay, TLS 1.2
+    ubTls13Again = 4,   // the relay, TLS 1.3 with tickets, answering 426 to every request on the encrypted
+                        // connection too
 };
 
 class TCupsScheduler {
