@@ -9,8 +9,12 @@
 //
 // Every request goes over a connection of this file's own whose waits are
 // bounded: a scheduler that takes the connection but does not answer (a
-// stopped one) ends the request after kSilenceSeconds with its reason
-// instead of holding the program. Nobody is asked for a password: a queue
+// stopped one) ends the request after kSilenceSeconds of real silence with
+// its reason instead of holding the program, and every exchange (a listing,
+// a printer's paper, a job) ends kDeadlineSeconds after it began whatever
+// arrives (answers that trickle, redirect or ask for upgrades for ever). A
+// PPD's copy is kept up to kPpdCap bytes, and a job counts as sent only
+// when the scheduler answered its document. Nobody is asked for a password: a queue
 // that wants one the client cannot work out itself (from the user's
 // credentials on this machine) refuses the request with its own reason.
 #include "platform/controls/Printers.h"
@@ -280,24 +284,28 @@ private:
     // client library opens another, until the exchange is over. Only a
     // socket connected to the scheduler is shut.
     void Watch() {
+        const auto at = [this](double S) {
+            return FStart + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(S));
+        };
         std::unique_lock<std::mutex> lock(FMutex);
-        if (FWake.wait_until(lock, FStart + std::chrono::duration_cast<TClock::duration>(
-                                                std::chrono::duration<double>(FDeadline)),
-                             [this] { return FDone; }))
-            return;
-        FOverdue = true;
-        // The scheduler's last answer, before the shutting down replaces it:
-        // a server that answers every request alike (a redirect, an upgrade
-        // asked for again) is caught between two of its answers within a
-        // few milliseconds.
-        for (int i = 0; i < 200 && !FDone; ++i) {
+        // In the exchange's last moments the scheduler's answers are looked
+        // at every few milliseconds: a server that answers every request
+        // alike (a redirect, an upgrade asked for again) is told by the
+        // answer seen most (before the shutting down replaces it).
+        const double lookFrom = FDeadline - std::min(1.0, FDeadline / 4);
+        if (FWake.wait_until(lock, at(lookFrom), [this] { return FDone; })) return;
+        std::map<int, int> seen;
+        while (!FWake.wait_until(lock, std::min(at(FDeadline), TClock::now() + std::chrono::milliseconds(5)),
+                                 [this] { return FDone; })) {
             const int status = int(httpGetStatus(FHttp));
-            if (status >= int(HTTP_STATUS_MULTIPLE_CHOICES)) {
-                FStatusAtDeadline = status;
-                break;
-            }
-            FWake.wait_for(lock, std::chrono::milliseconds(1));
+            if (status >= int(HTTP_STATUS_MULTIPLE_CHOICES)) ++seen[status];
+            if (TClock::now() >= at(FDeadline)) break;
         }
+        if (FDone) return;
+        const auto most = std::max_element(seen.begin(), seen.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (most != seen.end()) FStatusAtDeadline = most->first;
+        FOverdue = true;
         do {
             const int fd = httpGetFd(FHttp);
             sockaddr_storage peer{};

@@ -194,6 +194,11 @@ TEST_F(CupsMisbehaviourTest, AJobCountsAsSentOnlyWhenItsDocumentIsAnswered)
         EXPECT_GE(o.Seconds, c.AtLeastS);
         EXPECT_LT(o.Seconds, 6.0);
         EXPECT_EQ(Completed(), before) << "a job printed";
+        // A job whose connection ended is cancelled; one the scheduler went
+        // silent on is not asked about again.
+        if (c.Mis == TMisbehaviour::DocumentReset) {
+            EXPECT_TRUE(gMis->WaitIdle(kMisQueue, 3000)) << "the job was left waiting for its document";
+        }
     }
 }
 
