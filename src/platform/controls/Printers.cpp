@@ -96,9 +96,14 @@ double LimitSeconds(const char* Name, double Default) {
 
 QString Seconds(double S) { return QString::number(S, 'g', 3); }
 
+// The client's reason for the last failure. A request that got no answer
+// at all leaves the last status the client knew, a success ("Success",
+// "successful-ok"): that is no reason.
 QString CupsReason() {
     const QString why = QString::fromUtf8(cupsLastErrorString());
-    return why.isEmpty() ? QStringLiteral("The print system did not answer") : why;
+    if (why.isEmpty() || cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        return QStringLiteral("The print system ended the connection before it answered");
+    return why;
 }
 
 QString ErrnoText(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
@@ -254,11 +259,12 @@ private:
         return TProgress{int(httpGetState(FHttp)), httpGetRemaining(FHttp), httpGetReady(FHttp), httpGetPending(FHttp)};
     }
     // The client library found nothing to read or no room to write: true
-    // to wait on. A wait that ended after a whole slice with nothing heard
-    // adds the slice to the silence; one that ended at once (a TLS record
-    // that held no data) adds only the time it took. Anything taken in
-    // between, or a wait that began well after the last one ended, starts
-    // the silence again.
+    // to wait on. Only a wait that lasted a whole slice with nothing heard
+    // is silence, and adds the slice to it. One that ended sooner was no
+    // wait but a read that found no data (a TLS record that held none, a
+    // session ticket): something came, and the silence starts again, as it
+    // does when anything was taken in between or a wait began well after
+    // the last one ended.
     static int Waited(http_t*, void* Self) { return static_cast<TCupsLink*>(Self)->GoOn() ? 1 : 0; }
     bool GoOn() {
         if (FGaveUp || Ended()) {
@@ -268,8 +274,9 @@ private:
         const TClock::time_point now = TClock::now();
         const TProgress progress = Progress();
         const double since = std::chrono::duration<double>(now - (FWaited ? FLastWait : FStart)).count();
-        if (!FWaited || progress != FLastProgress || since > kSliceSeconds + kSliceSlack) FQuiet = 0;
-        FQuiet += std::min(since, kSliceSeconds);
+        const bool wholeSlice = since >= kSliceSeconds - kSliceSlack;
+        if (!wholeSlice || !FWaited || progress != FLastProgress || since > kSliceSeconds + kSliceSlack) FQuiet = 0;
+        if (wholeSlice) FQuiet += kSliceSeconds;
         FWaited = true;
         FLastProgress = progress;
         if (FQuiet >= FSilence - 1e-3) {
@@ -337,6 +344,16 @@ private:
     bool FDone = false;
     std::thread FWatchdog;
 };
+
+// Why a request over the link got no answer: the link's reason when the
+// exchange ended (a silence, the deadline), else how the connection ended.
+QString NoAnswer(const TCupsLink& Link) {
+    if (!Link.Http() || Link.Ended()) return Link.Reason();
+    const int error = httpError(Link.Http());
+    return error && error != EPIPE
+               ? QStringLiteral("the print system ended the connection before it answered (%1)").arg(ErrnoText(error))
+               : QStringLiteral("the print system ended the connection before it answered");
+}
 
 // The queue and the instance of a printer name ("queue/instance").
 struct TDestName {
@@ -872,9 +889,11 @@ QString QueueMissing(const QByteArray& Queue) {
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     ipp_t* response = cupsDoRequest(link.Http(), request, "/");
-    const bool found = response && ippGetStatusCode(response) < IPP_STATUS_REDIRECTION_OTHER_SITE;
+    const bool answered = response != nullptr;
+    const bool found = answered && ippGetStatusCode(response) < IPP_STATUS_REDIRECTION_OTHER_SITE;
     ippDelete(response);
-    return found ? QString() : link.Reason();
+    if (found) return QString();
+    return answered ? link.Reason() : NoAnswer(link);
 }
 
 // What a member of a class reads a job's paper from: nothing (a queue
@@ -1030,6 +1049,7 @@ void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const Q
     // The job is made by a request of its own: the client's helper looks the
     // printer up again first, over a connection that waits without bound.
     int job = 0;
+    bool answered = false;
     {
         ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(dest.Queue).constData());
@@ -1048,10 +1068,15 @@ void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const Q
         cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
         cupsFreeOptions(count, options);
         ipp_t* response = cupsDoRequest(http, request, "/printers/" + dest.Queue);
+        answered = response != nullptr;
         if (response && ippGetStatusCode(response) < IPP_STATUS_REDIRECTION_OTHER_SITE)
             if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) job = ippGetInteger(id, 0);
         ippDelete(response);
     }
+    // A refusal passes as the print system words it; no answer names the
+    // printer and what became of the request.
+    if (job == 0 && !answered)
+        throw EPrinter(QStringLiteral("Printer \"%1\" did not take the job: %2").arg(PrinterName, NoAnswer(link)));
     if (job == 0) throw EPrinter(link.Reason());
     // The job the scheduler made is cancelled, unless it stopped answering;
     // over a connection of its own, since the job's may be in any state.
@@ -1062,12 +1087,19 @@ void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const Q
         }
         throw EPrinter(why);
     };
+    // A document the connection did not carry names the printer and what
+    // became of it.
+    const auto notCarried = [&] {
+        return httpError(http) != 0 || link.Ended()
+                   ? QStringLiteral("Printer \"%1\" did not take the document: %2").arg(PrinterName, NoAnswer(link))
+                   : link.Reason();
+    };
     if (cupsStartDocument(http, queue, job, title.isEmpty() ? nullptr : title.constData(), CUPS_FORMAT_PDF, 1) !=
         HTTP_STATUS_CONTINUE)
-        fail(link.Reason());
+        fail(notCarried());
     if (cupsWriteRequestData(http, Pdf.constData(), size_t(Pdf.size())) != HTTP_STATUS_CONTINUE) {
         // The write's own reason, before the scheduler's answer replaces it.
-        const QString why = link.Reason();
+        const QString why = notCarried();
         if (link.Usable()) ippDelete(cupsGetResponse(http, "/printers/" + dest.Queue));
         fail(why);
     }
@@ -1079,14 +1111,7 @@ void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const Q
     ipp_t* answer = cupsGetResponse(http, "/printers/" + dest.Queue);
     const ipp_status_t status = answer ? ippGetStatusCode(answer) : IPP_STATUS_ERROR_INTERNAL;
     ippDelete(answer);
-    if (!answer) {
-        QString why = link.Reason();
-        if (!link.Ended()) {
-            const int error = httpError(http);
-            why = error ? ErrnoText(error) : QStringLiteral("the connection ended before an answer came");
-        }
-        fail(QStringLiteral("Printer \"%1\" did not answer the document: %2").arg(PrinterName, why));
-    }
+    if (!answer) fail(QStringLiteral("Printer \"%1\" did not answer the document: %2").arg(PrinterName, NoAnswer(link)));
     if (status >= IPP_STATUS_REDIRECTION_OTHER_SITE) fail(link.Reason());
 }
 } // namespace

@@ -151,14 +151,12 @@ protected:
         }
         GridOnFormTest::TearDown();
     }
-    // The queue's jobs that printed.
-    static qsizetype Completed()
+    // The queue printed since its device's output was last removed: once
+    // no job is left pending, its device wrote a file.
+    static bool Printed()
     {
-        qsizetype n = 0;
         gMis->WaitIdle(kMisQueue, 5000);
-        for (const QString& j : gMis->Jobs(kMisQueue))
-            n += j.contains(QStringLiteral("completed")) ? 1 : 0;
-        return n;
+        return QFile::exists(gMis->OutputFile(kMisQueue));
     }
 };
 
@@ -184,7 +182,7 @@ TEST_F(CupsMisbehaviourTest, AJobCountsAsSentOnlyWhenItsDocumentIsAnswered)
         if (!ChoosePrinter(kMisQueue))
             return;
         TExStringGrid* g = WithCellNames(NewGrid(3, 5));
-        const qsizetype before = Completed();
+        QFile::remove(gMis->OutputFile(kMisQueue));
         ASSERT_TRUE(gMis->Misbehave(c.Mis, 0, 8));
         const TOutcome o = PrintMeasured([&] { g->Print(); });
         EXPECT_TRUE(gMis->MisbehaviourMet()) << "the print sent no document";
@@ -193,12 +191,12 @@ TEST_F(CupsMisbehaviourTest, AJobCountsAsSentOnlyWhenItsDocumentIsAnswered)
         EXPECT_NE(o.Raised.indexOf(QString::fromLatin1(c.Why)), -1) << o.Raised.toStdString();
         EXPECT_GE(o.Seconds, c.AtLeastS);
         EXPECT_LT(o.Seconds, 6.0);
-        EXPECT_EQ(Completed(), before) << "a job printed";
         // A job whose connection ended is cancelled; one the scheduler went
         // silent on is not asked about again.
         if (c.Mis == TMisbehaviour::DocumentReset) {
             EXPECT_TRUE(gMis->WaitIdle(kMisQueue, 3000)) << "the job was left waiting for its document";
         }
+        EXPECT_FALSE(Printed()) << "a job printed";
     }
 }
 
@@ -412,14 +410,14 @@ TEST_F(CupsMisbehaviourTest, TheTableOfMisbehaviours)
             return;
         TExStringGrid* g = WithCellNames(NewGrid(3, 5));
         QFile::remove(gMis->OutputFile(kMisQueue));
-        const qsizetype before = Completed();
         ASSERT_TRUE(r.Arm());
         const TOutcome o = PrintMeasured([&] { g->Print(); });
         const bool met = gMis->MisbehaviourMet();
         gMis->ClearMisbehaviour();
         gMis->Resume();
-        const bool printed = Completed() > before;
+        const QString printed = Printed() ? CameOut({gMis->OutputFile(kMisQueue)}) : QString();
         gMis->CancelAll(kMisQueue);
+        QFile::remove(gMis->OutputFile(kMisQueue));
         ASSERT_TRUE(r.Arm());
         QElapsedTimer t;
         t.start();
@@ -428,18 +426,20 @@ TEST_F(CupsMisbehaviourTest, TheTableOfMisbehaviours)
         const double lpSeconds = double(t.elapsed()) / 1000.0;
         gMis->ClearMisbehaviour();
         gMis->Resume();
-        const bool lpPrinted = Completed() > before + (printed ? 1 : 0);
+        const QString lpPrinted = Printed() ? CameOut({gMis->OutputFile(kMisQueue)}) : QString();
         gMis->CancelAll(kMisQueue);
         std::cout << "| " << r.Name << (met || r.Name.find("stopped") != std::string::npos ? "" : " (not met)")
                   << " | ends: yes, " << o.Seconds << " s | +" << o.PeakKb / 1024 << " MB | "
                   << (o.Raised.isEmpty() ? std::string("raised nothing") : "\"" + o.Raised.toStdString() + "\"")
-                  << (printed ? ", printed" : ", nothing printed") << " | lp: " << lpSeconds << " s, "
+                  << (printed.isEmpty() ? std::string(", nothing printed") : ", printed " + printed.toStdString())
+                  << " | lp: " << lpSeconds << " s, "
                   << (queue == kMisQueue ? std::string("job taken") : "failed: " + why.simplified().toStdString())
-                  << (lpPrinted ? ", printed" : ", nothing printed") << " |\n";
+                  << (lpPrinted.isEmpty() ? std::string(", nothing printed") : ", printed " + lpPrinted.toStdString())
+                  << " |" << std::endl;
         EXPECT_LT(o.Seconds, 63.0);
         EXPECT_LT(o.PeakKb, 160L * 1024);
         if (o.Raised.isEmpty()) {
-            EXPECT_TRUE(printed) << "a print that raised nothing printed nothing";
+            EXPECT_EQ(printed, OnePageOf(kLegal)) << "a print that raised nothing";
         }
         if (!met && r.Name.find("gone at request") != std::string::npos)
             break;
