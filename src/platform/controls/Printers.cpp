@@ -1180,12 +1180,10 @@ struct TPrinter::TState {
         PaperAsked = false;
         Listed = true;
         if (Fresh) Unanswered.clear();
+        // A print system that cannot be reached lists no printer (a job for
+        // a printer chosen says why when it asks for its queue).
         TCupsLink link;
-        if (!link.Http()) {
-            if (Fresh) Listed = false;
-            else Unanswered = link.Reason();
-            return;
-        }
+        if (!link.Http()) return;
         DestCount = cupsGetDests2(link.Http(), &Dests);
         // A listing that broke off (the connection ended mid-answer, the
         // server failed) lists no printer: it is no print system without

@@ -333,8 +333,9 @@ TEST_F(CupsMisbehaviourTest, APpdCopyHasACap)
 }
 
 // What the print raises says what happened: a scheduler whose socket
-// refuses the connection is said to refuse it, and a listing of the printers
-// cut short is not taken for a print system without printers.
+// refuses the connection is said to refuse it (a print to a printer
+// chosen), and a listing of the printers cut short is not taken for a print
+// system without printers.
 TEST_F(CupsMisbehaviourTest, MessagesSayWhatHappened)
 {
     const TLimits limits(10, 3);
@@ -361,6 +362,8 @@ TEST_F(CupsMisbehaviourTest, MessagesSayWhatHappened)
         addr.sun_family = AF_UNIX;
         memcpy(addr.sun_path, path.constData(), size_t(path.size()));
         ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        if (!ChoosePrinter(kMisQueue))
+            return;
         const QByteArray server = cupsServer();
         cupsSetServer(path.constData());
         TExStringGrid* g = WithCellNames(NewGrid(3, 5));
@@ -368,6 +371,8 @@ TEST_F(CupsMisbehaviourTest, MessagesSayWhatHappened)
         cupsSetServer(server.constData());
         close(s);
         Report("a socket nobody listens on", o);
+        EXPECT_TRUE(o.Raised.startsWith(QStringLiteral("Printer \"%1\" is not available: ").arg(kMisQueue)))
+            << o.Raised.toStdString();
         EXPECT_NE(o.Raised.indexOf(QStringLiteral("refused")), -1) << o.Raised.toStdString();
         EXPECT_EQ(o.Raised.indexOf(QStringLiteral("Host is down")), -1) << o.Raised.toStdString();
     }
