@@ -381,14 +381,13 @@ TEST_F(CupsMisbehaviourTest, MessagesSayWhatHappened)
 
 // The table of every misbehaviour against the program's print and lp on
 // the same server, with the print system's limits as the program has them
-// (60 s, 10 s of silence): long, so run only when asked
-// (KALTEST_CUPS_MISBEHAVIOUR_TABLE=1). Each row: the print ends, what it
+// (60 s, 10 s of silence): minutes long, so run only when asked
+// (--gtest_also_run_disabled_tests --gtest_filter='*TableOfMisbehaviours').
+// Each row: the print ends, what it
 // raised, its time and the memory it took above what the process had, and
 // what lp did. A print that raised nothing gave the queue a job that printed.
-TEST_F(CupsMisbehaviourTest, TheTableOfMisbehaviours)
+TEST_F(CupsMisbehaviourTest, DISABLED_TheTableOfMisbehaviours)
 {
-    if (!qEnvironmentVariableIsSet("KALTEST_CUPS_MISBEHAVIOUR_TABLE"))
-        GTEST_SKIP() << "the table takes minutes: KALTEST_CUPS_MISBEHAVIOUR_TABLE=1 runs it";
     struct TRow {
         std::string Name;
         std::function<bool()> Arm; // false: nothing to arm (no such request)
