@@ -295,14 +295,16 @@ private:
             return FStart + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(S));
         };
         std::unique_lock<std::mutex> lock(FMutex);
-        // In the exchange's last moments the scheduler's answers are looked
-        // at every few milliseconds: a server that answers every request
-        // alike (a redirect, an upgrade asked for again) is told by the
-        // answer seen most (before the shutting down replaces it).
+        // In the exchange's last second the scheduler's answers are looked
+        // at every millisecond: a server that answers every request alike
+        // (a redirect, an upgrade asked for again) is told by the answer
+        // seen most (before the shutting down replaces it). An answer the
+        // client acts on at once (a 426, followed by a new connection) may
+        // go unseen.
         const double lookFrom = FDeadline - std::min(1.0, FDeadline / 4);
         if (FWake.wait_until(lock, at(lookFrom), [this] { return FDone; })) return;
         std::map<int, int> seen;
-        while (!FWake.wait_until(lock, std::min(at(FDeadline), TClock::now() + std::chrono::milliseconds(5)),
+        while (!FWake.wait_until(lock, std::min(at(FDeadline), TClock::now() + std::chrono::milliseconds(1)),
                                  [this] { return FDone; })) {
             const int status = int(httpGetStatus(FHttp));
             if (status >= int(HTTP_STATUS_MULTIPLE_CHOICES)) ++seen[status];
