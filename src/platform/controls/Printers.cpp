@@ -9,8 +9,12 @@
 //
 // Every request goes over a connection of this file's own whose waits are
 // bounded: a scheduler that takes the connection but does not answer (a
-// stopped one) ends the request after kSilenceSeconds with its reason
-// instead of holding the program. Nobody is asked for a password: a queue
+// stopped one) ends the request after kSilenceSeconds of real silence with
+// its reason instead of holding the program, and every exchange (a listing,
+// a printer's paper, a job) ends kDeadlineSeconds after it began whatever
+// arrives (answers that trickle, redirect or ask for upgrades for ever). A
+// PPD's copy is kept up to kPpdCap bytes, and a job counts as sent only
+// when the scheduler answered its document. Nobody is asked for a password: a queue
 // that wants one the client cannot work out itself (from the user's
 // credentials on this machine) refuses the request with its own reason.
 #include "platform/controls/Printers.h"
@@ -32,17 +36,24 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 constexpr double kPdfWidthMm = 210.0;
@@ -51,56 +62,300 @@ constexpr int kPdfDpi = 300;
 // Pages for a printer are laid out at this resolution (the PDF is drawn
 // with vectors; the resolution only sets the units of the canvas).
 constexpr int kPrinterDpi = 1200;
-constexpr int kSilenceSeconds = 10;
-// A wait on a connection that met a silence (0 would wait without bound).
+// An exchange with the print system (the questions of a listing, of a
+// printer's paper, a job) ends at the latest this long after it began,
+// whatever arrives; a wait that hears nothing for kSilenceSeconds ends it
+// before. KAL_CUPS_DEADLINE_SECONDS and KAL_CUPS_SILENCE_SECONDS shorten
+// them for the tests' misbehaving print servers.
+constexpr double kDeadlineSeconds = 60;
+constexpr double kSilenceSeconds = 10;
+// The client library waits in slices of this length: each slice that hears
+// nothing is counted towards a silence, and the deadline is looked at.
+constexpr double kSliceSeconds = 0.5;
+// A slice is taken to follow the one before without a byte between them
+// when it began within this time of the other's end.
+constexpr double kSliceSlack = 0.1;
+// A wait on a link that gave up (0 would wait without bound).
 constexpr double kGiveUpSeconds = 0.01;
+// Logins and upgrades to encryption an answer may ask for before its
+// request is given up: a server that asks again after each is not obeyed
+// for ever.
+constexpr int kMaxLogins = 2;
+constexpr int kMaxUpgrades = 2;
+// The most a PPD's copy may be: real ones are well below a megabyte, the
+// largest a few.
+constexpr qint64 kPpdCap = qint64(64) << 20;
 
-QString CupsReason() {
-    const QString why = QString::fromUtf8(cupsLastErrorString());
-    return why.isEmpty() ? QStringLiteral("The print system did not answer") : why;
+using TClock = std::chrono::steady_clock;
+
+double LimitSeconds(const char* Name, double Default) {
+    bool ok = false;
+    const double v = qEnvironmentVariable(Name).toDouble(&ok);
+    return ok && v > 0 && v <= Default ? v : Default;
 }
 
-// A connection to the scheduler for a few requests. A wait that hears
-// nothing for kSilenceSeconds gives the request up and marks the connection
-// dead: nothing more is asked over it, and every later wait on it (a client
-// call may make several requests) gives up at once.
+QString Seconds(double S) { return QString::number(S, 'g', 3); }
+
+// The client's reason for the last failure. A request that got no answer
+// at all leaves the last status the client knew, a success ("Success",
+// "successful-ok"): that is no reason.
+QString CupsReason() {
+    const QString why = QString::fromUtf8(cupsLastErrorString());
+    if (why.isEmpty() || cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        return QStringLiteral("The print system ended the connection before it answered");
+    return why;
+}
+
+QString ErrnoText(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
+
+// Why no connection to the print system can be made: the client's own
+// attempt tells nothing useful ("Host is down" whatever happened), so the
+// server's addresses are tried once more to learn what they answer.
+QString NoConnection(double WaitSeconds) {
+    const QByteArray server = cupsServer();
+    const QString where = QString::fromUtf8(server);
+    http_addrlist_t* list = httpAddrGetList(server.constData(), AF_UNSPEC, QByteArray::number(ippPort()).constData());
+    if (!list) return QStringLiteral("The print system's address \"%1\" is not known").arg(where);
+    int error = 0;
+    for (http_addrlist_t* a = list; a; a = a->next) {
+        const int fd = socket(a->addr.addr.sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        int result = ::connect(fd, &a->addr.addr, socklen_t(httpAddrLength(&a->addr)));
+        error = result == 0 ? 0 : errno;
+        if (result != 0 && error == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, int(WaitSeconds * 1000)) == 1) {
+                socklen_t len = sizeof error;
+                getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
+            } else {
+                error = ETIMEDOUT;
+            }
+        }
+        close(fd);
+        if (error == 0) break;
+    }
+    httpAddrFreeList(list);
+    if (error == ECONNREFUSED) return QStringLiteral("The print system at %1 refused the connection").arg(where);
+    if (error == ETIMEDOUT)
+        return QStringLiteral("The print system at %1 did not take the connection within %2 seconds")
+            .arg(where, Seconds(WaitSeconds));
+    if (error != 0) return QStringLiteral("The print system at %1 cannot be reached: %2").arg(where, ErrnoText(error));
+    return QStringLiteral("The print system at %1 took no connection from the print client: %2").arg(where, CupsReason());
+}
+
+// A connection to the scheduler for one exchange (a few requests). It ends
+// the exchange when the scheduler is silent for kSilenceSeconds (counted in
+// real time: the client library also asks whether to go on waiting when a
+// read found nothing to give, as after a TLS 1.3 session ticket, which is
+// no silence) or when the exchange's deadline has passed, whatever came:
+// a watchdog then shuts the connection down, which ends any wait or loop of
+// the client library on it. Once ended, nothing more is asked over it, and
+// every later wait on it (a client call may make several requests) gives
+// up at once. An exchange may also be ended by its caller with a reason (an
+// answer past every bound).
 class TCupsLink {
 public:
-    TCupsLink() {
+    TCupsLink()
+        : FStart(TClock::now()), FDeadline(LimitSeconds("KAL_CUPS_DEADLINE_SECONDS", kDeadlineSeconds)),
+          FSilence(LimitSeconds("KAL_CUPS_SILENCE_SECONDS", kSilenceSeconds)) {
         // The client's password prompt, set per thread, would ask on the
         // program's terminal and wait there without bound.
         cupsSetPasswordCB2(&TCupsLink::NoPassword, nullptr);
-        FHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                             kSilenceSeconds * 1000, nullptr);
-        if (FHttp) httpSetTimeout(FHttp, kSilenceSeconds, &TCupsLink::GiveUp, this);
-        else FReason = CupsReason();
+        const double connectWait = std::min(FSilence, FDeadline);
+        FHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, int(connectWait * 1000),
+                             nullptr);
+        if (!FHttp) {
+            FReason = NoConnection(connectWait);
+            return;
+        }
+        httpSetTimeout(FHttp, kSliceSeconds, &TCupsLink::Waited, this);
+        if (const int fd = httpGetFd(FHttp); fd >= 0) {
+            FPeerLength = sizeof FPeer;
+            if (getpeername(fd, reinterpret_cast<sockaddr*>(&FPeer), &FPeerLength) != 0) FPeerLength = 0;
+        }
+        try {
+            FWatchdog = std::thread([this] { Watch(); });
+        } catch (const std::system_error&) {
+            // Without a watchdog the deadline is still looked at by every
+            // wait of the client library.
+        }
     }
     ~TCupsLink() {
+        if (FWatchdog.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(FMutex);
+                FDone = true;
+            }
+            FWake.notify_all();
+            FWatchdog.join();
+        }
         if (FHttp) httpClose(FHttp);
     }
     TCupsLink(const TCupsLink&) = delete;
     TCupsLink& operator=(const TCupsLink&) = delete;
     http_t* Http() const { return FHttp; }
-    bool Usable() const { return FHttp && !FSilent; }
-    bool Silent() const { return FSilent; }
+    bool Usable() const { return FHttp && !Ended(); }
+    // The exchange ended: the scheduler was silent, the deadline passed or
+    // the caller ended it.
+    bool Ended() const { return FSilent || Overdue() || !FFailure.isEmpty(); }
+    // Ends the exchange with that reason.
+    void Fail(const QString& Why) {
+        if (!Ended()) FFailure = Why;
+        GiveUpWaits();
+    }
+    // What was going on, told with a deadline's reason (empty: the
+    // scheduler's last answer is told, when it was no success).
+    void Doing(const QString& What) { FDoing = What; }
     // Why the last request failed.
     QString Reason() const {
         if (!FHttp) return FReason;
-        if (FSilent) return QStringLiteral("The print system did not answer within %1 seconds").arg(kSilenceSeconds);
+        if (!FFailure.isEmpty()) return FFailure;
+        if (FSilent) return QStringLiteral("The print system did not answer within %1 seconds").arg(Seconds(FSilence));
+        if (Overdue()) {
+            QString what = FDoing;
+            http_status_t last = httpGetStatus(FHttp);
+            if (last < HTTP_STATUS_MULTIPLE_CHOICES) last = http_status_t(FStatusAtDeadline.load());
+            if (what.isEmpty() && last >= HTTP_STATUS_MULTIPLE_CHOICES)
+                what = QStringLiteral("its last answer was \"%1\"").arg(QString::fromUtf8(httpStatus(last)));
+            return QStringLiteral("The print system did not finish answering within %1 seconds%2")
+                .arg(Seconds(FDeadline), what.isEmpty() ? QString() : QStringLiteral(": ") + what);
+        }
         return CupsReason();
+    }
+    // Opens the connection again (the scheduler closed it, or an answer was
+    // left unread); false when the exchange ended or it cannot.
+    bool Reconnect() {
+        if (!Usable()) return false;
+        if (httpReconnect2(FHttp, int(std::min(FSilence, Left()) * 1000), nullptr) != 0) return false;
+        return Usable();
     }
 
 private:
-    static int GiveUp(http_t* Http, void* Self) {
-        static_cast<TCupsLink*>(Self)->FSilent = true;
-        httpSetTimeout(Http, kGiveUpSeconds, &TCupsLink::GiveUp, Self);
-        return 0;
+    double Elapsed() const { return std::chrono::duration<double>(TClock::now() - FStart).count(); }
+    double Left() const { return std::max(0.0, FDeadline - Elapsed()); }
+    bool Overdue() const {
+        if (FOverdue) return true;
+        if (Elapsed() < FDeadline) return false;
+        FOverdue = true;
+        return true;
+    }
+    void GiveUpWaits() {
+        if (FHttp && !FGaveUp) {
+            FGaveUp = true;
+            httpSetTimeout(FHttp, kGiveUpSeconds, &TCupsLink::Waited, this);
+        }
+    }
+    // What the connection has taken in so far, as far as the client shows
+    // it: an answer's state, what remains of its body, what is buffered.
+    struct TProgress {
+        int State = -1;
+        size_t Remaining = 0, Ready = 0, Pending = 0;
+        bool operator==(const TProgress&) const = default;
+    };
+    TProgress Progress() const {
+        return TProgress{int(httpGetState(FHttp)), httpGetRemaining(FHttp), httpGetReady(FHttp), httpGetPending(FHttp)};
+    }
+    // The client library found nothing to read or no room to write: true
+    // to wait on. Only a wait that lasted a whole slice with nothing heard
+    // is silence, and adds the slice to it. One that ended sooner was no
+    // wait but a read that found no data (a TLS record that held none, a
+    // session ticket): something came, and the silence starts again, as it
+    // does when anything was taken in between or a wait began well after
+    // the last one ended.
+    static int Waited(http_t*, void* Self) { return static_cast<TCupsLink*>(Self)->GoOn() ? 1 : 0; }
+    bool GoOn() {
+        if (FGaveUp || Ended()) {
+            GiveUpWaits();
+            return false;
+        }
+        const TClock::time_point now = TClock::now();
+        const TProgress progress = Progress();
+        const double since = std::chrono::duration<double>(now - (FWaited ? FLastWait : FStart)).count();
+        const bool wholeSlice = since >= kSliceSeconds - kSliceSlack;
+        if (!wholeSlice || !FWaited || progress != FLastProgress || since > kSliceSeconds + kSliceSlack) FQuiet = 0;
+        if (wholeSlice) FQuiet += kSliceSeconds;
+        FWaited = true;
+        FLastProgress = progress;
+        if (FQuiet >= FSilence - 1e-3) {
+            FSilent = true;
+            GiveUpWaits();
+            return false;
+        }
+        FLastWait = TClock::now();
+        return true;
+    }
+    // Past the deadline the connection is shut down, and again whenever the
+    // client library opens another, until the exchange is over. Only a
+    // socket connected to the scheduler is shut.
+    void Watch() {
+        const auto at = [this](double S) {
+            return FStart + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(S));
+        };
+        std::unique_lock<std::mutex> lock(FMutex);
+        // In the exchange's last second the scheduler's answers are looked
+        // at every millisecond: a server that answers every request alike
+        // (a redirect, an upgrade asked for again) is told by the answer
+        // seen most (before the shutting down replaces it). An answer the
+        // client acts on at once (a 426, followed by a new connection) may
+        // go unseen.
+        const double lookFrom = FDeadline - std::min(1.0, FDeadline / 4);
+        if (FWake.wait_until(lock, at(lookFrom), [this] { return FDone; })) return;
+        std::map<int, int> seen;
+        while (!FWake.wait_until(lock, std::min(at(FDeadline), TClock::now() + std::chrono::milliseconds(1)),
+                                 [this] { return FDone; })) {
+            const int status = int(httpGetStatus(FHttp));
+            if (status >= int(HTTP_STATUS_MULTIPLE_CHOICES)) ++seen[status];
+            if (TClock::now() >= at(FDeadline)) break;
+        }
+        if (FDone) return;
+        const auto most = std::max_element(seen.begin(), seen.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (most != seen.end()) FStatusAtDeadline = most->first;
+        FOverdue = true;
+        do {
+            const int fd = httpGetFd(FHttp);
+            sockaddr_storage peer{};
+            socklen_t length = sizeof peer;
+            if (fd >= 0 && FPeerLength > 0 && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+                length == FPeerLength && std::memcmp(&peer, &FPeer, length) == 0)
+                shutdown(fd, SHUT_RDWR);
+        } while (!FWake.wait_for(lock, std::chrono::milliseconds(20), [this] { return FDone; }));
     }
     static const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+    const TClock::time_point FStart;
+    const double FDeadline, FSilence;
     http_t* FHttp = nullptr;
-    bool FSilent = false;
-    QString FReason;
+    bool FSilent = false, FGaveUp = false;
+    mutable std::atomic<bool> FOverdue{false};
+    std::atomic<int> FStatusAtDeadline{int(HTTP_STATUS_ERROR)};
+    QString FReason, FFailure, FDoing;
+    // The silence so far, and the last wait's end and what had come then.
+    double FQuiet = 0;
+    bool FWaited = false;
+    TClock::time_point FLastWait;
+    TProgress FLastProgress;
+    // The scheduler's address, and the watchdog.
+    sockaddr_storage FPeer{};
+    socklen_t FPeerLength = 0;
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FDone = false;
+    std::thread FWatchdog;
 };
+
+// Why a request over the link got no answer: the link's reason when the
+// exchange ended (a silence, the deadline), else how the connection ended.
+QString NoAnswer(const TCupsLink& Link) {
+    if (!Link.Http() || Link.Ended()) return Link.Reason();
+    const int error = httpError(Link.Http());
+    return error && error != EPIPE
+               ? QStringLiteral("the print system ended the connection before it answered (%1)").arg(ErrnoText(error))
+               : QStringLiteral("the print system ended the connection before it answered");
+}
 
 // The queue and the instance of a printer name ("queue/instance").
 struct TDestName {
@@ -221,84 +476,112 @@ struct TPpdCopy {
     QString Failure;
 };
 
-QString ErrnoText(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
-
-// The scheduler's answer to GET Resource, asked by the client's own
-// download (cupsGetFd) over the link's bounded connection: it sends the
-// login the client works out when asked for one (the user's credentials on
-// this machine; nobody is asked for a password), encrypts the connection
-// when the scheduler asks for that (426), and opens the connection again
-// when the scheduler closed it. The bytes go through a pipe into Copy, so
-// that every byte that came is kept, in memory, wherever the program may or
-// may not write files. The copy is taken only when it is whole, which the
-// download does not tell: the answer ended as it says it ends (its
+// The scheduler's answer to GET Resource over the link's bounded
+// connection, read as the client's own download reads it: the login the
+// client works out is sent when the scheduler asks for one (the user's
+// credentials on this machine; nobody is asked for a password), the
+// connection is encrypted when the scheduler asks for that (426), and a
+// request the scheduler left unanswered on a connection it had closed after
+// its last answer is asked once more on a new one. A scheduler that asks
+// for a login or an upgrade again after each is obeyed kMaxLogins and
+// kMaxUpgrades times. The body is kept in memory (no temporary file, so
+// that it is had wherever the program may or may not write files), at most
+// kPpdCap bytes: an answer larger than that stops being read there and ends
+// the exchange, as does the deadline, checked after every read. The copy is
+// taken only when it is whole: the answer ended as it says it ends (its
 // Content-Length reached, its last chunk, its content coding's end) and,
 // for an answer sent as it is, with as many bytes as its Content-Length
 // announced. An answer that ends by closing the connection (no length
-// stated) cannot be told from one cut short, and is not whole. A request
-// the scheduler left unanswered on a connection it had closed after its
-// last answer is asked once more on a new one. NotFound: the scheduler has
-// no such resource. Empty when the copy is whole, else why not (Name: what
-// the resource is, for the reason).
+// stated) cannot be told from one cut short, and is not whole; a redirect
+// is not followed. NotFound: the scheduler has no such resource. Empty when
+// the copy is whole, else why not (Name: what the resource is, for the
+// reason).
 QString FetchWhole(TCupsLink& Link, const QByteArray& Resource, QByteArray& Copy, const QString& Name, bool& NotFound) {
     NotFound = false;
+    Copy.clear();
     http_t* http = Link.Http();
     http_status_t status = HTTP_STATUS_ERROR;
-    for (int tries = 0; tries < 2 && Link.Usable(); ++tries) {
-        Copy.clear();
-        int pipeFds[2];
-        if (pipe2(pipeFds, O_CLOEXEC) != 0)
-            return QStringLiteral("no copy of %1 can be taken: %2").arg(Name, ErrnoText(errno));
-        // The reader drains the pipe to its end whatever comes, so that no
-        // write of the download ever fails or waits for good.
-        bool kept = true;
-        std::thread reader;
-        try {
-            reader = std::thread([&, in = pipeFds[0]] {
-                char buffer[65536];
-                for (;;) {
-                    const ssize_t n = read(in, buffer, sizeof buffer);
-                    if (n < 0 && errno == EINTR) continue;
-                    if (n <= 0) break;
-                    try {
-                        if (kept) Copy.append(buffer, qsizetype(n));
-                    } catch (const std::bad_alloc&) {
-                        kept = false;
-                    }
-                }
-                close(in);
-            });
-        } catch (const std::system_error& e) {
-            close(pipeFds[0]);
-            close(pipeFds[1]);
-            return QStringLiteral("no copy of %1 can be taken: %2").arg(Name, QString::fromLocal8Bit(e.what()));
-        }
-        status = cupsGetFd(http, Resource.constData(), pipeFds[1]);
-        close(pipeFds[1]);
-        reader.join();
-        if (!kept) {
-            Copy.clear();
-            return QStringLiteral("no copy of %1 can be taken: %2").arg(Name, ErrnoText(ENOMEM));
-        }
-        // Nothing came on a connection the scheduler had closed after its
-        // last answer: the request is asked again on a new connection.
-        if (status != HTTP_STATUS_ERROR || !Copy.isEmpty() || !Link.Usable() ||
-            httpReconnect2(http, kSilenceSeconds * 1000, nullptr) != 0)
+    int logins = 0, upgrades = 0, resent = 0;
+    for (;;) {
+        if (!Link.Usable()) return Link.Reason();
+        httpClearFields(http);
+        httpSetField(http, HTTP_FIELD_AUTHORIZATION, httpGetAuthString(http));
+        if (httpGet(http, Resource.constData()) != 0) {
+            // The connection was closed: the request is asked again on a
+            // new one.
+            if (resent++ < 1 && Link.Reconnect()) continue;
             break;
+        }
+        do status = httpUpdate(http);
+        while (status == HTTP_STATUS_CONTINUE && Link.Usable());
+        if (!Link.Usable()) return Link.Reason();
+        // Nothing came on a connection the scheduler had closed after its
+        // last answer: once more, on a new one.
+        if (status == HTTP_STATUS_ERROR && resent++ < 1 && Link.Reconnect()) continue;
+        if (status == HTTP_STATUS_UNAUTHORIZED && logins++ < kMaxLogins) {
+            if (cupsDoAuthentication(http, "GET", Resource.constData()) != 0) {
+                status = HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED;
+                break;
+            }
+            // The answer's body is not read: the request goes on a new
+            // connection.
+            if (!Link.Reconnect()) break;
+            continue;
+        }
+        if (status == HTTP_STATUS_UPGRADE_REQUIRED && upgrades++ < kMaxUpgrades) {
+            if (!Link.Reconnect() || httpEncryption(http, HTTP_ENCRYPTION_REQUIRED) != 0) break;
+            continue;
+        }
+        break;
     }
     if (!Link.Usable()) return Link.Reason();
     if (status != HTTP_STATUS_OK) {
         NotFound = status == HTTP_STATUS_NOT_FOUND;
+        // The answer's body is left unread: the next request goes on a new
+        // connection.
+        if (status != HTTP_STATUS_ERROR) Link.Reconnect();
         if (status == HTTP_STATUS_ERROR) {
             const int error = httpError(http);
             return QStringLiteral("the print system did not send %1: %2")
                 .arg(Name, error ? ErrnoText(error) : QStringLiteral("the connection ended"));
         }
+        if (status == HTTP_STATUS_UPGRADE_REQUIRED)
+            return QStringLiteral("the print system asked for an encrypted connection again after %1 upgrades, "
+                                  "when asked for %2")
+                .arg(kMaxUpgrades)
+                .arg(Name);
         // A login the client could not work out (it asks nobody) leaves the
         // scheduler's own answer.
         if (status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED) status = HTTP_STATUS_UNAUTHORIZED;
         return QStringLiteral("the print system answered \"%1\" when asked for %2")
             .arg(QString::fromUtf8(httpStatus(status)), Name);
+    }
+    // The body, as far as the cap.
+    std::vector<char> buffer(65536);
+    for (;;) {
+        Link.Doing(QStringLiteral("%1 bytes of %2 had come").arg(qint64(Copy.size())).arg(Name));
+        const ssize_t n = httpRead2(http, buffer.data(), buffer.size());
+        if (n <= 0 || !Link.Usable()) break;
+        if (Copy.size() + n > kPpdCap) {
+            Copy.clear();
+            Link.Fail(QStringLiteral("the print system sent more than %1 MB as %2, more than any PPD is: the copy "
+                                     "was not kept")
+                          .arg(kPpdCap >> 20)
+                          .arg(Name));
+            return Link.Reason();
+        }
+        try {
+            Copy.append(buffer.data(), qsizetype(n));
+        } catch (const std::bad_alloc&) {
+            Copy.clear();
+            Link.Fail(QStringLiteral("no copy of %1 can be taken: %2").arg(Name, ErrnoText(ENOMEM)));
+            return Link.Reason();
+        }
+    }
+    Link.Doing(QString());
+    if (!Link.Usable()) {
+        Link.Doing(QStringLiteral("%1 bytes of %2 had come").arg(qint64(Copy.size())).arg(Name));
+        return Link.Reason();
     }
     // The length announced counts the bytes read only when they come as
     // sent (no content coding).
@@ -307,15 +590,17 @@ QString FetchWhole(TCupsLink& Link, const QByteArray& Resource, QByteArray& Copy
     const bool identity = !coding || !*coding || strcasecmp(coding, "identity") == 0;
     const char* length = httpGetField(http, HTTP_FIELD_CONTENT_LENGTH);
     const off_t announced = !chunked && identity && length && *length ? httpGetLength2(http) : -1;
+    // The answer is over only when it ended as it says it ends, not with
+    // the connection (a chunked answer cut between two chunks reads as one
+    // that ended).
+    const bool ended = httpGetState(http) == HTTP_STATE_WAITING && httpError(http) == 0;
+    if (!ended) Link.Reconnect();
     if (announced >= 0 && Copy.size() != announced)
         return QStringLiteral("the print system sent %1 of the %2 bytes of %3")
             .arg(qint64(Copy.size()))
             .arg(qint64(announced))
             .arg(Name);
-    // The answer is over only when it ended as it says it ends, not with
-    // the connection (the download takes a chunked answer cut between two
-    // chunks for one that ended).
-    if (httpGetState(http) != HTTP_STATE_WAITING || httpError(http) != 0)
+    if (!ended)
         return QStringLiteral("the print system's answer broke off after %1 bytes of %2").arg(qint64(Copy.size())).arg(Name);
     return QString();
 }
@@ -504,7 +789,7 @@ std::optional<TPaper> PaperOfMedia(TCupsLink& Link, cups_dest_t* Dest, bool Stat
     http_t* http = Link.Http();
     cups_dinfo_t* info = cupsCopyDestInfo(http, Dest);
     // The scheduler may have closed the connection after its last answer.
-    if (!info && Link.Usable() && httpReconnect2(http, kSilenceSeconds * 1000, nullptr) == 0)
+    if (!info && Link.Reconnect())
         info = cupsCopyDestInfo(http, Dest);
     Answered = info != nullptr;
     if (!info) return std::nullopt;
@@ -606,9 +891,11 @@ QString QueueMissing(const QByteArray& Queue) {
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     ipp_t* response = cupsDoRequest(link.Http(), request, "/");
-    const bool found = response && ippGetStatusCode(response) < IPP_STATUS_REDIRECTION_OTHER_SITE;
+    const bool answered = response != nullptr;
+    const bool found = answered && ippGetStatusCode(response) < IPP_STATUS_REDIRECTION_OTHER_SITE;
     ippDelete(response);
-    return found ? QString() : link.Reason();
+    if (found) return QString();
+    return answered ? link.Reason() : NoAnswer(link);
 }
 
 // What a member of a class reads a job's paper from: nothing (a queue
@@ -764,6 +1051,7 @@ void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const Q
     // The job is made by a request of its own: the client's helper looks the
     // printer up again first, over a connection that waits without bound.
     int job = 0;
+    bool answered = false;
     {
         ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(dest.Queue).constData());
@@ -782,28 +1070,51 @@ void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const Q
         cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
         cupsFreeOptions(count, options);
         ipp_t* response = cupsDoRequest(http, request, "/printers/" + dest.Queue);
+        answered = response != nullptr;
         if (response && ippGetStatusCode(response) < IPP_STATUS_REDIRECTION_OTHER_SITE)
             if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) job = ippGetInteger(id, 0);
         ippDelete(response);
     }
+    // A refusal passes as the print system words it; no answer names the
+    // printer and what became of the request.
+    if (job == 0 && !answered)
+        throw EPrinter(QStringLiteral("Printer \"%1\" did not take the job: %2").arg(PrinterName, NoAnswer(link)));
     if (job == 0) throw EPrinter(link.Reason());
-    // The job the scheduler made is cancelled, unless it stopped answering.
+    // The job the scheduler made is cancelled, unless it stopped answering;
+    // over a connection of its own, since the job's may be in any state.
     const auto fail = [&](const QString& why) {
-        if (link.Usable()) cupsCancelJob2(http, queue, job, 0);
+        if (!link.Ended()) {
+            TCupsLink cancel;
+            if (cancel.Http()) cupsCancelJob2(cancel.Http(), queue, job, 0);
+        }
         throw EPrinter(why);
+    };
+    // A document the connection did not carry names the printer and what
+    // became of it.
+    const auto notCarried = [&] {
+        return httpError(http) != 0 || link.Ended()
+                   ? QStringLiteral("Printer \"%1\" did not take the document: %2").arg(PrinterName, NoAnswer(link))
+                   : link.Reason();
     };
     if (cupsStartDocument(http, queue, job, title.isEmpty() ? nullptr : title.constData(), CUPS_FORMAT_PDF, 1) !=
         HTTP_STATUS_CONTINUE)
-        fail(link.Reason());
+        fail(notCarried());
     if (cupsWriteRequestData(http, Pdf.constData(), size_t(Pdf.size())) != HTTP_STATUS_CONTINUE) {
         // The write's own reason, before the scheduler's answer replaces it.
-        const QString why = link.Reason();
-        if (link.Usable()) cupsFinishDocument(http, queue);
+        const QString why = notCarried();
+        if (link.Usable()) ippDelete(cupsGetResponse(http, "/printers/" + dest.Queue));
         fail(why);
     }
-    // Every successful status counts, also those that report attributes
-    // ignored, substituted or in conflict.
-    if (cupsFinishDocument(http, queue) >= IPP_STATUS_REDIRECTION_OTHER_SITE) fail(link.Reason());
+    // The job is sent only when the scheduler answered its document (the
+    // client's own ending of a document gives the last status it knew, a
+    // success, when no answer came at all). Every successful status counts,
+    // also those that report attributes ignored, substituted or in
+    // conflict.
+    ipp_t* answer = cupsGetResponse(http, "/printers/" + dest.Queue);
+    const ipp_status_t status = answer ? ippGetStatusCode(answer) : IPP_STATUS_ERROR_INTERNAL;
+    ippDelete(answer);
+    if (!answer) fail(QStringLiteral("Printer \"%1\" did not answer the document: %2").arg(PrinterName, NoAnswer(link)));
+    if (status >= IPP_STATUS_REDIRECTION_OTHER_SITE) fail(link.Reason());
 }
 } // namespace
 
@@ -871,12 +1182,24 @@ struct TPrinter::TState {
         PaperAsked = false;
         Listed = true;
         if (Fresh) Unanswered.clear();
+        // A print system that cannot be reached lists no printer (a job for
+        // a printer chosen says why when it asks for its queue).
         TCupsLink link;
         if (!link.Http()) return;
         DestCount = cupsGetDests2(link.Http(), &Dests);
-        if (link.Silent()) {
+        // A listing that broke off (the connection ended mid-answer, the
+        // server failed) lists no printer: it is no print system without
+        // printers.
+        QString broken;
+        if (link.Ended()) broken = link.Reason();
+        else if (DestCount == 0 && cupsLastError() >= IPP_STATUS_ERROR_INTERNAL) {
+            const int error = httpError(link.Http());
+            broken = error == ECONNRESET ? QStringLiteral("The print system reset the connection while it listed the printers")
+                                         : QStringLiteral("The print system's list of printers broke off before its end");
+        }
+        if (!broken.isEmpty()) {
             if (Fresh) Listed = false;
-            else Unanswered = link.Reason();
+            else Unanswered = broken;
         }
         for (int i = 0; i < DestCount; ++i) {
             const cups_dest_t& d = Dests[i];
@@ -898,7 +1221,7 @@ struct TPrinter::TState {
         TCupsLink link;
         if (!link.Http()) return Default;
         cups_dest_t* dest = cupsGetNamedDest(link.Http(), nullptr, nullptr);
-        if (link.Silent()) {
+        if (link.Ended()) {
             Unanswered = link.Reason();
             if (dest) cupsFreeDests(1, dest);
             return Default;
@@ -975,7 +1298,7 @@ struct TPrinter::TState {
                                               "not known (%2)")
                                    .arg(Name, failure);
         }
-        if (link.Silent()) Unanswered = link.Reason();
+        if (link.Ended()) Unanswered = link.Reason();
         return Paper;
     }
 };

@@ -17,9 +17,12 @@
 // until the job ends (EndDoc, Abort, or a BeginDoc that fails), another
 // printer is chosen or a print starts (AskAfresh); Printers() always asks
 // again. Every question to the
-// print system gives up when it has not answered for ten seconds; the job
-// that question was for then fails with that reason, and nothing more is
-// asked for it. Nobody is ever asked for a password: a queue that wants one
+// print system gives up when it has not answered for ten seconds, and every
+// exchange with it (a listing, a printer's paper, a job) a minute after it
+// began, whatever came; the job that question was for then fails with that
+// reason, saying what the print system did, and nothing more is asked for
+// it. A job counts as handed to the queue only when the print system
+// answered its document. Nobody is ever asked for a password: a queue that wants one
 // refuses the job with the print system's reason.
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/Graphics.h"

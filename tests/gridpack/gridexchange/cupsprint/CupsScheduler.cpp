@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <cups/cups.h>
+#include <gnutls/gnutls.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -403,6 +404,13 @@ private:
             // Closed for sending after an answer: the next request ends the
             // connection.
             bool closing = false;
+            // A misbehaviour met on this connection: the client's bytes are
+            // dropped (a document taken unanswered; a request answered by the
+            // relay), the rest of an answer dropped after some bytes, or the
+            // connection passing as it is once encrypted.
+            std::optional<TMisbehaviour> swallowing;
+            std::optional<qint64> answerLeft;
+            bool encrypted = false;
             while (open) {
                 pollfd fds[2] = {{Client, POLLIN, 0}, {up, POLLIN, 0}};
                 int wait = -1;
@@ -428,6 +436,46 @@ private:
                         break;
                     }
                     const QByteArray data = QByteArray::fromRawData(buf.data(), qsizetype(n));
+                    if (i == 1 && answerLeft) {
+                        const qsizetype pass = qsizetype(std::min<qint64>(*answerLeft, data.size()));
+                        Send(Client, data.left(pass));
+                        *answerLeft -= pass;
+                        if (*answerLeft <= 0) {
+                            Reset(Client);
+                            open = false;
+                        }
+                        continue;
+                    }
+                    if (i == 0 && !encrypted) {
+                        const TMisStep step = Misbehaving(data, swallowing, encrypted);
+                        if (step.Kind == TMisStep::Drop)
+                            continue;
+                        if (step.Kind == TMisStep::Reset) {
+                            Reset(Client);
+                            open = false;
+                            continue;
+                        }
+                        if (step.Kind == TMisStep::Answer) {
+                            open = Send(Client, step.Bytes);
+                            continue;
+                        }
+                        if (step.Kind == TMisStep::Silent) {
+                            endAt = std::chrono::steady_clock::now() + std::chrono::seconds(step.Seconds);
+                            continue;
+                        }
+                        if (step.Kind == TMisStep::Serve) {
+                            Serve(Client, step);
+                            open = false;
+                            continue;
+                        }
+                        if (step.Kind == TMisStep::CutAnswer)
+                            answerLeft = step.Param;
+                        if (step.Kind == TMisStep::Tls) {
+                            TlsPump(Client, up, step.Param, step.Seconds);
+                            open = false;
+                            continue;
+                        }
+                    }
                     if (i == 1 && answer) {
                         bool close = false;
                         const QByteArray out = answer->Pass(data, close);
@@ -523,6 +571,294 @@ private:
             FMet = *fault != TPpdFault::Stop || (FStop && FStop());
         return fault;
     }
+public:
+    void Misbehave(TMisbehaviour Kind, int Param, int Seconds, const QByteArray& Body)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FMis = Kind;
+        FMisParam = Param;
+        FMisSeconds = Seconds;
+        FMisBody = Body;
+        FMisMet = false;
+        FMisRequests = 0;
+        FMisUntil = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+    }
+    void ClearMisbehaviour()
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FMis.reset();
+    }
+    bool MisbehaviourMet() const
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FMisMet;
+    }
+    int MisbehaviourRequests() const
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FMisRequests;
+    }
+
+private:
+    // What the relay does with a client's bytes when misbehaving.
+    struct TMisStep {
+        enum { Pass, Drop, Reset, Answer, Silent, Serve, CutAnswer, Tls } Kind = Pass;
+        QByteArray Bytes;
+        int Param = 0, Seconds = 0;
+        TMisbehaviour Mis = TMisbehaviour::PpdServed;
+    };
+    static bool IsRequest(const QByteArray& Data)
+    {
+        for (const char* m : {"GET ", "POST ", "PUT ", "HEAD ", "OPTIONS ", "DELETE "})
+            if (Data.startsWith(m))
+                return true;
+        return false;
+    }
+    TMisStep Misbehaving(const QByteArray& Data, std::optional<TMisbehaviour>& Swallowing, bool& Encrypted)
+    {
+        TMisStep step;
+        const bool request = IsRequest(Data);
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (Swallowing && !request) {
+            // The rest of a request taken: a document's end is met now.
+            step.Kind = TMisStep::Drop;
+            if ((*Swallowing == TMisbehaviour::DocumentReset || *Swallowing == TMisbehaviour::DocumentSilent) &&
+                Data.endsWith("0\r\n\r\n")) {
+                step.Kind = *Swallowing == TMisbehaviour::DocumentReset ? TMisStep::Reset : TMisStep::Silent;
+                step.Seconds = FMisSeconds;
+            }
+            return step;
+        }
+        Swallowing.reset();
+        if (!request) {
+            // Not a request line: bytes of a request passing, or a TLS
+            // handshake after an upgrade.
+            if (!Data.isEmpty() && (uchar(Data[0]) == 0x16 || uchar(Data[0]) == 0x17))
+                Encrypted = true;
+            return step;
+        }
+        if (!FMis)
+            return step;
+        ++FMisRequests;
+        const QByteArray line = Data.left(Data.indexOf('\n')).trimmed();
+        const QByteArray resource = line.split(' ').value(1);
+        const bool ppd = line.startsWith("GET ") && resource.endsWith(".ppd");
+        switch (*FMis) {
+        case TMisbehaviour::DocumentReset:
+        case TMisbehaviour::DocumentSilent:
+            if (line.startsWith("POST ") && Data.toLower().contains("transfer-encoding: chunked")) {
+                FMisMet = true;
+                Swallowing = *FMis;
+                step.Kind = TMisStep::Drop;
+                if (Data.endsWith("0\r\n\r\n")) {
+                    step.Kind = *FMis == TMisbehaviour::DocumentReset ? TMisStep::Reset : TMisStep::Silent;
+                    step.Seconds = FMisSeconds;
+                }
+                FMis.reset();
+            }
+            return step;
+        case TMisbehaviour::PpdTrickle:
+        case TMisbehaviour::PpdEndless:
+        case TMisbehaviour::PpdServed:
+            if (ppd) {
+                FMisMet = true;
+                step.Kind = TMisStep::Serve;
+                step.Mis = *FMis;
+                step.Param = FMisParam;
+                step.Seconds = FMisSeconds;
+                step.Bytes = FMisBody;
+                FMis.reset();
+            }
+            return step;
+        case TMisbehaviour::RedirectAll:
+        case TMisbehaviour::UpgradeAll:
+            if (std::chrono::steady_clock::now() >= FMisUntil) {
+                FMis.reset();
+                return step;
+            }
+            if (*FMis == TMisbehaviour::UpgradeAll && line.startsWith("OPTIONS ") &&
+                Data.toLower().contains("upgrade:")) {
+                // The upgrade is the scheduler's, or taken here.
+                if (FMisParam != ubScheduler) {
+                    step.Kind = TMisStep::Tls;
+                    step.Param = FMisParam;
+                    step.Seconds = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           FMisUntil - std::chrono::steady_clock::now())
+                                           .count());
+                }
+                return step;
+            }
+            FMisMet = true;
+            Swallowing = *FMis;
+            step.Kind = TMisStep::Answer;
+            step.Bytes = *FMis == TMisbehaviour::RedirectAll
+                             ? "HTTP/1.1 301 Moved Permanently\r\nLocation: http://localhost:631" + resource +
+                                   "\r\nContent-Length: 0\r\n\r\n"
+                             : QByteArray("HTTP/1.1 426 Upgrade Required\r\nUpgrade: TLS/1.2,TLS/1.3,HTTP/1.1\r\n"
+                                          "Connection: Upgrade\r\nContent-Length: 0\r\n\r\n");
+            return step;
+        case TMisbehaviour::ResetAt:
+            if (FMisRequests >= FMisParam) {
+                FMisMet = true;
+                FMis.reset();
+                step.Kind = TMisStep::Reset;
+            }
+            return step;
+        case TMisbehaviour::ResetAnswer:
+            if (line.startsWith("POST / ")) {
+                FMisMet = true;
+                step.Kind = TMisStep::CutAnswer;
+                step.Param = FMisParam;
+            }
+            return step;
+        }
+        return step;
+    }
+    // Answers a PPD's request in the scheduler's place, as the step says.
+    static void Serve(int Client, const TMisStep& Step)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(Step.Seconds);
+        if (Step.Mis == TMisbehaviour::PpdEndless) {
+            if (!Send(Client, "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.cups-ppd\r\n"
+                              "Transfer-Encoding: chunked\r\n\r\n"))
+                return;
+            const QByteArray line = "*% " + QByteArray(76, 'x') + "\n";
+            QByteArray chunk;
+            while (chunk.size() < 65536)
+                chunk += line;
+            chunk = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+            for (qint64 sent = 0; sent < qint64(Step.Param) * 1024 * 1024; sent += chunk.size())
+                if (!Send(Client, chunk))
+                    return;
+            return;
+        }
+        if (!Send(Client, "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.cups-ppd\r\nContent-Length: " +
+                              QByteArray::number(Step.Bytes.size()) + "\r\n\r\n"))
+            return;
+        if (Step.Mis == TMisbehaviour::PpdServed) {
+            Send(Client, Step.Bytes);
+            // The client ends the connection.
+            char b[4096];
+            while (recv(Client, b, sizeof b, 0) > 0) {
+            }
+            return;
+        }
+        for (qsizetype i = 0; i < Step.Bytes.size() && std::chrono::steady_clock::now() < until; ++i) {
+            if (!Send(Client, Step.Bytes.mid(i, 1)))
+                return;
+            pollfd p{Client, POLLIN, 0};
+            if (poll(&p, 1, Step.Param) > 0) {
+                char b[4096];
+                if (recv(Client, b, sizeof b, MSG_DONTWAIT) == 0)
+                    return;
+            }
+        }
+    }
+    // Takes the client's upgrade to TLS in the scheduler's place (By: how,
+    // a TUpgradeBy) and passes the connection on, decrypted, to the
+    // scheduler's socket (Up) until either side ends it; with ubTls13Again
+    // every request is answered 426 on the encrypted connection too, for
+    // AgainMs.
+    void TlsPump(int Client, int Up, int By, int AgainMs)
+    {
+        const auto againUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(AgainMs);
+        if (!Send(Client, "HTTP/1.1 101 Switching Protocols\r\nConnection: Upgrade\r\nUpgrade: TLS/1.2,HTTP/1.1\r\n"
+                          "Content-Length: 0\r\n\r\n"))
+            return;
+        gnutls_certificate_credentials_t cred = nullptr;
+        gnutls_session_t tls = nullptr;
+        gnutls_datum_t ticketKey{nullptr, 0};
+        const auto done = [&] {
+            if (tls)
+                gnutls_deinit(tls);
+            if (cred)
+                gnutls_certificate_free_credentials(cred);
+            if (ticketKey.data)
+                gnutls_free(ticketKey.data);
+        };
+        if (gnutls_certificate_allocate_credentials(&cred) != 0 ||
+            gnutls_certificate_set_x509_key_file(cred, FCert.constData(), FKey.constData(), GNUTLS_X509_FMT_PEM) != 0 ||
+            gnutls_init(&tls, GNUTLS_SERVER | (By == ubTls13 || By == ubTls12 ? GNUTLS_NO_TICKETS : 0)) != 0) {
+            done();
+            return;
+        }
+        gnutls_priority_set_direct(tls, By == ubTls12 ? "NORMAL:-VERS-TLS1.3" : "NORMAL", nullptr);
+        gnutls_credentials_set(tls, GNUTLS_CRD_CERTIFICATE, cred);
+        if (By == ubTls13Tickets || By == ubTls13Again) {
+            gnutls_session_ticket_key_generate(&ticketKey);
+            gnutls_session_ticket_enable_server(tls, &ticketKey);
+        }
+        gnutls_transport_set_int(tls, Client);
+        gnutls_handshake_set_timeout(tls, 10000);
+        int r;
+        do
+            r = gnutls_handshake(tls);
+        while (r < 0 && !gnutls_error_is_fatal(r));
+        // The answer to the request that asked for the upgrade comes over
+        // the encrypted connection, as a scheduler sends it.
+        const QByteArray upgraded = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+        if (r < 0 || gnutls_record_send(tls, upgraded.constData(), size_t(upgraded.size())) < 0) {
+            done();
+            return;
+        }
+        std::vector<char> buf(65536);
+        bool swallowing = false;
+        for (bool open = true; open;) {
+            pollfd fds[2] = {{Client, POLLIN, 0}, {Up, POLLIN, 0}};
+            if (gnutls_record_check_pending(tls) == 0 && poll(fds, 2, -1) < 0) {
+                open = errno == EINTR;
+                continue;
+            }
+            if (gnutls_record_check_pending(tls) > 0 || fds[0].revents) {
+                const ssize_t n = gnutls_record_recv(tls, buf.data(), buf.size());
+                if (n == GNUTLS_E_AGAIN || n == GNUTLS_E_INTERRUPTED)
+                    continue;
+                if (n <= 0)
+                    break;
+                const QByteArray data(buf.data(), qsizetype(n));
+                if (By == ubTls13Again && std::chrono::steady_clock::now() < againUntil) {
+                    if (IsRequest(data)) {
+                        swallowing = true;
+                        {
+                            std::lock_guard<std::mutex> lock(FMutex);
+                            ++FMisRequests;
+                        }
+                        const QByteArray again = "HTTP/1.1 426 Upgrade Required\r\nUpgrade: TLS/1.2,TLS/1.3,HTTP/1.1\r\n"
+                                                 "Connection: Upgrade\r\nContent-Length: 0\r\n\r\n";
+                        if (gnutls_record_send(tls, again.constData(), size_t(again.size())) < 0)
+                            break;
+                    }
+                    if (swallowing)
+                        continue;
+                }
+                swallowing = false;
+                open = Send(Up, data);
+                continue;
+            }
+            if (fds[1].revents) {
+                const ssize_t n = recv(Up, buf.data(), buf.size(), 0);
+                if (n <= 0)
+                    break;
+                for (ssize_t done = 0; done < n && open;) {
+                    const ssize_t w = gnutls_record_send(tls, buf.data() + done, size_t(n - done));
+                    if (w == GNUTLS_E_AGAIN || w == GNUTLS_E_INTERRUPTED)
+                        continue;
+                    open = w > 0;
+                    done += std::max<ssize_t>(w, 0);
+                }
+            }
+        }
+        gnutls_bye(tls, GNUTLS_SHUT_WR);
+        done();
+    }
+    // Ends the connection as a scheduler that dies does: unread bytes make
+    // it a reset.
+    static void Reset(int Fd)
+    {
+        linger l{1, 0};
+        setsockopt(Fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        shutdown(Fd, SHUT_RDWR);
+    }
     // Sends the bytes whole; false when the socket is gone.
     static bool Send(int Fd, const QByteArray& Data)
     {
@@ -553,6 +889,17 @@ private:
     std::function<bool()> FStop;
     bool FMet = false;
     std::map<QString, int> FPpdRequests;
+public:
+    // The relay's own certificate and key (PEM files) for the upgrades it
+    // takes.
+    QByteArray FCert, FKey;
+
+private:
+    std::optional<TMisbehaviour> FMis;
+    int FMisParam = 0, FMisSeconds = 0, FMisRequests = 0;
+    QByteArray FMisBody;
+    bool FMisMet = false;
+    std::chrono::steady_clock::time_point FMisUntil;
 };
 
 std::optional<QByteArray> SavedEnv(const char* Name)
@@ -687,6 +1034,21 @@ bool TCupsScheduler::Start()
     // The client side reaches the scheduler through the relay.
     const QString relay = d + QStringLiteral("/relay.sock");
     FRelay = std::make_unique<TRelay>(socket);
+    // The relay's certificate, for the upgrades to TLS it takes itself
+    // (made by openssl; without it the relay takes none).
+    {
+        const QString cert = d + QStringLiteral("/relay-cert.pem"), key = d + QStringLiteral("/relay-key.pem");
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                       QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=localhost"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+        if (openssl.waitForFinished(30000) && openssl.exitCode() == 0) {
+            FRelay->FCert = cert.toLocal8Bit();
+            FRelay->FKey = key.toLocal8Bit();
+        }
+    }
     if (!FRelay->Start(relay, FError))
         return false;
     // The client's settings (client.conf, the system's lpoptions) are a
@@ -851,6 +1213,24 @@ void TCupsScheduler::ClearPpdFault()
 {
     if (FRelay)
         FRelay->Disarm();
+}
+
+bool TCupsScheduler::Misbehave(TMisbehaviour Kind, int Param, int Seconds, const QByteArray& Body)
+{
+    if (!FRelay)
+        return false;
+    FRelay->Misbehave(Kind, Param, Seconds, Body);
+    return true;
+}
+
+bool TCupsScheduler::MisbehaviourMet() const { return FRelay && FRelay->MisbehaviourMet(); }
+
+int TCupsScheduler::MisbehaviourRequests() const { return FRelay ? FRelay->MisbehaviourRequests() : 0; }
+
+void TCupsScheduler::ClearMisbehaviour()
+{
+    if (FRelay)
+        FRelay->ClearMisbehaviour();
 }
 
 QStringList TCupsScheduler::Requests() const

@@ -81,6 +81,35 @@ enum class TPpdFault {
               // connection passes as it is
 };
 
+// What the relay does in the scheduler's place to the requests armed for
+// (TCupsScheduler::Misbehave), beside the faults of a PPD's request: the
+// ways a print server, or a go-between, fails a client.
+enum class TMisbehaviour {
+    DocumentReset,  // the document (Send-Document) is taken whole and the connection reset, unanswered
+    DocumentSilent, // the document is taken whole and never answered (the connection closed after Seconds)
+    PpdTrickle,     // a PPD's answer (Body, its length stated) comes a byte every Param ms (the connection
+                    // closed after Seconds)
+    PpdEndless,     // a PPD's answer comes chunked at full speed and never ends (closed after Param MB)
+    PpdServed,      // a PPD's answer is Body, its length stated, in the scheduler's place
+    RedirectAll,    // every request is answered "301 Moved Permanently" to itself, for Seconds
+    UpgradeAll,     // every request on a connection not encrypted is answered "426 Upgrade Required", for
+                    // Seconds; the upgrade to TLS (TUpgradeBy, Param) is the scheduler's own, after which the
+                    // connection passes as it is, or the relay's (the scheduler reached over its socket as it is)
+    ResetAt,        // the Param-th request from now (1: the next) is reset, unread, by the scheduler's side
+    ResetAnswer,    // every answer to a request to "/" (the printers, the default one) is reset after Param bytes
+};
+
+// Who takes a connection's upgrade to TLS under TMisbehaviour::UpgradeAll
+// (its Param).
+enum TUpgradeBy {
+    ubScheduler = 0,    // the scheduler
+    ubTls13Tickets = 1, // the relay, TLS 1.3 sending session tickets after the handshake (as common servers do)
+    ubTls13 = 2,        // the relay, TLS 1.3 without tickets
+    ubTls12 = 3,        // the relay, TLS 1.2
+    ubTls13Again = 4,   // the relay, TLS 1.3 with tickets, answering 426 to every request on the encrypted
+                        // connection too
+};
+
 class TCupsScheduler {
 public:
     TCupsScheduler();
@@ -124,6 +153,14 @@ public:
     bool PpdFaultMet() const;
     // Forgets the fault armed, met or not.
     void ClearPpdFault();
+    // The relay misbehaves so from the next request on, until cleared
+    // (ClearMisbehaviour, or once met for the faults of one request);
+    // MisbehaviourMet: a request met it. Requests(): those the relay saw
+    // since it was armed.
+    bool Misbehave(TMisbehaviour Kind, int Param = 0, int Seconds = 0, const QByteArray& Body = QByteArray());
+    bool MisbehaviourMet() const;
+    int MisbehaviourRequests() const;
+    void ClearMisbehaviour();
     // The requests for a PPD the relay has passed on or met with a fault
     // since the scheduler started, by the resource asked for
     // ("/printers/<queue>.ppd").
