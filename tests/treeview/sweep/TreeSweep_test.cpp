@@ -17,5 +17,5 @@ TEST(TreeSweep, RandomUseKeepsTheBarsTheRangesAndTheFocusRight)
     KalTest::TSweepConfig config;
     config.Prefix = TreeSweep::kPrefix;
     config.Seconds = 40;
-    KalTest::ExpectCleanSweep(config);
+    KalTest::ExpectCleanSweep(config, 200);
 }

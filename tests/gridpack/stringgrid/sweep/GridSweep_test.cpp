@@ -18,5 +18,5 @@ TEST(GridSweep, RandomUseKeepsTheBarsTheSizesAndTheCurrentCellRight)
     KalTest::TSweepConfig config;
     config.Prefix = GridSweep::kPrefix;
     config.Seconds = 40;
-    KalTest::ExpectCleanSweep(config);
+    KalTest::ExpectCleanSweep(config, 200);
 }
