@@ -621,15 +621,21 @@ bool TBaseLazyTree::ScrollIntoView(PLazyNode Node, bool Center, bool Horizontall
     } else if (R.Bottom > ch || Center) {
         SetOffsetY(FOffsetY + (Center ? ch / 2 : ch) - R.Bottom);
         // Without columns the rows scrolled into view may bring the
-        // horizontal bar, which takes rows from the client: the node's
-        // bottom is brought above it. (Lowering the offset by the bar's
+        // horizontal bar, which takes rows from the client, or lose it,
+        // which gives rows back: the node is brought into the client as it
+        // then is, its bottom above a bar that came, its top below the
+        // client's top where a bar went. (Lowering the offset by the bar's
         // height beforehand, as the bar would come for the rows in view
         // before the scroll, left the node's top above the client where the
         // rows scrolled to needed no bar.)
-        if (!Center && !HeaderUsesColumns()) {
+        for (int again = 0; again < 2 && !Center && !HeaderUsesColumns(); ++again) {
             const TRect after = GetDisplayRect(Node, column, !gridExt, false, false);
-            if (after.Bottom > ClientHeight() && after.Top > 0)
+            if (after.Top < 0)
+                SetOffsetY(FOffsetY - after.Top);
+            else if (after.Bottom > ClientHeight() && after.Top > 0)
                 SetOffsetY(FOffsetY + std::max(ClientHeight() - after.Bottom, -after.Top));
+            else
+                break;
         }
         scrolledV = true;
     }

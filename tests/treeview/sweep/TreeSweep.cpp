@@ -408,8 +408,16 @@ void TSweep::Key()
         switch (k.Key) {
         case VK_UP: return AskY(offY + row, false, "Ctrl+Up " + what);
         case VK_DOWN: return AskY(offY - row, false, "Ctrl+Down " + what);
-        case VK_PRIOR: return AskY(offY + page, false, "Ctrl+Page Up " + what);
-        case VK_NEXT: return AskY(offY - page, false, "Ctrl+Page Down " + what);
+        // A page is the client's height at each stroke, which a bar coming
+        // or going changes: one stroke is judged.
+        case VK_PRIOR:
+            if (k.Times == 1)
+                AskY(offY + page, false, "Ctrl+Page Up " + what);
+            return;
+        case VK_NEXT:
+            if (k.Times == 1)
+                AskY(offY - page, false, "Ctrl+Page Down " + what);
+            return;
         case VK_HOME:
             MustShow = T->GetFirstVisibleNoInit();
             MustShowWhy = "Ctrl+Home: the first row";
