@@ -115,6 +115,8 @@ private:
     void ChangeColumns();
     void FocusAndSelect();
     void ScrollToEnds();
+    void WideNearTheBottom();
+    void WideThenToTheBottom();
 
     // ----- the checks: an empty answer when all hold
     std::string Check();
@@ -650,8 +652,102 @@ void TSweep::FocusAndSelect()
         Input::Click(T, x, y, mbLeft, shift);
 }
 
+// One of the last rows gets a caption wider than the client: a scroll to
+// the bottom brings it into view, and with it the horizontal bar, which
+// takes rows from the client at the bottom.
+void TSweep::WideNearTheBottom()
+{
+    const std::vector<std::pair<PLazyNode, int>> rows = ShownRows();
+    if (rows.empty())
+        return Say("a wide caption among the last rows: no rows");
+    const int back = std::min<int>(int(rows.size()), 8);
+    PLazyNode n = rows[rows.size() - size_t(R.Between(1, back))].first;
+    const QString wide(R.Between(40, 160), QLatin1Char('W'));
+    Say("a caption of " + std::to_string(wide.size()) + " W among the last rows");
+    T->SetText(n, T->Header()->MainColumn(), wide);
+}
+
+// A wide caption among the last rows, then the tree taken to its bottom
+// one way or another, as a user does.
+void TSweep::WideThenToTheBottom()
+{
+    WideNearTheBottom();
+    // How far the bottom lies now: the strokes or notches are counted
+    // beforehand, as a key held down or a wheel turned in one go.
+    const int64_t ch = T->ClientHeight();
+    const int64_t distance = int64_t(T->OffsetY()) - (ch - int64_t(T->RangeY()));
+    switch (R.Below(6)) {
+    case 0:
+    case 1: {
+        const bool page = R.Chance(0.5);
+        // A page is the client's height, less a horizontal bar's once the
+        // bar comes.
+        const int64_t step =
+            page ? std::max<int64_t>(1, ch - GetSystemMetrics(SM_CYHSCROLL)) : T->ScrollBarOptions()->VerticalIncrement();
+        if (distance <= 0 || step <= 0)
+            return Say("to the bottom: there already");
+        const int64_t n = std::min<int64_t>(2000, distance / step + 1 + R.Between(0, 2));
+        Say(std::string(page ? "page" : "line") + " down " + std::to_string(n) + " times to the bottom");
+        for (int64_t i = 0; i < n; ++i)
+            T->Perform(WM_VSCROLL, page ? SB_PAGEDOWN : SB_LINEDOWN, 0);
+        T->Perform(WM_VSCROLL, SB_ENDSCROLL, 0);
+        return AskY(kPastEnd, false, std::string(page ? "pages" : "lines") + " down to the bottom");
+    }
+    case 2: {
+        const int64_t notch = int64_t(std::max(1, WheelScrollLines())) * T->DefaultNodeHeight();
+        if (distance <= 0 || int64_t(T->RangeY()) <= ch)
+            return Say("the wheel to the bottom: there already");
+        const int64_t n = std::min<int64_t>(200, distance / notch + 1);
+        Say("the wheel " + std::to_string(n) + " notches to the bottom");
+        const int x = R.Between(0, std::max(0, T->ClientWidth() - 1)), y = R.Between(0, std::max(0, T->ClientHeight() - 1));
+        Input::MouseMove(T, x, y);
+        Input::Wheel(T, int(-120 * n));
+        return AskY(kPastEnd, false, "the wheel to the bottom");
+    }
+    case 3: {
+        TWinScrollBars* bars = T->ScrollBarsState();
+        const TRect thumb = bars->PartRect(SB_VERT, sbpThumb), after = bars->PartRect(SB_VERT, sbpPageDown);
+        if (thumb.IsEmpty() || after.IsEmpty())
+            return Say("the thumb to the bottom: no thumb or at the end");
+        Say("the thumb to the bottom");
+        TPoint p = Point((thumb.Left + thumb.Right) / 2, (thumb.Top + thumb.Bottom) / 2);
+        if (!bars->MouseDown(SB_VERT, p))
+            return;
+        p.Y += after.Height() + R.Between(0, 300);
+        bars->MouseMove(p);
+        bars->MouseUp(p);
+        return AskY(kPastEnd, false, "the thumb to the bottom");
+    }
+    case 4: {
+        Say("End");
+        if (T->CanFocus())
+            T->SetFocus();
+        if (!T->Focused())
+            return;
+        Input::KeyStroke(VK_END);
+        if (PLazyNode last = T->GetLastVisibleNoInit(); last && T->FocusedNode() == last) {
+            MustShow = last;
+            MustShowWhy = "End";
+        }
+        return;
+    }
+    default: {
+        PLazyNode last = T->GetLastVisibleNoInit();
+        Say("scroll the last row into view");
+        if (!last)
+            return;
+        T->ScrollIntoView(last, false, false);
+        MustShow = last;
+        MustShowWhy = "ScrollIntoView of the last row";
+        return;
+    }
+    }
+}
+
 void TSweep::ScrollToEnds()
 {
+    if (R.Chance(0.4))
+        WideNearTheBottom();
     Say("scroll to the bottom and the right");
     T->Perform(WM_VSCROLL, SB_BOTTOM, 0);
     T->Perform(WM_VSCROLL, SB_ENDSCROLL, 0);
@@ -737,6 +833,8 @@ void TSweep::DoStep()
         return FocusAndSelect();
     if (r < 98)
         return ScrollToEnds();
+    if (r < 99)
+        return WideThenToTheBottom();
     Say("paint");
     T->Repaint();
 }

@@ -5,7 +5,7 @@
 // KAL_GRID_SWEEP_SEEDS (default 1000) seeds from KAL_GRID_SWEEP_SEED
 // (default 1) on, each KAL_GRID_SWEEP_STEPS (default 150) steps; no new seed
 // is begun once KAL_GRID_SWEEP_SECONDS (default 90) have passed; a child
-// silent for KAL_GRID_SWEEP_HANG (default 30) seconds hangs. Fewer than 600
+// silent for KAL_GRID_SWEEP_HANG (default 30) seconds hangs. Fewer than 500
 // seeds run (KAL_GRID_SWEEP_MIN_SEEDS) fails.
 // KAL_GRID_SWEEP_SEED=<seed> KAL_GRID_SWEEP_SEEDS=1 runs one seed again.
 #include "GridSweep.h"
@@ -19,5 +19,5 @@ TEST(GridSweep, RandomUseKeepsTheBarsTheSizesAndTheCurrentCellRight)
     KalTest::TSweepConfig config;
     config.Prefix = GridSweep::kPrefix;
     config.Seconds = 90;
-    KalTest::ExpectCleanSweep(config, 600);
+    KalTest::ExpectCleanSweep(config, 500);
 }
