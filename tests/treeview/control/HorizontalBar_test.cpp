@@ -353,6 +353,9 @@ namespace {
 // The 4th top-level row carries the wide caption.
 bool FourthRow(TBaseLazyTree* t, PLazyNode n) { return t->GetNodeLevel(n) == 0 && n->Index == 3; }
 
+// The 19th top-level row: out of view at the top, in view at the bottom.
+bool NineteenthRow(TBaseLazyTree* t, PLazyNode n) { return t->GetNodeLevel(n) == 0 && n->Index == 18; }
+
 }  // namespace
 
 // A bare tree, 300 x 300, 20 rows 18 high (360 px), the 4th a caption of 60
@@ -362,7 +365,9 @@ bool FourthRow(TBaseLazyTree* t, PLazyNode n) { return t->GetNodeLevel(n) == 0 &
 // the client. However the tree is taken to its bottom, it rests there with
 // the bar shown: the offset is the client's height less the range, the
 // last row wholly above the bar, and nothing changes once the queued calls
-// have run and the bars are updated again.
+// have run and the bars are updated again. The same holds where the wide
+// caption is the 19th row's, out of view until the scroll brings it, and
+// with it the bar.
 TEST_F(HorizontalBarTest, TheLastRowIsReachedHoweverTheTreeIsScrolledToItsBottom) {
     const int bar = GetSystemMetrics(SM_CYHSCROLL);
     ASSERT_GT(bar, 10);
@@ -423,9 +428,12 @@ TEST_F(HorizontalBarTest, TheLastRowIsReachedHoweverTheTreeIsScrolledToItsBottom
              b->MouseUp(p);
          }},
     };
+    using TIsWide = bool (*)(TBaseLazyTree*, PLazyNode);
+    const std::pair<const char*, TIsWide> wides[] = {{"the 4th row wide", FourthRow}, {"the 19th row wide", NineteenthRow}};
+    for (const auto& [wideName, wide] : wides)
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TBarTree* t = NewBarTree(300, 18, FourthRow);
+        SCOPED_TRACE(std::string(wideName) + ", " + c.Name);
+        TBarTree* t = NewBarTree(300, 18, wide);
         AddTop(t, 20);
         ASSERT_EQ(t->RangeY(), 360u);
         t->Sizes.Reset();
