@@ -925,9 +925,11 @@ public:
     // font): the horizontal bar follows the new content width.
     void FollowContentWidth();
     void RemeasureView();
-    // The right end of the widest row from the top row in view down to the
-    // control's height; with Remeasure every such row is measured anew.
+    // The right end of the widest row from the top row in view (see
+    // MeasuredTop) down to the control's height; with Remeasure every such
+    // row is measured anew.
     int64_t WidestRowInView(bool Remeasure);
+    int64_t MeasuredTop();
     struct TBottomKept {
         int ClientHeight = 0;
         bool AtBottom = false;

@@ -280,7 +280,9 @@ TPoint TBaseLazyTree::CellContentMargin(PLazyNode Node, TColumnIndex Column, TLT
 void TBaseLazyTree::SetBottomSpace(uint32_t Value) {
     if (Value == FBottomSpace) return;
     FBottomSpace = Value;
-    UpdateVerticalScrollBar(true);
+    // Where the bottom lies decides which rows the content width is
+    // measured over (MeasuredTop): both bars follow.
+    UpdateScrollBars(true);
 }
 
 int TBaseLazyTree::LevelDifference(PLazyNode Node1, PLazyNode Node2) const {
@@ -330,6 +332,10 @@ bool TBaseLazyTree::ApplyScrollOffsets(TPoint Value, TScrollUpdateOptions Option
     if (deltaX == 0 && deltaY == 0) return false;
     FOffsetX = x;
     FOffsetY = y;
+    // Scrolled to the bottom (or past it): a horizontal bar that the rows
+    // now in view bring takes rows from the client, and the bottom lies
+    // lower by them.
+    const TBottomKept kept = KeepBottom();
     FEffectiveOffsetX = UseRightToLeftAlignment() ? std::max(0, int(FRangeX) + FOffsetX - cw) : -FOffsetX;
     if (FStates.Contains(tsHint)) CancelNodeHint();
     if (FUpdateCount == 0) {
@@ -352,6 +358,7 @@ bool TBaseLazyTree::ApplyScrollOffsets(TPoint Value, TScrollUpdateOptions Option
     }
     FireScroll(deltaX, deltaY);
     Perform(0xB802);
+    if (deltaY != 0 && FUpdateCount == 0 && !FStates.ContainsAny({tsSizing, tsThumbTracking})) SeekKeptBottom(kept);
     return true;
 }
 
@@ -412,7 +419,8 @@ int64_t TBaseLazyTree::WidestRowInView(bool Remeasure) {
     int64_t widest = 0;
     if (!HandleAllocated() || FRoot->ChildCount == 0) return 0;
     int top = 0;
-    PLazyNode run = GetNodeAt(0, 0, true, top);
+    PLazyNode run = GetNodeAt(0, int(MeasuredTop()), false, top);
+    top += FOffsetY;
     const int bottom = Height();
     while (run && top <= bottom) {
         if (!run->States.Contains(vsInitialized)) InitializeNode(run);
@@ -424,6 +432,26 @@ int64_t TBaseLazyTree::WidestRowInView(bool Remeasure) {
         run = GetNextVisibleNoInit(run, true);
     }
     return widest;
+}
+
+// Where the rows the content width is measured over begin (tree
+// coordinates): the top row in view. Near the bottom a horizontal bar that
+// follows the rows moves the top itself: shown, it takes its height from the
+// client and the tree at its bottom stands that much lower, so that a wide
+// row at the top may leave the view and take the bar with it, and the tree,
+// back at the old bottom, shows that row and the bar again. While the bar
+// is shown the rows measured therefore begin no lower than the top row the
+// tree shows at its bottom without the bar; the bar then stays, and the
+// last row stands whole above it.
+int64_t TBaseLazyTree::MeasuredTop() {
+    const int64_t top = -int64_t(FOffsetY);
+    const TScrollStyle bars = FScrollBarOptions->ScrollBars();
+    if ((bars != ssHorizontal && bars != ssBoth) || FScrollBarOptions->AlwaysVisible() ||
+        !ScrollBarsState()->Bar(SB_HORZ).Shown)
+        return top;
+    const int64_t unbarredClient = int64_t(ClientHeight()) + GetSystemMetrics(SM_CYHSCROLL);
+    const int64_t unbarredBottomTop = std::max<int64_t>(0, int64_t(RangeY()) - unbarredClient);
+    return std::min(top, unbarredBottomTop);
 }
 
 void TBaseLazyTree::QueueViewRemeasure() {
@@ -457,7 +485,8 @@ TBaseLazyTree::TBottomKept TBaseLazyTree::KeepBottom() {
 }
 
 void TBaseLazyTree::SeekKeptBottom(const TBottomKept& Kept) {
-    if (Kept.AtBottom && ClientHeight() < Kept.ClientHeight) SetOffsetY(-int(FRoot->TotalHeight));
+    // The range's end in the lower client (the bottom space included).
+    if (Kept.AtBottom && ClientHeight() < Kept.ClientHeight) SetOffsetY(ClientHeight() - int(RangeY()));
 }
 
 void TBaseLazyTree::UpdateRanges() {
@@ -584,20 +613,30 @@ bool TBaseLazyTree::ScrollIntoView(PLazyNode Node, bool Center, bool Horizontall
     if (HeaderUsesColumns() && IsValidColumn(FFocusedColumn)) column = FFocusedColumn;
     const bool gridExt = FOptions->MiscOptions().Contains(toGridExtensions);
     TRect R = GetDisplayRect(Node, column, !gridExt, false, false);
-    const int ch = ClientHeight(), cw = ClientWidth();
+    const int ch = ClientHeight();
     bool scrolledV = false;
     if (R.Top < 0) {
         SetOffsetY(FOffsetY - R.Top + (Center ? ch / 2 : 0));
         scrolledV = true;
     } else if (R.Bottom > ch || Center) {
-        int y = FOffsetY + (Center ? ch / 2 : ch) - R.Bottom;
-        if (!HeaderUsesColumns()) {
-            const TScrollStyle bars = FScrollBarOptions->ScrollBars();
-            const bool hbarAllowed = bars == ssHorizontal || bars == ssBoth;
-            const bool hbarShown = hbarAllowed && (FScrollBarOptions->AlwaysVisible() || cw < int(FRangeX));
-            if (!hbarShown && cw < int(FRangeX)) y -= GetSystemMetrics(SM_CYHSCROLL);
+        SetOffsetY(FOffsetY + (Center ? ch / 2 : ch) - R.Bottom);
+        // Without columns the rows scrolled into view may bring the
+        // horizontal bar, which takes rows from the client, or lose it,
+        // which gives rows back: the node is brought into the client as it
+        // then is, its bottom above a bar that came, its top below the
+        // client's top where a bar went. (Lowering the offset by the bar's
+        // height beforehand, as the bar would come for the rows in view
+        // before the scroll, left the node's top above the client where the
+        // rows scrolled to needed no bar.)
+        for (int again = 0; again < 2 && !Center && !HeaderUsesColumns(); ++again) {
+            const TRect after = GetDisplayRect(Node, column, !gridExt, false, false);
+            if (after.Top < 0)
+                SetOffsetY(FOffsetY - after.Top);
+            else if (after.Bottom > ClientHeight() && after.Top > 0)
+                SetOffsetY(FOffsetY + std::max(ClientHeight() - after.Bottom, -after.Top));
+            else
+                break;
         }
-        SetOffsetY(y);
         scrolledV = true;
     }
     bool scrolledH = false;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <poll.h>
@@ -113,6 +114,8 @@ void TakeLine(const std::string& line, TChildRun& run, TSweepResult& result)
         run.Finished = true;
         return;
     }
+    if (!line.empty())
+        result.Told.push_back({run.Seed, line});
     run.Other.push_back(line);
     while (run.Other.size() > 12)
         run.Other.pop_front();
@@ -262,13 +265,31 @@ void SweepStep(long Step, const std::string& What) { WriteLine("T " + std::to_st
 
 void SweepFailed(const std::string& Kind, const std::string& Text) { WriteLine("F " + Kind + "\t" + Text); }
 
-void ExpectCleanSweep(const TSweepConfig& Config)
+void ExpectCleanSweep(const TSweepConfig& Config, std::uint64_t MinSeeds)
 {
     const TSweepResult r = RunSweepChildren(QStringLiteral("/proc/self/exe"), Config);
     ASSERT_TRUE(r.Trouble.empty()) << r.Trouble;
-    std::printf("%s: %llu seeds, %ld steps, %zu findings\n", Config.Prefix.constData(),
-                static_cast<unsigned long long>(r.SeedsRun), r.Steps, r.Findings.size());
-    EXPECT_GT(r.SeedsRun, 0u) << "no seed ran";
+    const std::uint64_t asked = EnvNumber(Var(Config.Prefix, "SEEDS"), Config.Seeds);
+    const std::uint64_t floor = std::min(asked, EnvNumber(Var(Config.Prefix, "MIN_SEEDS"), MinSeeds));
+    // What the children told, in the test's output (a long run's many
+    // repeats are cut short).
+    std::size_t shown = 0;
+    for (const TSweepTold& t : r.Told) {
+        if (++shown > 200)
+            break;
+        std::printf("%s: seed %llu told: %s\n", Config.Prefix.constData(), static_cast<unsigned long long>(t.Seed),
+                    t.Text.c_str());
+    }
+    if (r.Told.size() > 200)
+        std::printf("%s: %zu more lines told\n", Config.Prefix.constData(), r.Told.size() - 200);
+    std::printf("%s: %llu seeds (of %llu asked, at least %llu needed), %ld steps, %zu findings, %zu lines told\n",
+                Config.Prefix.constData(), static_cast<unsigned long long>(r.SeedsRun),
+                static_cast<unsigned long long>(asked), static_cast<unsigned long long>(floor), r.Steps,
+                r.Findings.size(), r.Told.size());
+    std::fflush(stdout);
+    EXPECT_GE(r.SeedsRun, std::max<std::uint64_t>(floor, 1))
+        << "only " << r.SeedsRun << " seeds ran before the time was up (" << Config.Prefix.constData()
+        << "_SECONDS); the sweep needs at least " << floor;
     // A few of each kind in full, so that a crash is not lost among many
     // findings of another kind; the others are counted.
     std::map<std::string, int> kinds;

@@ -13,8 +13,10 @@
 //   "F <kind>\t<text>"             a check failed after the step (the seed ends)
 //   "E <seed>"                     the seed ended
 //   "Z"                            the child ran every seed it was given
-// Its error output goes into the same pipe; other lines are kept as the
-// child's last words for a crash report.
+// Its error output goes into the same pipe; every other line is what the
+// child tells (a warning, a note of the sweep's own): it is printed in the
+// test's output with the seed it came under, and the last of them are the
+// child's last words in a crash report.
 #include <QByteArray>
 #include <QString>
 
@@ -46,8 +48,15 @@ struct TSweepFinding {
     std::string Text;
 };
 
+// A line a child told, with the seed it was running.
+struct TSweepTold {
+    std::uint64_t Seed = 0;
+    std::string Text;
+};
+
 struct TSweepResult {
     std::uint64_t SeedsRun = 0;
+    std::vector<TSweepTold> Told;
     long Steps = 0;
     std::vector<TSweepFinding> Findings;
     std::string Trouble;  // the children could not be run
@@ -74,10 +83,14 @@ void SweepSeedBegins(std::uint64_t Seed, const std::string& What);
 void SweepStep(long Step, const std::string& What);
 void SweepFailed(const std::string& Kind, const std::string& Text);
 
-// In the test: runs the sweep in children of this program and reports each
-// finding as a test failure (the first 20 in full, the others counted by
-// kind), with the line that runs its seed again.
-void ExpectCleanSweep(const TSweepConfig& Config);
+// In the test: runs the sweep in children of this program, prints how many
+// seeds and steps ran and every line the children told, and reports each
+// finding as a test failure (the first 5 of each kind in full, the others
+// counted by kind), with the line that runs its seed again. Fewer than
+// `MinSeeds` seeds run (<prefix>_MIN_SEEDS over it; never more than the
+// seeds asked for) is a failure too: a loaded machine must not pass a
+// sweep that hardly ran.
+void ExpectCleanSweep(const TSweepConfig& Config, std::uint64_t MinSeeds);
 
 // A number from the environment, or the fallback.
 std::uint64_t EnvNumber(const char* Name, std::uint64_t Fallback);

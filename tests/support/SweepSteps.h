@@ -48,31 +48,60 @@ using TSay = std::function<void(const std::string&)>;
 // The steps both sweeps take on a scrolling control, each saying what it
 // does before it does it.
 
+// What a thumb drag asked: the thumb moved this far along its track, where
+// it had so far to go to either end of the track.
+struct TThumbDrag {
+    bool Dragged = false;
+    int Bar = SB_VERT;
+    int Moved = 0;            // downwards (rightwards) positive
+    int ToStart = 0, ToEnd = 0;  // the track left above (left of) and below (right of) the thumb
+    bool Stuck() const { return Dragged && ToStart == 0 && ToEnd == 0; }  // a thumb filling its track
+    bool ToTheEnd() const { return Dragged && !Stuck() && Moved >= ToEnd; }
+    bool ToTheStart() const { return Dragged && !Stuck() && -Moved >= ToStart; }
+};
+
 // The thumb of one of the control's bars taken and moved a few times.
-inline void SweepDragThumb(TWinControl* c, TSweepRandom& R, const TSay& Say)
+inline TThumbDrag SweepDragThumb(TWinControl* c, TSweepRandom& R, const TSay& Say)
 {
+    TThumbDrag drag;
     const int which = R.Chance(0.6) ? SB_VERT : SB_HORZ;
+    drag.Bar = which;
     TWinScrollBars* bars = c->ScrollBarsState();
     const TRect thumb = bars->PartRect(which, sbpThumb);
-    if (thumb.IsEmpty())
-        return Say("drag the thumb: no thumb");
+    if (thumb.IsEmpty()) {
+        Say("drag the thumb: no thumb");
+        return drag;
+    }
+    const TRect before = bars->PartRect(which, sbpPageUp), after = bars->PartRect(which, sbpPageDown);
+    const bool vert = which == SB_VERT;
+    drag.ToStart = before.IsEmpty() ? 0 : (vert ? before.Height() : before.Width());
+    drag.ToEnd = after.IsEmpty() ? 0 : (vert ? after.Height() : after.Width());
     TPoint p = Point((thumb.Left + thumb.Right) / 2, (thumb.Top + thumb.Bottom) / 2);
+    const TPoint start = p;
     std::vector<int> moves(size_t(R.Between(1, 4)));
     for (int& d : moves)
         d = R.Between(-400, 400);
-    Say(std::string("drag the ") + (which == SB_VERT ? "vertical" : "horizontal") + " thumb " +
-        std::to_string(moves.size()) + " times");
+    Say(std::string("drag the ") + (vert ? "vertical" : "horizontal") + " thumb " + std::to_string(moves.size()) +
+        " times");
     if (!bars->MouseDown(which, p))
-        return;
+        return drag;
     for (int d : moves) {
-        p = which == SB_VERT ? Point(p.X, p.Y + d) : Point(p.X + d, p.Y);
+        p = vert ? Point(p.X, p.Y + d) : Point(p.X + d, p.Y);
         bars->MouseMove(p);
     }
     bars->MouseUp(p);
+    drag.Dragged = true;
+    drag.Moved = vert ? p.Y - start.Y : p.X - start.X;
+    return drag;
 }
 
+struct TWheelTurn {
+    int Delta = 0;  // negative: towards the user (down)
+    TShiftState Shift = 0;
+};
+
 // The wheel turned over a point of the control, whole notches or less.
-inline void SweepWheel(TWinControl* c, TSweepRandom& R, const TSay& Say, bool WithCtrl)
+inline TWheelTurn SweepWheel(TWinControl* c, TSweepRandom& R, const TSay& Say, bool WithCtrl)
 {
     const int delta = R.Pick({120, -120, 240, -360, 60, -60, 1200, -1200});
     const TShiftState shift = WithCtrl ? R.Pick({TShiftState(0), TShiftState(0), TShiftState(ssShift), TShiftState(ssCtrl)})
@@ -81,11 +110,18 @@ inline void SweepWheel(TWinControl* c, TSweepRandom& R, const TSay& Say, bool Wi
     Say("wheel " + std::to_string(delta) + " shift " + std::to_string(int(shift)));
     Input::MouseMove(c, x, y);
     Input::Wheel(c, delta, shift);
+    return {delta, shift};
 }
+
+struct TScrollMessage {
+    bool Vertical = true;
+    unsigned Code = 0;
+    bool Ended = false;  // SB_ENDSCROLL followed
+};
 
 // A scroll message by line, page or to an end, then (always, or at times)
 // the end of the scroll.
-inline void SweepScrollMessage(TWinControl* c, TSweepRandom& R, const TSay& Say, bool AlwaysEnd)
+inline TScrollMessage SweepScrollMessage(TWinControl* c, TSweepRandom& R, const TSay& Say, bool AlwaysEnd)
 {
     const bool vert = R.Chance(0.6);
     const unsigned code = unsigned(R.Pick({SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_TOP, SB_BOTTOM}));
@@ -94,11 +130,18 @@ inline void SweepScrollMessage(TWinControl* c, TSweepRandom& R, const TSay& Say,
     c->Perform(vert ? WM_VSCROLL : WM_HSCROLL, code, 0);
     if (end)
         c->Perform(vert ? WM_VSCROLL : WM_HSCROLL, SB_ENDSCROLL, 0);
+    return {vert, code, end};
 }
+
+struct TKeysStruck {
+    unsigned Key = 0;
+    TShiftState Shift = 0;
+    int Times = 0;
+};
 
 // One of the keys, at times held down for many strokes, to the focused
 // control.
-inline void SweepKeys(TWinControl* c, TSweepRandom& R, const TSay& Say, const std::vector<unsigned>& Keys)
+inline TKeysStruck SweepKeys(TWinControl* c, TSweepRandom& R, const TSay& Say, const std::vector<unsigned>& Keys)
 {
     const unsigned vk = Keys[size_t(R.Below(int(Keys.size())))];
     const TShiftState shift = R.Pick({TShiftState(0), TShiftState(0), TShiftState(ssShift), TShiftState(ssCtrl)});
@@ -108,6 +151,7 @@ inline void SweepKeys(TWinControl* c, TSweepRandom& R, const TSay& Say, const st
         c->SetFocus();
     for (int i = 0; i < times; ++i)
         Input::KeyStroke(vk, shift);
+    return {vk, shift, times};
 }
 
 // A run of resizes by one pixel, a step each, as a person drags an edge.

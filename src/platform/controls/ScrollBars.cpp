@@ -264,7 +264,9 @@ int TWinScrollBars::ThumbPosFromOffset(int which, int offset) const {
     const int thumbLen = v ? thumb.Height() : thumb.Width();
     const int room = track - thumbLen;
     const int maxPos = MaxPos(b);
-    if (room <= 0 || maxPos <= b.Min) return b.Min;
+    // A thumb that fills its track cannot move: the position stays.
+    if (room <= 0) return b.Tracking ? b.TrackPos : b.Pos;
+    if (maxPos <= b.Min) return b.Min;
     const int at = std::clamp(offset, 0, room);
     return b.Min + int((std::int64_t(at) * (maxPos - b.Min) + room / 2) / room);
 }

@@ -499,7 +499,10 @@ void TCustomGrid::CalcAxis(TGridAxisDrawInfo& A, int fixedCount, int firstCell, 
 }
 
 void TCustomGrid::CalcDrawInfo(TGridDrawInfo& D) const {
-    const TLayoutKey key{Width(), Height(), FTopLeft.X, FTopLeft.Y, FColCount, FRowCount, FFixedCols,
+    // Keyed by the client's size, not the control's: a scroll bar that
+    // comes or goes takes room from the client at the same control size.
+    const TRect cr = ClientRect();
+    const TLayoutKey key{cr.Width(), cr.Height(), FTopLeft.X, FTopLeft.Y, FColCount, FRowCount, FFixedCols,
                          FFixedRows, FGridLineWidth, int(FScrollBars), int(FBorderStyle)};
     if (!FDrawInfoValid || !(key == FDrawInfoKey)) {
         CalcDrawInfoNow(FDrawInfoCache);

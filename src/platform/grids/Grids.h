@@ -487,7 +487,7 @@ private:
     mutable bool FWidthValid = false, FHeightValid = false;
     mutable int FGridWidthCache = 0, FGridHeightCache = 0;
     struct TLayoutKey {
-        int W, H, LeftCol, TopRow, Cols, Rows, FixedCols, FixedRows, LineWidth, Bars, Border;
+        int ClientW, ClientH, LeftCol, TopRow, Cols, Rows, FixedCols, FixedRows, LineWidth, Bars, Border;
         friend bool operator==(const TLayoutKey&, const TLayoutKey&) = default;
     };
     mutable bool FDrawInfoValid = false;

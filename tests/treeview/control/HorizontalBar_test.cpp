@@ -347,3 +347,109 @@ TEST_F(HorizontalBarTest, AnAutoSizeColumnFollowsTheVerticalBarAResizeBrings) {
     EXPECT_FALSE(t->ScrollBarsState()->Bar(SB_HORZ).Shown) << Shown(t);
     ExpectSettled(t);
 }
+
+namespace {
+
+// The 4th top-level row carries the wide caption.
+bool FourthRow(TBaseLazyTree* t, PLazyNode n) { return t->GetNodeLevel(n) == 0 && n->Index == 3; }
+
+// The 19th top-level row: out of view at the top, in view at the bottom.
+bool NineteenthRow(TBaseLazyTree* t, PLazyNode n) { return t->GetNodeLevel(n) == 0 && n->Index == 18; }
+
+}  // namespace
+
+// A bare tree, 300 x 300, 20 rows 18 high (360 px), the 4th a caption of 60
+// "W"s. At the bottom without the horizontal bar the 4th row lies at the
+// top of the client and brings the bar; the bar takes 17 rows of pixels from
+// the client, so the bottom lies 17 pixels lower, where the 4th row has left
+// the client. However the tree is taken to its bottom, it rests there with
+// the bar shown: the offset is the client's height less the range, the
+// last row wholly above the bar, and nothing changes once the queued calls
+// have run and the bars are updated again. The same holds where the wide
+// caption is the 19th row's, out of view until the scroll brings it, and
+// with it the bar.
+TEST_F(HorizontalBarTest, TheLastRowIsReachedHoweverTheTreeIsScrolledToItsBottom) {
+    const int bar = GetSystemMetrics(SM_CYHSCROLL);
+    ASSERT_GT(bar, 10);
+    SetWheelScrollLines(3);
+    auto last = [](TBaseLazyTree* t) { return t->GetLastChild(nullptr); };
+    struct Case {
+        const char* Name;
+        std::function<void(TBarTree*)> Act;
+        bool FocusLast = false;  // the last row is focused and must be in view
+    };
+    const Case cases[] = {
+        {"SB_BOTTOM", [](TBarTree* t) { t->Perform(WM_VSCROLL, SB_BOTTOM); }},
+        {"SB_BOTTOM and SB_ENDSCROLL",
+         [](TBarTree* t) {
+             t->Perform(WM_VSCROLL, SB_BOTTOM);
+             t->Perform(WM_VSCROLL, SB_ENDSCROLL);
+         }},
+        {"SB_BOTTOM twice",
+         [](TBarTree* t) {
+             t->Perform(WM_VSCROLL, SB_BOTTOM);
+             t->Perform(WM_VSCROLL, SB_BOTTOM);
+         }},
+        {"30 line-downs",
+         [](TBarTree* t) {
+             for (int i = 0; i < 30; ++i) t->Perform(WM_VSCROLL, SB_LINEDOWN);
+         }},
+        {"5 page-downs",
+         [](TBarTree* t) {
+             for (int i = 0; i < 5; ++i) t->Perform(WM_VSCROLL, SB_PAGEDOWN);
+         }},
+        {"10 wheel notches",
+         [](TBarTree* t) {
+             for (int i = 0; i < 10; ++i) t->Perform(WM_MOUSEWHEEL, WPARAM(uint16_t(-120)) << 16, 0);
+         }},
+        {"End",
+         [](TBarTree* t) {
+             t->SetFocusedNode(t->GetFirst());
+             t->Perform(WM_KEYDOWN, VK_END);
+         },
+         true},
+        {"Down 25 times",
+         [](TBarTree* t) {
+             t->SetFocusedNode(t->GetFirst());
+             for (int i = 0; i < 25; ++i) t->Perform(WM_KEYDOWN, VK_DOWN);
+         },
+         true},
+        {"ScrollIntoView of the last node", [last](TBarTree* t) { t->ScrollIntoView(last(t), false, false); }},
+        {"SetOffsetY(-10000)", [](TBarTree* t) { t->SetOffsetY(-10000); }},
+        {"the thumb dragged to the end",
+         [](TBarTree* t) {
+             TWinScrollBars* b = t->ScrollBarsState();
+             const TRect thumb = b->PartRect(SB_VERT, sbpThumb);
+             ASSERT_FALSE(thumb.IsEmpty());
+             TPoint p = Point((thumb.Left + thumb.Right) / 2, (thumb.Top + thumb.Bottom) / 2);
+             ASSERT_TRUE(b->MouseDown(SB_VERT, p));
+             p.Y += 1000;
+             b->MouseMove(p);
+             b->MouseUp(p);
+         }},
+    };
+    using TIsWide = bool (*)(TBaseLazyTree*, PLazyNode);
+    const std::pair<const char*, TIsWide> wides[] = {{"the 4th row wide", FourthRow}, {"the 19th row wide", NineteenthRow}};
+    for (const auto& [wideName, wide] : wides)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(wideName) + ", " + c.Name);
+        TBarTree* t = NewBarTree(300, 18, wide);
+        AddTop(t, 20);
+        ASSERT_EQ(t->RangeY(), 360u);
+        t->Sizes.Reset();
+        c.Act(t);
+        Application()->RunQueuedCalls();
+        ExpectSettled(t);
+        EXPECT_TRUE(t->ScrollBarsState()->Bar(SB_HORZ).Shown) << Shown(t);
+        EXPECT_EQ(t->ClientHeight(), 300 - bar) << Shown(t);
+        EXPECT_EQ(t->OffsetY(), t->ClientHeight() - int(t->RangeY()))
+            << "the tree rests short of its bottom: " << Shown(t);
+        const TRect r = t->GetDisplayRect(last(t), NoColumn, false);
+        EXPECT_LE(r.Bottom, t->ClientHeight()) << "the last row ends under the horizontal bar: " << Shown(t);
+        EXPECT_GE(r.Top, 0) << Shown(t);
+        if (c.FocusLast) {
+            EXPECT_EQ(t->FocusedNode(), last(t));
+        }
+        FreeTree(t);
+    }
+}

@@ -15,7 +15,17 @@
 // the margin once. Each scroll bar must show exactly when its content is
 // larger than the client, the offsets must stay within the content, the
 // ranges must cover the content (every row reachable by scrolling), and the
-// focused node must be a node of the tree.
+// focused node must be a node of the tree. A client with no height shows no
+// row: its ranges and offsets are checked once it has room again.
+//
+// Every way a user scrolls is checked for its ends: a scroll message, the
+// thumb, the wheel, Ctrl with the arrow and page keys that asked for as far
+// as an end or past it leave the tree at that end; SB_BOTTOM rests where the
+// last row ends (or the range's end, when that comes first); End, Down or
+// Page Down onto the last row, Home onto the first, Ctrl+End and Ctrl+Home,
+// and ScrollIntoView leave the row wholly in view. The bottom is the
+// client's height less the range, with whatever bars show once the tree
+// has settled.
 #include "TreeSweep.h"
 
 #include "platform/controls/Forms.h"
@@ -79,6 +89,7 @@ private:
     PLazyNode NodeInView();
     std::vector<std::pair<PLazyNode, int>> ShownRows();  // (node, top in tree coordinates)
     int TextWidth(const QString& s);
+    int64_t RowWidth(PLazyNode n);
     int NodeLevel(PLazyNode n) const {
         int level = -1;
         for (PLazyNode p = n; p && p != T->RootNode(); p = p->Parent) ++level;
@@ -104,10 +115,24 @@ private:
     void ChangeColumns();
     void FocusAndSelect();
     void ScrollToEnds();
+    void WideNearTheBottom();
+    void WideThenToTheBottom();
 
     // ----- the checks: an empty answer when all hold
     std::string Check();
     std::string CheckEnds();
+    std::string CheckInView();
+    // What the last step asked of the offsets: a target, or an end.
+    struct TAsk {
+        bool Set = false;
+        bool Exact = false;  // the offset must be the target (clamped to the range)
+        int64_t Target = 0;
+        std::string What;
+    };
+    void AskY(int64_t target, bool exact, const std::string& what) { AskedY = {true, exact, target, what}; }
+    void AskX(int64_t target, bool exact, const std::string& what) { AskedX = {true, exact, target, what}; }
+    static constexpr int64_t kPastEnd = -(int64_t(1) << 40), kPastStart = int64_t(1) << 40;
+    void AskFromMessage(const KalTest::TScrollMessage& m, int offX, int offY, int cw, int ch);
 
     TSweepRandom R;
     TForm* Form = nullptr;
@@ -120,7 +145,11 @@ private:
     QString WidthsFont;
     TBitmap Meter{4, 4};
     KalTest::TSweepResizeRun Resize;
-    bool EndsPending = false;
+    TAsk AskedY, AskedX;
+    int BeforeX = 0, BeforeY = 0;  // the offsets before the step
+    PLazyNode MustShow = nullptr;  // a row that must stand wholly in view
+    std::string MustShowWhy;
+    bool FocusedMayShow = false;  // or the focused node, which the step scrolled into view after it
     long Step = 0;
 };
 
@@ -359,9 +388,101 @@ void TSweep::SetCaption()
 
 void TSweep::Key()
 {
-    KalTest::SweepKeys(T, R, Said,
-                       {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT, VK_HOME, VK_END, VK_ADD, VK_SUBTRACT,
-                        VK_MULTIPLY, VK_SPACE, VK_BACK});
+    const int offY = T->OffsetY(), ch = T->ClientHeight();
+    PLazyNode before = T->FocusedNode();
+    const KalTest::TKeysStruck k = KalTest::SweepKeys(
+        T, R, Said,
+        {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT, VK_HOME, VK_END, VK_ADD, VK_SUBTRACT, VK_MULTIPLY,
+         VK_SPACE, VK_BACK});
+    const std::string what = "key " + std::to_string(k.Key) + " x" + std::to_string(k.Times);
+    if (!T->Focused())
+        return;  // the keys went elsewhere
+    if (k.Shift == TShiftState(ssCtrl)) {
+        // Ctrl scrolls: a row or a page up or down, or to the first or the
+        // last row, which it brings into view. The key then selects the
+        // focused node again where the selection was not that node alone,
+        // which scrolls the focused node into view: the rows scrolled to
+        // are checked where no node is focused, the first or last row
+        // unless the focused node stands in view.
+        const int64_t row = int64_t(T->DefaultNodeHeight()) * k.Times, page = int64_t(ch) * k.Times;
+        if (T->FocusedNode() && k.Key != VK_HOME && k.Key != VK_END)
+            return;
+        switch (k.Key) {
+        case VK_UP: return AskY(offY + row, false, "Ctrl+Up " + what);
+        case VK_DOWN: return AskY(offY - row, false, "Ctrl+Down " + what);
+        // A page is the client's height at each stroke, which a bar coming
+        // or going changes: one stroke is judged.
+        case VK_PRIOR:
+            if (k.Times == 1)
+                AskY(offY + page, false, "Ctrl+Page Up " + what);
+            return;
+        case VK_NEXT:
+            if (k.Times == 1)
+                AskY(offY - page, false, "Ctrl+Page Down " + what);
+            return;
+        case VK_HOME:
+            MustShow = T->GetFirstVisibleNoInit();
+            MustShowWhy = "Ctrl+Home: the first row";
+            FocusedMayShow = true;
+            if (!T->FocusedNode() && T->RootNode()->ChildCount > 0)
+                AskX(0, true, "Ctrl+Home");
+            return;
+        case VK_END:
+            MustShow = T->GetLastVisibleNoInit();
+            MustShowWhy = "Ctrl+End: the last row";
+            FocusedMayShow = true;
+            // The far right of the rows in view, unless the focused node
+            // scrolled back into view changed them.
+            if (!T->FocusedNode() && T->RootNode()->ChildCount > 0)
+                AskX(kPastEnd, false, "Ctrl+End");
+            return;
+        default: return;
+        }
+    }
+    if (k.Shift != TShiftState(0) && k.Shift != TShiftState(ssShift))
+        return;
+    // The focus moved onto the first or the last row: it is in view.
+    PLazyNode now = T->FocusedNode();
+    if (!now || now == before)
+        return;
+    if ((k.Key == VK_END || k.Key == VK_DOWN || k.Key == VK_NEXT) && now == T->GetLastVisibleNoInit()) {
+        MustShow = now;
+        MustShowWhy = what + " focused the last row";
+    }
+    if ((k.Key == VK_HOME || k.Key == VK_UP || k.Key == VK_PRIOR) && now == T->GetFirstVisibleNoInit()) {
+        MustShow = now;
+        MustShowWhy = what + " focused the first row";
+    }
+}
+
+// What a scroll message asks, by its code (the horizontal codes share the
+// vertical ones' numbers: SB_LEFT is SB_TOP, SB_RIGHT is SB_BOTTOM).
+void TSweep::AskFromMessage(const KalTest::TScrollMessage& m, int offX, int offY, int cw, int ch)
+{
+    const std::string what = std::string(m.Vertical ? "WM_VSCROLL " : "WM_HSCROLL ") + std::to_string(m.Code);
+    if (m.Vertical) {
+        const int inc = T->ScrollBarOptions()->VerticalIncrement();
+        switch (m.Code) {
+        case SB_LINEUP: return AskY(offY + inc, false, what);
+        case SB_LINEDOWN: return AskY(offY - inc, false, what);
+        case SB_PAGEUP: return AskY(int64_t(offY) + ch, false, what);
+        case SB_PAGEDOWN: return AskY(int64_t(offY) - ch, false, what);
+        case SB_TOP: return AskY(0, true, what);
+        case SB_BOTTOM: return AskY(-int64_t(T->RootNode()->TotalHeight), true, what);
+        default: return;
+        }
+    }
+    const int inc = T->ScrollBarOptions()->HorizontalIncrement();
+    const int page = cw - T->Header()->Columns()->GetVisibleFixedWidth();
+    switch (m.Code) {
+    case SB_LINELEFT: return AskX(offX + inc, false, what);
+    case SB_LINERIGHT: return AskX(offX - inc, false, what);
+    case SB_PAGELEFT: return AskX(int64_t(offX) + page, false, what);
+    case SB_PAGERIGHT: return AskX(int64_t(offX) - page, false, what);
+    case SB_LEFT: return AskX(0, true, what);
+    case SB_RIGHT: return AskX(kPastEnd, false, what);
+    default: return;
+    }
 }
 
 void TSweep::ResizePixel()
@@ -504,11 +625,18 @@ void TSweep::FocusAndSelect()
         return T->ClearSelection();
     }
     if (r < 70) {
-        PLazyNode n = AnyNode();
+        // The last row most often: scrolling it into view is scrolling to
+        // the bottom.
+        PLazyNode n = R.Chance(0.4) ? T->GetLastVisibleNoInit() : AnyNode();
         const bool center = R.Chance(0.3), horz = R.Chance(0.5);
         Say(std::string("scroll a node into view") + (center ? " centred" : "") + (horz ? " horizontally" : ""));
-        if (n)
+        if (n) {
             T->ScrollIntoView(n, center, horz);
+            if (!center) {
+                MustShow = n;
+                MustShowWhy = "ScrollIntoView";
+            }
+        }
         return;
     }
     const int x = R.Between(0, std::max(0, T->ClientWidth() - 1)), y = R.Between(0, std::max(0, T->ClientHeight() - 1));
@@ -524,18 +652,115 @@ void TSweep::FocusAndSelect()
         Input::Click(T, x, y, mbLeft, shift);
 }
 
+// One of the last rows gets a caption wider than the client: a scroll to
+// the bottom brings it into view, and with it the horizontal bar, which
+// takes rows from the client at the bottom.
+void TSweep::WideNearTheBottom()
+{
+    const std::vector<std::pair<PLazyNode, int>> rows = ShownRows();
+    if (rows.empty())
+        return Say("a wide caption among the last rows: no rows");
+    const int back = std::min<int>(int(rows.size()), 8);
+    PLazyNode n = rows[rows.size() - size_t(R.Between(1, back))].first;
+    const QString wide(R.Between(40, 160), QLatin1Char('W'));
+    Say("a caption of " + std::to_string(wide.size()) + " W among the last rows");
+    T->SetText(n, T->Header()->MainColumn(), wide);
+}
+
+// A wide caption among the last rows, then the tree taken to its bottom
+// one way or another, as a user does.
+void TSweep::WideThenToTheBottom()
+{
+    WideNearTheBottom();
+    // How far the bottom lies now: the strokes or notches are counted
+    // beforehand, as a key held down or a wheel turned in one go.
+    const int64_t ch = T->ClientHeight();
+    const int64_t distance = int64_t(T->OffsetY()) - (ch - int64_t(T->RangeY()));
+    switch (R.Below(6)) {
+    case 0:
+    case 1: {
+        const bool page = R.Chance(0.5);
+        // A page is the client's height, less a horizontal bar's once the
+        // bar comes.
+        const int64_t step =
+            page ? std::max<int64_t>(1, ch - GetSystemMetrics(SM_CYHSCROLL)) : T->ScrollBarOptions()->VerticalIncrement();
+        if (distance <= 0 || step <= 0)
+            return Say("to the bottom: there already");
+        const int64_t n = std::min<int64_t>(2000, distance / step + 1 + R.Between(0, 2));
+        Say(std::string(page ? "page" : "line") + " down " + std::to_string(n) + " times to the bottom");
+        for (int64_t i = 0; i < n; ++i)
+            T->Perform(WM_VSCROLL, page ? SB_PAGEDOWN : SB_LINEDOWN, 0);
+        T->Perform(WM_VSCROLL, SB_ENDSCROLL, 0);
+        return AskY(kPastEnd, false, std::string(page ? "pages" : "lines") + " down to the bottom");
+    }
+    case 2: {
+        const int64_t notch = int64_t(std::max(1, WheelScrollLines())) * T->DefaultNodeHeight();
+        if (distance <= 0 || int64_t(T->RangeY()) <= ch)
+            return Say("the wheel to the bottom: there already");
+        const int64_t n = std::min<int64_t>(200, distance / notch + 1);
+        Say("the wheel " + std::to_string(n) + " notches to the bottom");
+        const int x = R.Between(0, std::max(0, T->ClientWidth() - 1)), y = R.Between(0, std::max(0, T->ClientHeight() - 1));
+        Input::MouseMove(T, x, y);
+        Input::Wheel(T, int(-120 * n));
+        return AskY(kPastEnd, false, "the wheel to the bottom");
+    }
+    case 3: {
+        TWinScrollBars* bars = T->ScrollBarsState();
+        const TRect thumb = bars->PartRect(SB_VERT, sbpThumb), after = bars->PartRect(SB_VERT, sbpPageDown);
+        if (thumb.IsEmpty() || after.IsEmpty())
+            return Say("the thumb to the bottom: no thumb or at the end");
+        Say("the thumb to the bottom");
+        TPoint p = Point((thumb.Left + thumb.Right) / 2, (thumb.Top + thumb.Bottom) / 2);
+        if (!bars->MouseDown(SB_VERT, p))
+            return;
+        p.Y += after.Height() + R.Between(0, 300);
+        bars->MouseMove(p);
+        bars->MouseUp(p);
+        return AskY(kPastEnd, false, "the thumb to the bottom");
+    }
+    case 4: {
+        Say("End");
+        if (T->CanFocus())
+            T->SetFocus();
+        if (!T->Focused())
+            return;
+        Input::KeyStroke(VK_END);
+        if (PLazyNode last = T->GetLastVisibleNoInit(); last && T->FocusedNode() == last) {
+            MustShow = last;
+            MustShowWhy = "End";
+        }
+        return;
+    }
+    default: {
+        PLazyNode last = T->GetLastVisibleNoInit();
+        Say("scroll the last row into view");
+        if (!last)
+            return;
+        T->ScrollIntoView(last, false, false);
+        MustShow = last;
+        MustShowWhy = "ScrollIntoView of the last row";
+        return;
+    }
+    }
+}
+
 void TSweep::ScrollToEnds()
 {
+    if (R.Chance(0.4))
+        WideNearTheBottom();
     Say("scroll to the bottom and the right");
     T->Perform(WM_VSCROLL, SB_BOTTOM, 0);
     T->Perform(WM_VSCROLL, SB_ENDSCROLL, 0);
     T->Perform(WM_HSCROLL, SB_RIGHT, 0);
     T->Perform(WM_HSCROLL, SB_ENDSCROLL, 0);
-    EndsPending = true;
+    AskY(-int64_t(T->RootNode()->TotalHeight), true, "SB_BOTTOM");
+    AskX(kPastEnd, false, "SB_RIGHT");
 }
 
 void TSweep::DoStep()
 {
+    BeforeX = T->OffsetX();
+    BeforeY = T->OffsetY();
     TakeNodes();
     if (Resize.Left > 0)
         return ResizePixel();
@@ -554,12 +779,42 @@ void TSweep::DoStep()
         return Expand();
     if (r < 45)
         return SetCaption();
+    const int offX = T->OffsetX(), offY = T->OffsetY(), cw = T->ClientWidth(), ch = T->ClientHeight();
     if (r < 54)
-        return KalTest::SweepScrollMessage(T, R, Said, false);
-    if (r < 57)
-        return KalTest::SweepDragThumb(T, R, Said);
-    if (r < 62)
-        return KalTest::SweepWheel(T, R, Said, true);
+        return AskFromMessage(KalTest::SweepScrollMessage(T, R, Said, false), offX, offY, cw, ch);
+    if (r < 57) {
+        const KalTest::TThumbDrag d = KalTest::SweepDragThumb(T, R, Said);
+        const bool vert = d.Bar == SB_VERT;
+        const std::string moved = " (moved " + std::to_string(d.Moved) + " px, " + std::to_string(d.ToStart) +
+                                  " px from the start, " + std::to_string(d.ToEnd) + " px from the end)";
+        if (d.Stuck())
+            vert ? AskY(offY, true, "a thumb that fills its track" + moved)
+                 : AskX(offX, true, "a thumb that fills its track" + moved);
+        else if (d.ToTheEnd())
+            vert ? AskY(kPastEnd, false, "the thumb to the end" + moved) : AskX(kPastEnd, false, "the thumb to the end" + moved);
+        else if (d.ToTheStart())
+            vert ? AskY(kPastStart, false, "the thumb to the start" + moved)
+                 : AskX(kPastStart, false, "the thumb to the start" + moved);
+        return;
+    }
+    if (r < 62) {
+        const KalTest::TWheelTurn w = KalTest::SweepWheel(T, R, Said, true);
+        const double notches = double(w.Delta) / 120;
+        const int lines = WheelScrollLines();
+        const bool pageScroll = lines < 0;
+        const bool ctrl = w.Shift & ssCtrl;
+        // Vertical while the content is higher than the client and Shift
+        // is up; otherwise sideways, which only a page a notch (Ctrl) lets
+        // the sweep tell apart from the columns' scroll width.
+        if (int64_t(T->RangeY()) > ch && !(w.Shift & ssShift)) {
+            const int64_t amount = ctrl || pageScroll ? ch : int64_t(lines) * T->DefaultNodeHeight();
+            AskY(offY + int64_t(amount * notches), false, "wheel " + std::to_string(w.Delta));
+        } else if (ctrl || pageScroll) {
+            const int64_t page = cw - T->Header()->Columns()->GetVisibleFixedWidth();
+            AskX(offX + int64_t(page * notches), false, "wheel sideways " + std::to_string(w.Delta));
+        }
+        return;
+    }
     if (r < 69)
         return Key();
     if (r < 75) {
@@ -578,6 +833,8 @@ void TSweep::DoStep()
         return FocusAndSelect();
     if (r < 98)
         return ScrollToEnds();
+    if (r < 99)
+        return WideThenToTheBottom();
     Say("paint");
     T->Repaint();
 }
@@ -585,6 +842,26 @@ void TSweep::DoStep()
 // ---------------------------------------------------------------------------
 // Checks
 // ---------------------------------------------------------------------------
+
+// A row's width without columns: its indent (a level's indent for each
+// level, one more with the root lines), its state image, image and check
+// box with 2 pixels each, and its caption as the canvas measures it in the
+// tree's font with the text margin on both sides.
+int64_t TSweep::RowWidth(PLazyNode n)
+{
+    const TLTPaintOptions paint = T->TreeOptions()->PaintOptions();
+    const bool checks = T->TreeOptions()->MiscOptions().Contains(toCheckSupport) && T->CheckImages();
+    int64_t w = int64_t(NodeLevel(n)) * T->Indent() + (paint.Contains(toShowRoot) ? T->Indent() : 0);
+    if (T->StateImages())
+        w += T->StateImages()->Width() + 2;
+    if (T->Images())
+        w += T->Images()->Width() + 2;
+    if (checks && n->CheckType != ctNone)
+        w += T->CheckImages()->Width() + 2;
+    auto it = Captions.find(n);
+    w += 2 * T->TextMargin() + TextWidth(it == Captions.end() ? QString() : it->second);
+    return w;
+}
 
 std::string TSweep::Check()
 {
@@ -602,6 +879,11 @@ std::string TSweep::Check()
 
     // The content's width: the columns', or the widest row in view. A row
     // whose top lies exactly on the control's bottom edge may count or not.
+    // While a horizontal bar that follows the rows shows, the rows within
+    // its height above the top may count too, as far up as the top the
+    // tree would show at its bottom without the bar: there the bar's own
+    // height moves the top row, and the bar must stay when the tree stands
+    // at its bottom below a wide row.
     int64_t lo = 0, hi = 0;
     const bool columns = !ColumnWidths.empty();
     if (columns) {
@@ -609,26 +891,27 @@ std::string TSweep::Check()
             lo += w;
         hi = lo;
     } else {
-        const TLTPaintOptions paint = T->TreeOptions()->PaintOptions();
-        const bool checks = T->TreeOptions()->MiscOptions().Contains(toCheckSupport) && T->CheckImages();
         const int height = T->Height();
+        const TScrollStyle sbars = T->ScrollBarOptions()->ScrollBars();
+        int64_t bandTop = -int64_t(T->OffsetY());  // tree coordinates
+        if ((sbars == ssHorizontal || sbars == ssBoth) && !T->ScrollBarOptions()->AlwaysVisible() &&
+            T->ScrollBarsState()->Bar(SB_HORZ).Shown)
+            bandTop = std::min(bandTop, std::max<int64_t>(0, contentH - (int64_t(ch) + GetSystemMetrics(SM_CYHSCROLL))));
         bool any = false;
         int64_t widest = 0, widestLoose = 0;
         for (const auto& [n, top] : rows) {
             const int y = top + T->OffsetY();
-            if (y + n->NodeHeight <= 0 && !(n->NodeHeight == 0 && y == 0))
-                continue;  // above the client area
+            const bool inBand = top + int64_t(n->NodeHeight) > bandTop || (n->NodeHeight == 0 && top == bandTop);
+            if (y + n->NodeHeight <= 0 && !(n->NodeHeight == 0 && y == 0)) {
+                if (!inBand || y > height)
+                    continue;  // above the client area
+                int64_t w = RowWidth(n);
+                widestLoose = std::max(widestLoose, w);
+                continue;
+            }
             if (y > height)
                 break;
-            int64_t w = int64_t(NodeLevel(n)) * T->Indent() + (paint.Contains(toShowRoot) ? T->Indent() : 0);
-            if (T->StateImages())
-                w += T->StateImages()->Width() + 2;
-            if (T->Images())
-                w += T->Images()->Width() + 2;
-            if (checks && n->CheckType != ctNone)
-                w += T->CheckImages()->Width() + 2;
-            auto it = Captions.find(n);
-            w += 2 * T->TextMargin() + TextWidth(it == Captions.end() ? QString() : it->second);
+            const int64_t w = RowWidth(n);
             widestLoose = std::max(widestLoose, w);
             if (y < height)
                 widest = std::max(widest, w);
@@ -664,6 +947,10 @@ std::string TSweep::Check()
         f << "vertical range: " << T->RangeY() << " for content " << contentH << " px high";
         return f.str();
     }
+    // With no height the client shows no row: the tree leaves its bars,
+    // width and offsets as they were until it has room again.
+    if (!room)
+        return {};
     const int64_t rx = T->RangeX();
     if (rx < lo || rx > hi) {
         f << "horizontal range: " << rx << " for content " << lo
@@ -692,43 +979,101 @@ std::string TSweep::Check()
     return {};
 }
 
-// After scrolling to the bottom and the right, when a bar lets the user
-// scroll there: the bottom is the top of the last row's bottom (the bottom
-// space below it is not scrolled to), or the range's end when that comes
-// first, so the last row is in view; the right is the range's end. A client
-// area with no height shows nothing to reach.
+// The ends the last step asked for. The bottom is the client's height less
+// the range (the content's height and the bottom space), with the bars the
+// tree shows once settled; a rest short of it, whatever bar came or went,
+// is a finding. SB_BOTTOM asks for the offset that puts the last row's
+// bottom at the client's top, which the range's end clamps.
 std::string TSweep::CheckEnds()
 {
+    const TAsk y = AskedY, x = AskedX;
+    AskedY = AskedX = TAsk{};
     const int cw = T->ClientWidth(), ch = T->ClientHeight();
-    TWinScrollBars* sb = T->ScrollBarsState();
     std::ostringstream f;
-    if (sb->Bar(SB_VERT).Shown && ch > 0) {
-        const int64_t want = std::max<int64_t>(std::min<int64_t>(0, int64_t(ch) - int64_t(T->RangeY())),
-                                               -int64_t(T->RootNode()->TotalHeight));
-        // Known and not mended: the horizontal range follows the rows in view,
-        // so a wide row lying within the horizontal bar's height of the top
-        // when the tree stands at its bottom brings the bar at one offset and
-        // loses it at the other; the tree then rests a bar's height short of
-        // its bottom. Told, not failed, so that every other finding fails.
-        const bool barShort = sb->Bar(SB_HORZ).Shown && T->OffsetY() - want == GetSystemMetrics(SM_CYHSCROLL);
-        if (T->OffsetY() != want && barShort)
-            std::fprintf(stderr, "tree sweep: known: scrolled to the bottom a horizontal bar's height short (offset %d, not %lld)\n",
-                         T->OffsetY(), (long long)want);
-        if (T->OffsetY() != want && !barShort) {
-            f << "scroll end: scrolled to the bottom the vertical offset is " << T->OffsetY() << ", not " << want
-              << " (client " << cw << "x" << ch << ", range " << T->RangeY() << ")";
+    auto want = [](const TAsk& a, int64_t end, bool& check) -> int64_t {
+        check = true;
+        if (a.Exact)
+            return std::clamp<int64_t>(a.Target, end, 0);
+        if (a.Target <= end)
+            return end;
+        if (a.Target >= 0)
+            return 0;
+        check = false;
+        return 0;
+    };
+    // A client with no height shows nothing to reach.
+    if (y.Set && ch > 0) {
+        const int64_t bottom = std::min<int64_t>(0, int64_t(ch) - int64_t(T->RangeY()));
+        bool check = false;
+        const int64_t w = want(y, bottom, check);
+        if (check && T->OffsetY() != w) {
+            f << "scroll end: after " << y.What << " the vertical offset is " << T->OffsetY() << " (from " << BeforeY
+              << "), not " << w
+              << (w == bottom && w != 0 ? " (the bottom)" : w == 0 ? " (the top)" : "") << " (client " << cw << "x"
+              << ch << ", range " << T->RangeX() << "x" << T->RangeY() << ", horizontal bar "
+              << (T->ScrollBarsState()->Bar(SB_HORZ).Shown ? "shown" : "hidden") << ")";
             return f.str();
         }
     }
-    if (sb->Bar(SB_HORZ).Shown && cw > 0) {
-        const int64_t want = std::min<int64_t>(0, int64_t(cw) - int64_t(T->RangeX()));
-        if (T->OffsetX() != want) {
-            f << "scroll end: scrolled to the right the horizontal offset is " << T->OffsetX() << ", not " << want
-              << " (client " << cw << "x" << ch << ", range " << T->RangeX() << ")";
+    if (x.Set && cw > 0 && ch > 0) {
+        const int64_t right = std::min<int64_t>(0, int64_t(cw) - int64_t(T->RangeX()));
+        bool check = false;
+        const int64_t w = want(x, right, check);
+        if (check && T->OffsetX() != w) {
+            f << "scroll end: after " << x.What << " the horizontal offset is " << T->OffsetX() << " (from " << BeforeX
+              << "), not " << w
+              << " (client " << cw << "x" << ch << ", range " << T->RangeX() << "x" << T->RangeY() << ")";
             return f.str();
         }
     }
     return {};
+}
+
+// A row the last step brought into view (ScrollIntoView, or a key that
+// focused the first or the last row) stands wholly in the client, unless it
+// is higher than the client.
+std::string TSweep::CheckInView()
+{
+    PLazyNode n = MustShow;
+    MustShow = nullptr;
+    const bool orFocused = FocusedMayShow;
+    FocusedMayShow = false;
+    const int ch = T->ClientHeight();
+    if (!n || ch <= 0)
+        return {};
+    auto whollyIn = [&](PLazyNode which, int64_t& y, int& top) {
+        for (const auto& [row, rowTop] : ShownRows()) {
+            if (row != which)
+                continue;
+            top = rowTop;
+            y = int64_t(rowTop) + T->OffsetY();
+            return int64_t(row->NodeHeight) > ch || (y >= 0 && y + row->NodeHeight <= ch);
+        }
+        y = 0;
+        top = -1;
+        return true;  // no longer shown (a key collapsed its parent)
+    };
+    int64_t fy = 0;
+    int ftop = 0;
+    if (orFocused && T->FocusedNode() && T->FocusedNode() != n && whollyIn(T->FocusedNode(), fy, ftop) && ftop >= 0)
+        return {};
+    for (const auto& [row, top] : ShownRows()) {
+        if (row != n)
+            continue;
+        if (int64_t(row->NodeHeight) > ch)
+            return {};
+        const int64_t y = int64_t(top) + T->OffsetY();
+        if (y < 0 || y + row->NodeHeight > ch) {
+            std::ostringstream f;
+            f << "in view: after " << MustShowWhy << " the row " << top << " to " << top + row->NodeHeight
+              << " stands at " << y << " in a client " << T->ClientWidth() << "x" << ch << " (offset " << T->OffsetY()
+              << ", range " << T->RangeY() << ", horizontal bar "
+              << (T->ScrollBarsState()->Bar(SB_HORZ).Shown ? "shown" : "hidden") << ")";
+            return f.str();
+        }
+        return {};
+    }
+    return {};  // no longer shown (a key collapsed its parent)
 }
 
 void TSweep::Run(std::uint64_t seed, int steps)
@@ -738,22 +1083,10 @@ void TSweep::Run(std::uint64_t seed, int steps)
     KalTest::SweepSeedBegins(seed, what.str());
     KalTest::RunSweepSteps(Step, steps, [this] { DoStep(); },
                            [this] {
-                               std::string failure = EndsPending ? CheckEnds() : std::string();
-                               if (!failure.empty()) {
-                                   // A bar that a scroll to the end brings may take rows or
-                                   // columns from the client after the scroll: the end must
-                                   // then be reached by scrolling to it once more.
-                                   T->Perform(WM_VSCROLL, SB_BOTTOM, 0);
-                                   T->Perform(WM_VSCROLL, SB_ENDSCROLL, 0);
-                                   T->Perform(WM_HSCROLL, SB_RIGHT, 0);
-                                   T->Perform(WM_HSCROLL, SB_ENDSCROLL, 0);
-                                   Application()->RunQueuedCalls();
-                                   if (const std::string again = CheckEnds(); again.empty())
-                                       failure.clear();
-                                   else
-                                       failure = again + " (and again after a second scroll to the end)";
-                               }
-                               EndsPending = false;
+                               std::string failure = CheckEnds();
+                               if (failure.empty())
+                                   failure = CheckInView();
+                               MustShow = nullptr;
                                return failure.empty() ? Check() : failure;
                            });
 }

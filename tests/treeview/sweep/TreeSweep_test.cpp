@@ -3,8 +3,11 @@
 //
 // KAL_TREE_SWEEP_SEEDS (default 1000) seeds from KAL_TREE_SWEEP_SEED
 // (default 1) on, each KAL_TREE_SWEEP_STEPS (default 150) steps; no new seed
-// is begun once KAL_TREE_SWEEP_SECONDS (default 40) have passed; a child
-// silent for KAL_TREE_SWEEP_HANG (default 30) seconds hangs.
+// is begun once KAL_TREE_SWEEP_SECONDS (default 60) have passed; a child
+// silent for KAL_TREE_SWEEP_HANG (default 30) seconds hangs. Fewer than 500
+// seeds run (KAL_TREE_SWEEP_MIN_SEEDS) fails: the first 500 seeds hold rests
+// short of the bottom under a horizontal bar that the rows at the bottom
+// bring, of several kinds (a scroll to the end, the thumb, the wheel, End).
 // KAL_TREE_SWEEP_SEED=<seed> KAL_TREE_SWEEP_SEEDS=1 runs one seed again.
 #include "TreeSweep.h"
 
@@ -16,6 +19,6 @@ TEST(TreeSweep, RandomUseKeepsTheBarsTheRangesAndTheFocusRight)
 {
     KalTest::TSweepConfig config;
     config.Prefix = TreeSweep::kPrefix;
-    config.Seconds = 40;
-    KalTest::ExpectCleanSweep(config);
+    config.Seconds = 60;
+    KalTest::ExpectCleanSweep(config, 500);
 }

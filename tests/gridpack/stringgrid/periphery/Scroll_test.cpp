@@ -332,3 +332,79 @@ TEST_F(PanTest, NoPanningWithoutNormalRowsOrWithIpNone)
     Press(WM_MBUTTONDOWN, 50, 10);
     EXPECT_FALSE(Grid->wheelpan);
 }
+
+// However the horizontal bar came (a narrower or a lower grid, a wider
+// column, more columns) and however the grid is taken to its bottom (Ctrl+End,
+// the bar's SB_BOTTOM, Page Down, the wheel, Down held), the last row stands
+// wholly in the client, above the bar, with no room left below it that a
+// further row would need.
+TEST_F(ScrollTest, AtItsBottomTheLastRowStandsWhollyInView)
+{
+    struct Setup {
+        const char* Name;
+        std::function<void(TExStringGrid*)> Act;
+    };
+    const Setup setups[] = {
+        {"no bar", [](TExStringGrid*) {}},
+        {"narrower", [](TExStringGrid* g) { g->SetBounds(0, 0, 200, 291); }},
+        {"narrower, then lower", [](TExStringGrid* g) {
+             g->SetBounds(0, 0, 200, 300);
+             g->SetBounds(0, 0, 200, 287);
+         }},
+        {"narrower and lower at once", [](TExStringGrid* g) { g->SetBounds(0, 0, 201, 289); }},
+        {"a wider column", [](TExStringGrid* g) { g->SetColWidths(2, 600); }},
+        {"more columns", [](TExStringGrid* g) { g->SetColCount(20); }},
+    };
+    struct Way {
+        const char* Name;
+        std::function<void()> Act;
+        bool LastCurrent;
+    };
+    const Way ways[] = {
+        {"Ctrl+End", [this] { Key(VK_END, ssCtrl); }, true},
+        {"SB_BOTTOM", [this] {
+             Scroll(WM_VSCROLL, SB_BOTTOM);
+             Scroll(WM_VSCROLL, SB_ENDSCROLL);
+         }, false},
+        {"Page Down x10", [this] {
+             for (int i = 0; i < 10; ++i)
+                 Key(VK_NEXT);
+         }, true},
+        {"Down x120", [this] {
+             for (int i = 0; i < 120; ++i)
+                 Key(VK_DOWN);
+         }, true},
+        {"the wheel", [this] {
+             for (int i = 0; i < 60; ++i)
+                 Input::Wheel(Grid, -120);
+             DrainPostedMessages();
+         }, true},
+    };
+    for (const Setup& s : setups)
+        for (const Way& w : ways) {
+            SCOPED_TRACE(std::string(s.Name) + ", " + w.Name);
+            Grid->SetColCount(5);
+            Grid->SetColWidths(2, Grid->DefaultColWidth());
+            Grid->SetBounds(0, 0, 500, 300);
+            Grid->SetRow(1);
+            Grid->SetTopRow(1);
+            s.Act(Grid);
+            DrainPostedMessages();
+            w.Act();
+            const int last = Grid->RowCount() - 1;
+            if (w.LastCurrent) {
+                EXPECT_EQ(Grid->Row(), last);
+            }
+            const TRect r = Grid->CellRect(Grid->LeftCol(), last);
+            ASSERT_FALSE(r.IsEmpty()) << "the last row is out of view: top row " << Grid->TopRow();
+            int below = Grid->RowHeights(0);  // the fixed row
+            for (int i = Grid->TopRow(); i <= last; ++i)
+                below += Grid->RowHeights(i);
+            EXPECT_LE(r.Bottom, Grid->ClientHeight())
+                << "the fixed row and the rows from the top row " << Grid->TopRow() << " down need " << below << " px in a "
+                << Grid->ClientHeight() << " px client";
+            // One row higher up would no longer fit: the grid is at its bottom.
+            EXPECT_GT(below + Grid->RowHeights(Grid->TopRow() - 1), Grid->ClientHeight())
+                << "top row " << Grid->TopRow();
+        }
+}

@@ -10,10 +10,18 @@
 // grid line between each two; each scroll bar must show exactly when its
 // content is larger than the client (a client with no room may show either);
 // no row or column stays scrolled out of view with no bar to bring it back;
-// the current cell is a cell of the grid. After a column is sized to its texts its width
-// must be its widest text as the canvas measures it (in the fixed font for
-// fixed cells) with the cell offsets and lines; after a scroll to the end
-// the last row and column are in view.
+// the current cell is a cell of the grid. After columns are sized to their
+// texts (one, or all with or without the fixed ones) each such column is its
+// widest text as the canvas measures it (in the fixed font for fixed cells)
+// with the text offset on both sides and a line and a pixel on both sides;
+// after the rows are sized to their texts each row is its tallest line (the
+// texts here are of one line) with the text offset above and below and a
+// line at both edges, or, where the grid does not wrap words, a line of
+// "gh" and an eighth of it. Every way a user scrolls is checked for its
+// ends: a scroll message, the thumb, Page and arrow keys, Home, End and
+// Ctrl+End, the wheel that asked for as far as an end or past it leave the
+// first or the last row (column) wholly in view; a row (column) that a key
+// or the wheel makes current at an end stands wholly in view.
 #include "GridSweep.h"
 
 #include "gridpack/stringgrid/ExGrid.h"
@@ -76,6 +84,19 @@ private:
     std::string Check();
     std::string CheckSized();
     std::string CheckEnd();
+    std::string CheckAsked();
+    // What the last step asked: the last or the first top row (left
+    // column), or that nothing moves.
+    enum TAskKind { akNone, akEnd, akStart, akStay };
+    TAskKind AskRows = akNone, AskCols = akNone;
+    int StayTop = 0, StayLeft = 0;
+    std::string AskWhat;
+    int RowBefore = 0, ColBefore = 0;
+    bool KeysMoved = false;
+    struct TBefore {
+        int Top, Left, LastTop, LastLeft, PageRows, PageCols;
+    };
+    void AskFromMessage(const KalTest::TScrollMessage& m, const TBefore& b);
 
     TSweepRandom R;
     TForm* Form = nullptr;
@@ -84,6 +105,8 @@ private:
     long Step = 0;
     KalTest::TSweepResizeRun Resize;
     int SizedCol = -1;      // a column just sized to its texts
+    int SizedFrom = -1, SizedTo = -1;  // columns just sized to their texts
+    int RowsSizedFrom = -1;  // rows just sized to their texts, from this one on
     bool EndPending = false;  // scrolled to the end by the bars
     bool CtrlEndPending = false;
 };
@@ -239,11 +262,21 @@ void TSweep::SizeToTexts()
         return;
     }
     if (r < 75) {
-        Say("size every column to its texts");
-        return G->AutoSizeColumns(R.Chance(0.5));
+        const bool fixed = R.Chance(0.5);
+        Say(std::string("size every column to its texts") + (fixed ? " with the fixed ones" : ""));
+        G->AutoSizeColumns(fixed);
+        SizedFrom = fixed ? 0 : G->FixedCols();
+        SizedTo = fixed ? G->ColCount() - 1 : G->ColCount() - G->FixedRightCols() - 1;
+        return;
     }
-    Say("size the rows to their texts");
+    if (R.Chance(0.3)) {
+        const bool wrap = !G->WordWrap;
+        Say(std::string("word wrap ") + (wrap ? "on" : "off"));
+        G->WordWrap = wrap;
+    }
+    Say(std::string("size the rows to their texts") + (G->WordWrap ? "" : " (no word wrap)"));
     G->AutoSizeRows(false, 0);
+    RowsSizedFrom = G->FixedRows();
 }
 
 void TSweep::SizeByHand()
@@ -261,9 +294,33 @@ void TSweep::SizeByHand()
 
 void TSweep::Key()
 {
-    KalTest::SweepKeys(G, R, Said,
-                       {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT, VK_HOME, VK_END, VK_TAB});
+    const KalTest::TKeysStruck k =
+        KalTest::SweepKeys(G, R, Said, {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT, VK_HOME, VK_END, VK_TAB});
     Input::KeyStroke(VK_ESCAPE);  // an editor the keys opened closes
+    // Plain keys move the current cell and bring it into view (with Shift
+    // they extend the selection, which does not scroll to its end).
+    KeysMoved = k.Shift == TShiftState(0) && G->Focused();
+}
+
+// What a scroll message asks of the top row (left column): the codes
+// scroll by a row (column), by the rows (columns) in view, or to an end.
+void TSweep::AskFromMessage(const KalTest::TScrollMessage& m, const TBefore& b)
+{
+    TAskKind& ask = m.Vertical ? AskRows : AskCols;
+    const int at = m.Vertical ? b.Top : b.Left;
+    const int fixed = m.Vertical ? G->FixedRows() : G->FixedCols();
+    const int last = m.Vertical ? b.LastTop : b.LastLeft;
+    const int page = m.Vertical ? b.PageRows : b.PageCols;
+    AskWhat = std::string(m.Vertical ? "WM_VSCROLL " : "WM_HSCROLL ") + std::to_string(m.Code);
+    switch (m.Code) {
+    case SB_LINEDOWN: ask = at + 1 >= last ? akEnd : akNone; break;
+    case SB_PAGEDOWN: ask = at + page >= last ? akEnd : akNone; break;
+    case SB_LINEUP: ask = at - 1 <= fixed ? akStart : akNone; break;
+    case SB_PAGEUP: ask = at - page <= fixed ? akStart : akNone; break;
+    case SB_BOTTOM: ask = akEnd; break;
+    case SB_TOP: ask = akStart; break;
+    default: ask = akNone; break;
+    }
 }
 
 void TSweep::ResizePixel()
@@ -335,6 +392,8 @@ void TSweep::ScrollToEnd()
 
 void TSweep::DoStep()
 {
+    RowBefore = G->Row();
+    ColBefore = G->Col();
     if (Resize.Left > 0)
         return ResizePixel();
     const int r = R.Below(100);
@@ -350,12 +409,31 @@ void TSweep::DoStep()
         return SizeToTexts();
     if (r < 40)
         return SizeByHand();
-    if (r < 50)
-        return KalTest::SweepScrollMessage(G, R, Said, true);
-    if (r < 54)
-        return KalTest::SweepDragThumb(G, R, Said);
-    if (r < 60)
-        return KalTest::SweepWheel(G, R, Said, false);
+    if (r < 50) {
+        // Asked from where the grid stood before the message.
+        const TBefore b{G->TopRow(), G->LeftCol(), LastTop(true), LastTop(false),
+                        std::max(1, G->VisibleRowCount()), std::max(1, G->VisibleColCount())};
+        return AskFromMessage(KalTest::SweepScrollMessage(G, R, Said, true), b);
+    }
+    if (r < 54) {
+        const int top = G->TopRow(), left = G->LeftCol();
+        const KalTest::TThumbDrag d = KalTest::SweepDragThumb(G, R, Said);
+        TAskKind& ask = d.Bar == SB_VERT ? AskRows : AskCols;
+        AskWhat = std::string("the ") + (d.Bar == SB_VERT ? "vertical" : "horizontal") + " thumb moved " +
+                  std::to_string(d.Moved) + " px (" + std::to_string(d.ToStart) + " from the start, " +
+                  std::to_string(d.ToEnd) + " from the end)";
+        StayTop = top;
+        StayLeft = left;
+        // A thumb that fills its track still ends on SB_THUMBPOSITION, whose
+        // 0..127 scale may round the top row to a neighbour: not checked.
+        ask = d.ToTheEnd() ? akEnd : d.ToTheStart() ? akStart : akNone;
+        return;
+    }
+    if (r < 60) {
+        const KalTest::TWheelTurn w = KalTest::SweepWheel(G, R, Said, false);
+        KeysMoved = w.Shift == TShiftState(0);  // the wheel moves the current row
+        return;
+    }
     if (r < 70)
         return Key();
     if (r < 77) {
@@ -380,24 +458,129 @@ void TSweep::DoStep()
 
 std::string TSweep::CheckSized()
 {
-    const int c = SizedCol;
-    SizedCol = -1;
-    if (c < 0 || c >= G->ColCount())
-        return {};
+    int from = SizedCol, to = SizedCol;
+    if (SizedFrom >= 0) {
+        from = SizedFrom;
+        to = SizedTo;
+    }
+    SizedCol = SizedFrom = SizedTo = -1;
     const int lw = G->GridLineWidth();
-    int widest = 0;
-    for (int r = 0; r < G->RowCount(); ++r)
-        widest = std::max(widest, TextWidth(G->Cells(G->RealColIndex(c), r), r < G->FixedRows() || c < G->FixedCols()));
-    const int offset = G->XYOffsetTopLeftOnly ? G->XYOffset().X : 2 * G->XYOffset().X;
-    int want = widest + offset + 2 * (lw + 1);
-    if (G->MinColWidth > 0 && want < G->MinColWidth)
-        want = G->MinColWidth;
-    if (G->MaxColWidth > 0 && want > G->MaxColWidth)
-        want = G->MaxColWidth;
-    if (G->ColWidths(c) != want) {
-        std::ostringstream f;
-        f << "column size: column " << c << " sized to its texts is " << G->ColWidths(c) << " px wide, its widest text "
-          << widest << " px needs " << want;
+    // A column sized to its texts: its widest text, the text offset on both
+    // sides (on the left only with XYOffsetTopLeftOnly), and a grid line and
+    // a pixel on both sides.
+    for (int c = std::max(0, from); c <= to && c < G->ColCount(); ++c) {
+        int widest = 0;
+        for (int r = 0; r < G->RowCount(); ++r)
+            widest = std::max(widest, TextWidth(G->Cells(G->RealColIndex(c), r), r < G->FixedRows() || c < G->FixedCols()));
+        const int offset = G->XYOffsetTopLeftOnly ? G->XYOffset().X : 2 * G->XYOffset().X;
+        int want = widest + offset + 2 * (lw + 1);
+        if (G->MinColWidth > 0 && want < G->MinColWidth)
+            want = G->MinColWidth;
+        if (G->MaxColWidth > 0 && want > G->MaxColWidth)
+            want = G->MaxColWidth;
+        if (G->ColWidths(c) != want) {
+            std::ostringstream f;
+            f << "column size: column " << c << " sized to its texts is " << G->ColWidths(c)
+              << " px wide, its widest text " << widest << " px needs " << want;
+            return f.str();
+        }
+    }
+    const int rowsFrom = RowsSizedFrom;
+    RowsSizedFrom = -1;
+    if (rowsFrom < 0)
+        return {};
+    // A row sized to its texts. Without word wrap: a line of "gh" in the
+    // font of the row's first data cell, and an eighth of it. With it: its
+    // tallest text (one line each here, where every text fits its column;
+    // rows with a text wider than its column are left to the lines the
+    // wrap makes) with the text offset above and below and a grid line at
+    // both edges.
+    for (int r = rowsFrom; r < G->RowCount(); ++r) {
+        int want = 0;
+        bool known = true;
+        if (!G->WordWrap) {
+            Meter.Canvas()->SetFont(r < G->FixedRows() || G->FixedCols() >= G->ColCount() ? *G->FixedFont() : *G->Font());
+            const int h = Meter.Canvas()->TextExtent(QStringLiteral("gh")).cy;
+            want = h + h / 8;
+        } else {
+            // Each cell's text as drawn, words wrapped, in the cell less the
+            // text offset and 2 pixels on every side: the canvas's own
+            // measure of the wrapped text.
+            int tallest = 0;
+            for (int c = 0; c < G->ColCount(); ++c) {
+                if (G->ColWidths(c) < 0)
+                    continue;
+                const QString text = G->Cells(G->RealColIndex(c), r);
+                const bool fixed = r < G->FixedRows() || c < G->FixedCols();
+                Meter.Canvas()->SetFont(fixed ? *G->FixedFont() : *G->Font());
+                const int offX = G->XYOffset().X, offY = G->XYOffset().Y;
+                TRect cell = Rect(offX + 2, offY + 2, G->ColWidths(c) - (G->XYOffsetTopLeftOnly ? 0 : offX) - 2,
+                                  1000000);
+                tallest = std::max(tallest, Meter.Canvas()->DrawText(text, cell,
+                                                                     DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX |
+                                                                         DT_EDITCONTROL | DT_CALCRECT));
+            }
+            want = tallest + (G->XYOffsetTopLeftOnly ? G->XYOffset().Y : 2 * G->XYOffset().Y) + 2 * lw +
+                   (G->XYOffsetTopLeftOnly ? 2 : 0);
+        }
+        if (!known)
+            continue;
+        if (G->MinRowHeight > 0 && want < G->MinRowHeight)
+            want = G->MinRowHeight;
+        if (G->MaxRowHeight > 0 && want > G->MaxRowHeight)
+            want = G->MaxRowHeight;
+        if (G->RowHeights(r) != want) {
+            std::ostringstream f;
+            f << "row size: row " << r << " sized to its texts is " << G->RowHeights(r) << " px high, not " << want
+              << (G->WordWrap ? " (word wrap)" : " (no word wrap)");
+            return f.str();
+        }
+    }
+    return {};
+}
+
+// The ends a scroll message or the thumb asked for, and the first or the
+// last row (column) that keys or the wheel made current.
+std::string TSweep::CheckAsked()
+{
+    const TAskKind rows = AskRows, cols = AskCols;
+    AskRows = AskCols = akNone;
+    const bool moved = KeysMoved;
+    KeysMoved = false;
+    std::ostringstream f;
+    if (G->ClientWidth() <= 0 || G->ClientHeight() <= 0)
+        return {};  // a client with no room shows nothing to reach
+    for (const bool vert : {true, false}) {
+        const TAskKind ask = vert ? rows : cols;
+        const int at = vert ? G->TopRow() : G->LeftCol();
+        const int fixed = vert ? std::min(G->FixedRows(), G->RowCount() - 1) : std::min(G->FixedCols(), G->ColCount() - 1);
+        const int want = ask == akEnd ? LastTop(vert) : ask == akStart ? fixed : ask == akStay ? (vert ? StayTop : StayLeft) : at;
+        if (at != want) {
+            f << "scroll end: after " << AskWhat << " the " << (vert ? "top row" : "left column") << " is " << at
+              << ", not " << want << (ask == akEnd ? " (the end)" : ask == akStart ? " (the start)" : " (where it was)")
+              << " (" << G->RowCount() << " rows, " << G->ColCount() << " columns, client " << G->ClientWidth() << "x"
+              << G->ClientHeight() << ")";
+            return f.str();
+        }
+    }
+    if (!moved)
+        return {};
+    // A key or the wheel made the last (first) row or column current.
+    const int lastRow = G->RowCount() - 1, lastCol = G->ColCount() - 1;
+    if (G->Row() != RowBefore && G->Row() == lastRow && G->RowCount() > G->FixedRows() && G->TopRow() < LastTop(true)) {
+        f << "scroll end: the last row " << lastRow << " made current is out of view (top row " << G->TopRow()
+          << ", the rows fit from " << LastTop(true) << "; client " << G->ClientWidth() << "x" << G->ClientHeight() << ")";
+        return f.str();
+    }
+    if (G->Row() != RowBefore && G->Row() == G->FixedRows() && G->TopRow() != G->FixedRows()) {
+        f << "scroll end: the first row made current is out of view (top row " << G->TopRow() << ")";
+        return f.str();
+    }
+    if (!(G->Options() & goRowSelect) && G->Col() != ColBefore && G->Col() == lastCol && G->ColCount() > G->FixedCols() &&
+        G->LeftCol() < LastTop(false)) {
+        f << "scroll end: the last column " << lastCol << " made current is out of view (left column " << G->LeftCol()
+          << ", the columns fit from " << LastTop(false) << "; client " << G->ClientWidth() << "x" << G->ClientHeight()
+          << ")";
         return f.str();
     }
     return {};
@@ -431,7 +614,7 @@ std::string TSweep::CheckEnd()
     }
     if (CtrlEndPending) {
         CtrlEndPending = false;
-        if (G->Row() > G->TopRow() && G->TopRow() < LastTop(true)) {
+        if (G->ClientHeight() > 0 && G->TopRow() < LastTop(true)) {
             f << "scroll end: after Ctrl+End the current row " << G->Row() << " is out of view (top row "
               << G->TopRow() << ", " << G->RowCount() << " rows)";
             return f.str();
@@ -492,6 +675,8 @@ std::string TSweep::Check()
     std::string s = CheckSized();
     if (s.empty())
         s = CheckEnd();
+    if (s.empty())
+        s = CheckAsked();
     return s;
 }
 

@@ -4,8 +4,9 @@
 //
 // KAL_GRID_SWEEP_SEEDS (default 1000) seeds from KAL_GRID_SWEEP_SEED
 // (default 1) on, each KAL_GRID_SWEEP_STEPS (default 150) steps; no new seed
-// is begun once KAL_GRID_SWEEP_SECONDS (default 40) have passed; a child
-// silent for KAL_GRID_SWEEP_HANG (default 30) seconds hangs.
+// is begun once KAL_GRID_SWEEP_SECONDS (default 90) have passed; a child
+// silent for KAL_GRID_SWEEP_HANG (default 30) seconds hangs. Fewer than 500
+// seeds run (KAL_GRID_SWEEP_MIN_SEEDS) fails.
 // KAL_GRID_SWEEP_SEED=<seed> KAL_GRID_SWEEP_SEEDS=1 runs one seed again.
 #include "GridSweep.h"
 
@@ -17,6 +18,6 @@ TEST(GridSweep, RandomUseKeepsTheBarsTheSizesAndTheCurrentCellRight)
 {
     KalTest::TSweepConfig config;
     config.Prefix = GridSweep::kPrefix;
-    config.Seconds = 40;
-    KalTest::ExpectCleanSweep(config);
+    config.Seconds = 90;
+    KalTest::ExpectCleanSweep(config, 500);
 }
