@@ -133,8 +133,10 @@ TEST(SkipReport, PrintingTestsWithoutTheSchedulerClientSaySoAndWhy)
     for (const QString& l : listed.Output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (!l.startsWith(QLatin1Char(' ')))
             suite = l.trimmed();
-        else
-            cases << suite + l.trimmed().section(QLatin1Char(' '), 0, 0);
+        else if (const QString name = l.trimmed().section(QLatin1Char(' '), 0, 0);
+                 !suite.startsWith(QLatin1String("DISABLED_")) && !name.startsWith(QLatin1String("DISABLED_")))
+            // A disabled case is listed but never run, so it is never skipped either.
+            cases << suite + name;
     }
     ASSERT_FALSE(cases.isEmpty()) << listed.Output.toStdString();
 
