@@ -352,7 +352,12 @@ private:
     int FTries = 0;
 };
 
-FixedSizeKeeper* KeeperOf(const QWidget* w) { return w ? w->findChild<FixedSizeKeeper*>(QString(), Qt::FindDirectChildrenOnly) : nullptr; }
+FixedSizeKeeper* KeeperOf(const QWidget* w) {
+    if (w)
+        for (QObject* c : w->children())
+            if (auto* k = dynamic_cast<FixedSizeKeeper*>(c)) return k;
+    return nullptr;
+}
 }  // namespace
 
 void KeepFixedSizeWindowNormal(QWidget* w) {

@@ -10,6 +10,7 @@
 #include "gridpack/stringgrid/ExCGrid.h"
 #include "gridpack/stringgrid/ExGrid.h"
 #include "mbus/UInsertKeyWireless.h"
+#include "gridpack/pagecontrol/ExPageControl.h"
 #include "mbus/UMeter_Bus.h"
 #include "mbus/UModbusStartAdd_SD.h"
 #include "mbus/UScanDecode.h"
