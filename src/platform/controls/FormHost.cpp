@@ -422,6 +422,10 @@ void TFormHost::Show(bool activate) {
     // toolkit's tool-tip windows there (pop-ups that take no grab, so the
     // program's own mouse handling stays as it is).
     if (OnWayland() && popup && owner) flags = Qt::ToolTip | Qt::FramelessWindowHint;
+    // A window that belongs to another is a dialog of the toolkit: only
+    // such a window tells the X server whom it belongs to (WM_TRANSIENT_FOR).
+    else if (owner && !popup && (flags & Qt::WindowType_Mask) == Qt::Window)
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
     if (w->windowFlags() != flags) w->setWindowFlags(flags);
     // A modal form keeps the input from the other windows while it shows.
     w->setWindowModality(f->IsModal() ? Qt::ApplicationModal : Qt::NonModal);
