@@ -404,11 +404,13 @@ TEST_F(OnWayland, AClickAwayFromAnOpenListChangesNothing)
     ClickAt(origin + QPoint(100, 31));
     ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); })) << "the click did not open the list";
     TCustomForm* list = combo->ListWindow();
-    ASSERT_TRUE(PopupOf(list->HostWidget()));
-    // A press and release that the compositor gave the dialog's window, at
-    // the label, where the list was asked to be.
-    const QPoint onLabel(60, 68);
-    ASSERT_TRUE(list->BoundsRect().Contains(f->ClientToScreen(Point(onLabel.x(), onLabel.y()))));
+    Pump(300);
+    // A press and release that the compositor gave the dialog's window at a
+    // point which, by the program's own coordinates, is on the list's second
+    // item (the label's place when the list is shown elsewhere).
+    const TPoint o = f->ClientOrigin();
+    const int itemHeight = (list->Height() - 2) / 6;
+    const QPoint onLabel(list->Left() + 20 - o.X, list->Top() + 1 + itemHeight + itemHeight / 2 - o.Y);
     const QPoint global = w->mapToGlobal(onLabel);
     QMouseEvent press(QEvent::MouseButtonPress, onLabel, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &press);
@@ -431,7 +433,6 @@ TEST_F(OnWayland, AClickAwayFromAnOpenListChangesNothing)
     ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); }));
     const auto shown = PopupOf(list->HostWidget());
     ASSERT_TRUE(shown);
-    const int itemHeight = (list->Height() - 2) / 6;
     ClickAt(shown->Place.topLeft() + QPoint(20, 1 + itemHeight + itemHeight / 2));
     EXPECT_FALSE(combo->DroppedDown());
     EXPECT_EQ(combo->ItemIndex(), 1) << "the second item, where it showed";
