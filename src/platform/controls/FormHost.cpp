@@ -313,6 +313,7 @@ protected:
         // Back at its own size (the compositor's normal state): fixed again.
         if (FLifted && e->type() == QEvent::Resize && FWidget->size() == FSaved) {
             FLifted = false;
+            FAsks = 0;
             FWidget->setFixedSize(FSaved);
         }
         return false;
@@ -332,16 +333,18 @@ private:
         // by the compositor, and a compositor may take no notice of it
         // before the window has shown itself at the new size (weston): it is
         // asked again a little later while the window is not back at its
-        // own size (the toolkit sends nothing once it is normal).
-        FWatched->setWindowStates(Qt::WindowNoState);
-        FTries = 0;
-        AskNormalLater();
+        // own size (the toolkit sends nothing once it is normal). A
+        // compositor that keeps every window maximised (a kiosk such as
+        // cage, a tiling one) is asked a few times only: then the window
+        // keeps the compositor's size, the form at its top left.
+        AskNormal();
     }
-    void AskNormalLater() {
-        QTimer::singleShot(120, this, [this] {
-            if (!FWatched || !FLifted || FWidget->size() == FSaved) return;
-            FWatched->setWindowStates(Qt::WindowNoState);
-            if (++FTries < 25) AskNormalLater();
+    void AskNormal() {
+        if (!FWatched || !FLifted || FAsks >= kMaxAsks) return;
+        ++FAsks;
+        FWatched->setWindowStates(Qt::WindowNoState);
+        QTimer::singleShot(150, this, [this] {
+            if (FWidget->size() != FSaved) AskNormal();
         });
     }
 
@@ -349,7 +352,9 @@ private:
     QPointer<QWindow> FWatched;
     bool FLifted = false;
     QSize FSaved;
-    int FTries = 0;
+    // Requests for the normal state in this maximised spell.
+    int FAsks = 0;
+    static constexpr int kMaxAsks = 6;
 };
 
 FixedSizeKeeper* KeeperOf(const QWidget* w) {
@@ -415,7 +420,9 @@ void TFormHost::Show(bool activate) {
     QWidget* w = FImpl->Widget.data();
     Qt::WindowFlags flags = WindowFlags(f->Params());
     QWindow* owner = OwnerWindowOf(f, w);
-    const bool popup = IsPopupStyle(f->Params());
+    // A modal form without a caption (the key entry the scan window opens at
+    // the mouse) takes the keys itself: it stays a window of its own.
+    const bool popup = IsPopupStyle(f->Params()) && !f->IsModal();
     // On Wayland a window asked for at a screen point goes wherever the
     // compositor likes, and only a pop-up of a parent window is placed where
     // asked (relative to that parent): the program's pop-ups are the

@@ -12,11 +12,13 @@
 #include "gridpack/dropdown/ExCalculator.h"
 #include "gridpack/stringgrid/ExCGrid.h"
 #include "platform/controls/Clipboard.h"
+#include "platform/controls/DateTimePicker.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/core/DateTime.h"
 #include "platform/core/Files.h"
 
 #include <QAbstractButton>
@@ -278,6 +280,8 @@ TEST_F(OnWayland, EachKindOfPopupOpensBesideItsOwner)
     combo->SetItemIndex(1);
     auto* calc = Put<TExCalculatorDropdown>(f, 260, 20, 180, 21);
     calc->SetText(QStringLiteral("0"));
+    auto* date = Put<TDateTimePicker>(f, 20, 120, 160, 22);
+    date->SetDateTime(EncodeDate(2026, 12, 10));
     const auto owner = ShowAndFind(f);
     ASSERT_TRUE(owner);
 
@@ -309,6 +313,25 @@ TEST_F(OnWayland, EachKindOfPopupOpensBesideItsOwner)
         << "the calculator's drop-down form";
     EXPECT_EQ(drop->Left(), calc->ClientToScreen(Point(0, 0)).X);
     calc->HideDropDown(true);
+    Pump(100);
+
+    // The date picker's calendar (a pop-up owned by no form: the active
+    // form's), under the picker.
+    f->SetFocus();
+    date->SetFocus();
+    date->DropDown();
+    ASSERT_TRUE(date->DroppedDown());
+    TCustomForm* calendar = GetParentForm(date->MonthCalendar());
+    ASSERT_NE(calendar, nullptr);
+    const auto calendarView = PopupOf(calendar->HostWidget());
+    EXPECT_EQ(Describe(calendarView).toStdString(),
+              Describe(TView{QStringLiteral("xdg_popup"), 0, QString(),
+                             QRect(Expected(*owner, f, Point(calendar->Left(), calendar->Top())),
+                                   calendar->HostWidget()->size())})
+                  .toStdString())
+        << "the date picker's calendar";
+    EXPECT_EQ(calendar->Left(), date->ClientToScreen(Point(0, 0)).X) << "asked under the picker";
+    date->CloseUp(false);
     Pump(100);
 
     // A hint, where it was asked to be.
