@@ -7,6 +7,7 @@
 #include "display/wayland/WaylandKit.h"
 
 #include "app/UComon.h"
+#include "app/UKalmetoreFirmWare.h"
 #include "app/ULanguage.h"
 #include "editors/UKNXAccess.h"
 #include "gridpack/dropdown/ExCalculator.h"
@@ -161,6 +162,42 @@ TEST_F(OnWayland, AFixedSizeWindowKeepsItsSizeWhenMaximisedOrMadeFullScreen)
         if (how == Ask::MaximizeBox)
             EXPECT_TRUE(log.Saw(Qt::WindowMaximized)) << "the press missed the maximise box";
     }
+}
+
+// The program's main window, as it starts (no project open).
+TEST_F(OnWayland, TheMainWindowKeepsItsSizeWhenMaximisedOrMadeFullScreen)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const int savedModel = Model_Code;
+    Model_Code = 9;
+    Name_Project.clear();
+    Dir_Project.clear();
+    Enable_Internet = 0;
+    Enable_Update = 0;
+    Set_Program_Start_Folder(tmp.path());
+    auto* main = new TFKalmetoreFirmWare(nullptr);
+    main->AfterConstruction();
+    Made.prepend(main);
+    main->Show();
+    const auto before = TopLevel(main->Caption());
+    ASSERT_TRUE(before) << "the main window did not show";
+    QWidget* w = main->HostWidget();
+    for (Ask how : {Ask::MaximizeBox, Ask::FullScreen}) {
+        StateLog log(w);
+        AskLarger(w, *before, how);
+        PumpUntil([&] { return w->size() == QSize(main->ClientWidth(), main->ClientHeight()); }, 3000);
+        const auto after = TopLevel(main->Caption());
+        ASSERT_TRUE(after) << "the main window is gone";
+        EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();
+        if (how == Ask::MaximizeBox)
+            EXPECT_TRUE(log.Saw(Qt::WindowMaximized)) << "the press missed the maximise box";
+    }
+    Made.removeOne(main);
+    main->Hide();
+    delete main;
+    FKalmetoreFirmWare = nullptr;
+    Model_Code = savedModel;
 }
 
 TEST_F(OnWayland, TheKnxEditorKeepsItsSizeWhenMaximised)
