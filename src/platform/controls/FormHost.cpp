@@ -193,6 +193,18 @@ private:
 };
 }  // namespace
 
+namespace {
+// A popup's window is a child window of its owner form's, so a modal owner
+// does not block it.
+HostWidget* MakeHostWidget(TCustomForm* form) {
+    auto* w = new HostWidget(form);
+    if (dynamic_cast<TPopupForm*>(form))
+        if (TCustomForm* owner = GetOwnerForm(form->Owner()))
+            if (QWidget* parent = owner->HostWidget()) w->setParent(parent);
+    return w;
+}
+}  // namespace
+
 struct TFormHost::Impl {
     TCustomForm* Form;
     // A popup's window is a child window of its owner form's, so a modal
@@ -205,10 +217,7 @@ TFormHost::TFormHost(TCustomForm* form) : FImpl(std::make_unique<Impl>()) {
     // Before the first window takes keys: a held key repeats as presses.
     RepeatKeysAsPressesOnly();
     FImpl->Form = form;
-    FImpl->Widget = new HostWidget(form);
-    if (dynamic_cast<TPopupForm*>(form))
-        if (TCustomForm* owner = GetOwnerForm(form->Owner()))
-            if (QWidget* parent = owner->HostWidget()) FImpl->Widget->setParent(parent);
+    FImpl->Widget = MakeHostWidget(form);
 }
 
 TFormHost::~TFormHost() = default;
@@ -416,7 +425,8 @@ void TFormHost::SyncGeometry() {
 
 void TFormHost::Show(bool activate) {
     TCustomForm* f = FImpl->Form;
-    if (!FImpl->Widget) FImpl->Widget = new HostWidget(f);
+    // The owner's window may have freed a popup's: it gets a new one.
+    if (!FImpl->Widget) FImpl->Widget = MakeHostWidget(f);
     QWidget* w = FImpl->Widget.data();
     Qt::WindowFlags flags = WindowFlags(f->Params());
     QWindow* owner = OwnerWindowOf(f, w);
