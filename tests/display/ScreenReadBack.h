@@ -127,6 +127,27 @@ inline QString XProp(QWidget* w, const QString& property)
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
+// Where the X server has the window: its top-left corner on the screen and
+// its size, as xwininfo reads them from the server (not the program's idea
+// of its place). An empty rectangle when the server cannot be asked.
+inline QRect XWindowPlace(QWidget* w)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())});
+    if (!p.waitForFinished(10000))
+        return QRect();
+    int x = 0, y = 0, width = 0, height = 0, found = 0;
+    for (const QString& line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        const QString value = t.section(QLatin1Char(':'), 1).trimmed();
+        if (t.startsWith(QLatin1String("Absolute upper-left X:"))) x = value.toInt(), ++found;
+        else if (t.startsWith(QLatin1String("Absolute upper-left Y:"))) y = value.toInt(), ++found;
+        else if (t.startsWith(QLatin1String("Width:"))) width = value.toInt(), ++found;
+        else if (t.startsWith(QLatin1String("Height:"))) height = value.toInt(), ++found;
+    }
+    return found == 4 ? QRect(x, y, width, height) : QRect();
+}
+
 // Keeps an image under <build>/display/<folder>/<name>.png.
 inline bool Keep(const QImage& img, const QString& folder, const QString& name)
 {

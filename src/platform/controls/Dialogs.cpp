@@ -1,5 +1,7 @@
 #include "platform/controls/Dialogs.h"
 
+#include "platform/controls/FormHost.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -72,6 +74,9 @@ TMsgDlgType TypeOfFlags(unsigned flags) {
 
 int AskPerson(const TDialogRecord& rec, int defaultIndex) {
     const std::unique_ptr<QMessageBox> box = CreateMessageBox(rec, defaultIndex);
+    // Kept over the window it speaks for; its size is its own.
+    GiveOwnerWindow(box.get());
+    KeepFixedSizeWindowNormal(box.get());
     box->exec();
     return MessageBoxAnswer(*box, rec);
 }
@@ -105,15 +110,15 @@ QString ShowFile(TDialogRecord rec) {
     const QString start = rec.FileName.isEmpty() ? rec.InitialDir : rec.InitialDir + QLatin1Char('/') + rec.FileName;
     switch (rec.Kind) {
     case TDialogKind::OpenFile:
-        return QFileDialog::getOpenFileName(nullptr, rec.Caption, start, filter);
+        return QFileDialog::getOpenFileName(ActiveFormWindow(), rec.Caption, start, filter);
     case TDialogKind::SaveFile:
         // The toolkit's dialog asks nothing of its own before an existing
         // name: whether and what to ask is the caller's (TSaveDialog's
         // overwrite prompt, or the caller's own question).
-        return QFileDialog::getSaveFileName(nullptr, rec.Caption, start, filter,
+        return QFileDialog::getSaveFileName(ActiveFormWindow(), rec.Caption, start, filter,
                                             nullptr, QFileDialog::DontConfirmOverwrite);
     default:
-        return QFileDialog::getExistingDirectory(nullptr, rec.Caption, rec.InitialDir);
+        return QFileDialog::getExistingDirectory(ActiveFormWindow(), rec.Caption, rec.InitialDir);
     }
 }
 }  // namespace

@@ -16,7 +16,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstring>
 #include <optional>
 
@@ -27,6 +29,7 @@ bool PersonCanSee() {
 
 namespace {
 std::optional<bool> gHostsEnabled;
+bool FixedSize(const TCreateParams& p);
 
 class HostWidget : public QWidget {
 public:
@@ -103,6 +106,14 @@ protected:
             img = FForm->SurfaceFor(asked);
         });
         if (!img) return;
+        // A window larger than the form (given a size the form does not
+        // take) shows the form's colour around it.
+        const QRegion outside = asked - QRect(QPoint(0, 0), img->size());
+        if (!outside.isEmpty()) {
+            QPainter p(this);
+            p.setClipRegion(outside);
+            p.fillRect(rect(), ColorToQColor(FForm->Color()));
+        }
         const QImage& layered = FForm->LayeredImage();
         if (!layered.isNull()) {
             // The window has no alpha channel: the picture's colours show
@@ -169,6 +180,9 @@ private:
             if (isWindow() && (g.x() != o.X || g.y() != o.Y))
                 FForm->SetBounds(FForm->Left() + g.x() - o.X, FForm->Top() + g.y() - o.Y, FForm->Width(),
                                  FForm->Height());
+            // A form whose size is fixed keeps it (a window the compositor
+            // makes larger for a moment shows the form at its top left).
+            if (FixedSize(FForm->Params())) return;
             const TRect cr = FForm->WindowAreaRect();
             if (cr.Width() != g.width() || cr.Height() != g.height()) FForm->SetClientSize(g.width(), g.height());
         });
@@ -177,6 +191,18 @@ private:
 
     TCustomForm* FForm;
 };
+}  // namespace
+
+namespace {
+// A popup's window is a child window of its owner form's, so a modal owner
+// does not block it.
+HostWidget* MakeHostWidget(TCustomForm* form) {
+    auto* w = new HostWidget(form);
+    if (dynamic_cast<TPopupForm*>(form))
+        if (TCustomForm* owner = GetOwnerForm(form->Owner()))
+            if (QWidget* parent = owner->HostWidget()) w->setParent(parent);
+    return w;
+}
 }  // namespace
 
 struct TFormHost::Impl {
@@ -191,10 +217,7 @@ TFormHost::TFormHost(TCustomForm* form) : FImpl(std::make_unique<Impl>()) {
     // Before the first window takes keys: a held key repeats as presses.
     RepeatKeysAsPressesOnly();
     FImpl->Form = form;
-    FImpl->Widget = new HostWidget(form);
-    if (dynamic_cast<TPopupForm*>(form))
-        if (TCustomForm* owner = GetOwnerForm(form->Owner()))
-            if (QWidget* parent = owner->HostWidget()) FImpl->Widget->setParent(parent);
+    FImpl->Widget = MakeHostWidget(form);
 }
 
 TFormHost::~TFormHost() = default;
@@ -202,6 +225,8 @@ TFormHost::~TFormHost() = default;
 QWidget* TFormHost::Widget() const { return FImpl->Widget.data(); }
 
 namespace {
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 Qt::WindowFlags WindowFlags(const TCreateParams& p) {
     Qt::WindowFlags flags = Qt::Window;
     if (p.Style & WS_POPUP && !(p.Style & WS_CAPTION)) flags |= Qt::FramelessWindowHint;
@@ -221,7 +246,153 @@ Qt::WindowFlags WindowFlags(const TCreateParams& p) {
 bool FixedSize(const TCreateParams& p) {
     return (p.Style & WS_CAPTION) && !(p.Style & WS_THICKFRAME) && !(p.Style & WS_MAXIMIZEBOX);
 }
+
+// A frameless form without a caption: a pop-up (a list, a hint, a drop-down
+// form) drawn beside the window it belongs to.
+bool IsPopupStyle(const TCreateParams& p) { return (p.Style & WS_POPUP) && !(p.Style & WS_CAPTION); }
+
+bool Usable(const TCustomForm* f, const TCustomForm* of) {
+    return f && f != of && f->IsShownOnScreen() && f->HostWidget() && f->HostWidget()->isVisible() &&
+           f->HostWidget()->windowHandle();
+}
+
+// Whether `w` stands below `above` in the chain of windows each is kept
+// over: making `above` a window over `w` would close a circle.
+bool KeptOver(QWindow* w, QWindow* above) {
+    for (QWindow* p = w; p; p = p->transientParent())
+        if (p == above) return true;
+    return false;
+}
+
+// The shown form a form's window belongs to: its owner form, else the form
+// active when it opens, else the main form; none for the main form itself.
+TCustomForm* OwnerFormOf(TCustomForm* f) {
+    if (TCustomForm* o = GetOwnerForm(f->Owner()); Usable(o, f)) return o;
+    TCustomForm* main = Application()->MainForm();
+    if (f == main) return nullptr;
+    if (TCustomForm* o = Screen()->ActiveForm(); Usable(o, f)) return o;
+    if (Usable(main, f)) return main;
+    return nullptr;
+}
+
+// The owner's toolkit window, when giving it to `f` as its transient parent
+// closes no circle.
+QWindow* OwnerWindowOf(TCustomForm* f, QWidget* w) {
+    TCustomForm* o = OwnerFormOf(f);
+    if (!o) return nullptr;
+    QWindow* ow = o->HostWidget()->window()->windowHandle();
+    if (!ow || (w->windowHandle() && KeptOver(ow, w->windowHandle()))) return nullptr;
+    return ow;
+}
+
+// Maximised or full screen: the window's size is the window system's.
+bool SizedBySystem(const QWidget* w) {
+    return w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+}
 }  // namespace
+
+namespace {
+// Keeps a fixed-size window (equal smallest and largest sizes) out of the
+// maximised and full-screen states on Wayland. The caption the toolkit
+// draws there offers maximise all the same, and the compositor ends a
+// client whose maximised window keeps another size than the one it gave.
+// So when such a state is asked for (by the caption, or by the compositor),
+// the window may take the compositor's size for the moment (what the form
+// does not fill shows its colour) and asks to be normal again at once; back
+// at its own size it is fixed again.
+class FixedSizeKeeper : public QObject {
+public:
+    explicit FixedSizeKeeper(QWidget* w) : QObject(w), FWidget(w) {
+        w->installEventFilter(this);
+        Watch();
+    }
+    // The toolkit window may be made anew (new window flags): watch the one
+    // there is now.
+    void Watch() {
+        QWindow* win = FWidget->windowHandle();
+        if (!win || win == FWatched) return;
+        if (FWatched) disconnect(FWatched, nullptr, this, nullptr);
+        FWatched = win;
+        connect(win, &QWindow::windowStateChanged, this, &FixedSizeKeeper::StateAsked);
+    }
+    bool Lifted() const { return FLifted; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        // Back at its own size (the compositor's normal state): fixed again.
+        if (FLifted && e->type() == QEvent::Resize && FWidget->size() == FSaved) {
+            FLifted = false;
+            FAsks = 0;
+            FWidget->setFixedSize(FSaved);
+        }
+        return false;
+    }
+
+private:
+    void StateAsked(Qt::WindowState state) {
+        if (state != Qt::WindowMaximized && state != Qt::WindowFullScreen) return;
+        if (!FLifted) {
+            if (FWidget->minimumSize() != FWidget->maximumSize()) return;
+            FSaved = FWidget->minimumSize();
+            FLifted = true;
+            FWidget->setMinimumSize(0, 0);
+            FWidget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+        // The toolkit sends the request only once the window is maximised
+        // by the compositor, and a compositor may take no notice of it
+        // before the window has shown itself at the new size (weston): it is
+        // asked again a little later while the window is not back at its
+        // own size (the toolkit sends nothing once it is normal). A
+        // compositor that keeps every window maximised (a kiosk such as
+        // cage, a tiling one) is asked a few times only: then the window
+        // keeps the compositor's size, the form at its top left.
+        AskNormal();
+    }
+    void AskNormal() {
+        if (!FWatched || !FLifted || FAsks >= kMaxAsks) return;
+        ++FAsks;
+        FWatched->setWindowStates(Qt::WindowNoState);
+        QTimer::singleShot(150, this, [this] {
+            if (FWidget->size() != FSaved) AskNormal();
+        });
+    }
+
+    QWidget* FWidget;
+    QPointer<QWindow> FWatched;
+    bool FLifted = false;
+    QSize FSaved;
+    // Requests for the normal state in this maximised spell.
+    int FAsks = 0;
+    static constexpr int kMaxAsks = 6;
+};
+
+FixedSizeKeeper* KeeperOf(const QWidget* w) {
+    if (w)
+        for (QObject* c : w->children())
+            if (auto* k = dynamic_cast<FixedSizeKeeper*>(c)) return k;
+    return nullptr;
+}
+}  // namespace
+
+void KeepFixedSizeWindowNormal(QWidget* w) {
+    if (!w || !OnWayland()) return;
+    w->winId();
+    if (FixedSizeKeeper* k = KeeperOf(w)) k->Watch();
+    else new FixedSizeKeeper(w);
+}
+
+QWidget* ActiveFormWindow() {
+    TCustomForm* active = Screen()->ActiveForm();
+    if (!Usable(active, nullptr) || dynamic_cast<TPopupForm*>(active)) active = Application()->MainForm();
+    return Usable(active, nullptr) ? active->HostWidget()->window() : nullptr;
+}
+
+void GiveOwnerWindow(QWidget* dialog) {
+    QWidget* owner = dialog ? ActiveFormWindow() : nullptr;
+    if (!owner) return;
+    dialog->winId();
+    if (QWindow* win = dialog->windowHandle()) win->setTransientParent(owner->windowHandle());
+}
 
 void TFormHost::SyncGeometry() {
     TCustomForm* f = FImpl->Form;
@@ -231,6 +402,10 @@ void TFormHost::SyncGeometry() {
     HostWidget* w = FImpl->Widget.data();
     // The form is taking its place from the window: nothing to hand back.
     if (!w || w->Following) return;
+    // A maximised or full-screen window has the size the window system gave
+    // it (on Wayland any other size ends the program).
+    if (OnWayland() && w->isWindow() && SizedBySystem(w)) return;
+    if (FixedSizeKeeper* k = KeeperOf(w); k && k->Lifted()) return;
     // A window without a sizing border tells the window manager that its
     // smallest and largest sizes are its size: nobody can drag it larger or
     // smaller, and only the program changes it.
@@ -239,20 +414,51 @@ void TFormHost::SyncGeometry() {
         w->setMinimumSize(0, 0);
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
+    // A Wayland pop-up is placed once, relative to its parent, when it is
+    // shown: one that moves is shown again at its new place.
+    const bool remap = OnWayland() && w->isVisible() && w->windowType() == Qt::ToolTip &&
+                       w->geometry().topLeft() != QPoint(o.X, o.Y);
+    if (remap) w->hide();
     w->setGeometry(o.X, o.Y, size.width(), size.height());
+    if (remap) w->show();
 }
 
 void TFormHost::Show(bool activate) {
     TCustomForm* f = FImpl->Form;
+    // The owner's window may have freed a popup's: it gets a new one.
+    if (!FImpl->Widget) FImpl->Widget = MakeHostWidget(f);
     QWidget* w = FImpl->Widget.data();
-    if (!w) return;
-    w->setWindowFlags(WindowFlags(f->Params()));
+    Qt::WindowFlags flags = WindowFlags(f->Params());
+    QWindow* owner = OwnerWindowOf(f, w);
+    // A modal form without a caption (the key entry the scan window opens at
+    // the mouse) takes the keys itself: it stays a window of its own.
+    const bool popup = IsPopupStyle(f->Params()) && !f->IsModal();
+    // On Wayland a window asked for at a screen point goes wherever the
+    // compositor likes, and only a pop-up of a parent window is placed where
+    // asked (relative to that parent): the program's pop-ups are the
+    // toolkit's tool-tip windows there (pop-ups that take no grab, so the
+    // program's own mouse handling stays as it is).
+    if (OnWayland() && popup && owner) flags = Qt::ToolTip | Qt::FramelessWindowHint;
+    // A window that belongs to another is a dialog of the toolkit: only
+    // such a window tells the X server whom it belongs to (WM_TRANSIENT_FOR).
+    else if (owner && !popup && (flags & Qt::WindowType_Mask) == Qt::Window)
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+    if (w->windowFlags() != flags) w->setWindowFlags(flags);
     // A modal form keeps the input from the other windows while it shows.
     w->setWindowModality(f->IsModal() ? Qt::ApplicationModal : Qt::NonModal);
     w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     w->setWindowTitle(f->Caption());
     SyncGeometry();
     f->ApplyShownShape();
+    // Every window but the main form's is kept over the window it belongs
+    // to (a dialog over its owner, a pop-up beside it). X11's pop-ups keep
+    // their screen places (the list windows are children of their owner's
+    // window there).
+    w->winId();
+    if (QWindow* win = w->windowHandle()) {
+        if (owner && (!popup || OnWayland())) win->setTransientParent(owner);
+        if (!popup) KeepFixedSizeWindowNormal(w);
+    }
     w->show();
     if (activate) {
         w->raise();

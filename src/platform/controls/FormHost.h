@@ -40,5 +40,15 @@ bool PersonCanSee();
 // headless run), unless a test asks for them.
 bool FormHostsEnabled();
 void SetFormHostsEnabled(bool enabled);
+// Keeps a window whose smallest and largest sizes are equal out of the
+// maximised and full-screen states (a request for them is taken back at
+// once). Form windows get it when shown; the toolkit's message boxes too.
+void KeepFixedSizeWindowNormal(QWidget* window);
+// The window of the active form (else of the main form) as a person sees it;
+// nullptr when none shows.
+QWidget* ActiveFormWindow();
+// Makes the active form's window (else the main form's) the transient parent
+// of a toolkit dialog, so the window system keeps it over that window.
+void GiveOwnerWindow(QWidget* dialog);
 // Shows the screen cursor (crDefault gives the control's own back).
 void ApplyScreenCursor(int cursor);

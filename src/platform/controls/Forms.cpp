@@ -809,6 +809,13 @@ void TCustomForm::RemoveResizeListener(int id) {
         }
 }
 
+void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    const bool moved = ALeft != Left() || ATop != Top();
+    const bool resized = std::max(0, AWidth) != Width() || std::max(0, AHeight) != Height();
+    TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (moved && !resized && FHost) FHost->SyncGeometry();
+}
+
 void TCustomForm::Resize() {
     TWinControl::Resize();
     for (const auto& l : QList<QPair<int, TNotifyEvent>>(FResizeListeners))

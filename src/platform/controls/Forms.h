@@ -190,6 +190,9 @@ public:
     void SetFocus() override;
     void PaintTo(QImage& surface, TPoint at) override;
     void PaintArea(QImage& surface, TPoint origin, const QRegion& damage) override;
+    // A move without a change of size reaches the shown window too (a
+    // resize hands it the place with the size).
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
 protected:
     friend class TFormHost;

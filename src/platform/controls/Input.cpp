@@ -496,6 +496,18 @@ void TranslateKeyPress(QKeyEvent* k) {
 }
 }  // namespace
 
+namespace {
+TCustomForm* gMouseEventWindow = nullptr;
+// Names the window of the mouse event being handled for as long as it is.
+struct MouseEventWindowScope {
+    TCustomForm* Saved;
+    explicit MouseEventWindowScope(TCustomForm* f) : Saved(gMouseEventWindow) { gMouseEventWindow = f; }
+    ~MouseEventWindowScope() { gMouseEventWindow = Saved; }
+};
+}  // namespace
+
+TCustomForm* MouseEventWindow() { return gMouseEventWindow; }
+
 bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
     switch (e->type()) {
     case QEvent::KeyPress:
@@ -533,6 +545,7 @@ bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
         auto* m = static_cast<QMouseEvent*>(e);
+        const MouseEventWindowScope scope(form);
         TPoint local;
         TControl* c = HitTest(form, m->position(), local);
         const TMouseButton b = ButtonOf(m->button());
@@ -544,6 +557,7 @@ bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
     }
     case QEvent::MouseMove: {
         auto* m = static_cast<QMouseEvent*>(e);
+        const MouseEventWindowScope scope(form);
         TPoint local;
         TControl* c = HitTest(form, m->position(), local);
         MouseMove(c, local.X, local.Y, ShiftOf(m->modifiers()));

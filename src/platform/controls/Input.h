@@ -45,6 +45,14 @@ void MouseLeave();
 // Turns the wheel by `delta` (120 a notch; positive away from the user).
 void Wheel(TControl* c, int delta, TShiftState shift = 0);
 
+// The form whose toolkit window the mouse event being handled came through;
+// nullptr for input a test drives (no window). Where separate windows really
+// stand is only known to the window system (on Wayland a window's place on
+// the screen is the compositor's), so a control that holds the mouse and
+// reads a press by screen position asks this too: a press on another window
+// is not a press on its pop-up, wherever the pop-up was asked to be.
+TCustomForm* MouseEventWindow();
+
 // Translates one toolkit event for the form's window; true when it was used.
 bool TranslateQtEvent(TCustomForm* form, QEvent* event);
 // The virtual key of a toolkit key code (0 when it has none).

@@ -1,6 +1,7 @@
 // The combo box: its items and selection, the edit part of the edit styles,
 // the drop-down list window, keyboard and mouse, and the notifications.
 #include "platform/controls/Clipboard.h"
+#include "platform/controls/Input.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/StdCtrls.h"
 
@@ -400,8 +401,14 @@ void TCustomComboBox::CloseList(bool accept) {
     Notify(accept ? CBN_SELENDOK : CBN_SELENDCANCEL);
 }
 
-bool TCustomComboBox::PointInList(TPoint p, TPoint& inList) const {
+bool TCustomComboBox::PointInList(TPoint p, TPoint& inList, bool shownOnly) const {
     if (!FList || !FList->Showing()) return false;
+    // The combo holds the mouse while its list is down, so a press anywhere
+    // comes here. The list's place is where it was asked to be, which is not
+    // always where the window system shows it: a press that came through
+    // another window landed on that window, not on the list.
+    if (shownOnly)
+        if (TCustomForm* through = Input::MouseEventWindow(); through && through != FList) return false;
     const TPoint s = ClientToScreen(p);
     inList = Point(s.X - FList->Left(), s.Y - FList->Top());
     return FList->BoundsRect().Contains(s);
@@ -786,7 +793,10 @@ void TCustomComboBox::WMLButtonDown(TMessage& M) {
 
 void TCustomComboBox::WMMouseMove(TMessage& M) {
     TPoint inList;
-    if (DroppedDown() && PointInList(Point(GetXLParam(M.LParam), GetYLParam(M.LParam)), inList)) {
+    // While the button is held (a press on the combo dragged onto the list)
+    // the moves come through the window pressed on.
+    const bool held = (M.WParam & MK_LBUTTON) != 0;
+    if (DroppedDown() && PointInList(Point(GetXLParam(M.LParam), GetYLParam(M.LParam)), inList, !held)) {
         const int i = FList->ItemAtPos(inList);
         if (i >= 0 && i != FHighlight) {
             FHighlight = i;
@@ -805,7 +815,9 @@ void TCustomComboBox::WMLButtonUp(TMessage& M) {
     }
     TPoint inList;
     if (!DroppedDown()) return;
-    if (PointInList(p, inList)) {
+    // A release ends the press that opened the list (a press anywhere else
+    // has closed it): it comes through the window pressed on.
+    if (PointInList(p, inList, false)) {
         const int i = FList->ItemAtPos(inList);
         if (i >= 0) {
             FHighlight = i;

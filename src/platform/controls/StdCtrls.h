@@ -531,7 +531,10 @@ private:
     void PaintList(const TPaintTarget& window);
     // A point of the combo's client area inside the dropped list, in the
     // list's coordinates; false when it lies outside the list.
-    bool PointInList(TPoint p, TPoint& inList) const;
+    // Whether client point `p` lies on the shown list (and where on it).
+    // With `shownOnly`, a point that came through another window than the
+    // list's is not on it, whatever its screen position says.
+    bool PointInList(TPoint p, TPoint& inList, bool shownOnly = true) const;
     bool ListKey(unsigned key);
     void EditKey(unsigned key, TShiftState shift);
     void ItemsChanged();

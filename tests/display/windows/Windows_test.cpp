@@ -10,6 +10,8 @@
 #include "gridpack/stringgrid/ExCGrid.h"
 #include "gridpack/stringgrid/ExGrid.h"
 #include "mbus/UInsertKeyWireless.h"
+#include "gridpack/pagecontrol/ExPageControl.h"
+#include "mbus/UMeter_Bus.h"
 #include "mbus/UModbusStartAdd_SD.h"
 #include "mbus/UScanDecode.h"
 #include "mbus/UScanModbusStart.h"
@@ -201,6 +203,42 @@ TEST_F(WindowsOnScreen, MessageBoxesOfEachKindShowTheirText)
                    MsgDlgButtons({mbOK}));
         EXPECT_TRUE(ScreenReadBack::ShowsSomething(img)) << c.Name;
     }
+    delete owner;
+}
+
+// A modal form and a message box name the window they belong to as their
+// transient parent (WM_TRANSIENT_FOR), so the window manager keeps them over
+// it and places them there.
+TEST_F(WindowsOnScreen, AModalFormAndAMessageBoxAreKeptOverTheirOwner)
+{
+    TForm* owner = NewTextForm(QStringLiteral("The owner"));
+    owner->Show();
+    PumpFor(200);
+    owner->SetFocus();
+    PumpFor(100);
+    const QString ownerId = QStringLiteral("0x%1").arg(owner->HostWidget()->winId(), 0, 16);
+
+    TForm* modal = NewTextForm(QStringLiteral("A modal form"));
+    QString modalProp;
+    QTimer::singleShot(300, [&] {
+        modalProp = ScreenReadBack::XProp(modal->HostWidget(), QStringLiteral("WM_TRANSIENT_FOR"));
+        modal->SetModalResult(mrOk);
+    });
+    modal->ShowModal();
+    EXPECT_TRUE(modalProp.contains(ownerId)) << "owner " << qPrintable(ownerId) << ", " << qPrintable(modalProp);
+    delete modal;
+
+    QString boxProp;
+    QTimer::singleShot(50, [&] {
+        PumpUntil([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; });
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        PumpFor(250);
+        boxProp = ScreenReadBack::XProp(box, QStringLiteral("WM_TRANSIENT_FOR"));
+        box->buttons().first()->click();
+    });
+    MessageDlg(QStringLiteral("Do you want to save?"), mtConfirmation, MsgDlgButtons({mbOK}));
+    EXPECT_TRUE(boxProp.contains(ownerId)) << "owner " << qPrintable(ownerId) << ", " << qPrintable(boxProp);
     delete owner;
 }
 
@@ -486,6 +524,46 @@ TEST_F(ProgramWindowsOnScreen, TheReceiveEditorsPgnBoxShowsItsText)
     EXPECT_TRUE(boxText.contains(QStringLiteral("PGN must be between 0x0000 and 0xFFFF"))) << qPrintable(boxText);
     EXPECT_TRUE(ScreenReadBack::ShowsSomething(box));
     delete rec;
+}
+
+// The M-Bus network dialog's widened VIFE list opens leftwards: on the X
+// server its right edge is the combo box's. The dialog moves the list
+// sideways after it opened (a move without a change of size).
+TEST_F(ProgramWindowsOnScreen, TheMBusWideListOpensLeftwardsOnTheServer)
+{
+    TDialogScript script;
+    InstallDialogScript(&script);
+    const QString savedFile = File_M_Bus;
+    SW_Code = QStringLiteral("CF31A10");
+    File_M_Bus = PathJoin(Tmp.path(), QStringLiteral("M_Bus.xml"));
+    auto* d = new TFMeter_Bus(nullptr);
+    d->AfterConstruction();
+    d->Show();
+    PumpFor(300);
+    d->PC_MBus->SetActivePage(d->TS_Variables);
+    PumpFor(200);
+    TComboBox* vife = d->CB_VIFE;
+    ASSERT_GT(vife->DroppedWidth(), vife->Width());
+    vife->SetDroppedDown(true);
+    PumpFor(400);
+    ASSERT_TRUE(vife->DroppedDown());
+    const QRect list = ScreenReadBack::XWindowPlace(vife->ListWindow()->HostWidget());
+    const QRect dialog = ScreenReadBack::XWindowPlace(d->HostWidget());
+    ASSERT_FALSE(list.isEmpty());
+    ASSERT_FALSE(dialog.isEmpty());
+    const TPoint comboAt = vife->ClientToScreen(Point(0, 0));
+    const TPoint o = d->ClientOrigin();
+    const int comboRight = dialog.x() + comboAt.X - o.X + vife->Width();
+    EXPECT_EQ(list.x() + list.width(), comboRight)
+        << "list on the server from x " << list.x() << " to " << list.x() + list.width() << ", the combo ends at "
+        << comboRight;
+    EXPECT_EQ(list.width(), vife->DroppedWidth());
+    vife->SetDroppedDown(false);
+    d->Hide();
+    delete d;
+    FMeter_Bus = nullptr;
+    File_M_Bus = savedFile;
+    InstallDialogScript(nullptr);
 }
 
 TEST_F(ProgramWindowsOnScreen, TheKnxPriorityListShowsItsTextStepsWithDownAndCommitsWithReturn)

@@ -1,0 +1,607 @@
+// The program as a Wayland client (weston, through scripts/run-on-weston):
+// each kind of pop-up opens beside its owner, a click away from an open list
+// changes nothing, maximise and full screen end nothing, a modal dialog stays
+// over its owner, and typing and the clipboard work. Places are read from
+// the compositor's scene graph, input goes through the X server weston shows
+// its output on.
+#include "display/wayland/WaylandKit.h"
+
+#include "app/UComon.h"
+#include "app/UKalmetoreFirmWare.h"
+#include "app/ULanguage.h"
+#include "editors/UKNXAccess.h"
+#include "gridpack/dropdown/ExCalculator.h"
+#include "gridpack/stringgrid/ExCGrid.h"
+#include "platform/controls/Clipboard.h"
+#include "platform/controls/DateTimePicker.h"
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/FormHost.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Files.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace WaylandKit;
+
+namespace {
+
+void Pump(int ms) { ScreenReadBack::Settle(ms); }
+
+template <class Done> bool PumpUntil(Done done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        ScreenReadBack::Settle(20);
+    }
+    return true;
+}
+
+QString Describe(const std::optional<TView>& v)
+{
+    if (!v)
+        return QStringLiteral("(not shown)");
+    return QStringLiteral("%1 at (%2, %3) %4x%5")
+        .arg(v->Role)
+        .arg(v->Place.x())
+        .arg(v->Place.y())
+        .arg(v->Place.width())
+        .arg(v->Place.height());
+}
+
+class OnWayland : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "kal_wayland_test";
+        static char* argv[] = {name, nullptr};
+        InitializeToolkit(argc, argv);
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland")) << "runs as a Wayland client";
+        ASSERT_TRUE(qEnvironmentVariable("DISPLAY").isEmpty()) << "no X server in the program's environment";
+        SetFormHostsEnabled(true);
+        Load_Default_Texts();
+    }
+    void TearDown() override
+    {
+        for (TCustomForm* f : Made) {
+            f->Hide();
+            delete f;
+        }
+        Made.clear();
+        Pump(100);
+    }
+    // A form of the program with a caption of its own (the compositor names
+    // its window by it).
+    TForm* NewForm(const QString& caption, TFormBorderStyle border, int w, int h)
+    {
+        auto* f = new TForm(nullptr);
+        f->AfterConstruction();
+        f->SetBorderStyle(border);
+        f->SetCaption(caption);
+        f->SetBounds(200, 150, w, h);
+        Made.prepend(f);
+        return f;
+    }
+    template <class T> T* Put(TWinControl* parent, int x, int y, int w, int h)
+    {
+        auto* c = NewObject<T>(parent);
+        c->SetParent(parent);
+        c->SetBounds(x, y, w, h);
+        return c;
+    }
+    // Shows the form and answers its window as the compositor shows it.
+    std::optional<TView> ShowAndFind(TForm* f)
+    {
+        f->Show();
+        return TopLevel(f->Caption());
+    }
+    QList<TCustomForm*> Made;
+};
+
+// Every state the window went through, as the toolkit reports it.
+struct StateLog {
+    QList<Qt::WindowState> States;
+    QMetaObject::Connection Link;
+    explicit StateLog(QWidget* w)
+    {
+        Link = QObject::connect(w->windowHandle(), &QWindow::windowStateChanged,
+                                [this](Qt::WindowState s) { States << s; });
+    }
+    ~StateLog() { QObject::disconnect(Link); }
+    bool Saw(Qt::WindowState s) const { return States.contains(s); }
+};
+
+// -- maximise, full screen ---------------------------------------------------
+
+// A window whose size is fixed (the main window's look, an editor, a message
+// box) keeps its size when the toolkit's caption's maximise box is pressed or
+// full screen is asked for; the compositor would otherwise end the program.
+// Each window is asked both ways.
+enum class Ask { MaximizeBox, FullScreen };
+
+void AskLarger(QWidget* w, const TView& view, Ask how)
+{
+    if (how == Ask::MaximizeBox)
+        ClickAt(MaximizeBox(view));
+    else
+        w->windowHandle()->setWindowStates(Qt::WindowFullScreen);
+    Pump(600);
+}
+
+TEST_F(OnWayland, AFixedSizeWindowKeepsItsSizeWhenMaximisedOrMadeFullScreen)
+{
+    TForm* f = NewForm(QStringLiteral("Fixed like the main window"), bsSingle, 520, 360);
+    f->SetBorderIcons(biSystemMenu | biMinimize);
+    Put<TButton>(f, 20, 20, 120, 28)->SetCaption(QStringLiteral("Write"));
+    const auto before = ShowAndFind(f);
+    ASSERT_TRUE(before) << "the window did not show";
+    QWidget* w = f->HostWidget();
+    for (Ask how : {Ask::MaximizeBox, Ask::FullScreen}) {
+        StateLog log(w);
+        AskLarger(w, *before, how);
+        const auto after = TopLevel(f->Caption());
+        ASSERT_TRUE(after) << "the window is gone";
+        EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();
+        EXPECT_FALSE(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+        EXPECT_EQ(w->size(), QSize(f->ClientWidth(), f->ClientHeight()));
+        if (how == Ask::MaximizeBox)
+            EXPECT_TRUE(log.Saw(Qt::WindowMaximized)) << "the press missed the maximise box";
+    }
+}
+
+// The program's main window, as it starts (no project open).
+TEST_F(OnWayland, TheMainWindowKeepsItsSizeWhenMaximisedOrMadeFullScreen)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const int savedModel = Model_Code;
+    Model_Code = 9;
+    Name_Project.clear();
+    Dir_Project.clear();
+    Enable_Internet = 0;
+    Enable_Update = 0;
+    Set_Program_Start_Folder(tmp.path());
+    auto* main = new TFKalmetoreFirmWare(nullptr);
+    main->AfterConstruction();
+    Made.prepend(main);
+    main->Show();
+    const auto before = TopLevel(main->Caption());
+    ASSERT_TRUE(before) << "the main window did not show";
+    QWidget* w = main->HostWidget();
+    for (Ask how : {Ask::MaximizeBox, Ask::FullScreen}) {
+        StateLog log(w);
+        AskLarger(w, *before, how);
+        PumpUntil([&] { return w->size() == QSize(main->ClientWidth(), main->ClientHeight()); }, 3000);
+        const auto after = TopLevel(main->Caption());
+        ASSERT_TRUE(after) << "the main window is gone";
+        EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();
+        if (how == Ask::MaximizeBox)
+            EXPECT_TRUE(log.Saw(Qt::WindowMaximized)) << "the press missed the maximise box";
+    }
+    Made.removeOne(main);
+    main->Hide();
+    delete main;
+    FKalmetoreFirmWare = nullptr;
+    Model_Code = savedModel;
+}
+
+TEST_F(OnWayland, TheKnxEditorKeepsItsSizeWhenMaximised)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString savedDir = Dir_Project, savedFile = File_KNX_SetAccess, savedCode = SW_Code;
+    Dir_Project = tmp.path();
+    File_KNX_SetAccess = PathJoin(tmp.path(), QStringLiteral("KNX_SetAccess.xml"));
+    SW_Code = QStringLiteral("CF31A06");
+    auto* knx = new TFKNXAccess(nullptr);
+    knx->AfterConstruction();
+    std::optional<TView> before, after;
+    bool sawMaximized = false, stillNormal = false;
+    QTimer::singleShot(300, [&] {
+        before = TopLevel(knx->Caption());
+        if (before) {
+            StateLog log(knx->HostWidget());
+            AskLarger(knx->HostWidget(), *before, Ask::MaximizeBox);
+            AskLarger(knx->HostWidget(), *before, Ask::FullScreen);
+            sawMaximized = log.Saw(Qt::WindowMaximized);
+            after = TopLevel(knx->Caption());
+            stillNormal = !(knx->HostWidget()->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+        }
+        knx->SetModalResult(mrCancel);
+    });
+    knx->ShowModal();
+    delete knx;
+    Dir_Project = savedDir;
+    File_KNX_SetAccess = savedFile;
+    SW_Code = savedCode;
+    ASSERT_TRUE(before) << "the editor did not show";
+    ASSERT_TRUE(after) << "the editor is gone";
+    EXPECT_TRUE(sawMaximized) << "the press missed the maximise box";
+    EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();
+    EXPECT_TRUE(stillNormal);
+}
+
+TEST_F(OnWayland, AMessageBoxKeepsItsSizeWhenMaximised)
+{
+    TForm* owner = NewForm(QStringLiteral("Owner of an error box"), bsSingle, 400, 300);
+    ASSERT_TRUE(ShowAndFind(owner));
+    std::optional<TView> before, after;
+    bool sawMaximized = false, answered = false;
+    QTimer::singleShot(200, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!PumpUntil([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); })) {
+            ADD_FAILURE() << "no message box came";
+            return;
+        }
+        before = TopLevel(box->windowTitle());
+        if (before) {
+            StateLog log(box);
+            AskLarger(box, *before, Ask::MaximizeBox);
+            AskLarger(box, *before, Ask::FullScreen);
+            sawMaximized = log.Saw(Qt::WindowMaximized);
+            after = TopLevel(box->windowTitle());
+        }
+        answered = true;
+        box->buttons().first()->click();
+    });
+    MessageDlg(QStringLiteral("Error in row 2!! PGN must be between 0x0000 and 0xFFFF"), mtError, MsgDlgButtons({mbOK}));
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(before) << "the box did not show";
+    ASSERT_TRUE(after) << "the box is gone";
+    EXPECT_TRUE(sawMaximized) << "the press missed the maximise box";
+    EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();
+}
+
+// A form with a sizing border takes the size the compositor gives it, and
+// its layout follows; back to normal, it has its own size again.
+TEST_F(OnWayland, ASizableFormTakesTheCompositorsSizeAndLaysItOut)
+{
+    TForm* f = NewForm(QStringLiteral("Sizable form"), bsSizeable, 500, 340);
+    f->SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
+    auto* panel = Put<TPanel>(f, 0, 0, 10, 10);
+    panel->SetAlign(alClient);
+    const auto before = ShowAndFind(f);
+    ASSERT_TRUE(before);
+    QWidget* w = f->HostWidget();
+    const QSize normal = w->size();
+
+    for (Ask how : {Ask::MaximizeBox, Ask::FullScreen}) {
+        AskLarger(w, *before, how);
+        const auto big = TopLevel(f->Caption());
+        ASSERT_TRUE(big) << "the window is gone";
+        EXPECT_GT(big->Place.width(), before->Place.width() + 400) << Describe(big).toStdString();
+        EXPECT_EQ(w->width(), f->ClientWidth());
+        EXPECT_EQ(w->height(), f->ClientHeight());
+        EXPECT_EQ(panel->Width(), f->ClientWidth()) << "the layout follows the size";
+        EXPECT_EQ(panel->Height(), f->ClientHeight());
+        w->windowHandle()->setWindowStates(Qt::WindowNoState);
+        PumpUntil([&] { return w->size() == normal; }, 3000);
+        EXPECT_EQ(w->size(), normal);
+        EXPECT_EQ(panel->Width(), f->ClientWidth());
+    }
+}
+
+// -- pop-ups beside their owner ----------------------------------------------
+
+// Where a pop-up asked for at screen point `asked` must show: its owner's
+// client area is where the compositor shows it, and the pop-up keeps its
+// offset from it.
+QPoint Expected(const TView& owner, TCustomForm* form, TPoint asked)
+{
+    const TPoint o = form->ClientOrigin();
+    return ContentOrigin(owner, form->HostWidget()) + QPoint(asked.X - o.X, asked.Y - o.Y);
+}
+
+TEST_F(OnWayland, EachKindOfPopupOpensBesideItsOwner)
+{
+    TForm* f = NewForm(QStringLiteral("Pop-ups' owner"), bsSingle, 560, 420);
+    auto* combo = Put<TComboBox>(f, 20, 20, 160, 22);
+    combo->SetStyle(csDropDownList);
+    for (const char* s : {"4800", "9600", "19200", "38400", "57600", "115200"})
+        combo->Items()->Add(QString::fromLatin1(s));
+    combo->SetItemIndex(1);
+    auto* calc = Put<TExCalculatorDropdown>(f, 260, 20, 180, 21);
+    calc->SetText(QStringLiteral("0"));
+    auto* date = Put<TDateTimePicker>(f, 20, 120, 160, 22);
+    date->SetDateTime(EncodeDate(2026, 12, 10));
+    const auto owner = ShowAndFind(f);
+    ASSERT_TRUE(owner);
+
+    // The combo box's list, under the combo.
+    combo->SetFocus();
+    combo->SetDroppedDown(true);
+    ASSERT_TRUE(combo->DroppedDown());
+    TCustomForm* list = combo->ListWindow();
+    const auto listView = PopupOf(list->HostWidget());
+    EXPECT_EQ(Describe(listView).toStdString(),
+              Describe(TView{QStringLiteral("xdg_popup"), 0, QString(),
+                             QRect(Expected(*owner, f, combo->ClientToScreen(Point(0, combo->Height()))),
+                                   list->HostWidget()->size())})
+                  .toStdString())
+        << "the combo box's list";
+    combo->SetDroppedDown(false);
+    Pump(100);
+
+    // A drop-down form, under its edit.
+    calc->SetFocus();
+    calc->ShowDropDown();
+    ASSERT_TRUE(calc->DroppedDown());
+    TCustomForm* drop = calc->DropDownForm();
+    const auto dropView = PopupOf(drop->HostWidget());
+    EXPECT_EQ(Describe(dropView).toStdString(),
+              Describe(TView{QStringLiteral("xdg_popup"), 0, QString(),
+                             QRect(Expected(*owner, f, Point(drop->Left(), drop->Top())), drop->HostWidget()->size())})
+                  .toStdString())
+        << "the calculator's drop-down form";
+    EXPECT_EQ(drop->Left(), calc->ClientToScreen(Point(0, 0)).X);
+    calc->HideDropDown(true);
+    Pump(100);
+
+    // The date picker's calendar (a pop-up owned by no form: the active
+    // form's), under the picker.
+    f->SetFocus();
+    date->SetFocus();
+    date->DropDown();
+    ASSERT_TRUE(date->DroppedDown());
+    TCustomForm* calendar = GetParentForm(date->MonthCalendar());
+    ASSERT_NE(calendar, nullptr);
+    const auto calendarView = PopupOf(calendar->HostWidget());
+    EXPECT_EQ(Describe(calendarView).toStdString(),
+              Describe(TView{QStringLiteral("xdg_popup"), 0, QString(),
+                             QRect(Expected(*owner, f, Point(calendar->Left(), calendar->Top())),
+                                   calendar->HostWidget()->size())})
+                  .toStdString())
+        << "the date picker's calendar";
+    EXPECT_EQ(calendar->Left(), date->ClientToScreen(Point(0, 0)).X) << "asked under the picker";
+    date->CloseUp(false);
+    Pump(100);
+
+    // A hint, where it was asked to be.
+    auto* hint = NewObject<THintWindow>(f);
+    const TRect hr = hint->CalcHintRect(300, QStringLiteral("Collapse"), nullptr);
+    const TPoint at = f->ClientToScreen(Point(300, 200));
+    hint->ActivateHint(Rect(at.X, at.Y, at.X + hr.Width(), at.Y + hr.Height()), QStringLiteral("Collapse"));
+    const auto hintView = PopupOf(hint->HostWidget());
+    EXPECT_EQ(Describe(hintView).toStdString(),
+              Describe(TView{QStringLiteral("xdg_popup"), 0, QString(),
+                             QRect(Expected(*owner, f, at), hint->HostWidget()->size())})
+                  .toStdString())
+        << "the hint";
+    // Moved while shown, it shows at the new place.
+    const TPoint moved = f->ClientToScreen(Point(120, 260));
+    hint->ActivateHint(Rect(moved.X, moved.Y, moved.X + hr.Width(), moved.Y + hr.Height()), QStringLiteral("Collapse"));
+    Pump(300);
+    const auto movedView = PopupOf(hint->HostWidget());
+    EXPECT_EQ(Describe(movedView).toStdString(),
+              Describe(TView{QStringLiteral("xdg_popup"), 0, QString(),
+                             QRect(Expected(*owner, f, moved), hint->HostWidget()->size())})
+                  .toStdString())
+        << "the hint moved";
+    hint->ReleaseHandle();
+}
+
+// The grid's in-cell list (the KNX editor's Priority column) opens under its
+// cell, in the editor's window.
+TEST_F(OnWayland, TheGridsInCellListOpensUnderItsCell)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString savedDir = Dir_Project, savedFile = File_KNX_SetAccess, savedCode = SW_Code;
+    Dir_Project = tmp.path();
+    File_KNX_SetAccess = PathJoin(tmp.path(), QStringLiteral("KNX_SetAccess.xml"));
+    SW_Code = QStringLiteral("CF31A06");
+    auto* knx = new TFKNXAccess(nullptr);
+    knx->AfterConstruction();
+    std::optional<TView> editor, listView;
+    QRect expected;
+    QTimer::singleShot(300, [&] {
+        editor = TopLevel(knx->Caption());
+        TExColumnGrid* g = knx->ACG_KNX_in_Write;
+        g->SetFocus();
+        g->SetCol(KA_Priority);
+        g->SetRow(1);
+        XDo({QStringLiteral("key"), QStringLiteral("F2"), QStringLiteral("alt+Down")});
+        PumpUntil([&] { return g->Combobox() && g->Combobox()->DroppedDown(); });
+        if (TGridCombo* cb = g->Combobox(); editor && cb && cb->DroppedDown()) {
+            TCustomForm* list = cb->ListWindow();
+            listView = PopupOf(list->HostWidget());
+            expected = QRect(Expected(*editor, knx, Point(list->Left(), list->Top())), list->HostWidget()->size());
+            // Asked under the cell's editor.
+            EXPECT_EQ(list->Top(), cb->ClientToScreen(Point(0, cb->Height())).Y);
+        }
+        XDo({QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("Escape")});
+        knx->SetModalResult(mrCancel);
+    });
+    knx->ShowModal();
+    delete knx;
+    Dir_Project = savedDir;
+    File_KNX_SetAccess = savedFile;
+    SW_Code = savedCode;
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(listView) << "the Priority list did not show";
+    EXPECT_EQ(Describe(listView).toStdString(),
+              Describe(TView{QStringLiteral("xdg_popup"), 0, QString(), expected}).toStdString());
+}
+
+// -- a click away from an open list ------------------------------------------
+
+// With the list open, a press that lands on the dialog closes the list and
+// changes nothing, even where the dialog's coordinates say the list is: the
+// press came through the dialog's window, so the list was not where it
+// landed (as when the window system shows the list elsewhere). A press on
+// the list as shown picks.
+TEST_F(OnWayland, AClickAwayFromAnOpenListChangesNothing)
+{
+    TForm* f = NewForm(QStringLiteral("Set Communication"), bsSingle, 420, 320);
+    auto* combo = Put<TComboBox>(f, 20, 20, 160, 22);
+    combo->SetStyle(csDropDownList);
+    for (const char* s : {"4800", "9600", "19200", "38400", "57600", "115200"})
+        combo->Items()->Add(QString::fromLatin1(s));
+    combo->SetItemIndex(5);
+    auto* label = Put<TLabel>(f, 20, 60, 150, 18);
+    label->SetCaption(QStringLiteral("Time Out Data (s)"));
+    const auto owner = ShowAndFind(f);
+    ASSERT_TRUE(owner);
+    QWidget* w = f->HostWidget();
+    const QPoint origin = ContentOrigin(*owner, w);
+
+    // Opened by a click on the combo.
+    ClickAt(origin + QPoint(100, 31));
+    ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); })) << "the click did not open the list";
+    TCustomForm* list = combo->ListWindow();
+    Pump(300);
+    // A press and release that the compositor gave the dialog's window at a
+    // point which, by the program's own coordinates, is on the list's second
+    // item (the label's place when the list is shown elsewhere).
+    const TPoint o = f->ClientOrigin();
+    const int itemHeight = (list->Height() - 2) / 6;
+    const QPoint onLabel(list->Left() + 20 - o.X, list->Top() + 1 + itemHeight + itemHeight / 2 - o.Y);
+    const QPoint global = w->mapToGlobal(onLabel);
+    QMouseEvent press(QEvent::MouseButtonPress, onLabel, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, onLabel, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+    Pump(200);
+    EXPECT_FALSE(combo->DroppedDown()) << "a press away from the list closes it";
+    EXPECT_EQ(combo->ItemIndex(), 5) << "a press away from the list picks nothing";
+
+    // A real click on the dialog beside the list.
+    ClickAt(origin + QPoint(100, 31));
+    ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); }));
+    ASSERT_TRUE(PopupOf(list->HostWidget()));
+    ClickAt(origin + QPoint(330, 200));
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->ItemIndex(), 5);
+
+    // A click on the list as shown picks its item.
+    ClickAt(origin + QPoint(100, 31));
+    ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); }));
+    const auto shown = PopupOf(list->HostWidget());
+    ASSERT_TRUE(shown);
+    ClickAt(shown->Place.topLeft() + QPoint(20, 1 + itemHeight + itemHeight / 2));
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->ItemIndex(), 1) << "the second item, where it showed";
+}
+
+// -- dialogs over their owner ------------------------------------------------
+
+// The index of the view in the compositor's stacking (0 is the top).
+int StackIndex(const QString& title)
+{
+    const QList<TView> views = SceneGraph();
+    for (int i = 0; i < views.size(); ++i)
+        if (views[i].Pid == QCoreApplication::applicationPid() && views[i].Title == title)
+            return i;
+    return -1;
+}
+
+TEST_F(OnWayland, AModalDialogAndAMessageBoxStayOverTheirOwner)
+{
+    TForm* owner = NewForm(QStringLiteral("The owner window"), bsSingle, 700, 500);
+    const auto ownerView = ShowAndFind(owner);
+    ASSERT_TRUE(ownerView);
+    owner->SetFocus();
+    Pump(200);
+
+    TForm* dialog = NewForm(QStringLiteral("A modal editor"), bsSingle, 300, 200);
+    int dialogIndex = -1, ownerIndex = -1;
+    QTimer::singleShot(200, [&] {
+        if (TopLevel(dialog->Caption())) {
+            // A click on the owner, away from where the dialog shows.
+            const auto d = TopLevel(dialog->Caption());
+            QPoint at = ownerView->Place.topLeft() + QPoint(40, 60);
+            if (d && d->Place.contains(at))
+                at = ownerView->Place.bottomRight() - QPoint(20, 20);
+            ClickAt(at);
+            Pump(300);
+            dialogIndex = StackIndex(dialog->Caption());
+            ownerIndex = StackIndex(owner->Caption());
+        }
+        dialog->SetModalResult(mrOk);
+    });
+    dialog->ShowModal();
+    ASSERT_GE(dialogIndex, 0) << "the dialog did not show";
+    ASSERT_GE(ownerIndex, 0);
+    EXPECT_LT(dialogIndex, ownerIndex) << "the dialog stays over its owner";
+
+    int boxIndex = -1;
+    ownerIndex = -1;
+    QString boxTitle;
+    QTimer::singleShot(200, [&] {
+        QMessageBox* box = nullptr;
+        if (!PumpUntil([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }))
+            return;
+        boxTitle = box->windowTitle();
+        if (const auto b = TopLevel(boxTitle)) {
+            QPoint at = ownerView->Place.topLeft() + QPoint(40, 60);
+            if (b->Place.contains(at))
+                at = ownerView->Place.bottomRight() - QPoint(20, 20);
+            ClickAt(at);
+            Pump(300);
+            boxIndex = StackIndex(boxTitle);
+            ownerIndex = StackIndex(owner->Caption());
+        }
+        box->buttons().first()->click();
+    });
+    MessageDlg(QStringLiteral("Do you want to save?"), mtConfirmation, MsgDlgButtons({mbOK}));
+    ASSERT_GE(boxIndex, 0) << "the box did not show";
+    ASSERT_GE(ownerIndex, 0);
+    EXPECT_LT(boxIndex, ownerIndex) << "the box stays over its owner";
+}
+
+// -- typing and the clipboard ------------------------------------------------
+
+TEST_F(OnWayland, TypingReachesTheEditAndTheClipboardIsShared)
+{
+    TForm* f = NewForm(QStringLiteral("Typing"), bsSingle, 400, 200);
+    auto* edit = Put<TEdit>(f, 20, 20, 300, 22);
+    const auto view = ShowAndFind(f);
+    ASSERT_TRUE(view);
+    ClickAt(ContentOrigin(*view, f->HostWidget()) + QPoint(100, 31));
+    ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+    ASSERT_TRUE(XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+                     QStringLiteral("Row 12 = 0x1F")}));
+    EXPECT_TRUE(PumpUntil([&] { return edit->Text() == QStringLiteral("Row 12 = 0x1F"); }, 3000))
+        << edit->Text().toStdString();
+
+    // The program's copy is what another Wayland client pastes.
+    Clipboard()->SetAsText(QStringLiteral("copied by the program"));
+    Pump(200);
+    QProcess paste;
+    paste.start(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")});
+    ASSERT_TRUE(paste.waitForStarted(5000)) << "wl-paste is not there (scripts/install-deps installs wl-clipboard)";
+    QElapsedTimer t;
+    t.start();
+    while (paste.state() != QProcess::NotRunning && t.elapsed() < 8000)
+        Pump(20);
+    EXPECT_EQ(QString::fromUtf8(paste.readAllStandardOutput()), QStringLiteral("copied by the program"));
+    if (paste.state() != QProcess::NotRunning) {
+        paste.kill();
+        paste.waitForFinished(1000);
+    }
+
+    // Another client's copy is what the program pastes.
+    QProcess copy;
+    copy.start(QStringLiteral("wl-copy"), {QStringLiteral("copied by another program")});
+    ASSERT_TRUE(copy.waitForStarted(5000));
+    copy.waitForFinished(5000);
+    EXPECT_TRUE(PumpUntil([] { return Clipboard()->AsText() == QStringLiteral("copied by another program"); }, 5000))
+        << Clipboard()->AsText().toStdString();
+}
+
+} // namespace
