@@ -202,10 +202,11 @@ std::vector<ino_t> OpenSockets() {
 // connected, and was not open before the link began (its inode was not
 // among the sockets open then): the library's connection and every
 // reconnection it makes for this exchange, and a link opened inside the
-// exchange (a job's cancel), which is over as well. A descriptor closed and
-// reused between the look and the shutdown could only be another socket to
-// the scheduler opened in that moment, by this exchange's thread. This is
-// done again every kShutEvery until the exchange is over, for the
+// exchange (a job's cancel), which is over as well. Each descriptor is
+// duplicated first and the duplicate looked at and shut: a number the
+// library closes and another thread opens anew meanwhile is never shut
+// unseen, since the duplicate holds whatever socket it held when taken.
+// This is done again every kShutEvery until the exchange is over, for the
 // connections the library opens anew.
 //
 // What the deadline's reason tells of the server is what the link's own
@@ -273,9 +274,9 @@ public:
     void Asking(const QString& What) { FAsking = What; }
     void Doing(const QString& What) { FDoing = What; }
     // An answer the link's own thread read from the scheduler: the last
-    // that was no success is told with a deadline's reason.
+    // one is told with a deadline's reason when it was no success.
     void Saw(http_status_t Status) {
-        if (Status >= HTTP_STATUS_MULTIPLE_CHOICES) FSeen = Status;
+        if (Status >= HTTP_STATUS_OK) FSeen = Status;
     }
     // Why the last request failed.
     QString Reason() const {
@@ -284,10 +285,10 @@ public:
         if (FSilent) return QStringLiteral("The print system did not answer within %1 seconds").arg(Seconds(FSilence));
         if (Overdue()) {
             // The library's call has returned: its connection is this
-            // thread's again, and tells the last answer it read, else the
-            // last one this thread saw before.
+            // thread's again, and tells the last answer it read, else (the
+            // connection was shut) the last one this thread saw before.
             http_status_t last = httpGetStatus(FHttp);
-            if (last < HTTP_STATUS_MULTIPLE_CHOICES) last = FSeen;
+            if (last < HTTP_STATUS_OK) last = FSeen;
             QString what = FDoing;
             if (what.isEmpty() && last >= HTTP_STATUS_MULTIPLE_CHOICES)
                 what = QStringLiteral("its last answer was \"%1\"").arg(QString::fromUtf8(httpStatus(last)));
@@ -376,15 +377,17 @@ private:
     void ShutExchangeSockets() const {
         if (FPeerLength == 0) return;
         ForEachFd([this](int Fd) {
+            const int own = fcntl(Fd, F_DUPFD_CLOEXEC, 0);
+            if (own < 0) return;
             struct stat st {};
-            if (fstat(Fd, &st) != 0 || !S_ISSOCK(st.st_mode) ||
-                std::binary_search(FBefore.begin(), FBefore.end(), st.st_ino))
-                return;
             sockaddr_storage peer{};
             socklen_t length = sizeof peer;
-            if (getpeername(Fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && length == FPeerLength &&
+            if (fstat(own, &st) == 0 && S_ISSOCK(st.st_mode) &&
+                !std::binary_search(FBefore.begin(), FBefore.end(), st.st_ino) &&
+                getpeername(own, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && length == FPeerLength &&
                 std::memcmp(&peer, &FPeer, length) == 0)
-                shutdown(Fd, SHUT_RDWR);
+                shutdown(own, SHUT_RDWR);
+            close(own);
         });
     }
     static const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
@@ -394,7 +397,7 @@ private:
     http_t* FHttp = nullptr;
     bool FSilent = false, FGaveUp = false;
     mutable std::atomic<bool> FOverdue{false};
-    // The last answer that was no success the link's own thread read.
+    // The last answer the link's own thread read (none yet: an error).
     http_status_t FSeen = HTTP_STATUS_ERROR;
     QString FReason, FFailure, FAsking, FDoing;
     // The silence so far, and the last wait's end and what had come then.
