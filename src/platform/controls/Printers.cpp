@@ -30,10 +30,12 @@
 #include <cups/cups.h>
 #include <cups/ppd.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <poll.h>
@@ -46,7 +48,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -87,6 +88,32 @@ constexpr int kMaxUpgrades = 2;
 constexpr qint64 kPpdCap = qint64(64) << 20;
 
 using TClock = std::chrono::steady_clock;
+
+// Past an exchange's deadline its sockets are shut down again this often,
+// for the connections the client library opens anew, until it is over.
+constexpr auto kShutEvery = std::chrono::milliseconds(20);
+
+// Calls F with every descriptor the process has open: those listed in
+// /proc/self/fd, or, where that cannot be read, each number below the
+// process's limit that is open.
+template <typename F> void ForEachFd(F&& Each) {
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        const int own = dirfd(dir);
+        std::vector<int> fds;
+        while (const dirent* e = readdir(dir)) {
+            char* end = nullptr;
+            const long fd = std::strtol(e->d_name, &end, 10);
+            if (end != e->d_name && *end == '\0' && fd != own) fds.push_back(int(fd));
+        }
+        closedir(dir);
+        for (const int fd : fds) Each(fd);
+        return;
+    }
+    const long max = sysconf(_SC_OPEN_MAX);
+    const long limit = max > 0 ? std::min(max, 65536L) : 1024L;
+    for (int fd = 0; fd < limit; ++fd)
+        if (fcntl(fd, F_GETFD) != -1) Each(fd);
+}
 
 double LimitSeconds(const char* Name, double Default) {
     bool ok = false;
@@ -146,16 +173,49 @@ QString NoConnection(double WaitSeconds) {
     return QStringLiteral("The print system at %1 took no connection from the print client: %2").arg(where, CupsReason());
 }
 
+// The identities (inodes) of the sockets the process has open, in order.
+std::vector<ino_t> OpenSockets() {
+    std::vector<ino_t> sockets;
+    const auto look = [&](int Fd) {
+        struct stat st {};
+        if (fstat(Fd, &st) == 0 && S_ISSOCK(st.st_mode)) sockets.push_back(st.st_ino);
+    };
+    ForEachFd([&](int Fd) { look(Fd); });
+    std::sort(sockets.begin(), sockets.end());
+    return sockets;
+}
+
 // A connection to the scheduler for one exchange (a few requests). It ends
 // the exchange when the scheduler is silent for kSilenceSeconds (counted in
 // real time: the client library also asks whether to go on waiting when a
 // read found nothing to give, as after a TLS 1.3 session ticket, which is
-// no silence) or when the exchange's deadline has passed, whatever came:
-// a watchdog then shuts the connection down, which ends any wait or loop of
-// the client library on it. Once ended, nothing more is asked over it, and
-// every later wait on it (a client call may make several requests) gives
-// up at once. An exchange may also be ended by its caller with a reason (an
-// answer past every bound).
+// no silence) or when the exchange's deadline has passed, whatever came.
+//
+// At the deadline a watchdog thread shuts the connection down, which ends
+// any wait or loop of the client library on it (one that redirects or
+// upgrades for ever never waits, so never asks the link whether to go on).
+// The watchdog touches nothing of the client's connection object, which the
+// link's own thread is using inside the library at that time: it finds the
+// connection's sockets among the process's open descriptors. A socket is
+// shut (shutdown, never closed: the descriptor stays the library's) when
+// it is connected to the scheduler's exact address, recorded when the link
+// connected, and was not open before the link began (its inode was not
+// among the sockets open then): the library's connection and every
+// reconnection it makes for this exchange, and a link opened inside the
+// exchange (a job's cancel), which is over as well. Each descriptor is
+// duplicated first and the duplicate looked at and shut: a number the
+// library closes and another thread opens anew meanwhile is never shut
+// unseen, since the duplicate holds whatever socket it held when taken.
+// This is done again every kShutEvery until the exchange is over, for the
+// connections the library opens anew.
+//
+// What the deadline's reason tells of the server is what the link's own
+// thread saw: the answers it read between the library's calls, in its waits
+// and in its own reads (FetchWhole), and what it was doing (Doing). Once
+// ended, nothing more is asked over the connection, and every later wait on
+// it (a client call may make several requests) gives up at once. An
+// exchange may also be ended by its caller with a reason (an answer past
+// every bound).
 class TCupsLink {
 public:
     TCupsLink()
@@ -165,6 +225,7 @@ public:
         // program's terminal and wait there without bound.
         cupsSetPasswordCB2(&TCupsLink::NoPassword, nullptr);
         const double connectWait = std::min(FSilence, FDeadline);
+        FBefore = OpenSockets();
         FHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, int(connectWait * 1000),
                              nullptr);
         if (!FHttp) {
@@ -206,22 +267,34 @@ public:
         if (!Ended()) FFailure = Why;
         GiveUpWaits();
     }
-    // What was going on, told with a deadline's reason (empty: the
-    // scheduler's last answer is told, when it was no success).
+    // What the print system was asked ("asked for the list of printers"),
+    // and what was going on ("14 bytes of the PPD had come"; empty: the
+    // scheduler's last answer is told, when it was no success), told with a
+    // deadline's reason.
+    void Asking(const QString& What) { FAsking = What; }
     void Doing(const QString& What) { FDoing = What; }
+    // An answer the link's own thread read from the scheduler: the last
+    // one is told with a deadline's reason when it was no success.
+    void Saw(http_status_t Status) {
+        if (Status >= HTTP_STATUS_OK) FSeen = Status;
+    }
     // Why the last request failed.
     QString Reason() const {
         if (!FHttp) return FReason;
         if (!FFailure.isEmpty()) return FFailure;
         if (FSilent) return QStringLiteral("The print system did not answer within %1 seconds").arg(Seconds(FSilence));
         if (Overdue()) {
-            QString what = FDoing;
+            // The library's call has returned: its connection is this
+            // thread's again, and tells the last answer it read, else (the
+            // connection was shut) the last one this thread saw before.
             http_status_t last = httpGetStatus(FHttp);
-            if (last < HTTP_STATUS_MULTIPLE_CHOICES) last = http_status_t(FStatusAtDeadline.load());
+            if (last < HTTP_STATUS_OK) last = FSeen;
+            QString what = FDoing;
             if (what.isEmpty() && last >= HTTP_STATUS_MULTIPLE_CHOICES)
                 what = QStringLiteral("its last answer was \"%1\"").arg(QString::fromUtf8(httpStatus(last)));
-            return QStringLiteral("The print system did not finish answering within %1 seconds%2")
-                .arg(Seconds(FDeadline), what.isEmpty() ? QString() : QStringLiteral(": ") + what);
+            return QStringLiteral("The print system did not finish answering within %1 seconds%2%3")
+                .arg(Seconds(FDeadline), FAsking.isEmpty() ? QString() : QStringLiteral(" when ") + FAsking,
+                     what.isEmpty() ? QString() : QStringLiteral(": ") + what);
         }
         return CupsReason();
     }
@@ -267,6 +340,8 @@ private:
     // the last one ended.
     static int Waited(http_t*, void* Self) { return static_cast<TCupsLink*>(Self)->GoOn() ? 1 : 0; }
     bool GoOn() {
+        // Called on the link's own thread, between the library's reads.
+        Saw(httpGetStatus(FHttp));
         if (FGaveUp || Ended()) {
             GiveUpWaits();
             return false;
@@ -287,42 +362,33 @@ private:
         FLastWait = TClock::now();
         return true;
     }
-    // Past the deadline the connection is shut down, and again whenever the
-    // client library opens another, until the exchange is over. Only a
-    // socket connected to the scheduler is shut.
+    // Waits for the deadline; past it, shuts the exchange's sockets down
+    // (see the class), and again every kShutEvery until the exchange is
+    // over. Nothing else wakes it.
     void Watch() {
-        const auto at = [this](double S) {
-            return FStart + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(S));
-        };
+        const TClock::time_point deadline =
+            FStart + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(FDeadline));
         std::unique_lock<std::mutex> lock(FMutex);
-        // In the exchange's last second the scheduler's answers are looked
-        // at every millisecond: a server that answers every request alike
-        // (a redirect, an upgrade asked for again) is told by the answer
-        // seen most (before the shutting down replaces it). An answer the
-        // client acts on at once (a 426, followed by a new connection) may
-        // go unseen.
-        const double lookFrom = FDeadline - std::min(1.0, FDeadline / 4);
-        if (FWake.wait_until(lock, at(lookFrom), [this] { return FDone; })) return;
-        std::map<int, int> seen;
-        while (!FWake.wait_until(lock, std::min(at(FDeadline), TClock::now() + std::chrono::milliseconds(1)),
-                                 [this] { return FDone; })) {
-            const int status = int(httpGetStatus(FHttp));
-            if (status >= int(HTTP_STATUS_MULTIPLE_CHOICES)) ++seen[status];
-            if (TClock::now() >= at(FDeadline)) break;
-        }
-        if (FDone) return;
-        const auto most = std::max_element(seen.begin(), seen.end(),
-                                           [](const auto& a, const auto& b) { return a.second < b.second; });
-        if (most != seen.end()) FStatusAtDeadline = most->first;
+        if (FWake.wait_until(lock, deadline, [this] { return FDone; })) return;
         FOverdue = true;
-        do {
-            const int fd = httpGetFd(FHttp);
+        do ShutExchangeSockets();
+        while (!FWake.wait_for(lock, kShutEvery, [this] { return FDone; }));
+    }
+    void ShutExchangeSockets() const {
+        if (FPeerLength == 0) return;
+        ForEachFd([this](int Fd) {
+            const int own = fcntl(Fd, F_DUPFD_CLOEXEC, 0);
+            if (own < 0) return;
+            struct stat st {};
             sockaddr_storage peer{};
             socklen_t length = sizeof peer;
-            if (fd >= 0 && FPeerLength > 0 && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
-                length == FPeerLength && std::memcmp(&peer, &FPeer, length) == 0)
-                shutdown(fd, SHUT_RDWR);
-        } while (!FWake.wait_for(lock, std::chrono::milliseconds(20), [this] { return FDone; }));
+            if (fstat(own, &st) == 0 && S_ISSOCK(st.st_mode) &&
+                !std::binary_search(FBefore.begin(), FBefore.end(), st.st_ino) &&
+                getpeername(own, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && length == FPeerLength &&
+                std::memcmp(&peer, &FPeer, length) == 0)
+                shutdown(own, SHUT_RDWR);
+            close(own);
+        });
     }
     static const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
@@ -331,16 +397,19 @@ private:
     http_t* FHttp = nullptr;
     bool FSilent = false, FGaveUp = false;
     mutable std::atomic<bool> FOverdue{false};
-    std::atomic<int> FStatusAtDeadline{int(HTTP_STATUS_ERROR)};
-    QString FReason, FFailure, FDoing;
+    // The last answer the link's own thread read (none yet: an error).
+    http_status_t FSeen = HTTP_STATUS_ERROR;
+    QString FReason, FFailure, FAsking, FDoing;
     // The silence so far, and the last wait's end and what had come then.
     double FQuiet = 0;
     bool FWaited = false;
     TClock::time_point FLastWait;
     TProgress FLastProgress;
-    // The scheduler's address, and the watchdog.
+    // The scheduler's address, the sockets open before the link began
+    // (their inodes, in order), and the watchdog.
     sockaddr_storage FPeer{};
     socklen_t FPeerLength = 0;
+    std::vector<ino_t> FBefore;
     std::mutex FMutex;
     std::condition_variable FWake;
     bool FDone = false;
@@ -514,6 +583,7 @@ QString FetchWhole(TCupsLink& Link, const QByteArray& Resource, QByteArray& Copy
         }
         do status = httpUpdate(http);
         while (status == HTTP_STATUS_CONTINUE && Link.Usable());
+        Link.Saw(status);
         if (!Link.Usable()) return Link.Reason();
         // Nothing came on a connection the scheduler had closed after its
         // last answer: once more, on a new one.
@@ -886,6 +956,7 @@ QByteArray PrinterUri(const QByteArray& Queue) {
 QString QueueMissing(const QByteArray& Queue) {
     TCupsLink link;
     if (!link.Http()) return link.Reason();
+    link.Asking(QStringLiteral("asked whether printer \"%1\" is there").arg(QString::fromUtf8(Queue)));
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(Queue).constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
@@ -1047,6 +1118,7 @@ void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const Q
     const QByteArray media = Paper.Media.toUtf8();
     TCupsLink link;
     if (!link.Http()) throw EPrinter(link.Reason());
+    link.Asking(QStringLiteral("asked to make a job on printer \"%1\"").arg(PrinterName));
     http_t* http = link.Http();
     // The job is made by a request of its own: the client's helper looks the
     // printer up again first, over a connection that waits without bound.
@@ -1085,6 +1157,7 @@ void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const Q
     const auto fail = [&](const QString& why) {
         if (!link.Ended()) {
             TCupsLink cancel;
+            cancel.Asking(QStringLiteral("asked to cancel job %1").arg(job));
             if (cancel.Http()) cupsCancelJob2(cancel.Http(), queue, job, 0);
         }
         throw EPrinter(why);
@@ -1096,6 +1169,7 @@ void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const Q
                    ? QStringLiteral("Printer \"%1\" did not take the document: %2").arg(PrinterName, NoAnswer(link))
                    : link.Reason();
     };
+    link.Asking(QStringLiteral("sent the document of job %1 on printer \"%2\"").arg(job).arg(PrinterName));
     if (cupsStartDocument(http, queue, job, title.isEmpty() ? nullptr : title.constData(), CUPS_FORMAT_PDF, 1) !=
         HTTP_STATUS_CONTINUE)
         fail(notCarried());
@@ -1186,6 +1260,7 @@ struct TPrinter::TState {
         // a printer chosen says why when it asks for its queue).
         TCupsLink link;
         if (!link.Http()) return;
+        link.Asking(QStringLiteral("asked for the list of printers"));
         DestCount = cupsGetDests2(link.Http(), &Dests);
         // A listing that broke off (the connection ended mid-answer, the
         // server failed) lists no printer: it is no print system without
@@ -1220,6 +1295,7 @@ struct TPrinter::TState {
         if (DestCount == 0 || !Unanswered.isEmpty()) return Default;
         TCupsLink link;
         if (!link.Http()) return Default;
+        link.Asking(QStringLiteral("asked for the default printer"));
         cups_dest_t* dest = cupsGetNamedDest(link.Http(), nullptr, nullptr);
         if (link.Ended()) {
             Unanswered = link.Reason();
@@ -1258,6 +1334,7 @@ struct TPrinter::TState {
         if (!dest || !Unanswered.isEmpty()) return Paper;
         TCupsLink link;
         if (!link.Http()) return Paper;
+        link.Asking(QStringLiteral("asked for the paper of printer \"%1\"").arg(Name));
         bool answered = false, hasPpd = false;
         // A class has no PPD of its own: its paper is its first member's, as
         // the client's own lookup of a class's PPD has it (none when that

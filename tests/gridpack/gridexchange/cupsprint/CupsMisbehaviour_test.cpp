@@ -7,6 +7,7 @@
 // and says what the server did. The time limits are shortened for the tests
 // (KAL_CUPS_DEADLINE_SECONDS, KAL_CUPS_SILENCE_SECONDS); lp, run on the same
 // misbehaving server, is the witness where it tells something.
+#include "CupsOffThread.h"
 #include "CupsScheduler.h"
 #include "PrintCases.h"
 
@@ -202,8 +203,12 @@ TEST_F(CupsMisbehaviourTest, AJobCountsAsSentOnlyWhenItsDocumentIsAnswered)
 
 // An exchange that never ends ends at the deadline (4 s here) whatever
 // arrives: a PPD a byte every 300 ms (never a silence), every request
-// redirected to itself. The print raises, naming the queue and what the
-// server did, and the next print, on a server that behaves, prints.
+// redirected to itself (inside the client library's listing, where the
+// program sees no answer: it tells what it asked). The print raises, naming
+// the queue and what the server did as far as the program saw it, and the
+// next print, on a server that behaves, prints. The ending is done without
+// reading the client's connection from another thread while the print uses
+// it.
 TEST_F(CupsMisbehaviourTest, EveryExchangeEndsAtItsDeadline)
 {
     struct TCase {
@@ -214,7 +219,8 @@ TEST_F(CupsMisbehaviourTest, EveryExchangeEndsAtItsDeadline)
     };
     const TCase cases[] = {
         {"a PPD a byte every 300 ms", TMisbehaviour::PpdTrickle, 300, 15, "within 4 seconds"},
-        {"every request redirected to itself", TMisbehaviour::RedirectAll, 0, 12, "Moved Permanently"},
+        {"every request redirected to itself", TMisbehaviour::RedirectAll, 0, 12,
+         "within 4 seconds when asked for the list of printers"},
     };
     const TLimits limits(4, 10);
     for (const TCase& c : cases) {
@@ -223,7 +229,10 @@ TEST_F(CupsMisbehaviourTest, EveryExchangeEndsAtItsDeadline)
             return;
         TExStringGrid* g = WithCellNames(NewGrid(3, 5));
         ASSERT_TRUE(gMis->Misbehave(c.Mis, c.Param, c.Seconds, gMis->ServedPpd(kMisQueue).toUtf8()));
+        ResetCupsCallsOffThread();
         const TOutcome o = PrintMeasured([&] { g->Print(); });
+        EXPECT_EQ(CupsCallsOffThread(), 0) << "the connection was read off the print's thread, last by "
+                                           << CupsLastCallOffThread();
         const int requests = gMis->MisbehaviourRequests();
         gMis->ClearMisbehaviour();
         EXPECT_TRUE(gMis->MisbehaviourMet());
@@ -258,9 +267,10 @@ TEST_F(CupsMisbehaviourTest, APrintGoesThroughAnUpgradeToTlsWhereLpDoes)
         {"TLS 1.3 with session tickets", ubTls13Tickets, nullptr},
         {"TLS 1.3 without tickets", ubTls13, nullptr},
         {"TLS 1.2", ubTls12, nullptr},
-        // The server's 426 is named when the deadline's look catches it
-        // (the client answers it at once with a new connection).
-        {"426 again once encrypted", ubTls13Again, "did not finish answering within 4 seconds"},
+        // The client answers the 426 at once with a new connection, inside
+        // its listing: the program tells what it asked.
+        {"426 again once encrypted", ubTls13Again,
+         "did not finish answering within 4 seconds when asked for the list of printers"},
     };
     const TLimits limits(4, 10);
     for (const TCase& c : cases) {
@@ -270,7 +280,10 @@ TEST_F(CupsMisbehaviourTest, APrintGoesThroughAnUpgradeToTlsWhereLpDoes)
         TExStringGrid* g = WithCellNames(NewGrid(3, 5));
         QFile::remove(gMis->OutputFile(kMisQueue));
         ASSERT_TRUE(gMis->Misbehave(TMisbehaviour::UpgradeAll, c.By, 8));
+        ResetCupsCallsOffThread();
         const TOutcome o = PrintMeasured([&] { g->Print(); });
+        EXPECT_EQ(CupsCallsOffThread(), 0) << "the connection was read off the print's thread, last by "
+                                           << CupsLastCallOffThread();
         const int requests = gMis->MisbehaviourRequests();
         EXPECT_TRUE(gMis->MisbehaviourMet());
         const QString program = o.Raised.isEmpty() && gMis->WaitIdle(kMisQueue) ? CameOut({gMis->OutputFile(kMisQueue)})
