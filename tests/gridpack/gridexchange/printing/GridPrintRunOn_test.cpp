@@ -360,3 +360,26 @@ TEST_F(GridPrintRunOnTest, PrintDrawShowsItsOwnPageTotal)
     printed(many);
     EXPECT_EQ(drawn(two).toStdString(), "Page 1/" + std::to_string(twoPages));
 }
+
+// A page with no room (a drawing rectangle of nothing, or turned inside
+// out) prints no cell; when the print says so, it names the page, not the
+// settings' Font, which is of an ordinary size.
+TEST_F(GridPrintRunOnTest, APageWithNoRoomIsNotBlamedOnTheFont)
+{
+    TExStringGrid* g = WithCellNames(NewGrid(3, 4, 0, 0));
+    ASSERT_LE(g->PrintSettings()->Font.Size(), 12);
+    for (const TRect& r : {TRect(0, 0, 0, 0), TRect(0, 0, 2480, 0), TRect(0, 0, 0, 3508), TRect(100, 100, 0, 0)}) {
+        SCOPED_TRACE(std::to_string(r.Right - r.Left) + " x " + std::to_string(r.Bottom - r.Top));
+        TPdfPrinter pdf(Path("empty.pdf"), 210, 297, 300);
+        pdf.BeginDoc();
+        QString refused;
+        try {
+            g->PrintDraw(pdf.Canvas(), r);
+        } catch (const Exception& e) {
+            refused = e.Message();
+        }
+        pdf.EndDoc();
+        EXPECT_FALSE(refused.contains(QStringLiteral("Font"))) << refused.toStdString();
+    }
+    g->Free();
+}
