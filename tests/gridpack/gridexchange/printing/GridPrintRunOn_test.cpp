@@ -322,6 +322,34 @@ TEST_F(GridPrintRunOnTest, EveryShownColumnOfAWideGridPrintsOnce)
     EXPECT_EQ(wrong, 0);
 }
 
+// Removing columns from a grid of more columns than the visibility table
+// holds keeps every column shown and every remaining cell printed once:
+// the columns past the table are all shown, whatever lies beyond it in
+// memory.
+TEST_F(GridPrintRunOnTest, RemovingColumnsFromAWideGridKeepsEveryColumnShown)
+{
+    const int cols = 530;
+    TExStringGrid* g = NewGrid(cols, 2, 0, 0);
+    WithCellNames(g);
+    g->RemoveCols(0, 1);
+    EXPECT_EQ(g->ColCount(), cols - 1);
+    EXPECT_EQ(g->AllColCount(), cols - 1) << "no column was hidden";
+    for (int d : {0, 100, 510, 511, 512, 520, 528})
+        EXPECT_EQ(g->RemapColToDispl(d), d) << "real column " << d;
+    Printer()->SetOutputFile(Path("removed.pdf"));
+    g->Print();
+    std::map<QString, int> seen;
+    for (const TPdfPage& pg : ReadPdfWords(Path("removed.pdf")))
+        for (const auto& [t, n] : CellCountsOn(pg))
+            seen[t] += n;
+    int wrong = 0;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 1; c < cols; ++c)
+            if (const int n = seen.count(CellText(c, r)) ? seen[CellText(c, r)] : 0; n != 1 && ++wrong <= 8)
+                ADD_FAILURE() << CellText(c, r).toStdString() << " printed " << n << " times";
+    EXPECT_EQ(wrong, 0);
+}
+
 // A page drawn with PrintDraw shows its own grid's page total, not the
 // last print's.
 TEST_F(GridPrintRunOnTest, PrintDrawShowsItsOwnPageTotal)
