@@ -130,7 +130,8 @@ TEST_F(GridPrintRunOnTest, ARunStopsOnlyBeforeTheNextText)
     struct TCase {
         const char* Name;
         TAlignment HA;
-        int Neighbours; // 0: three blanks beside it; 1: an empty merged cell; 2: texts on both sides
+        int Neighbours; // 0: three blanks beside it; 1: an empty merged cell; 2: texts on both sides;
+                        // 3: a text merged down from the row above
     };
     const TCase cases[] = {
         {"left, beside three blanks", taLeftJustify, 0},
@@ -138,6 +139,7 @@ TEST_F(GridPrintRunOnTest, ARunStopsOnlyBeforeTheNextText)
         {"right-aligned between texts", taRightJustify, 2},
         {"centred between texts", taCenter, 2},
         {"left between texts", taLeftJustify, 2},
+        {"left, before a text merged down from above", taLeftJustify, 3},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -149,6 +151,9 @@ TEST_F(GridPrintRunOnTest, ARunStopsOnlyBeforeTheNextText)
             g->SetCells(3, 1, QStringLiteral("   "));
         } else if (c.Neighbours == 1) {
             g->MergeCells(3, 1, 2, 1);
+        } else if (c.Neighbours == 3) {
+            g->SetCells(3, 0, QStringLiteral("UPPER"));
+            g->MergeCells(3, 0, 1, 2);
         } else {
             g->SetCells(1, 1, QStringLiteral("LEFTNB"));
             g->SetCells(3, 1, QStringLiteral("RIGHTNB"));
@@ -164,6 +169,8 @@ TEST_F(GridPrintRunOnTest, ARunStopsOnlyBeforeTheNextText)
         for (const TPdfWord& w : p.Pages[0].Words)
             all << QStringLiteral("%1@%2..%3").arg(w.Text).arg(w.XMin, 0, 'f', 1).arg(w.XMax, 0, 'f', 1);
         SCOPED_TRACE("the page reads: " + all.join(QLatin1Char(' ')).toStdString());
+        if (c.Neighbours == 3)
+            EXPECT_TRUE(words.count(QStringLiteral("UPPER"))) << "the merged text is not on the paper";
         if (c.Neighbours < 2) {
             // Over the blanks (or the merge) and the column after: on to
             // "gamma" at least, before "FAR".
@@ -175,7 +182,8 @@ TEST_F(GridPrintRunOnTest, ARunStopsOnlyBeforeTheNextText)
         for (const auto& [t, w] : words) {
             if (!kLong.contains(t))
                 continue;
-            for (const QString other : {QStringLiteral("LEFTNB"), QStringLiteral("RIGHTNB"), QStringLiteral("FAR")}) {
+            for (const QString other :
+                 {QStringLiteral("LEFTNB"), QStringLiteral("RIGHTNB"), QStringLiteral("FAR"), QStringLiteral("UPPER")}) {
                 if (!words.count(other))
                     continue;
                 const TPdfWord& o = words[other];
