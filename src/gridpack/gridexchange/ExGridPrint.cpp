@@ -1355,8 +1355,13 @@ int TGridPrinter::Run()
     // would print no cell at all. (Margins beyond the page are the
     // settings' own: what they leave is printed.)
     {
+        const auto mm = [](long long v) { return QString::number(v / 10.0, 'f', 1); };
+        // A page of no width or no height (a drawing rectangle of nothing,
+        // or turned inside out) has room for no text at any Font.
+        if (FPageW <= 0 || FPageBottom >= 0)
+            throw DOriVireZuvez(QStringLiteral("The page has no room for the print: it is %1 x %2 mm")
+                                    .arg(mm(FPageW), mm(-(long long)FPageBottom)));
         if (FHalfG >= FPageW || FGap >= -(long long)FPageBottom) {
-            const auto mm = [](long long v) { return QString::number(v / 10.0, 'f', 1); };
             throw DOriVireZuvez(QStringLiteral("The print settings' Font (%1 pt) is too large for the page: it "
                                                "indents each cell's text by %2 mm and sets it %3 mm below its row's "
                                                "top, on a page of %4 x %5 mm")

@@ -362,19 +362,25 @@ void TExStringGrid::RemoveCols(int ColIndex, int CCount)
         return;
     ClearRect(realAt, 0, realAt + CCount - 1, RowCount() - 1);
     BeginUpdate();
+    // The visibility and width tables hold MaxRealCols columns; a grid may
+    // have more (SetColCount), and every column past the tables is shown,
+    // with no stored width.
+    const auto flagOf = [&](int c) { return c < MaxRealCols ? FVisibleCol[size_t(c)] : uint8_t(1); };
+    const auto widthOf = [&](int c) { return c < MaxRealCols ? FAllColWidths[size_t(c)] : int16_t(0); };
+    const int inTable = std::min(total, MaxRealCols);
     // Display widths of the shown columns that go, then the rest move left.
     int shownGone = 0;
     for (int c = realAt; c < realAt + CCount; ++c)
-        shownGone += FVisibleCol[c] != 0;
+        shownGone += flagOf(c) != 0;
     for (int d = ColIndex; d + shownGone < ColCount(); ++d)
         SetColWidths(d, ColWidths(d + shownGone));
-    for (int c = realAt; c + CCount < total; ++c) {
-        FVisibleCol[c] = FVisibleCol[c + CCount];
-        FAllColWidths[c] = FAllColWidths[c + CCount];
+    for (int c = realAt; c + CCount < total && c < inTable; ++c) {
+        FVisibleCol[size_t(c)] = flagOf(c + CCount);
+        FAllColWidths[size_t(c)] = widthOf(c + CCount);
     }
-    for (int c = std::max(total - CCount, realAt); c < total; ++c) {
-        FVisibleCol[c] = 1;
-        FAllColWidths[c] = 0;
+    for (int c = std::max(total - CCount, realAt); c < inTable; ++c) {
+        FVisibleCol[size_t(c)] = 1;
+        FAllColWidths[size_t(c)] = 0;
     }
     for (int r = 0; r < RowCount(); ++r) {
         for (int c = realAt; c + CCount < total; ++c) {
@@ -407,8 +413,8 @@ void TExStringGrid::RemoveCols(int ColIndex, int CCount)
     // The hidden count is taken again from the flags: removed hidden columns
     // no longer count.
     int hidden = 0;
-    for (int c = 0; c < total - CCount; ++c)
-        hidden += FVisibleCol[c] == 0;
+    for (int c = 0; c < std::min(total - CCount, MaxRealCols); ++c)
+        hidden += FVisibleCol[size_t(c)] == 0;
     FNumHidden = hidden;
     TBaseGrid::SetColCount(std::max(1, ColCount() - shownGone));
     EndUpdate();

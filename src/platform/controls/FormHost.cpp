@@ -275,10 +275,24 @@ TCustomForm* OwnerFormOf(TCustomForm* f) {
     return nullptr;
 }
 
+// Whether the form shows as a pop-up (a list, a hint, a drop-down form).
+bool ShownAsPopup(TCustomForm* f) { return IsPopupStyle(f->Params()) && !f->IsModal(); }
+
+// The window a form that is no pop-up is kept over: a pop-up it belongs to
+// (a dialog opened from a drop-down form) gives way to that pop-up's own
+// owner. A pop-up closes as soon as it loses the mouse or the keys, and on
+// Wayland a top-level window with a pop-up as its parent ends the program
+// (the toolkit's plug-in asks the pop-up for a top-level it does not have).
+TCustomForm* TopLevelOwnerOf(TCustomForm* o) {
+    for (int depth = 0; o && ShownAsPopup(o) && depth < 16; ++depth) o = OwnerFormOf(o);
+    return o && ShownAsPopup(o) ? nullptr : o;
+}
+
 // The owner's toolkit window, when giving it to `f` as its transient parent
 // closes no circle.
 QWindow* OwnerWindowOf(TCustomForm* f, QWidget* w) {
     TCustomForm* o = OwnerFormOf(f);
+    if (o && !ShownAsPopup(f)) o = TopLevelOwnerOf(o);
     if (!o) return nullptr;
     QWindow* ow = o->HostWidget()->window()->windowHandle();
     if (!ow || (w->windowHandle() && KeptOver(ow, w->windowHandle()))) return nullptr;
@@ -383,7 +397,9 @@ void KeepFixedSizeWindowNormal(QWidget* w) {
 
 QWidget* ActiveFormWindow() {
     TCustomForm* active = Screen()->ActiveForm();
-    if (!Usable(active, nullptr) || dynamic_cast<TPopupForm*>(active)) active = Application()->MainForm();
+    if (Usable(active, nullptr) && !dynamic_cast<TPopupForm*>(active)) active = TopLevelOwnerOf(active);
+    else active = nullptr;
+    if (!Usable(active, nullptr)) active = Application()->MainForm();
     return Usable(active, nullptr) ? active->HostWidget()->window() : nullptr;
 }
 

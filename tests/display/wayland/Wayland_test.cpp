@@ -564,6 +564,43 @@ TEST_F(OnWayland, AModalDialogAndAMessageBoxStayOverTheirOwner)
     EXPECT_LT(boxIndex, ownerIndex) << "the box stays over its owner";
 }
 
+// A dialog opened from a drop-down form (its owner is the pop-up) is kept
+// over the window the pop-up belongs to: a top-level window whose parent is
+// a pop-up ended the program. The same for a message box asked while a
+// drop-down form is the active form.
+TEST_F(OnWayland, ADialogOpenedFromADropDownFormIsKeptOverTheFormBelow)
+{
+    TForm* owner = NewForm(QStringLiteral("Drop-down's owner"), bsSingle, 500, 300);
+    auto* calc = Put<TExCalculatorDropdown>(owner, 20, 20, 180, 21);
+    calc->SetText(QStringLiteral("0"));
+    ASSERT_TRUE(ShowAndFind(owner));
+    calc->SetFocus();
+    calc->ShowDropDown();
+    ASSERT_TRUE(calc->DroppedDown());
+    TCustomForm* drop = calc->DropDownForm();
+    ASSERT_TRUE(PopupOf(drop->HostWidget())) << "the drop-down form did not show";
+
+    auto* dialog = new TForm(drop);
+    dialog->AfterConstruction();
+    dialog->SetBorderStyle(bsSingle);
+    dialog->SetCaption(QStringLiteral("Opened from the drop-down"));
+    dialog->SetBounds(260, 200, 240, 120);
+    bool shown = false;
+    QTimer::singleShot(200, [&] {
+        shown = TopLevel(dialog->Caption()).has_value();
+        dialog->SetModalResult(mrOk);
+    });
+    dialog->ShowModal();
+    EXPECT_TRUE(shown) << "the dialog did not show";
+    QWindow* parent = dialog->HostWidget()->windowHandle()->transientParent();
+    EXPECT_EQ(parent, owner->HostWidget()->windowHandle()) << "kept over the drop-down's owner";
+    dialog->Hide();
+    delete dialog;
+    if (calc->DroppedDown())
+        calc->HideDropDown(false);
+    Pump(100);
+}
+
 // -- typing and the clipboard ------------------------------------------------
 
 TEST_F(OnWayland, TypingReachesTheEditAndTheClipboardIsShared)

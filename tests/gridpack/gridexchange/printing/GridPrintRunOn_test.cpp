@@ -130,7 +130,8 @@ TEST_F(GridPrintRunOnTest, ARunStopsOnlyBeforeTheNextText)
     struct TCase {
         const char* Name;
         TAlignment HA;
-        int Neighbours; // 0: three blanks beside it; 1: an empty merged cell; 2: texts on both sides
+        int Neighbours; // 0: three blanks beside it; 1: an empty merged cell; 2: texts on both sides;
+                        // 3: a text merged down from the row above
     };
     const TCase cases[] = {
         {"left, beside three blanks", taLeftJustify, 0},
@@ -138,6 +139,7 @@ TEST_F(GridPrintRunOnTest, ARunStopsOnlyBeforeTheNextText)
         {"right-aligned between texts", taRightJustify, 2},
         {"centred between texts", taCenter, 2},
         {"left between texts", taLeftJustify, 2},
+        {"left, before a text merged down from above", taLeftJustify, 3},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -149,6 +151,9 @@ TEST_F(GridPrintRunOnTest, ARunStopsOnlyBeforeTheNextText)
             g->SetCells(3, 1, QStringLiteral("   "));
         } else if (c.Neighbours == 1) {
             g->MergeCells(3, 1, 2, 1);
+        } else if (c.Neighbours == 3) {
+            g->SetCells(3, 0, QStringLiteral("UPPER"));
+            g->MergeCells(3, 0, 1, 2);
         } else {
             g->SetCells(1, 1, QStringLiteral("LEFTNB"));
             g->SetCells(3, 1, QStringLiteral("RIGHTNB"));
@@ -164,6 +169,8 @@ TEST_F(GridPrintRunOnTest, ARunStopsOnlyBeforeTheNextText)
         for (const TPdfWord& w : p.Pages[0].Words)
             all << QStringLiteral("%1@%2..%3").arg(w.Text).arg(w.XMin, 0, 'f', 1).arg(w.XMax, 0, 'f', 1);
         SCOPED_TRACE("the page reads: " + all.join(QLatin1Char(' ')).toStdString());
+        if (c.Neighbours == 3)
+            EXPECT_TRUE(words.count(QStringLiteral("UPPER"))) << "the merged text is not on the paper";
         if (c.Neighbours < 2) {
             // Over the blanks (or the merge) and the column after: on to
             // "gamma" at least, before "FAR".
@@ -175,7 +182,8 @@ TEST_F(GridPrintRunOnTest, ARunStopsOnlyBeforeTheNextText)
         for (const auto& [t, w] : words) {
             if (!kLong.contains(t))
                 continue;
-            for (const QString other : {QStringLiteral("LEFTNB"), QStringLiteral("RIGHTNB"), QStringLiteral("FAR")}) {
+            for (const QString other :
+                 {QStringLiteral("LEFTNB"), QStringLiteral("RIGHTNB"), QStringLiteral("FAR"), QStringLiteral("UPPER")}) {
                 if (!words.count(other))
                     continue;
                 const TPdfWord& o = words[other];
@@ -322,6 +330,34 @@ TEST_F(GridPrintRunOnTest, EveryShownColumnOfAWideGridPrintsOnce)
     EXPECT_EQ(wrong, 0);
 }
 
+// Removing columns from a grid of more columns than the visibility table
+// holds keeps every column shown and every remaining cell printed once:
+// the columns past the table are all shown, whatever lies beyond it in
+// memory.
+TEST_F(GridPrintRunOnTest, RemovingColumnsFromAWideGridKeepsEveryColumnShown)
+{
+    const int cols = 530;
+    TExStringGrid* g = NewGrid(cols, 2, 0, 0);
+    WithCellNames(g);
+    g->RemoveCols(0, 1);
+    EXPECT_EQ(g->ColCount(), cols - 1);
+    EXPECT_EQ(g->AllColCount(), cols - 1) << "no column was hidden";
+    for (int d : {0, 100, 510, 511, 512, 520, 528})
+        EXPECT_EQ(g->RemapColToDispl(d), d) << "real column " << d;
+    Printer()->SetOutputFile(Path("removed.pdf"));
+    g->Print();
+    std::map<QString, int> seen;
+    for (const TPdfPage& pg : ReadPdfWords(Path("removed.pdf")))
+        for (const auto& [t, n] : CellCountsOn(pg))
+            seen[t] += n;
+    int wrong = 0;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 1; c < cols; ++c)
+            if (const int n = seen.count(CellText(c, r)) ? seen[CellText(c, r)] : 0; n != 1 && ++wrong <= 8)
+                ADD_FAILURE() << CellText(c, r).toStdString() << " printed " << n << " times";
+    EXPECT_EQ(wrong, 0);
+}
+
 // A page drawn with PrintDraw shows its own grid's page total, not the
 // last print's.
 TEST_F(GridPrintRunOnTest, PrintDrawShowsItsOwnPageTotal)
@@ -359,4 +395,27 @@ TEST_F(GridPrintRunOnTest, PrintDrawShowsItsOwnPageTotal)
     WithCellNames(many);
     printed(many);
     EXPECT_EQ(drawn(two).toStdString(), "Page 1/" + std::to_string(twoPages));
+}
+
+// A page with no room (a drawing rectangle of nothing, or turned inside
+// out) prints no cell; when the print says so, it names the page, not the
+// settings' Font, which is of an ordinary size.
+TEST_F(GridPrintRunOnTest, APageWithNoRoomIsNotBlamedOnTheFont)
+{
+    TExStringGrid* g = WithCellNames(NewGrid(3, 4, 0, 0));
+    ASSERT_LE(g->PrintSettings()->Font.Size(), 12);
+    for (const TRect& r : {TRect(0, 0, 0, 0), TRect(0, 0, 2480, 0), TRect(0, 0, 0, 3508), TRect(100, 100, 0, 0)}) {
+        SCOPED_TRACE(std::to_string(r.Right - r.Left) + " x " + std::to_string(r.Bottom - r.Top));
+        TPdfPrinter pdf(Path("empty.pdf"), 210, 297, 300);
+        pdf.BeginDoc();
+        QString refused;
+        try {
+            g->PrintDraw(pdf.Canvas(), r);
+        } catch (const Exception& e) {
+            refused = e.Message();
+        }
+        pdf.EndDoc();
+        EXPECT_FALSE(refused.contains(QStringLiteral("Font"))) << refused.toStdString();
+    }
+    g->Free();
 }
