@@ -22,6 +22,8 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Files.h"
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -200,7 +202,9 @@ TEST_F(OnWayland, TheMainWindowKeepsItsSizeWhenMaximisedOrMadeFullScreen)
     Model_Code = savedModel;
 }
 
-TEST_F(OnWayland, TheKnxEditorKeepsItsSizeWhenMaximised)
+// Shows the KNX access editor of an empty project in a temporary folder,
+// runs During once it is up, then cancels it and puts the project back.
+static void RunKnxEditor(const std::function<void(TFKNXAccess*)>& During)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
@@ -210,9 +214,22 @@ TEST_F(OnWayland, TheKnxEditorKeepsItsSizeWhenMaximised)
     SW_Code = QStringLiteral("CF31A06");
     auto* knx = new TFKNXAccess(nullptr);
     knx->AfterConstruction();
+    QTimer::singleShot(300, [&] {
+        During(knx);
+        knx->SetModalResult(mrCancel);
+    });
+    knx->ShowModal();
+    delete knx;
+    Dir_Project = savedDir;
+    File_KNX_SetAccess = savedFile;
+    SW_Code = savedCode;
+}
+
+TEST_F(OnWayland, TheKnxEditorKeepsItsSizeWhenMaximised)
+{
     std::optional<TView> before, after;
     bool sawMaximized = false, stillNormal = false;
-    QTimer::singleShot(300, [&] {
+    RunKnxEditor([&](TFKNXAccess* knx) {
         before = TopLevel(knx->Caption());
         if (before) {
             StateLog log(knx->HostWidget());
@@ -222,13 +239,7 @@ TEST_F(OnWayland, TheKnxEditorKeepsItsSizeWhenMaximised)
             after = TopLevel(knx->Caption());
             stillNormal = !(knx->HostWidget()->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
         }
-        knx->SetModalResult(mrCancel);
     });
-    knx->ShowModal();
-    delete knx;
-    Dir_Project = savedDir;
-    File_KNX_SetAccess = savedFile;
-    SW_Code = savedCode;
     ASSERT_TRUE(before) << "the editor did not show";
     ASSERT_TRUE(after) << "the editor is gone";
     EXPECT_TRUE(sawMaximized) << "the press missed the maximise box";
@@ -399,17 +410,9 @@ TEST_F(OnWayland, EachKindOfPopupOpensBesideItsOwner)
 // cell, in the editor's window.
 TEST_F(OnWayland, TheGridsInCellListOpensUnderItsCell)
 {
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const QString savedDir = Dir_Project, savedFile = File_KNX_SetAccess, savedCode = SW_Code;
-    Dir_Project = tmp.path();
-    File_KNX_SetAccess = PathJoin(tmp.path(), QStringLiteral("KNX_SetAccess.xml"));
-    SW_Code = QStringLiteral("CF31A06");
-    auto* knx = new TFKNXAccess(nullptr);
-    knx->AfterConstruction();
     std::optional<TView> editor, listView;
     QRect expected;
-    QTimer::singleShot(300, [&] {
+    RunKnxEditor([&](TFKNXAccess* knx) {
         editor = TopLevel(knx->Caption());
         TExColumnGrid* g = knx->ACG_KNX_in_Write;
         g->SetFocus();
@@ -425,13 +428,7 @@ TEST_F(OnWayland, TheGridsInCellListOpensUnderItsCell)
             EXPECT_EQ(list->Top(), cb->ClientToScreen(Point(0, cb->Height())).Y);
         }
         XDo({QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("Escape")});
-        knx->SetModalResult(mrCancel);
     });
-    knx->ShowModal();
-    delete knx;
-    Dir_Project = savedDir;
-    File_KNX_SetAccess = savedFile;
-    SW_Code = savedCode;
     ASSERT_TRUE(editor);
     ASSERT_TRUE(listView) << "the Priority list did not show";
     EXPECT_EQ(Describe(listView).toStdString(),
