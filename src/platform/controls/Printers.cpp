@@ -14,7 +14,10 @@
 // a printer's paper, a job) ends kDeadlineSeconds after it began whatever
 // arrives (answers that trickle, redirect or ask for upgrades for ever). A
 // PPD's copy is kept up to kPpdCap bytes, and a job counts as sent only
-// when the scheduler answered its document. Nobody is asked for a password: a queue
+// when the scheduler answered its document, or, its answer lost, when the
+// job is found printing or printed; one found waiting is cancelled. A
+// server that takes no connection holds a print one wait for it, and no
+// more. Nobody is asked for a password: a queue
 // that wants one the client cannot work out itself (from the user's
 // credentials on this machine) refuses the request with its own reason.
 #include "platform/controls/Printers.h"
@@ -135,41 +138,58 @@ QString CupsReason() {
 
 QString ErrnoText(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
 
-// Why no connection to the print system can be made: the client's own
-// attempt tells nothing useful ("Host is down" whatever happened), so the
-// server's addresses are tried once more to learn what they answer.
-QString NoConnection(double WaitSeconds) {
+// Why no connection to the print system can be made, the client's own
+// attempt having taken Elapsed of the Wait it was given. An attempt that
+// waited it out was not taken within it, which is said without trying
+// again. Of one that ended sooner the client tells nothing useful ("Host
+// is down" whatever happened): the server's addresses are tried once more,
+// within what is left of the wait, to learn what they answer. Error: the
+// last address's error (ECONNREFUSED, ENOENT: nobody listens there).
+QString NoConnection(double WaitSeconds, double ElapsedSeconds, int& Error) {
     const QByteArray server = cupsServer();
-    const QString where = QString::fromUtf8(server);
-    http_addrlist_t* list = httpAddrGetList(server.constData(), AF_UNSPEC, QByteArray::number(ippPort()).constData());
-    if (!list) return QStringLiteral("The print system's address \"%1\" is not known").arg(where);
-    int error = 0;
-    for (http_addrlist_t* a = list; a; a = a->next) {
-        const int fd = socket(a->addr.addr.sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) {
-            error = errno;
-            continue;
+    // A server on the network is named with its port; a socket by its path.
+    const QString where =
+        server.startsWith('/') ? QString::fromUtf8(server) : QStringLiteral("%1:%2").arg(QString::fromUtf8(server)).arg(ippPort());
+    Error = ETIMEDOUT;
+    if (ElapsedSeconds < WaitSeconds - kSliceSlack) {
+        http_addrlist_t* list =
+            httpAddrGetList(server.constData(), AF_UNSPEC, QByteArray::number(ippPort()).constData());
+        if (!list) {
+            Error = 0;
+            return QStringLiteral("The print system's address \"%1\" is not known").arg(QString::fromUtf8(server));
         }
-        int result = ::connect(fd, &a->addr.addr, socklen_t(httpAddrLength(&a->addr)));
-        error = result == 0 ? 0 : errno;
-        if (result != 0 && error == EINPROGRESS) {
-            pollfd p{fd, POLLOUT, 0};
-            if (poll(&p, 1, int(WaitSeconds * 1000)) == 1) {
-                socklen_t len = sizeof error;
-                getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
-            } else {
-                error = ETIMEDOUT;
+        const TClock::time_point until =
+            TClock::now() + std::chrono::duration_cast<TClock::duration>(
+                                std::chrono::duration<double>(std::max(0.0, WaitSeconds - ElapsedSeconds)));
+        for (http_addrlist_t* a = list; a; a = a->next) {
+            const int fd = socket(a->addr.addr.sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (fd < 0) {
+                Error = errno;
+                continue;
             }
+            const int result = ::connect(fd, &a->addr.addr, socklen_t(httpAddrLength(&a->addr)));
+            Error = result == 0 ? 0 : errno;
+            if (result != 0 && Error == EINPROGRESS) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - TClock::now()).count();
+                pollfd p{fd, POLLOUT, 0};
+                if (poll(&p, 1, int(std::max<long long>(0, left))) == 1) {
+                    socklen_t len = sizeof Error;
+                    getsockopt(fd, SOL_SOCKET, SO_ERROR, &Error, &len);
+                } else {
+                    Error = ETIMEDOUT;
+                }
+            }
+            close(fd);
+            if (Error == 0) break;
         }
-        close(fd);
-        if (error == 0) break;
+        httpAddrFreeList(list);
     }
-    httpAddrFreeList(list);
-    if (error == ECONNREFUSED) return QStringLiteral("The print system at %1 refused the connection").arg(where);
-    if (error == ETIMEDOUT)
-        return QStringLiteral("The print system at %1 did not take the connection within %2 seconds")
+    if (Error == ECONNREFUSED) return QStringLiteral("The print system at %1 refused the connection").arg(where);
+    if (Error == ETIMEDOUT)
+        return QStringLiteral("The print system at %1 could not be reached: it did not take the connection within %2 "
+                              "seconds")
             .arg(where, Seconds(WaitSeconds));
-    if (error != 0) return QStringLiteral("The print system at %1 cannot be reached: %2").arg(where, ErrnoText(error));
+    if (Error != 0) return QStringLiteral("The print system at %1 could not be reached: %2").arg(where, ErrnoText(Error));
     return QStringLiteral("The print system at %1 took no connection from the print client: %2").arg(where, CupsReason());
 }
 
@@ -218,9 +238,12 @@ std::vector<ino_t> OpenSockets() {
 // every bound).
 class TCupsLink {
 public:
-    TCupsLink()
-        : FStart(TClock::now()), FDeadline(LimitSeconds("KAL_CUPS_DEADLINE_SECONDS", kDeadlineSeconds)),
-          FSilence(LimitSeconds("KAL_CUPS_SILENCE_SECONDS", kSilenceSeconds)) {
+    // OneSilence: the exchange ends within one silence (a question asked
+    // after another exchange ran out of time).
+    explicit TCupsLink(bool OneSilence = false)
+        : FStart(TClock::now()), FSilence(LimitSeconds("KAL_CUPS_SILENCE_SECONDS", kSilenceSeconds)),
+          FDeadline(OneSilence ? std::min(FSilence, LimitSeconds("KAL_CUPS_DEADLINE_SECONDS", kDeadlineSeconds))
+                               : LimitSeconds("KAL_CUPS_DEADLINE_SECONDS", kDeadlineSeconds)) {
         // The client's password prompt, set per thread, would ask on the
         // program's terminal and wait there without bound.
         cupsSetPasswordCB2(&TCupsLink::NoPassword, nullptr);
@@ -229,7 +252,7 @@ public:
         FHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, int(connectWait * 1000),
                              nullptr);
         if (!FHttp) {
-            FReason = NoConnection(connectWait);
+            FReason = NoConnection(connectWait, Elapsed(), FConnectError);
             return;
         }
         httpSetTimeout(FHttp, kSliceSeconds, &TCupsLink::Waited, this);
@@ -259,6 +282,9 @@ public:
     TCupsLink& operator=(const TCupsLink&) = delete;
     http_t* Http() const { return FHttp; }
     bool Usable() const { return FHttp && !Ended(); }
+    // No connection could be made because nobody listens at the print
+    // system's address (refused, or no socket there): no print system runs.
+    bool NobodyThere() const { return !FHttp && (FConnectError == ECONNREFUSED || FConnectError == ENOENT); }
     // The exchange ended: the scheduler was silent, the deadline passed or
     // the caller ended it.
     bool Ended() const { return FSilent || Overdue() || !FFailure.isEmpty(); }
@@ -393,8 +419,9 @@ private:
     static const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
     const TClock::time_point FStart;
-    const double FDeadline, FSilence;
+    const double FSilence, FDeadline;
     http_t* FHttp = nullptr;
+    int FConnectError = 0;
     bool FSilent = false, FGaveUp = false;
     mutable std::atomic<bool> FOverdue{false};
     // The last answer the link's own thread read (none yet: an error).
@@ -854,15 +881,19 @@ std::optional<TPaper> PaperOfMediaCol(ipp_t* Col) {
 // else media-default), else, unless only a paper stated counts (Stated),
 // the one the client's library chooses among the printer's sizes (Letter,
 // else A4, else its first); none when there is none. Answered: the
-// scheduler told the printer's attributes.
-std::optional<TPaper> PaperOfMedia(TCupsLink& Link, cups_dest_t* Dest, bool Stated, bool& Answered) {
+// scheduler told the printer's attributes; else Why tells why not (its own
+// reason when it refused, "Unauthorized" say).
+std::optional<TPaper> PaperOfMedia(TCupsLink& Link, cups_dest_t* Dest, bool Stated, bool& Answered, QString& Why) {
     http_t* http = Link.Http();
     cups_dinfo_t* info = cupsCopyDestInfo(http, Dest);
     // The scheduler may have closed the connection after its last answer.
     if (!info && Link.Reconnect())
         info = cupsCopyDestInfo(http, Dest);
     Answered = info != nullptr;
-    if (!info) return std::nullopt;
+    if (!info) {
+        Why = Link.Ended() ? Link.Reason() : CupsReason();
+        return std::nullopt;
+    }
     const auto sized = [](const cups_size_t& s) -> std::optional<TPaper> {
         if (s.width <= 0 || s.length <= 0) return std::nullopt;
         return PaperSized(QPageSize(QSizeF(s.width / 100.0, s.length / 100.0), QPageSize::Millimeter),
@@ -1105,24 +1136,91 @@ QString ClassPageSize(TCupsLink& Link, TPpdCopies& Copies, const QList<QByteArra
     return standard && pwg->ppd ? QString::fromUtf8(pwg->ppd) : Paper.Media;
 }
 
-// Hands a PDF document to a printer's queue as one job on the paper given,
-// with those of the printer's own options that go with jobs (an instance's
-// copies, say); raises EPrinter with the print system's reason when the
-// queue does not take it or does not answer.
-void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const QString& Title, const TPaper& Paper,
-                 const QByteArray& Pdf) {
+// The state of the queue's job (job-state: pending ... completed), asked
+// over the link; 0 when the scheduler did not tell, Why then says why.
+int JobState(TCupsLink& Link, const QByteArray& Queue, int Job, QString& Why) {
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(Queue).constData());
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", Job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    ipp_t* response = cupsDoRequest(Link.Http(), request, "/");
+    int state = 0;
+    if (response && ippGetStatusCode(response) < IPP_STATUS_REDIRECTION_OTHER_SITE)
+        if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) state = ippGetInteger(a, 0);
+    if (state == 0) Why = response ? Link.Reason() : NoAnswer(Link);
+    ippDelete(response);
+    return state;
+}
+
+// Cancels the queue's job over a connection of its own, which ends within
+// one silence: the job's own connection may be in any state. Empty when
+// the scheduler cancelled it, else why not.
+QString CancelJob(const QByteArray& Queue, int Job) {
+    TCupsLink link(true);
+    if (!link.Http()) return link.Reason();
+    link.Asking(QStringLiteral("asked to cancel job %1").arg(Job));
+    if (cupsCancelJob2(link.Http(), Queue.constData(), Job, 0) == IPP_STATUS_OK) return QString();
+    return link.Reason();
+}
+
+// What became of a job whose document the scheduler did not answer, asked
+// over a connection of its own that ends within one silence (the job's own
+// may be in any state, or out of time): empty when the job printed or is
+// printing, which counts as printed; else what became of it. A job still
+// waiting for its document or for the printer is cancelled, so that it
+// does not print after the print said it failed (or sit held for ever).
+QString JobAfterNoAnswer(const QByteArray& Queue, int Job) {
+    TCupsLink link(true);
+    const auto unknown = [&](const QString& Why) {
+        return QStringLiteral("what became of job %1 could not be learned: %2").arg(Job).arg(Why);
+    };
+    if (!link.Http()) return unknown(link.Reason());
+    link.Asking(QStringLiteral("asked for the state of job %1").arg(Job));
+    QString why;
+    int state = JobState(link, Queue, Job, why);
+    if (state == IPP_JSTATE_PENDING || state == IPP_JSTATE_HELD) {
+        link.Asking(QStringLiteral("asked to cancel job %1").arg(Job));
+        if (cupsCancelJob2(link.Http(), Queue.constData(), Job, 0) == IPP_STATUS_OK)
+            return QStringLiteral("job %1 was cancelled").arg(Job);
+        const QString refused = link.Reason();
+        // The job may have gone on meanwhile.
+        if (!link.Usable()) return QStringLiteral("job %1 could not be cancelled: %2").arg(Job).arg(refused);
+        link.Asking(QStringLiteral("asked for the state of job %1").arg(Job));
+        state = JobState(link, Queue, Job, why);
+        if (state == IPP_JSTATE_PENDING || state == IPP_JSTATE_HELD)
+            return QStringLiteral("job %1 could not be cancelled: %2").arg(Job).arg(refused);
+    }
+    switch (state) {
+    case 0: return unknown(why);
+    case IPP_JSTATE_PROCESSING:
+    case IPP_JSTATE_STOPPED:
+    case IPP_JSTATE_COMPLETED: return QString();
+    case IPP_JSTATE_CANCELED: return QStringLiteral("job %1 had been cancelled").arg(Job);
+    case IPP_JSTATE_ABORTED: return QStringLiteral("the print system had aborted job %1").arg(Job);
+    default: return unknown(QStringLiteral("it is in state %1").arg(state));
+    }
+}
+
+// Makes the job on the queue and sends it the document, over a connection
+// of its own that ends with the call. Empty when the scheduler took it;
+// else why not, with the job it made (0: none) and whether it answered the
+// document (Unanswered: it did not, and the job may be in any state).
+QString HandOver(const QString& PrinterName, const cups_dest_t* Printer, const QString& Title, const TPaper& Paper,
+                 const QByteArray& Pdf, int& Job, bool& Unanswered) {
+    Job = 0;
+    Unanswered = false;
     // An instance ("queue/instance") prints on its queue.
     const TDestName dest(PrinterName);
     const char* queue = dest.Queue.constData();
     const QByteArray title = Title.toUtf8();
     const QByteArray media = Paper.Media.toUtf8();
     TCupsLink link;
-    if (!link.Http()) throw EPrinter(link.Reason());
+    if (!link.Http()) return link.Reason();
     link.Asking(QStringLiteral("asked to make a job on printer \"%1\"").arg(PrinterName));
     http_t* http = link.Http();
     // The job is made by a request of its own: the client's helper looks the
     // printer up again first, over a connection that waits without bound.
-    int job = 0;
     bool answered = false;
     {
         ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
@@ -1144,24 +1242,14 @@ void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const Q
         ipp_t* response = cupsDoRequest(http, request, "/printers/" + dest.Queue);
         answered = response != nullptr;
         if (response && ippGetStatusCode(response) < IPP_STATUS_REDIRECTION_OTHER_SITE)
-            if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) job = ippGetInteger(id, 0);
+            if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) Job = ippGetInteger(id, 0);
         ippDelete(response);
     }
     // A refusal passes as the print system words it; no answer names the
     // printer and what became of the request.
-    if (job == 0 && !answered)
-        throw EPrinter(QStringLiteral("Printer \"%1\" did not take the job: %2").arg(PrinterName, NoAnswer(link)));
-    if (job == 0) throw EPrinter(link.Reason());
-    // The job the scheduler made is cancelled, unless it stopped answering;
-    // over a connection of its own, since the job's may be in any state.
-    const auto fail = [&](const QString& why) {
-        if (!link.Ended()) {
-            TCupsLink cancel;
-            cancel.Asking(QStringLiteral("asked to cancel job %1").arg(job));
-            if (cancel.Http()) cupsCancelJob2(cancel.Http(), queue, job, 0);
-        }
-        throw EPrinter(why);
-    };
+    if (Job == 0 && !answered)
+        return QStringLiteral("Printer \"%1\" did not take the job: %2").arg(PrinterName, NoAnswer(link));
+    if (Job == 0) return link.Reason();
     // A document the connection did not carry names the printer and what
     // became of it.
     const auto notCarried = [&] {
@@ -1169,15 +1257,16 @@ void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const Q
                    ? QStringLiteral("Printer \"%1\" did not take the document: %2").arg(PrinterName, NoAnswer(link))
                    : link.Reason();
     };
-    link.Asking(QStringLiteral("sent the document of job %1 on printer \"%2\"").arg(job).arg(PrinterName));
-    if (cupsStartDocument(http, queue, job, title.isEmpty() ? nullptr : title.constData(), CUPS_FORMAT_PDF, 1) !=
+    link.Asking(QStringLiteral("sent the document of job %1 on printer \"%2\"").arg(Job).arg(PrinterName));
+    Unanswered = true;
+    if (cupsStartDocument(http, queue, Job, title.isEmpty() ? nullptr : title.constData(), CUPS_FORMAT_PDF, 1) !=
         HTTP_STATUS_CONTINUE)
-        fail(notCarried());
+        return notCarried();
     if (cupsWriteRequestData(http, Pdf.constData(), size_t(Pdf.size())) != HTTP_STATUS_CONTINUE) {
         // The write's own reason, before the scheduler's answer replaces it.
         const QString why = notCarried();
         if (link.Usable()) ippDelete(cupsGetResponse(http, "/printers/" + dest.Queue));
-        fail(why);
+        return why;
     }
     // The job is sent only when the scheduler answered its document (the
     // client's own ending of a document gives the last status it knew, a
@@ -1187,8 +1276,34 @@ void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const Q
     ipp_t* answer = cupsGetResponse(http, "/printers/" + dest.Queue);
     const ipp_status_t status = answer ? ippGetStatusCode(answer) : IPP_STATUS_ERROR_INTERNAL;
     ippDelete(answer);
-    if (!answer) fail(QStringLiteral("Printer \"%1\" did not answer the document: %2").arg(PrinterName, NoAnswer(link)));
-    if (status >= IPP_STATUS_REDIRECTION_OTHER_SITE) fail(link.Reason());
+    if (!answer) return QStringLiteral("Printer \"%1\" did not answer the document: %2").arg(PrinterName, NoAnswer(link));
+    Unanswered = false;
+    if (status >= IPP_STATUS_REDIRECTION_OTHER_SITE) return link.Reason();
+    return QString();
+}
+
+// Hands a PDF document to a printer's queue as one job on the paper given,
+// with those of the printer's own options that go with jobs (an instance's
+// copies, say); raises EPrinter with the print system's reason when the
+// queue does not take it or does not answer. A job the scheduler refused is
+// cancelled; one whose document got no answer is looked at afresh once the
+// job's own connection is closed (its deadline's watchdog would end any
+// other opened meanwhile): one that printed counts as printed, else the
+// reason tells what became of it.
+void SendToQueue(const QString& PrinterName, const cups_dest_t* Printer, const QString& Title, const TPaper& Paper,
+                 const QByteArray& Pdf) {
+    int job = 0;
+    bool unanswered = false;
+    const QString why = HandOver(PrinterName, Printer, Title, Paper, Pdf, job, unanswered);
+    if (why.isEmpty()) return;
+    if (job == 0) throw EPrinter(why);
+    const QByteArray queue = TDestName(PrinterName).Queue;
+    if (!unanswered) {
+        CancelJob(queue, job);
+        throw EPrinter(why);
+    }
+    const QString fate = JobAfterNoAnswer(queue, job);
+    if (!fate.isEmpty()) throw EPrinter(QStringLiteral("%1; %2").arg(why, fate));
 }
 } // namespace
 
@@ -1210,6 +1325,9 @@ struct TPrinter::TState {
     // it answered): the job then ends at once instead of asking again, and
     // nothing more is asked until the job ends or a print starts.
     QString Unanswered;
+    // The listing found no print system running here (nobody listens at
+    // its address).
+    bool NoPrintSystem = false;
     // The paper of the printer named PaperOf (nullopt: it has none known),
     // and why it is not the paper the printer prints (PaperFailure: a
     // class's member whose PPD was not had whole, or a queue whose PPD was
@@ -1256,10 +1374,21 @@ struct TPrinter::TState {
         PaperAsked = false;
         Listed = true;
         if (Fresh) Unanswered.clear();
-        // A print system that cannot be reached lists no printer (a job for
-        // a printer chosen says why when it asks for its queue).
+        NoPrintSystem = false;
+        // A print system that cannot be reached lists no printer. Within a
+        // print the reason is kept, so that the print raises it without
+        // trying the server's addresses again; where nobody listens there,
+        // no print system runs, and there is no default printer.
         TCupsLink link;
-        if (!link.Http()) return;
+        if (!link.Http()) {
+            if (Fresh) {
+                Listed = false;
+            } else {
+                Unanswered = link.Reason();
+                NoPrintSystem = link.NobodyThere();
+            }
+            return;
+        }
         link.Asking(QStringLiteral("asked for the list of printers"));
         DestCount = cupsGetDests2(link.Http(), &Dests);
         // A listing that broke off (the connection ended mid-answer, the
@@ -1348,7 +1477,17 @@ struct TPrinter::TState {
         const TPpdCopy& copy = Ppds.Of(link, isClass ? members.value(0) : queue);
         const QString ppdFailure = copy.Failure;
         Paper = PaperOfPpd(copy, dest, hasPpd);
-        if (!Paper && link.Usable()) Paper = PaperOfMedia(link, dest, !ppdFailure.isEmpty(), answered);
+        QString unanswered;
+        if (!Paper && link.Usable()) Paper = PaperOfMedia(link, dest, !ppdFailure.isEmpty(), answered, unanswered);
+        // A printer whose attributes the scheduler refused or did not tell
+        // (a login it asks for, say) prints on no paper known: the print
+        // says why, and why there was no PPD either.
+        if (!Paper && !answered && !unanswered.isEmpty() && link.Usable()) {
+            PaperFailure = QStringLiteral("Printer \"%1\" is not available: %2%3")
+                               .arg(Name, unanswered,
+                                    ppdFailure.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(ppdFailure));
+            return Paper;
+        }
         // A queue with a PPD not had whole whose attributes state no paper
         // prints on a paper nobody knows: the print says so.
         if (!Paper && !isClass && !ppdFailure.isEmpty() && answered && link.Usable()) {
@@ -1393,6 +1532,7 @@ void TPrinter::Forget() {
     FState->PaperFailure.clear();
     FState->Ppds.Clear();
     FState->Unanswered.clear();
+    FState->NoPrintSystem = false;
 }
 
 void TPrinter::AskAfresh() {
@@ -1483,8 +1623,9 @@ void TPrinter::BeginDoc() {
     } else {
         const QString target = Target();
         if (target.isEmpty()) {
-            // No default printer is known when the print system did not say.
-            const QString why = FState->Unanswered;
+            // No default printer is known when the print system did not say;
+            // there is none where no print system runs.
+            const QString why = FState->NoPrintSystem ? QString() : FState->Unanswered;
             Forget();
             if (!why.isEmpty()) throw EPrinter(QStringLiteral("The default printer is not available: %1").arg(why));
             throw EPrinter(QStringLiteral("There is no default printer currently selected"));

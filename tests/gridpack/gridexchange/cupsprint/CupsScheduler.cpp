@@ -25,6 +25,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -303,7 +304,7 @@ public:
                 shutdown(fd, SHUT_RDWR);
             FIdle.wait(lock, [this] { return FPumps == 0; });
         }
-        for (int fd : {FListen, FWake[0], FWake[1]})
+        for (int fd : {FListen, FListenTcp, FWake[0], FWake[1]})
             if (fd >= 0)
                 close(fd);
     }
@@ -327,9 +328,24 @@ public:
             Error = QStringLiteral("the relay cannot listen on %1: %2").arg(Path, QString::fromLocal8Bit(strerror(errno)));
             return false;
         }
+        // The same on a port of the loopback network, which the system
+        // chooses.
+        sockaddr_in tcp{};
+        tcp.sin_family = AF_INET;
+        tcp.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof tcp;
+        FListenTcp = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (FListenTcp < 0 || bind(FListenTcp, reinterpret_cast<sockaddr*>(&tcp), sizeof tcp) != 0 ||
+            listen(FListenTcp, 64) != 0 || getsockname(FListenTcp, reinterpret_cast<sockaddr*>(&tcp), &length) != 0) {
+            Error = QStringLiteral("the relay cannot listen on the loopback network: %1")
+                        .arg(QString::fromLocal8Bit(strerror(errno)));
+            return false;
+        }
+        FTcpPort = ntohs(tcp.sin_port);
         FAcceptor = std::thread([this] { Accept(); });
         return true;
     }
+    int TcpPort() const { return FTcpPort; }
     // The next request for a PPD (of Queue's, when given) meets the fault
     // (once); a stop runs Stop before the request is passed on. Disarm
     // forgets a fault not met yet.
@@ -365,15 +381,15 @@ private:
     void Accept()
     {
         for (;;) {
-            pollfd fds[2] = {{FListen, POLLIN, 0}, {FWake[0], POLLIN, 0}};
-            if (poll(fds, 2, -1) < 0) {
+            pollfd fds[3] = {{FListen, POLLIN, 0}, {FListenTcp, POLLIN, 0}, {FWake[0], POLLIN, 0}};
+            if (poll(fds, 3, -1) < 0) {
                 if (errno == EINTR)
                     continue;
                 return;
             }
-            if (fds[1].revents)
+            if (fds[2].revents)
                 return;
-            const int client = accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
+            const int client = accept4(fds[0].revents ? FListen : FListenTcp, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0)
                 continue;
             std::lock_guard<std::mutex> lock(FMutex);
@@ -410,6 +426,9 @@ private:
             // connection passing as it is once encrypted.
             std::optional<TMisbehaviour> swallowing;
             std::optional<qint64> answerLeft;
+            // The scheduler's answers trickled to the client: a byte every
+            // so many ms, until the time given.
+            std::optional<std::pair<int, std::chrono::steady_clock::time_point>> trickle;
             bool encrypted = false;
             while (open) {
                 pollfd fds[2] = {{Client, POLLIN, 0}, {up, POLLIN, 0}};
@@ -436,6 +455,16 @@ private:
                         break;
                     }
                     const QByteArray data = QByteArray::fromRawData(buf.data(), qsizetype(n));
+                    if (i == 1 && trickle) {
+                        // A "100 Continue" before the answer passes as it
+                        // comes: the document is sent after it.
+                        qsizetype interim = 0;
+                        while (data.mid(interim).startsWith("HTTP/1.1 100") && data.indexOf("\r\n\r\n", interim) >= 0)
+                            interim = data.indexOf("\r\n\r\n", interim) + 4;
+                        open = Send(Client, data.left(interim)) &&
+                               Trickle(Client, data.mid(interim), trickle->first, trickle->second);
+                        continue;
+                    }
                     if (i == 1 && answerLeft) {
                         const qsizetype pass = qsizetype(std::min<qint64>(*answerLeft, data.size()));
                         Send(Client, data.left(pass));
@@ -470,6 +499,9 @@ private:
                         }
                         if (step.Kind == TMisStep::CutAnswer)
                             answerLeft = step.Param;
+                        if (step.Kind == TMisStep::Trickle)
+                            trickle.emplace(step.Param,
+                                            std::chrono::steady_clock::now() + std::chrono::seconds(step.Seconds));
                         if (step.Kind == TMisStep::Tls) {
                             TlsPump(Client, up, step.Param, step.Seconds);
                             open = false;
@@ -587,6 +619,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(FMutex);
         FMis.reset();
+        FMuteUntil = {};
     }
     bool MisbehaviourMet() const
     {
@@ -602,7 +635,7 @@ public:
 private:
     // What the relay does with a client's bytes when misbehaving.
     struct TMisStep {
-        enum { Pass, Drop, Reset, Answer, Silent, Serve, CutAnswer, Tls } Kind = Pass;
+        enum { Pass, Drop, Reset, Answer, Silent, Serve, CutAnswer, Tls, Trickle } Kind = Pass;
         QByteArray Bytes;
         int Param = 0, Seconds = 0;
         TMisbehaviour Mis = TMisbehaviour::PpdServed;
@@ -637,6 +670,17 @@ private:
                 Encrypted = true;
             return step;
         }
+        // A server gone mute after a document: no request is answered.
+        if (std::chrono::steady_clock::now() < FMuteUntil) {
+            ++FMisRequests;
+            Swallowing = TMisbehaviour::DocumentSilent;
+            step.Kind = TMisStep::Silent;
+            step.Seconds = int(std::chrono::duration_cast<std::chrono::seconds>(FMuteUntil -
+                                                                                std::chrono::steady_clock::now())
+                                   .count()) +
+                           1;
+            return step;
+        }
         if (!FMis)
             return step;
         ++FMisRequests;
@@ -654,6 +698,17 @@ private:
                     step.Kind = *FMis == TMisbehaviour::DocumentReset ? TMisStep::Reset : TMisStep::Silent;
                     step.Seconds = FMisSeconds;
                 }
+                if (*FMis == TMisbehaviour::DocumentSilent && FMisParam != 0)
+                    FMuteUntil = std::chrono::steady_clock::now() + std::chrono::seconds(FMisSeconds);
+                FMis.reset();
+            }
+            return step;
+        case TMisbehaviour::DocumentTrickle:
+            if (line.startsWith("POST ") && Data.toLower().contains("transfer-encoding: chunked")) {
+                FMisMet = true;
+                step.Kind = TMisStep::Trickle;
+                step.Param = FMisParam;
+                step.Seconds = FMisSeconds;
                 FMis.reset();
             }
             return step;
@@ -851,6 +906,22 @@ private:
         gnutls_bye(tls, GNUTLS_SHUT_WR);
         done();
     }
+    // Passes the bytes on a byte every Ms ms until Until, when the
+    // connection ends; false when it ended (then, or the client's side).
+    static bool Trickle(int Client, const QByteArray& Data, int Ms, std::chrono::steady_clock::time_point Until)
+    {
+        for (qsizetype i = 0; i < Data.size(); ++i) {
+            if (std::chrono::steady_clock::now() >= Until || !Send(Client, Data.mid(i, 1)))
+                return false;
+            pollfd p{Client, POLLIN, 0};
+            if (poll(&p, 1, Ms) > 0) {
+                char b[4096];
+                if (recv(Client, b, sizeof b, MSG_DONTWAIT) <= 0)
+                    return false;
+            }
+        }
+        return true;
+    }
     // Ends the connection as a scheduler that dies does: unread bytes make
     // it a reset.
     static void Reset(int Fd)
@@ -874,7 +945,7 @@ private:
     }
 
     const QByteArray FUpstream;
-    int FListen = -1;
+    int FListen = -1, FListenTcp = -1, FTcpPort = 0;
     int FWake[2] = {-1, -1};
     std::thread FAcceptor;
     mutable std::mutex FMutex;
@@ -899,7 +970,7 @@ private:
     int FMisParam = 0, FMisSeconds = 0, FMisRequests = 0;
     QByteArray FMisBody;
     bool FMisMet = false;
-    std::chrono::steady_clock::time_point FMisUntil;
+    std::chrono::steady_clock::time_point FMisUntil, FMuteUntil;
 };
 
 std::optional<QByteArray> SavedEnv(const char* Name)
@@ -989,6 +1060,11 @@ bool TCupsScheduler::Start()
                                         "<Location /printers/%2>\n  <Limit GET>\n    AuthType Basic\n"
                                         "    Require valid-user\n    Order allow,deny\n    Allow all\n"
                                         "  </Limit>\n</Location>\n"
+                                        // A queue whose name begins so
+                                        // answers only a user who logs in,
+                                        // whatever is asked of it.
+                                        "<Location /printers/%3>\n  AuthType Basic\n  Require valid-user\n"
+                                        "  Order allow,deny\n  Allow all\n</Location>\n"
                                         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
                                         "</Policy>\n"
                                         // A queue of this policy takes a job
@@ -1003,7 +1079,7 @@ bool TCupsScheduler::Start()
                                         "  </Limit>\n"
                                         "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
                                         "</Policy>\n")
-                             .arg(socket, kLoginQueuePrefix);
+                             .arg(socket, kLoginQueuePrefix, kLockedQueuePrefix);
     QString files = QStringLiteral("ServerRoot %1\n"
                                    "RequestRoot %1/spool\n"
                                    "TempDir %1/spool/tmp\n"
@@ -1150,6 +1226,39 @@ QString TCupsScheduler::ServedPpd(const QString& Name) const
 bool TCupsScheduler::Reject(const QString& Name, const QString& Reason)
 {
     return Tool(QStringLiteral("cupsreject"), {QStringLiteral("-r"), Reason, Name});
+}
+
+QString TCupsScheduler::TcpServer() const
+{
+    return FRelay ? QStringLiteral("127.0.0.1:%1").arg(FRelay->TcpPort()) : QString();
+}
+
+std::map<int, int> TCupsScheduler::JobStates(const QString& Name)
+{
+    std::map<int, int> states;
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     Name.toUtf8().constData());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    const char* const wanted[] = {"job-id", "job-state"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    if (!response || ippGetStatusCode(response) >= IPP_STATUS_REDIRECTION_OTHER_SITE)
+        ADD_FAILURE() << "the jobs of " << Name.toStdString() << ": " << cupsLastErrorString();
+    int id = 0;
+    for (ipp_attribute_t* a = response ? ippFirstAttribute(response) : nullptr; a; a = ippNextAttribute(response)) {
+        const char* name = ippGetName(a);
+        if (!name)
+            id = 0;
+        else if (std::strcmp(name, "job-id") == 0)
+            id = ippGetInteger(a, 0);
+        else if (std::strcmp(name, "job-state") == 0 && id > 0)
+            states[id] = ippGetInteger(a, 0);
+    }
+    ippDelete(response);
+    return states;
 }
 
 QString TCupsScheduler::OutputFile(const QString& Name) const
@@ -1423,9 +1532,12 @@ QString TCupsScheduler::PortraitDocument()
     return path;
 }
 
-QString TCupsScheduler::Lp(const QString& Printer, const QString& File, const QStringList& Options, QString* Error)
+QString TCupsScheduler::Lp(const QString& Printer, const QString& File, const QStringList& Options, QString* Error,
+                           const QString& Server)
 {
     QStringList args;
+    if (!Server.isEmpty())
+        args << QStringLiteral("-h") << Server;
     if (!Printer.isEmpty())
         args << QStringLiteral("-d") << Printer;
     for (const QString& o : Options)

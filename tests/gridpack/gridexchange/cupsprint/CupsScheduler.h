@@ -57,6 +57,11 @@ inline const TCupsPaper kLetterDefault{QStringLiteral("Letter"), 612, 792, 10, 1
 // user's own credentials on this machine (the peer's credentials on the
 // scheduler's domain socket): nobody is asked for a password.
 inline const QString kLoginQueuePrefix = QStringLiteral("Login");
+// A queue whose name begins so answers nothing of its own (its PPD, its
+// attributes, its jobs) but to a user who logs in: over the scheduler's
+// socket the client logs in with the user's own credentials; over TCP
+// (TcpServer) it has none to give and asks nobody for a password.
+inline const QString kLockedQueuePrefix = QStringLiteral("Locked");
 
 // What the next request for a PPD meets (TCupsScheduler::FaultAtPpdRequest).
 enum class TPpdFault {
@@ -86,7 +91,10 @@ enum class TPpdFault {
 // ways a print server, or a go-between, fails a client.
 enum class TMisbehaviour {
     DocumentReset,  // the document (Send-Document) is taken whole and the connection reset, unanswered
-    DocumentSilent, // the document is taken whole and never answered (the connection closed after Seconds)
+    DocumentSilent, // the document is taken whole and never answered (the connection closed after Seconds);
+                    // Param 1: every request after it, on any connection, goes unanswered too for Seconds
+    DocumentTrickle, // the document passes to the scheduler, whose answer to it comes a byte every Param ms
+                     // (the connection closed after Seconds)
     PpdTrickle,     // a PPD's answer (Body, its length stated) comes a byte every Param ms (the connection
                     // closed after Seconds)
     PpdEndless,     // a PPD's answer comes chunked at full speed and never ends (closed after Param MB)
@@ -168,7 +176,16 @@ public:
     // The requests the scheduler answered so far, one access log line each.
     QStringList Requests() const;
 
+    // The relay's address on the loopback network ("127.0.0.1:<port>"),
+    // where it passes every connection on as on its socket: the scheduler
+    // reached over TCP.
+    QString TcpServer() const;
+
     QString OutputFile(const QString& Name) const;
+    // The state (job-state: 3 pending ... 7 canceled, 8 aborted, 9
+    // completed) of every job the queue was ever given, by job id (IPP
+    // Get-Jobs).
+    std::map<int, int> JobStates(const QString& Name);
     // Every job the queue was ever given, finished or not (lpstat); every
     // job of every queue for an empty name.
     QStringList Jobs(const QString& Name);
@@ -223,8 +240,9 @@ public:
     // would: "-d Printer" unless Printer is empty, and "-o" for each option.
     // The queue the job was given to (lp's "request id is <queue>-<id>"), or
     // empty with lp's error in Error.
+    // Server: another print server than this one's relay (lp -h).
     QString Lp(const QString& Printer, const QString& File, const QStringList& Options = {},
-               QString* Error = nullptr);
+               QString* Error = nullptr, const QString& Server = QString());
     // The queue takes jobs only from a user who gives a password: the
     // user's own credentials on this machine do not make that user.
     bool RequirePassword(const QString& Name);
