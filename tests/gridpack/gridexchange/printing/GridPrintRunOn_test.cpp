@@ -19,6 +19,8 @@ using namespace KalTest;
 namespace {
 
 const QString kLong = QStringLiteral("LONGTEXT alpha beta gamma delta END");
+const QString kRtl = QStringLiteral("\u05D0\u05D1\u05D2\u05D3 \u05D4\u05D5\u05D6\u05D7 \u05D8\u05D9\u05DB\u05DC "
+                                    "\u05DE\u05E0\u05E1\u05E2 \u05E4\u05E6\u05E7\u05E8");
 
 class GridPrintRunOnTest : public GridData4Test {
 protected:
@@ -85,13 +87,11 @@ TEST_F(GridPrintRunOnTest, ARunOnTextHasInkWhereverTheTextLayerPutsIt)
         bool RepeatCols;
         QStringList Due; // words the text layer must hold
     };
-    const QString rtl = QStringLiteral("\u05D0\u05D1\u05D2\u05D3 \u05D4\u05D5\u05D6\u05D7 \u05D8\u05D9\u05DB\u05DC "
-                                       "\u05DE\u05E0\u05E1\u05E2 \u05E4\u05E6\u05E7\u05E8");
     const TCase cases[] = {
         {"a data row", 0, 0, 1, 1, kLong, false, {"LONGTEXT", "alpha", "beta"}},
         {"a fixed row", 0, 1, 1, 0, kLong, false, {"LONGTEXT", "alpha", "beta"}},
         {"a repeated fixed column", 2, 0, 0, 1, kLong, true, {"LONGTEXT", "alpha", "beta"}},
-        {"a right-to-left text", 0, 0, 1, 1, rtl, false, {QStringLiteral("\u05D0")}},
+        {"a right-to-left text", 0, 0, 1, 1, kRtl, false, {QStringLiteral("\u05D0")}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -445,6 +445,7 @@ TEST_F(GridPrintRunOnTest, AMergedCellsRunStopsBeforeTheNextText)
         QString Text = kLong;
         TVAlignment VA = vtaTop;
     };
+    const QString kFits = QStringLiteral("FITS");
     const TCase cases[] = {
         {"across columns, left", AcrossCols, taLeftJustify, Texts, {"LONGTEXT"}},
         {"across columns, right", AcrossCols, taRightJustify, Texts, {"LONGTEXT"}},
@@ -457,8 +458,10 @@ TEST_F(GridPrintRunOnTest, AMergedCellsRunStopsBeforeTheNextText)
         {"across columns, before an empty merge", AcrossCols, taCenter, EmptyMergedDown, {"LONGTEXT", "alpha", "beta"}},
         {"across rows, centred down over a lower row's text", AcrossRows, taLeftJustify, TextInLowerRow, {"LONGTEXT"},
          kLong, vtaCenter},
-        {"a fitting text, right", AcrossCols, taRightJustify, Texts, {"FITS"}, QStringLiteral("FITS")},
-        {"a fitting text, centred", AcrossCols, taCenter, Texts, {"FITS"}, QStringLiteral("FITS")},
+        // Laid out from the left as any text: its beginning shows.
+        {"across columns, a right-to-left text", AcrossCols, taRightJustify, EmptyNext, {}, kRtl + QLatin1Char(' ') + kRtl},
+        {"a fitting text, right", AcrossCols, taRightJustify, Texts, {"FITS"}, kFits},
+        {"a fitting text, centred", AcrossCols, taCenter, Texts, {"FITS"}, kFits},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -504,6 +507,12 @@ TEST_F(GridPrintRunOnTest, AMergedCellsRunStopsBeforeTheNextText)
         SCOPED_TRACE("the page reads: " + all.join(QLatin1Char(' ')).toStdString());
         for (const QString& w : c.Due)
             EXPECT_TRUE(words.count(w)) << w.toStdString() << " is not on the paper";
+        // The merged cell's words: all but the other cells' names.
+        QVector<TPdfWord> own;
+        for (const TPdfWord& w : p.Pages[0].Words)
+            if (!ReadCellWord(w.Text))
+                own << w;
+        EXPECT_FALSE(own.isEmpty()) << "nothing of the merged cell's text is on the paper";
         // Every other cell's text prints, and no word of the merged cell
         // lies over any of them.
         for (int r = 0; r < 3; ++r)
@@ -516,16 +525,13 @@ TEST_F(GridPrintRunOnTest, AMergedCellsRunStopsBeforeTheNextText)
                     continue;
                 }
                 const TPdfWord& o = words[name];
-                for (const TPdfWord& w : p.Pages[0].Words) {
-                    if (c.Text.contains(w.Text)) {
-                        EXPECT_FALSE(w.XMax > o.XMin && w.XMin < o.XMax && w.YMax > o.YMin && w.YMin < o.YMax)
-                            << w.Text.toStdString() << " lies over " << name.toStdString();
-                    }
-                }
+                for (const TPdfWord& w : own)
+                    EXPECT_FALSE(w.XMax > o.XMin && w.XMin < o.XMax && w.YMax > o.YMin && w.YMin < o.YMax)
+                        << w.Text.toStdString() << " lies over " << name.toStdString();
             }
         // A text that fits its block stands in it as its alignment says:
         // the block runs from r0c1's column to r0c3's.
-        if (c.Text != kLong) {
+        if (c.Text == kFits) {
             const TPdfWord& w = words[c.Text];
             const double left = words[CellText(1, 0)].XMin, right = words[CellText(3, 0)].XMin;
             if (c.HA == taRightJustify) {
