@@ -812,7 +812,8 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                     // on past the cell's spacing, over empty cells, but not
                     // into the next cell's text on any row the line stands
                     // over: it is cut a space (at most the spacing) before
-                    // that begins; with none, at the page's margin.
+                    // that begins; with none, at the page's margin (a cell
+                    // merged over columns keeps its whole text).
                     const int next = NextTextBeside(ARow, outer.Top, y, y - lh, Right);
                     int runEnd = next != INT_MAX ? next - (Right + FHalfG - end)
                                  : merged        ? INT_MAX
