@@ -770,11 +770,10 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
             const bool fitText = FFit != 1 && !ps->NoAutoSize && !ps->UseFixedWidth && !Clip;
             int space = -1;
             const auto spaceWidth = [&] { return space >= 0 ? space : (space = C->TextWidth(QStringLiteral(" "))); };
-            // A merged cell's own column holds its text; the columns it
-            // covers may lie on the next band's page.
+            // The columns a merged cell covers print nothing of it on the
+            // next band's page: with no text after it, its text is not cut.
             const bool merged = SpanOf(ACol, ARow).X > 0;
             const int fitWidth = Right - Left - FSpacing;
-            int runEnd = INT_MIN; // where a text running on is cut, once asked
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 // A cell cut at the rows' floor keeps its first line; one
                 // giving way keeps only the lines within it, and of them
@@ -808,18 +807,19 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                     const int tw = C->TextWidth(l);
                     x = look.HA == taRightJustify ? Right - FHalfG - tw : Left + (Right - Left - tw) / 2;
                 } else if (const int end = Right + FHalfG - std::min(spaceWidth(), FSpacing > 0 ? FSpacing : INT_MAX);
-                           !merged && x + (height == 0 ? MeasureWidth(l) : C->TextWidth(l)) > end) {
-                    // A text wider than its cell runs on past the cell's
-                    // spacing, over empty cells, but not into the next
-                    // cell's text: it is cut a space (at most the spacing)
-                    // before that begins; with none, at the page's margin.
-                    if (runEnd == INT_MIN) {
-                        const int next = NextTextStart(ARow, Right);
-                        runEnd = next == INT_MAX ? std::max(end, FPageW - FRightSize)
-                                                 : next - (Right + FHalfG - end);
-                        if (Clip)
-                            runEnd = std::min(runEnd, std::max(Right - FHalfG, Clip->Right));
-                    }
+                           x + (height == 0 ? MeasureWidth(l) : C->TextWidth(l)) > end) {
+                    // A text wider than its cell (a merged one's block) runs
+                    // on past the cell's spacing, over empty cells, but not
+                    // into the next cell's text on any row the line stands
+                    // over: it is cut a space (at most the spacing) before
+                    // that begins; with none, at the page's margin (a cell
+                    // merged over columns keeps its whole text).
+                    const int next = NextTextBeside(ARow, outer.Top, y, y - lh, Right);
+                    int runEnd = next != INT_MAX ? next - (Right + FHalfG - end)
+                                 : merged        ? INT_MAX
+                                                 : std::max(end, FPageW - FRightSize);
+                    if (Clip)
+                        runEnd = std::min(runEnd, std::max(Right - FHalfG, Clip->Right));
                     if (x + (height == 0 ? MeasureWidth(l) : C->TextWidth(l)) > runEnd)
                         l = FittingStart(l, runEnd - x);
                 }
@@ -840,6 +840,23 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
         SetFont(ps->Font);
         G->OnCustomCellDraw(G, C, ACol, ARow, st, outer, true);
     }
+}
+
+int TGridPrinter::NextTextBeside(int ARow, int Top, int LineTop, int LineBottom, int Right)
+{
+    int next = INT_MAX;
+    bool over = false;
+    for (TCellRow& r : FCellRows) {
+        if (LineTop > r.Bottom && LineBottom < Top) {
+            if (r.Next == INT_MIN)
+                r.Next = NextTextStart(r.Row, Right);
+            next = std::min(next, r.Next);
+            over = true;
+        }
+        Top = r.Bottom;
+    }
+    // A line drawn beyond the cell's rows is still of its own row.
+    return over ? next : NextTextStart(ARow, Right);
 }
 
 int TGridPrinter::NextTextStart(int ARow, int Right)
@@ -916,9 +933,13 @@ void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vecto
             // A cell merged over several rows reaches down over the printed
             // heights of the rows it covers, so its rules meet theirs.
             int bottom = Y - h;
+            FCellRows.clear();
+            FCellRows.push_back({ARow, bottom});
             for (int k = 1; k <= span.Y && ARow + k < G->RowCount() && bottom >= FFloor; ++k)
-                if (RowPrinted(ARow + k))
+                if (RowPrinted(ARow + k)) {
                     bottom -= PrintedRowHeight(ARow + k);
+                    FCellRows.push_back({ARow + k, bottom});
+                }
             // Measuring a row leaves the font scale at 1.
             G->Fontscalefactor = FFit;
             bool cut = false;

@@ -151,6 +151,18 @@ private:
     // Where the text of the first cell after one ending at Right begins on
     // its row's page, empty cells passed over; INT_MAX where none does.
     int NextTextStart(int ARow, int Right);
+    // The rows the cell being printed stands over, top down, with the y of
+    // each one's bottom and, once asked, where the next text begins on it.
+    struct TCellRow {
+        int Row = 0;
+        int Bottom = 0;
+        int Next = INT_MIN;
+    };
+    std::vector<TCellRow> FCellRows;
+    // Where a line of the cell being printed (its top at Top, drawn from
+    // LineTop down to LineBottom) running on past Right meets the next
+    // text: the first on any row the line stands over; INT_MAX where none.
+    int NextTextBeside(int ARow, int Top, int LineTop, int LineBottom, int Right);
     // Whether the cell (a shown column) puts anything on paper: a text of
     // more than blanks, a mark-up or a rich text.
     bool ShowsText(int ACol, int ARow);

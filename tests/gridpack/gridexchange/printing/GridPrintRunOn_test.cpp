@@ -19,6 +19,8 @@ using namespace KalTest;
 namespace {
 
 const QString kLong = QStringLiteral("LONGTEXT alpha beta gamma delta END");
+const QString kRtl = QStringLiteral("\u05D0\u05D1\u05D2\u05D3 \u05D4\u05D5\u05D6\u05D7 \u05D8\u05D9\u05DB\u05DC "
+                                    "\u05DE\u05E0\u05E1\u05E2 \u05E4\u05E6\u05E7\u05E8");
 
 class GridPrintRunOnTest : public GridData4Test {
 protected:
@@ -85,13 +87,11 @@ TEST_F(GridPrintRunOnTest, ARunOnTextHasInkWhereverTheTextLayerPutsIt)
         bool RepeatCols;
         QStringList Due; // words the text layer must hold
     };
-    const QString rtl = QStringLiteral("\u05D0\u05D1\u05D2\u05D3 \u05D4\u05D5\u05D6\u05D7 \u05D8\u05D9\u05DB\u05DC "
-                                       "\u05DE\u05E0\u05E1\u05E2 \u05E4\u05E6\u05E7\u05E8");
     const TCase cases[] = {
         {"a data row", 0, 0, 1, 1, kLong, false, {"LONGTEXT", "alpha", "beta"}},
         {"a fixed row", 0, 1, 1, 0, kLong, false, {"LONGTEXT", "alpha", "beta"}},
         {"a repeated fixed column", 2, 0, 0, 1, kLong, true, {"LONGTEXT", "alpha", "beta"}},
-        {"a right-to-left text", 0, 0, 1, 1, rtl, false, {QStringLiteral("\u05D0")}},
+        {"a right-to-left text", 0, 0, 1, 1, kRtl, false, {QStringLiteral("\u05D0")}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -418,4 +418,134 @@ TEST_F(GridPrintRunOnTest, APageWithNoRoomIsNotBlamedOnTheFont)
         EXPECT_FALSE(refused.contains(QStringLiteral("Font"))) << refused.toStdString();
     }
     g->Free();
+}
+
+// A merged cell's text wider than its block runs on after the block's
+// right edge as any text does: over cells showing nothing (an empty
+// neighbour, a neighbour covered by an empty merge), never over another
+// cell's text (beside it, merged down from above, or in a lower row the
+// block covers when the text stands across rows), whatever its alignment;
+// a text that fits its block stands where its alignment puts it.
+TEST_F(GridPrintRunOnTest, AMergedCellsRunStopsBeforeTheNextText)
+{
+    enum TShape { AcrossCols, AcrossRows };
+    enum TBeside {
+        Texts,            // every other cell holds its name
+        EmptyNext,        // the cell after the block is empty
+        TextMergedDown,   // the cell after the block is covered by a text merged down from above
+        EmptyMergedDown,  // ...by an empty cell merged down from above
+        TextInLowerRow,   // the cell after the block is empty, the one under it is not
+    };
+    struct TCase {
+        const char* Name;
+        TShape Shape;
+        TAlignment HA;
+        TBeside Beside;
+        QStringList Due; // words of the text that must print
+        QString Text = kLong;
+        TVAlignment VA = vtaTop;
+    };
+    const QString kFits = QStringLiteral("FITS");
+    const TCase cases[] = {
+        {"across columns, left", AcrossCols, taLeftJustify, Texts, {"LONGTEXT"}},
+        {"across columns, right", AcrossCols, taRightJustify, Texts, {"LONGTEXT"}},
+        {"across columns, centred", AcrossCols, taCenter, Texts, {"LONGTEXT"}},
+        {"across rows, left", AcrossRows, taLeftJustify, EmptyNext, {"LONGTEXT", "alpha"}},
+        {"across rows, right", AcrossRows, taRightJustify, EmptyNext, {"LONGTEXT", "alpha"}},
+        {"across rows, centred", AcrossRows, taCenter, EmptyNext, {"LONGTEXT", "alpha"}},
+        {"across columns, before an empty cell", AcrossCols, taRightJustify, EmptyNext, {"LONGTEXT", "alpha", "beta"}},
+        {"across rows, before a text merged down", AcrossRows, taLeftJustify, TextMergedDown, {"LONGTEXT"}},
+        {"across columns, before an empty merge", AcrossCols, taCenter, EmptyMergedDown, {"LONGTEXT", "alpha", "beta"}},
+        {"across rows, centred down over a lower row's text", AcrossRows, taLeftJustify, TextInLowerRow, {"LONGTEXT"},
+         kLong, vtaCenter},
+        // Laid out from the left as any text: its beginning shows.
+        {"across columns, a right-to-left text", AcrossCols, taRightJustify, EmptyNext, {}, kRtl + QLatin1Char(' ') + kRtl},
+        {"a fitting text, right", AcrossCols, taRightJustify, Texts, {"FITS"}, kFits},
+        {"a fitting text, centred", AcrossCols, taCenter, Texts, {"FITS"}, kFits},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TExStringGrid* g = WithCellNames(WindowGrid(6, 3, 0, 0));
+        g->SetVAlignment(c.VA);
+        // The block: r1c1 with r1c2, or with r2c1.
+        const int nextCol = c.Shape == AcrossCols ? 3 : 2;
+        if (c.Shape == AcrossCols) {
+            g->SetCells(2, 1, QString());
+            g->MergeCells(1, 1, 2, 1);
+        } else {
+            g->SetCells(1, 2, QString());
+            g->MergeCells(1, 1, 1, 2);
+        }
+        g->SetCells(1, 1, c.Text);
+        g->SetAlignments(1, 1, c.HA);
+        g->SetWordWraps(1, 1, false);
+        switch (c.Beside) {
+        case Texts: break;
+        case EmptyNext: g->SetCells(nextCol, 1, QString()); break;
+        case TextMergedDown:
+        case EmptyMergedDown:
+            g->SetCells(nextCol, 1, QString());
+            if (c.Beside == EmptyMergedDown)
+                g->SetCells(nextCol, 0, QString());
+            g->MergeCells(nextCol, 0, 1, 2);
+            break;
+        case TextInLowerRow: g->SetCells(nextCol, 1, QString()); break;
+        }
+        const TPrinted p = PrintAndRender(g, QStringLiteral("merged.pdf"));
+        ASSERT_EQ(p.Pages.size(), 1);
+        QStringList all;
+        std::map<QString, TPdfWord> words;
+        for (const TPdfWord& w : p.Pages[0].Words) {
+            words[w.Text] = w;
+            all << QStringLiteral("%1@%2..%3/%4..%5")
+                       .arg(w.Text)
+                       .arg(w.XMin, 0, 'f', 1)
+                       .arg(w.XMax, 0, 'f', 1)
+                       .arg(w.YMin, 0, 'f', 1)
+                       .arg(w.YMax, 0, 'f', 1);
+        }
+        SCOPED_TRACE("the page reads: " + all.join(QLatin1Char(' ')).toStdString());
+        for (const QString& w : c.Due)
+            EXPECT_TRUE(words.count(w)) << w.toStdString() << " is not on the paper";
+        // The merged cell's words: all but the other cells' names.
+        QVector<TPdfWord> own;
+        for (const TPdfWord& w : p.Pages[0].Words)
+            if (!ReadCellWord(w.Text))
+                own << w;
+        EXPECT_FALSE(own.isEmpty()) << "nothing of the merged cell's text is on the paper";
+        // Every other cell's text prints, and no word of the merged cell
+        // lies over any of them.
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 6; ++col) {
+                const QString name = CellText(col, r);
+                if (g->Cells(col, r).isEmpty() || (col == 1 && r == 1))
+                    continue;
+                if (!words.count(name)) {
+                    ADD_FAILURE() << name.toStdString() << " is not on the paper";
+                    continue;
+                }
+                const TPdfWord& o = words[name];
+                for (const TPdfWord& w : own)
+                    EXPECT_FALSE(w.XMax > o.XMin && w.XMin < o.XMax && w.YMax > o.YMin && w.YMin < o.YMax)
+                        << w.Text.toStdString() << " lies over " << name.toStdString();
+            }
+        // A text that fits its block stands in it as its alignment says:
+        // the block runs from r0c1's column to r0c3's.
+        if (c.Text == kFits) {
+            const TPdfWord& w = words[c.Text];
+            const double left = words[CellText(1, 0)].XMin, right = words[CellText(3, 0)].XMin;
+            if (c.HA == taRightJustify) {
+                EXPECT_GT(w.XMin, words[CellText(2, 0)].XMin);
+                EXPECT_LT(w.XMax, right);
+                EXPECT_GT(w.XMax, right - 8) << "right-aligned, it ends at the block's right";
+            } else {
+                // The names stand half a "g" into their columns; the text
+                // is centred over the whole block.
+                EXPECT_NEAR((w.XMin + w.XMax) / 2, (left + right) / 2, 4) << "centred in the block";
+            }
+        }
+        const QStringList missing = Inkless(p);
+        EXPECT_TRUE(missing.isEmpty()) << "without ink: " << missing.join(QLatin1Char(' ')).toStdString();
+        g->Free();
+    }
 }
