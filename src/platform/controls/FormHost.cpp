@@ -510,7 +510,22 @@ void TFormHost::Show(bool activate) {
 }
 
 void TFormHost::Hide() {
-    if (FImpl->Widget) FImpl->Widget->hide();
+    QWidget* w = FImpl->Widget.data();
+    if (!w) return;
+    // The toolkit's own idea of the active window, as it tells it (the
+    // widgets' follows later: not yet when the program loses the activation).
+    const bool hadActivation = w->windowHandle() && QGuiApplication::focusWindow() == w->windowHandle() &&
+                               QGuiApplication::applicationState() == Qt::ApplicationActive;
+    w->hide();
+    // An active window that hides hands the activation to the window it
+    // belongs to (a drop-down form to its dialog), as the platform does:
+    // without a window manager nobody else would, and the program would
+    // count as deactivated, which closes whatever it opens next.
+    if (!hadActivation) return;
+    TCustomForm* owner = OwnerFormOf(FImpl->Form);
+    if (owner && ShownAsPopup(owner)) owner = TopLevelOwnerOf(owner);
+    if (owner && owner->HostWidget() && owner->HostWidget()->isVisible())
+        owner->HostWidget()->window()->activateWindow();
 }
 
 void TFormHost::Update() {

@@ -167,12 +167,18 @@ protected:
         }
         QProcess& wm = WindowManager->Process;
         wm.setProcessChannelMode(QProcess::MergedChannels);
+        wm.setStandardInputFile(QProcess::nullDevice());
         wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        // Running once it names itself on the root window.
+        // Ready once it has named itself on the root window and finished
+        // starting (the work area and its client lists come last): a window
+        // asking to be shown before that is never managed.
         const bool up = wm.waitForStarted(5000) && PumpUntil([&]() -> bool {
-            return wm.state() != QProcess::Running ||
-                   RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                       .contains(QLatin1String("window id"));
+            if (wm.state() != QProcess::Running)
+                return true;
+            const QString root = RunTool(QStringLiteral("xprop"), {QStringLiteral("-root")});
+            return root.contains(QLatin1String("_NET_SUPPORTING_WM_CHECK(")) &&
+                   root.contains(QLatin1String("_NET_WORKAREA(")) &&
+                   root.contains(QLatin1String("_NET_CLIENT_LIST_STACKING("));
         }, 10000) && wm.state() == QProcess::Running;
         if (!up) {
             NoWindowManager = QStringLiteral("openbox did not start: ") +
