@@ -353,16 +353,23 @@ void Activate(TCustomForm* f)
     PumpFor(150);
 }
 
+// The general-parameters dialog, shown in the top left corner.
+std::unique_ptr<TFParGen> ShowGeneralParameters()
+{
+    auto dialog = std::make_unique<TFParGen>(nullptr);
+    dialog->AfterConstruction();
+    dialog->SetLeft(40);
+    dialog->SetTop(40);
+    dialog->Show();
+    return dialog;
+}
+
 } // namespace
 
 TEST_F(UnderAWindowManager, TheBaudrateListClosesWhenItsDialogMovesOrAnotherProgramIsChosen)
 {
-    auto* dialog = new TFParGen(nullptr);
-    dialog->AfterConstruction();
-    std::unique_ptr<TFParGen> owned(dialog);
-    dialog->SetLeft(40);
-    dialog->SetTop(40);
-    dialog->Show();
+    std::unique_ptr<TFParGen> owned = ShowGeneralParameters();
+    TFParGen* dialog = owned.get();
     ASSERT_TRUE(Shown(dialog));
     auto* baud = dialog->Control_As<TComboBox>(QStringLiteral("CB_Baud_J1939"));
     ASSERT_TRUE(baud);
@@ -443,12 +450,8 @@ TEST_F(UnderAWindowManager, DropDownFormsCloseWhenTheirFormMovesOrAnotherProgram
 // maximising for it.
 TEST_F(UnderAWindowManager, AFixedSizeDialogIsNotMaximised)
 {
-    auto* dialog = new TFParGen(nullptr);
-    dialog->AfterConstruction();
-    std::unique_ptr<TFParGen> owned(dialog);
-    dialog->SetLeft(40);
-    dialog->SetTop(40);
-    dialog->Show();
+    std::unique_ptr<TFParGen> owned = ShowGeneralParameters();
+    TFParGen* dialog = owned.get();
     QWidget* w = Shown(dialog);
     ASSERT_TRUE(w);
     PumpFor(300);
