@@ -117,15 +117,18 @@ inline bool ShowsSomething(const QImage& img)
     return !img.isNull() && !AllBlack(img) && DistinctColours(img, 2) >= 2;
 }
 
-// One property of the window, as xprop prints it.
-inline QString XProp(QWidget* w, const QString& property)
+// One property of the window with the server's id `id` (any client's), as
+// xprop prints it.
+inline QString XProp(WId id, const QString& property)
 {
     QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), property});
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), property});
     if (!p.waitForFinished(10000))
         return QString();
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
+
+inline QString XProp(QWidget* w, const QString& property) { return XProp(w->winId(), property); }
 
 // Where the X server has the window: its top-left corner on the screen and
 // its size, as xwininfo reads them from the server (not the program's idea

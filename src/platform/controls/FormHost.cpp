@@ -30,6 +30,7 @@ bool PersonCanSee() {
 namespace {
 std::optional<bool> gHostsEnabled;
 bool FixedSize(const TCreateParams& p);
+bool ShownAsPopup(TCustomForm* f);
 
 class HostWidget : public QWidget {
 public:
@@ -177,14 +178,20 @@ private:
         Following = true;
         Application()->Guard([&] {
             const TPoint o = FForm->ClientOrigin();
-            if (isWindow() && (g.x() != o.X || g.y() != o.Y))
+            const TRect area = FForm->WindowAreaRect();
+            const bool moved = isWindow() && (g.x() != o.X || g.y() != o.Y);
+            const bool sized = area.Width() != g.width() || area.Height() != g.height();
+            // A person moving or sizing the window (by its frame, which the
+            // window manager holds) ends what was open over it, as a press
+            // outside a list does: the list would stay where the window was.
+            if ((moved || sized) && isWindow() && !ShownAsPopup(FForm)) CancelPopupsOf(FForm);
+            if (moved)
                 FForm->SetBounds(FForm->Left() + g.x() - o.X, FForm->Top() + g.y() - o.Y, FForm->Width(),
                                  FForm->Height());
             // A form whose size is fixed keeps it (a window the compositor
             // makes larger for a moment shows the form at its top left).
             if (FixedSize(FForm->Params())) return;
-            const TRect cr = FForm->WindowAreaRect();
-            if (cr.Width() != g.width() || cr.Height() != g.height()) FForm->SetClientSize(g.width(), g.height());
+            if (sized) FForm->SetClientSize(g.width(), g.height());
         });
         Following = false;
     }
@@ -205,6 +212,25 @@ HostWidget* MakeHostWidget(TCustomForm* form) {
 }
 }  // namespace
 
+namespace {
+// The program lost the activation: another program's window became the
+// active one (a person clicked it, or the window manager chose it). The
+// toolkit reports that once none of the program's windows holds the
+// activation any longer, not while it passes between them (a drop-down form
+// that takes it as it opens, a list clicked), so what is open closes only
+// when the person went elsewhere; nothing of the program then stays over
+// the other program's windows.
+void WatchActivation() {
+    static bool watching = false;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (watching || !app) return;
+    watching = true;
+    QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) Application()->Guard([] { CancelPopupsOf(nullptr); });
+    });
+}
+}  // namespace
+
 struct TFormHost::Impl {
     TCustomForm* Form;
     // A popup's window is a child window of its owner form's, so a modal
@@ -216,6 +242,7 @@ struct TFormHost::Impl {
 TFormHost::TFormHost(TCustomForm* form) : FImpl(std::make_unique<Impl>()) {
     // Before the first window takes keys: a held key repeats as presses.
     RepeatKeysAsPressesOnly();
+    WatchActivation();
     FImpl->Form = form;
     FImpl->Widget = MakeHostWidget(form);
 }
@@ -483,7 +510,22 @@ void TFormHost::Show(bool activate) {
 }
 
 void TFormHost::Hide() {
-    if (FImpl->Widget) FImpl->Widget->hide();
+    QWidget* w = FImpl->Widget.data();
+    if (!w) return;
+    // The toolkit's own idea of the active window, as it tells it (the
+    // widgets' follows later: not yet when the program loses the activation).
+    const bool hadActivation = w->windowHandle() && QGuiApplication::focusWindow() == w->windowHandle() &&
+                               QGuiApplication::applicationState() == Qt::ApplicationActive;
+    w->hide();
+    // An active window that hides hands the activation to the window it
+    // belongs to (a drop-down form to its dialog), as the platform does:
+    // without a window manager nobody else would, and the program would
+    // count as deactivated, which closes whatever it opens next.
+    if (!hadActivation) return;
+    TCustomForm* owner = OwnerFormOf(FImpl->Form);
+    if (owner && ShownAsPopup(owner)) owner = TopLevelOwnerOf(owner);
+    if (owner && owner->HostWidget() && owner->HostWidget()->isVisible())
+        owner->HostWidget()->window()->activateWindow();
 }
 
 void TFormHost::Update() {

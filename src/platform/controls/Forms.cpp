@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <vector>
 #include <exception>
 
 namespace {
@@ -261,6 +262,50 @@ void TCustomForm::Hide() {
             Perform(WM_ACTIVATE, WA_INACTIVE, 0);
             Perform(CM_DEACTIVATE);
         }
+    }
+}
+
+namespace {
+// A frameless form shown over the others that closes when it loses the
+// activation: the pop-up form (lists, calendars, hints) and a frameless
+// stay-on-top form (a drop-down form, the grid's pop-up editor).
+bool IsPopupWindow(const TCustomForm* f) {
+    return dynamic_cast<const TPopupForm*>(f) || (f->BorderStyle() == bsNone && f->FormStyle() == fsStayOnTop);
+}
+
+// The form a pop-up belongs to: the first form up its owners that is no
+// pop-up itself; nullptr when it has none.
+TCustomForm* PopupOwnerForm(const TCustomForm* popup) {
+    TCustomForm* f = GetOwnerForm(popup->Owner());
+    for (int depth = 0; f && IsPopupWindow(f) && depth < 16; ++depth) f = GetOwnerForm(f->Owner());
+    return f && !IsPopupWindow(f) ? f : nullptr;
+}
+}  // namespace
+
+void CancelPopupsOf(TCustomForm* form) {
+    if (!form) Application()->CancelHint();
+    if (TControl* held = GetCaptureControl(); held && (!form || HeldWithin(form, held))) {
+        SetCaptureControl(nullptr);
+        held->Perform(WM_CANCELMODE);
+    }
+    std::vector<TCustomForm*> popups;
+    for (int i = 0; i < Screen()->FormCount(); ++i) {
+        TCustomForm* popup = Screen()->Forms(i);
+        if (!IsPopupWindow(popup) || !popup->IsShownOnScreen() || popup->IsModal()) continue;
+        if (TCustomForm* owner = PopupOwnerForm(popup); form && owner && owner != form) continue;
+        popups.push_back(popup);
+    }
+    // Closing one pop-up may close or free another: each is looked for
+    // among the forms again before it is told.
+    auto stillThere = [](TCustomForm* f) {
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (Screen()->Forms(i) == f) return f->IsShownOnScreen();
+        return false;
+    };
+    for (TCustomForm* popup : popups) {
+        if (!stillThere(popup)) continue;
+        popup->Perform(WM_ACTIVATE, WA_INACTIVE, 0);
+        if (stillThere(popup)) popup->Perform(CM_DEACTIVATE);
     }
 }
 

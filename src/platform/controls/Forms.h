@@ -518,6 +518,15 @@ bool UpdateLayeredWindow(TCustomForm* w, TBitmap* bmp);
 // SW_SHOWNOACTIVATE / SW_SHOWNA show without taking the focus.
 bool ShowWindow(TCustomForm* w, int cmd);
 
+// The window system took the person away from what was open: a form's
+// window was moved or sized from outside the program (`form`), or the
+// program lost the activation to another one (nullptr). What a click away
+// from a pop-up ends, ends here too, as cancelled: the mouse capture held
+// within the form (anywhere, for nullptr) hears WM_CANCELMODE, and every
+// shown pop-up of the form (a list, a drop-down form, a calendar; every one,
+// for nullptr) hears its deactivation, WM_ACTIVATE with WA_INACTIVE and
+// CM_DEACTIVATE. A pop-up whose owner is no form belongs to every form.
+void CancelPopupsOf(TCustomForm* form);
 // Makes the windows of a control and its windowed children (a form shows).
 void CreateWindows(TWinControl* c);
 // Internal: the windowed-control destructor tells the application.
