@@ -324,7 +324,7 @@ public:
 
 private:
     static constexpr int kMax = 6;
-    static constexpr qint64 kSpellEndsAfterMs = 5000;
+    static constexpr qint64 kSpellEndsAfterMs = 1000;
     int FCount = 0;
     QElapsedTimer FLast;
 };
@@ -344,13 +344,16 @@ private:
 //   it its normal size back once the compositor agrees. Until the window is
 //   back at its own size nothing else changes its size (a size pushed before
 //   the compositor agreed would be one it refuses);
-// - normal but larger than its own size (a tiling layout, a drag of the
-//   frame), goes back to its own size, never beyond a size it was given
-//   (a size given while a person drags the frame is a largest size).
+// - normal at another size (a tiling layout, a drag of the frame the
+//   toolkit draws), goes back to its own size once the size has stayed a
+//   moment (while a person drags the frame, sizes come one after another).
 class CompositorSizeKeeper : public QObject {
 public:
     explicit CompositorSizeKeeper(QWidget* w) : QObject(w), FWidget(w) {
         w->installEventFilter(this);
+        FSettle.setSingleShot(true);
+        FSettle.setInterval(250);
+        connect(&FSettle, &QTimer::timeout, this, &CompositorSizeKeeper::BackToOwnSize);
         TakeFixedSize();
         Watch();
     }
@@ -374,10 +377,10 @@ public:
     }
     // The window takes any size: it has none of its own.
     void Sizable() { FOwn = QSize(); }
-    // Between a maximised or full-screen state and the window's return to
-    // its own size.
+    // Between a maximised or full-screen state and the compositor's
+    // agreement to the normal state.
     bool Away() const { return FAway; }
-    // Called when the window is back at its own size after being away.
+    // Called when the window is back in the normal state after being away.
     std::function<void()> OnBack;
 
 protected:
@@ -385,19 +388,18 @@ protected:
         // The toolkit's message box fixes its size itself when it lays out.
         TakeFixedSize();
         if (e->type() != QEvent::Resize || !FOwn.isValid() || !FWatched) return false;
-        if (FAway) {
-            if (Back()) EndAway();
-        } else if (!Large(FWatched->windowStates()) &&
-                   (FWidget->width() > FOwn.width() || FWidget->height() > FOwn.height())) {
-            BackToOwnSizeLater();
-        }
+        if (Large(FWatched->windowStates())) FLarge = FWidget->size();
+        else if (FAway && Back()) EndAway();
+        else if (!FAway && FWidget->size() != FOwn) FSettle.start();
         return false;
     }
 
 private:
     static bool Large(Qt::WindowStates s) { return s & (Qt::WindowMaximized | Qt::WindowFullScreen); }
-    // Normal and at its own size again.
-    bool Back() const { return !Large(FWatched->windowStates()) && FWidget->size() == FOwn; }
+    // Normal in the compositor's eyes too: the toolkit's state says normal as
+    // soon as it asked, but the window keeps the size it was given while
+    // maximised or full screen until the compositor agrees.
+    bool Back() const { return !Large(FWatched->windowStates()) && FWidget->size() != FLarge; }
     // The toolkit reports a state as soon as it asks the compositor for it
     // (the caption's maximise box) and again when the compositor puts the
     // window in it (its own bindings): either way the window asks to be
@@ -411,9 +413,7 @@ private:
     }
     // A compositor may take no notice of the request (weston, before the
     // window has shown itself at the size it gave): the window asks again a
-    // little later while it is not back at its own size. The toolkit's state
-    // says normal as soon as it asked, so the size tells whether the
-    // compositor agreed.
+    // little later while the compositor has not agreed.
     void AskNormal() {
         FAskQueued = false;
         if (!FWatched || !FAway) return;
@@ -430,30 +430,28 @@ private:
     }
     void EndAway() {
         FAway = false;
+        FLarge = QSize();
+        if (FWidget->size() != FOwn) FSettle.start();
         if (OnBack)
             QTimer::singleShot(0, this, [this] {
                 if (OnBack && !FAway) OnBack();
             });
     }
-    void BackToOwnSizeLater() {
-        if (FShrinkQueued) return;
-        FShrinkQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            FShrinkQueued = false;
-            if (!FOwn.isValid() || FAway || !FWatched || Large(FWatched->windowStates())) return;
-            const QSize to = FWidget->size().boundedTo(FOwn);
-            if (to != FWidget->size() && FShrinks.Take()) FWidget->resize(to);
-        });
+    void BackToOwnSize() {
+        if (!FOwn.isValid() || FAway || !FWatched || Large(FWatched->windowStates())) return;
+        if (FWidget->size() != FOwn && FResizes.Take()) FWidget->resize(FOwn);
     }
 
     QWidget* FWidget;
     QPointer<QWindow> FWatched;
     // The window's own size; none for a window that takes any size.
     QSize FOwn;
+    // The size the window had while maximised or full screen.
+    QSize FLarge;
     bool FAway = false;
     bool FAskQueued = false;
-    bool FShrinkQueued = false;
-    BoundedTries FNormalAsks, FShrinks;
+    QTimer FSettle;
+    BoundedTries FNormalAsks, FResizes;
 };
 
 CompositorSizeKeeper* KeeperOf(const QWidget* w) {
@@ -497,7 +495,7 @@ void TFormHost::SyncGeometry() {
     // A maximised or full-screen window has the size the window system gave
     // it (on Wayland any other size ends the program).
     if (OnWayland() && w->isWindow() && SizedBySystem(w)) return;
-    // Away at a size the compositor gave: the size comes back first.
+    // Away at a size the compositor gave: the normal state comes back first.
     if (CompositorSizeKeeper* k = KeeperOf(w); k && k->Away()) return;
     // A window without a sizing border tells the window manager that its
     // smallest and largest sizes are its size: nobody can drag it larger or
