@@ -315,6 +315,46 @@ TEST_F(OnWayland, ASizableFormTakesTheCompositorsSizeAndLaysItOut)
     }
 }
 
+// A drag of the frame the toolkit draws around a form of fixed size, inwards
+// and outwards: the compositor gives the window the sizes the drag names, and
+// once the drag ends the window is back at the form's own size.
+TEST_F(OnWayland, AFixedSizeFormComesBackToItsSizeAfterADragOfItsFrame)
+{
+    TForm* f = NewForm(QStringLiteral("Dragged by its frame"), bsSingle, 520, 360);
+    f->SetBorderIcons(biSystemMenu);
+    Put<TButton>(f, 20, 20, 120, 28)->SetCaption(QStringLiteral("Write"));
+    const auto before = ShowAndFind(f);
+    ASSERT_TRUE(before);
+    QWidget* w = f->HostWidget();
+    const QSize own = w->size();
+    QList<QSize> sizes;
+    const QMetaObject::Connection link = QObject::connect(w->windowHandle(), &QWindow::widthChanged, [&] {
+        sizes << w->windowHandle()->size();
+    });
+    for (const QPoint by : {QPoint(-200, -150), QPoint(150, 100)}) {
+        const auto v = TopLevel(f->Caption());
+        ASSERT_TRUE(v) << "the window is gone";
+        const QPoint corner = v->Place.bottomRight() - QPoint(1, 1);
+        const QPoint half = corner + by / 2, to = corner + by;
+        sizes.clear();
+        ASSERT_TRUE(XDo({QStringLiteral("mousemove"), QString::number(corner.x()), QString::number(corner.y()),
+                         QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousedown"), QStringLiteral("1"),
+                         QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"),
+                         QString::number(half.x()), QString::number(half.y()), QStringLiteral("sleep"),
+                         QStringLiteral("0.1"), QStringLiteral("mousemove"), QString::number(to.x()),
+                         QString::number(to.y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                         QStringLiteral("mouseup"), QStringLiteral("1")}));
+        EXPECT_TRUE(PumpUntil([&] { return w->size() == own; }, 3000)) << "left at " << w->width() << "x" << w->height();
+        Pump(300);
+        EXPECT_FALSE(sizes.isEmpty()) << "the drag did not reach the frame";
+        const auto after = TopLevel(f->Caption());
+        ASSERT_TRUE(after) << "the window is gone";
+        EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();
+        EXPECT_EQ(w->size(), own);
+    }
+    QObject::disconnect(link);
+}
+
 // -- states the compositor gives on its own -----------------------------------
 
 // weston's own bindings put the window that has the keyboard in a state the
