@@ -76,7 +76,7 @@ int AskPerson(const TDialogRecord& rec, int defaultIndex) {
     const std::unique_ptr<QMessageBox> box = CreateMessageBox(rec, defaultIndex);
     // Kept over the window it speaks for; its size is its own.
     GiveOwnerWindow(box.get());
-    KeepFixedSizeWindowNormal(box.get());
+    FollowCompositorSizes(box.get());
     box->exec();
     return MessageBoxAnswer(*box, rec);
 }

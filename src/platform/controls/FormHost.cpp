@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QElapsedTimer>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,6 +21,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 bool PersonCanSee() {
@@ -333,18 +335,53 @@ bool SizedBySystem(const QWidget* w) {
 }  // namespace
 
 namespace {
-// Keeps a fixed-size window (equal smallest and largest sizes) out of the
-// maximised and full-screen states on Wayland. The caption the toolkit
-// draws there offers maximise all the same, and the compositor ends a
-// client whose maximised window keeps another size than the one it gave.
-// So when such a state is asked for (by the caption, or by the compositor),
-// the window may take the compositor's size for the moment (what the form
-// does not fill shows its colour) and asks to be normal again at once; back
-// at its own size it is fixed again.
-class FixedSizeKeeper : public QObject {
+// A few tries at something a compositor may answer with the same thing
+// again: a compositor that keeps every window maximised (a kiosk such as
+// cage) is asked a few times only. A spell of tries ends once none was
+// needed for a while.
+class BoundedTries {
 public:
-    explicit FixedSizeKeeper(QWidget* w) : QObject(w), FWidget(w) {
+    bool Take() {
+        if (FLast.isValid() && FLast.elapsed() > kSpellEndsAfterMs) FCount = 0;
+        if (FCount >= kMax) return false;
+        ++FCount;
+        FLast.start();
+        return true;
+    }
+
+private:
+    static constexpr int kMax = 6;
+    static constexpr qint64 kSpellEndsAfterMs = 1000;
+    int FCount = 0;
+    QElapsedTimer FLast;
+};
+
+// On Wayland every configure the compositor sends names the window's state
+// and size, and a maximised window must show exactly that size (weston ends
+// a client whose maximised window has another one). The toolkit takes the
+// size, bounded by the widget's smallest and largest sizes, and answers the
+// configure before the program hears of it; so here a top-level window has
+// no such bounds at all. A window whose size is fixed (a form without a
+// sizing border, a message box: equal smallest and largest sizes, however
+// they were set) keeps that size here as its own instead, shows its content
+// at that size at the top left of whatever size it is given, its colour
+// around it, and:
+// - maximised or full screen (by the caption the toolkit draws or by the
+//   compositor's own binding), asks to be normal again; the toolkit gives
+//   it its normal size back once the compositor agrees. Until the window is
+//   back at its own size nothing else changes its size (a size pushed before
+//   the compositor agreed would be one it refuses);
+// - normal at another size (a tiling layout, a drag of the frame the
+//   toolkit draws), goes back to its own size once the size has stayed a
+//   moment (while a person drags the frame, sizes come one after another).
+class CompositorSizeKeeper : public QObject {
+public:
+    explicit CompositorSizeKeeper(QWidget* w) : QObject(w), FWidget(w) {
         w->installEventFilter(this);
+        FSettle.setSingleShot(true);
+        FSettle.setInterval(250);
+        connect(&FSettle, &QTimer::timeout, this, &CompositorSizeKeeper::BackToOwnSize);
+        TakeFixedSize();
         Watch();
     }
     // The toolkit window may be made anew (new window flags): watch the one
@@ -354,72 +391,109 @@ public:
         if (!win || win == FWatched) return;
         if (FWatched) disconnect(FWatched, nullptr, this, nullptr);
         FWatched = win;
-        connect(win, &QWindow::windowStateChanged, this, &FixedSizeKeeper::StateAsked);
+        connect(win, &QWindow::windowStateChanged, this, &CompositorSizeKeeper::StateChanged);
     }
-    bool Lifted() const { return FLifted; }
+    // A fixed size the widget was given (equal smallest and largest sizes)
+    // becomes the window's own size, and the widget is left unbounded.
+    void TakeFixedSize() {
+        const QSize fixed = FWidget->minimumSize();
+        if (fixed != FWidget->maximumSize()) return;
+        FOwn = fixed;
+        FWidget->setMinimumSize(0, 0);
+        FWidget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    // The window takes any size: it has none of its own.
+    void Sizable() { FOwn = QSize(); }
+    // Between a maximised or full-screen state and the compositor's
+    // agreement to the normal state.
+    bool Away() const { return FAway; }
+    // Called when the window is back in the normal state after being away.
+    std::function<void()> OnBack;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        // Back at its own size (the compositor's normal state): fixed again.
-        if (FLifted && e->type() == QEvent::Resize && FWidget->size() == FSaved) {
-            FLifted = false;
-            FAsks = 0;
-            FWidget->setFixedSize(FSaved);
-        }
+        // The toolkit's message box fixes its size itself when it lays out.
+        TakeFixedSize();
+        if (e->type() != QEvent::Resize || !FOwn.isValid() || !FWatched) return false;
+        if (Large(FWatched->windowStates())) FLarge = FWidget->size();
+        else if (FAway && Back()) EndAway();
+        else if (!FAway && FWidget->size() != FOwn) FSettle.start();
         return false;
     }
 
 private:
-    void StateAsked(Qt::WindowState state) {
-        if (state != Qt::WindowMaximized && state != Qt::WindowFullScreen) return;
-        if (!FLifted) {
-            if (FWidget->minimumSize() != FWidget->maximumSize()) return;
-            FSaved = FWidget->minimumSize();
-            FLifted = true;
-            FWidget->setMinimumSize(0, 0);
-            FWidget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        }
-        // The toolkit sends the request only once the window is maximised
-        // by the compositor, and a compositor may take no notice of it
-        // before the window has shown itself at the new size (weston): it is
-        // asked again a little later while the window is not back at its
-        // own size (the toolkit sends nothing once it is normal). A
-        // compositor that keeps every window maximised (a kiosk such as
-        // cage, a tiling one) is asked a few times only: then the window
-        // keeps the compositor's size, the form at its top left.
-        AskNormal();
+    static bool Large(Qt::WindowStates s) { return s & (Qt::WindowMaximized | Qt::WindowFullScreen); }
+    // Normal in the compositor's eyes too: the toolkit's state says normal as
+    // soon as it asked, but the window keeps the size it was given while
+    // maximised or full screen until the compositor agrees.
+    bool Back() const { return !Large(FWatched->windowStates()) && FWidget->size() != FLarge; }
+    // The toolkit reports a state as soon as it asks the compositor for it
+    // (the caption's maximise box) and again when the compositor puts the
+    // window in it (its own bindings): either way the window asks to be
+    // normal again, once the toolkit is done with the state.
+    void StateChanged(Qt::WindowState state) {
+        if (!FOwn.isValid() || !Large(state)) return;
+        FAway = true;
+        if (FAskQueued) return;
+        FAskQueued = true;
+        QTimer::singleShot(0, this, [this] { AskNormal(); });
     }
+    // A compositor may take no notice of the request (weston, before the
+    // window has shown itself at the size it gave): the window asks again a
+    // little later while the compositor has not agreed.
     void AskNormal() {
-        if (!FWatched || !FLifted || FAsks >= kMaxAsks) return;
-        ++FAsks;
+        FAskQueued = false;
+        if (!FWatched || !FAway) return;
+        if (Back()) {
+            EndAway();
+            return;
+        }
+        // Asked too often in this spell: the window keeps the compositor's
+        // size, its content at the top left.
+        if (!FNormalAsks.Take()) return;
         FWatched->setWindowStates(Qt::WindowNoState);
-        QTimer::singleShot(150, this, [this] {
-            if (FWidget->size() != FSaved) AskNormal();
-        });
+        FAskQueued = true;
+        QTimer::singleShot(150, this, [this] { AskNormal(); });
+    }
+    void EndAway() {
+        FAway = false;
+        FLarge = QSize();
+        if (FWidget->size() != FOwn) FSettle.start();
+        if (OnBack)
+            QTimer::singleShot(0, this, [this] {
+                if (OnBack && !FAway) OnBack();
+            });
+    }
+    void BackToOwnSize() {
+        if (!FOwn.isValid() || FAway || !FWatched || Large(FWatched->windowStates())) return;
+        if (FWidget->size() != FOwn && FResizes.Take()) FWidget->resize(FOwn);
     }
 
     QWidget* FWidget;
     QPointer<QWindow> FWatched;
-    bool FLifted = false;
-    QSize FSaved;
-    // Requests for the normal state in this maximised spell.
-    int FAsks = 0;
-    static constexpr int kMaxAsks = 6;
+    // The window's own size; none for a window that takes any size.
+    QSize FOwn;
+    // The size the window had while maximised or full screen.
+    QSize FLarge;
+    bool FAway = false;
+    bool FAskQueued = false;
+    QTimer FSettle;
+    BoundedTries FNormalAsks, FResizes;
 };
 
-FixedSizeKeeper* KeeperOf(const QWidget* w) {
+CompositorSizeKeeper* KeeperOf(const QWidget* w) {
     if (w)
         for (QObject* c : w->children())
-            if (auto* k = dynamic_cast<FixedSizeKeeper*>(c)) return k;
+            if (auto* k = dynamic_cast<CompositorSizeKeeper*>(c)) return k;
     return nullptr;
 }
 }  // namespace
 
-void KeepFixedSizeWindowNormal(QWidget* w) {
+void FollowCompositorSizes(QWidget* w) {
     if (!w || !OnWayland()) return;
     w->winId();
-    if (FixedSizeKeeper* k = KeeperOf(w)) k->Watch();
-    else new FixedSizeKeeper(w);
+    if (CompositorSizeKeeper* k = KeeperOf(w)) k->Watch();
+    else new CompositorSizeKeeper(w);
 }
 
 QWidget* ActiveFormWindow() {
@@ -448,7 +522,8 @@ void TFormHost::SyncGeometry() {
     // A maximised or full-screen window has the size the window system gave
     // it (on Wayland any other size ends the program).
     if (OnWayland() && w->isWindow() && SizedBySystem(w)) return;
-    if (FixedSizeKeeper* k = KeeperOf(w); k && k->Lifted()) return;
+    // Away at a size the compositor gave: the normal state comes back first.
+    if (CompositorSizeKeeper* k = KeeperOf(w); k && k->Away()) return;
     // A window without a sizing border tells the window manager that its
     // smallest and largest sizes are its size: nobody can drag it larger or
     // smaller, and only the program changes it.
@@ -456,6 +531,12 @@ void TFormHost::SyncGeometry() {
     else if (w->minimumSize() == w->maximumSize()) {
         w->setMinimumSize(0, 0);
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    // On Wayland the size goes to the window's keeper instead, before the
+    // toolkit can bound a size the compositor gives by it.
+    if (CompositorSizeKeeper* k = KeeperOf(w)) {
+        if (FixedSize(f->Params())) k->TakeFixedSize();
+        else k->Sizable();
     }
     // A Wayland pop-up is placed once, relative to its parent, when it is
     // shown: one that moves is shown again at its new place.
@@ -500,7 +581,12 @@ void TFormHost::Show(bool activate) {
     w->winId();
     if (QWindow* win = w->windowHandle()) {
         if (owner && (!popup || OnWayland())) win->setTransientParent(owner);
-        if (!popup) KeepFixedSizeWindowNormal(w);
+        if (!popup) {
+            FollowCompositorSizes(w);
+            // What the form changed while the window was away (maximised,
+            // full screen) goes out once it is back.
+            if (CompositorSizeKeeper* k = KeeperOf(w); k && !k->OnBack) k->OnBack = [this] { SyncGeometry(); };
+        }
     }
     w->show();
     if (activate) {

@@ -17,6 +17,9 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QString>
+#include <QTemporaryDir>
+#include <QDir>
+#include <QImage>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -151,6 +154,44 @@ inline bool XDo(const QStringList& args)
         QThread::msleep(2);
     }
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Keys pressed on the X server weston shows on: weston hands them to the
+// window it has given the keyboard, or acts on them itself (its bindings).
+inline bool PressKeys(const QStringList& keys)
+{
+    return XDo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + keys);
+}
+
+inline bool MoveMouseTo(QPoint at)
+{
+    return XDo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+}
+
+// What weston's output shows now, as weston composes it (weston-screenshooter;
+// weston lets it take the picture because it runs with --debug). A null image
+// when no picture came.
+inline QImage OutputPicture()
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return QImage();
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral("weston-screenshooter"), QStringList());
+    if (!p.waitForStarted(5000))
+        return QImage();
+    // The program's loop runs meanwhile, as with xdotool.
+    QElapsedTimer t;
+    t.start();
+    while (p.state() != QProcess::NotRunning && t.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
+    if (files.isEmpty())
+        return QImage();
+    return QImage(dir.filePath(files.first())).convertToFormat(QImage::Format_RGB32);
 }
 
 inline bool ClickAt(QPoint at)

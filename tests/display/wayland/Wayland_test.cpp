@@ -7,6 +7,7 @@
 #include "display/wayland/WaylandKit.h"
 
 #include "app/UComon.h"
+#include "app/LbButton.h"
 #include "app/UKalmetoreFirmWare.h"
 #include "app/ULanguage.h"
 #include "editors/UKNXAccess.h"
@@ -166,8 +167,9 @@ TEST_F(OnWayland, AFixedSizeWindowKeepsItsSizeWhenMaximisedOrMadeFullScreen)
     }
 }
 
-// The program's main window, as it starts (no project open).
-TEST_F(OnWayland, TheMainWindowKeepsItsSizeWhenMaximisedOrMadeFullScreen)
+// Shows the program's main window as it starts (model 9, no project open),
+// runs During once it is up, then closes it and puts the settings back.
+static void RunMainWindow(const std::function<void(TFKalmetoreFirmWare*)>& During)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
@@ -180,26 +182,32 @@ TEST_F(OnWayland, TheMainWindowKeepsItsSizeWhenMaximisedOrMadeFullScreen)
     Set_Program_Start_Folder(tmp.path());
     auto* main = new TFKalmetoreFirmWare(nullptr);
     main->AfterConstruction();
-    Made.prepend(main);
     main->Show();
-    const auto before = TopLevel(main->Caption());
-    ASSERT_TRUE(before) << "the main window did not show";
-    QWidget* w = main->HostWidget();
-    for (Ask how : {Ask::MaximizeBox, Ask::FullScreen}) {
-        StateLog log(w);
-        AskLarger(w, *before, how);
-        PumpUntil([&] { return w->size() == QSize(main->ClientWidth(), main->ClientHeight()); }, 3000);
-        const auto after = TopLevel(main->Caption());
-        ASSERT_TRUE(after) << "the main window is gone";
-        EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();
-        if (how == Ask::MaximizeBox)
-            EXPECT_TRUE(log.Saw(Qt::WindowMaximized)) << "the press missed the maximise box";
-    }
-    Made.removeOne(main);
+    During(main);
     main->Hide();
     delete main;
     FKalmetoreFirmWare = nullptr;
     Model_Code = savedModel;
+}
+
+TEST_F(OnWayland, TheMainWindowKeepsItsSizeWhenMaximisedOrMadeFullScreen)
+{
+    RunMainWindow([&](TFKalmetoreFirmWare* main) {
+        const auto before = TopLevel(main->Caption());
+        ASSERT_TRUE(before) << "the main window did not show";
+        QWidget* w = main->HostWidget();
+        for (Ask how : {Ask::MaximizeBox, Ask::FullScreen}) {
+            StateLog log(w);
+            AskLarger(w, *before, how);
+            PumpUntil([&] { return w->size() == QSize(main->ClientWidth(), main->ClientHeight()); }, 3000);
+            const auto after = TopLevel(main->Caption());
+            ASSERT_TRUE(after) << "the main window is gone";
+            EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();
+            if (how == Ask::MaximizeBox) {
+                EXPECT_TRUE(log.Saw(Qt::WindowMaximized)) << "the press missed the maximise box";
+            }
+        }
+    });
 }
 
 // Shows the KNX access editor of an empty project in a temporary folder,
@@ -306,6 +314,222 @@ TEST_F(OnWayland, ASizableFormTakesTheCompositorsSizeAndLaysItOut)
         EXPECT_EQ(panel->Width(), f->ClientWidth());
     }
 }
+
+// A drag of the frame the toolkit draws around a form of fixed size, inwards
+// and outwards: the compositor gives the window the sizes the drag names, and
+// once the drag ends the window is back at the form's own size.
+TEST_F(OnWayland, AFixedSizeFormComesBackToItsSizeAfterADragOfItsFrame)
+{
+    TForm* f = NewForm(QStringLiteral("Dragged by its frame"), bsSingle, 520, 360);
+    f->SetBorderIcons(biSystemMenu);
+    Put<TButton>(f, 20, 20, 120, 28)->SetCaption(QStringLiteral("Write"));
+    const auto before = ShowAndFind(f);
+    ASSERT_TRUE(before);
+    QWidget* w = f->HostWidget();
+    const QSize own = w->size();
+    QList<QSize> sizes;
+    const QMetaObject::Connection link = QObject::connect(w->windowHandle(), &QWindow::widthChanged, [&] {
+        sizes << w->windowHandle()->size();
+    });
+    for (const QPoint by : {QPoint(-200, -150), QPoint(150, 100)}) {
+        const auto v = TopLevel(f->Caption());
+        ASSERT_TRUE(v) << "the window is gone";
+        const QPoint corner = v->Place.bottomRight() - QPoint(1, 1);
+        const QPoint half = corner + by / 2, to = corner + by;
+        sizes.clear();
+        ASSERT_TRUE(XDo({QStringLiteral("mousemove"), QString::number(corner.x()), QString::number(corner.y()),
+                         QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousedown"), QStringLiteral("1"),
+                         QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"),
+                         QString::number(half.x()), QString::number(half.y()), QStringLiteral("sleep"),
+                         QStringLiteral("0.1"), QStringLiteral("mousemove"), QString::number(to.x()),
+                         QString::number(to.y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                         QStringLiteral("mouseup"), QStringLiteral("1")}));
+        EXPECT_TRUE(PumpUntil([&] { return w->size() == own; }, 3000)) << "left at " << w->width() << "x" << w->height();
+        Pump(300);
+        EXPECT_FALSE(sizes.isEmpty()) << "the drag did not reach the frame";
+        const auto after = TopLevel(f->Caption());
+        ASSERT_TRUE(after) << "the window is gone";
+        EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();
+        EXPECT_EQ(w->size(), own);
+    }
+    QObject::disconnect(link);
+}
+
+// -- states the compositor gives on its own -----------------------------------
+
+// weston's own bindings put the window that has the keyboard in a state the
+// program did not ask for: maximised at the size weston names (Super+Shift+M)
+// or full screen (Super+Shift+F). Whatever the form, the program lives on,
+// shows the whole form (one of fixed size as it showed before, a sizable one
+// laid out over the window), and takes the pointer and the keys.
+enum class Kind { MainWindow, KnxEditor, Question, Sizable };
+
+struct CompositorCase {
+    const char* Name;
+    Kind Form;
+    const char* Binding;
+};
+
+// What a case works on once its form shows.
+struct Target {
+    QWidget* Window = nullptr;
+    QString Title;
+    QRect Button;      // what the pointer goes over, in the window's client area
+    QStringList Keys;  // typed afterwards
+    TCustomForm* Form = nullptr;  // none for a message box
+    bool Fixed = true;
+};
+
+// Counts the key presses that reach the widgets of one window.
+class KeyCount : public QObject {
+public:
+    explicit KeyCount(QWidget* window) : FWindow(window) { qApp->installEventFilter(this); }
+    ~KeyCount() override { qApp->removeEventFilter(this); }
+    int Presses = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->window() == FWindow)
+                ++Presses;
+        return false;
+    }
+
+private:
+    QWidget* FWindow;
+};
+
+QRect ControlPlace(TControl* c, TCustomForm* form)
+{
+    const TPoint at = c->ClientToScreen(Point(0, 0));
+    const TPoint o = form->ClientOrigin();
+    return QRect(at.X - o.X, at.Y - o.Y, c->Width(), c->Height());
+}
+
+void UnderTheCompositorsState(const Target& t, const CompositorCase& c)
+{
+    QWidget* w = t.Window;
+    MoveMouseTo(QPoint(4, 945));
+    const auto before = TopLevel(t.Title);
+    ASSERT_TRUE(before) << "the form did not show";
+    const QSize own = w->size();
+    const QImage beforeShot = OutputPicture();
+    const QImage beforeForm = beforeShot.copy(QRect(ContentOrigin(*before, w), own));
+    ASSERT_TRUE(ScreenReadBack::ShowsSomething(beforeForm)) << "the form's content did not show at first";
+
+    ASSERT_TRUE(PressKeys({QString::fromLatin1(c.Binding)}));
+    Pump(1200);
+    const auto after = TopLevel(t.Title);
+    ASSERT_TRUE(after) << "the form's window is gone";
+    const QImage shot = OutputPicture();
+    ScreenReadBack::Keep(shot, QStringLiteral("wayland"), QString::fromLatin1(c.Name));
+    if (t.Fixed) {
+        const QRect form(ContentOrigin(*after, w), own);
+        EXPECT_TRUE(after->Place.contains(form)) << "the whole form shows in " << Describe(after).toStdString();
+        EXPECT_LT(ScreenReadBack::Differing(beforeForm, shot.copy(form)), own.width() * own.height() / 50)
+            << "the form shows as it did before, at " << form.x() << ", " << form.y();
+    } else {
+        EXPECT_GT(after->Place.width(), before->Place.width() + 400) << Describe(after).toStdString();
+        EXPECT_EQ(w->size(), QSize(t.Form->ClientWidth(), t.Form->ClientHeight())) << "the form takes the size";
+        EXPECT_TRUE(ScreenReadBack::ShowsSomething(shot.copy(QRect(ContentOrigin(*after, w), w->size()))));
+    }
+
+    // The pointer over a button, then typing: both reach the program.
+    MoveMouseTo(ContentOrigin(*after, w) + t.Button.center());
+    Pump(400);
+    KeyCount keys(w);
+    ASSERT_TRUE(PressKeys(t.Keys));
+    EXPECT_TRUE(PumpUntil([&] { return keys.Presses >= t.Keys.size(); }, 3000))
+        << keys.Presses << " of " << t.Keys.size() << " keys reached the form";
+    EXPECT_TRUE(TopLevel(t.Title)) << "the form's window is gone";
+
+    if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        w->windowHandle()->setWindowStates(Qt::WindowNoState);
+        PumpUntil([&] { return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)); }, 3000);
+    }
+}
+
+class CompositorState : public OnWayland, public ::testing::WithParamInterface<CompositorCase> {};
+
+TEST_P(CompositorState, TheProgramLivesAndShowsTheWholeForm)
+{
+    const CompositorCase& c = GetParam();
+    switch (c.Form) {
+    case Kind::MainWindow:
+        RunMainWindow([&](TFKalmetoreFirmWare* main) {
+            UnderTheCompositorsState({main->HostWidget(), main->Caption(),
+                                      ControlPlace(main->Button(TMainButton::New), main), {QStringLiteral("Left")},
+                                      main},
+                                     c);
+        });
+        break;
+    case Kind::KnxEditor:
+        RunKnxEditor([&](TFKNXAccess* knx) {
+            UnderTheCompositorsState({knx->HostWidget(), knx->Caption(), ControlPlace(knx->Btn_OK, knx),
+                                      {QStringLiteral("Down"), QStringLiteral("Page_Down")}, knx},
+                                     c);
+        });
+        break;
+    case Kind::Question: {
+        int rowsBefore = -1, rowsAfter = -1;
+        bool answered = false;
+        RunKnxEditor([&](TFKNXAccess* knx) {
+            TExColumnGrid* g = knx->Active_Grid();
+            g->SetRow(1);
+            rowsBefore = g->RowCount();
+            QTimer::singleShot(200, [&] {
+                QMessageBox* box = nullptr;
+                if (!PumpUntil([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); })) {
+                    ADD_FAILURE() << "the delete-row question did not come";
+                    return;
+                }
+                QAbstractButton* no = box->buttons().value(1);
+                ASSERT_TRUE(no);
+                const QRect noPlace(no->mapTo(box, QPoint(0, 0)), no->size());
+                UnderTheCompositorsState({box, box->windowTitle(), noPlace, {QStringLiteral("Tab")}, nullptr}, c);
+                // Answered with the pointer: No keeps the row.
+                if (const auto v = TopLevel(box->windowTitle()))
+                    ClickAt(ContentOrigin(*v, box) + noPlace.center());
+                answered = !box->isVisible();
+                if (box->isVisible())
+                    no->click();
+            });
+            knx->Btn_DelRowClick(nullptr);
+            rowsAfter = g->RowCount();
+        });
+        EXPECT_TRUE(answered) << "the click on No did not answer the question";
+        EXPECT_EQ(rowsAfter, rowsBefore) << "No deletes nothing";
+        break;
+    }
+    case Kind::Sizable: {
+        TForm* f = NewForm(QStringLiteral("A sizable form"), bsSizeable, 500, 340);
+        f->SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
+        auto* button = Put<TButton>(f, 20, 20, 120, 28);
+        button->SetCaption(QStringLiteral("Write"));
+        auto* edit = Put<TEdit>(f, 20, 70, 200, 22);
+        ASSERT_TRUE(ShowAndFind(f));
+        edit->SetFocus();
+        UnderTheCompositorsState({f->HostWidget(), f->Caption(), ControlPlace(button, f),
+                                  {QStringLiteral("1"), QStringLiteral("2")}, f, false},
+                                 c);
+        EXPECT_EQ(edit->Text(), QStringLiteral("12")) << "the typing reached the edit";
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WestonsBindings, CompositorState,
+    ::testing::Values(CompositorCase{"MainWindowMaximised", Kind::MainWindow, "super+shift+m"},
+                      CompositorCase{"MainWindowFullScreen", Kind::MainWindow, "super+shift+f"},
+                      CompositorCase{"KnxEditorMaximised", Kind::KnxEditor, "super+shift+m"},
+                      CompositorCase{"KnxEditorFullScreen", Kind::KnxEditor, "super+shift+f"},
+                      CompositorCase{"QuestionMaximised", Kind::Question, "super+shift+m"},
+                      CompositorCase{"QuestionFullScreen", Kind::Question, "super+shift+f"},
+                      CompositorCase{"SizableFormMaximised", Kind::Sizable, "super+shift+m"},
+                      CompositorCase{"SizableFormFullScreen", Kind::Sizable, "super+shift+f"}),
+    [](const ::testing::TestParamInfo<CompositorCase>& i) { return std::string(i.param.Name); });
 
 // -- pop-ups beside their owner ----------------------------------------------
 
