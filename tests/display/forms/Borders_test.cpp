@@ -1,6 +1,7 @@
 // Borders on a real X server: the fixed dialogs tell the window manager
 // that their size cannot change and offer no minimise or maximise box; the
 // open-project list keeps its sizing border.
+#include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
 
 #include "app/UAbout.h"
@@ -152,12 +153,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Tmp.isValid());
-        Model_Code = 9;
-        Language = QStringLiteral("English");
-        Set_Program_Folders(Tmp.path());
-        Force_Program_Folders();
-        Set_Program_Start_Folder(Tmp.path());
-        Load_Default_Texts();
+        DisplayKit::UseProgramFolder(Tmp.path());
         Set_Files();
         InstallDialogScript(&Script);
     }

@@ -2,6 +2,7 @@
 // the KNX editor, each shown once before, show the new language's texts the
 // next time they are shown, without being resized; their pixels are read back
 // from the server.
+#include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
 
 #include "app/UComon.h"
@@ -31,12 +32,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Tmp.isValid());
-        Model_Code = 9;
-        Language = QStringLiteral("English");
-        Set_Program_Folders(Tmp.path());
-        Force_Program_Folders();
-        Set_Program_Start_Folder(Tmp.path());
-        Load_Default_Texts();
+        DisplayKit::UseProgramFolder(Tmp.path());
         InstallDialogScript(&Script);
         Main = Make<TFKalmetoreFirmWare>();
         Dir_Project = PathJoin(Dir_Projects, QStringLiteral("p"));

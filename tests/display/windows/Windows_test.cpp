@@ -1,6 +1,7 @@
 // Each kind of window the program makes, shown on a real X server and read
 // back from the server's screen: a window that should show text must not be
 // uniform or black.
+#include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
 
 #include "app/UComon.h"
@@ -252,14 +253,9 @@ TEST_F(WindowsOnScreen, PopupsShowTheirContents)
 {
     TForm* owner = NewTextForm(QStringLiteral("The owner"));
     owner->SetBounds(100, 100, 500, 400);
-    auto* calc = NewObject<TExCalculatorDropdown>(owner);
-    calc->SetParent(owner);
-    calc->SetBounds(20, 60, 200, 21);
-    calc->SetText(QStringLiteral("0"));
-    auto* date = new TDateTimePicker(owner);
-    date->SetParent(owner);
-    date->SetBounds(260, 60, 160, 22);
-    date->SetDateTime(EncodeDate(2026, 12, 10));
+    const DisplayKit::TDropDowns dropDowns = DisplayKit::AddDropDowns(owner, 60, QStringLiteral("0"));
+    TExCalculatorDropdown* calc = dropDowns.Calc;
+    TDateTimePicker* date = dropDowns.Date;
     owner->Show();
     PumpFor(300);
 

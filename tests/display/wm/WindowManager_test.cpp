@@ -5,6 +5,7 @@
 // other program's window. Everything is read back from the server: the map
 // state of the list's window, the window manager's state of every window of
 // this process and the stacking order of the managed windows.
+#include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
 
 #include "app/UComon.h"
@@ -214,12 +215,7 @@ protected:
             GTEST_SKIP() << qPrintable(NoWindowManager);
         SetFormHostsEnabled(true);
         ASSERT_TRUE(Tmp.isValid());
-        Model_Code = 9;
-        Language = QStringLiteral("English");
-        Set_Program_Folders(Tmp.path());
-        Force_Program_Folders();
-        Set_Program_Start_Folder(Tmp.path());
-        Load_Default_Texts();
+        DisplayKit::UseProgramFolder(Tmp.path());
         Set_Files();
     }
     void TearDown() override
@@ -406,14 +402,9 @@ TEST_F(UnderAWindowManager, DropDownFormsCloseWhenTheirFormMovesOrAnotherProgram
     std::unique_ptr<TForm> owned(owner);
     owner->SetCaption(QStringLiteral("Drop-down owner"));
     owner->SetBounds(60, 60, 480, 300);
-    auto* calc = NewObject<TExCalculatorDropdown>(owner);
-    calc->SetParent(owner);
-    calc->SetBounds(20, 40, 200, 21);
-    calc->SetText(QStringLiteral("12"));
-    auto* date = new TDateTimePicker(owner);
-    date->SetParent(owner);
-    date->SetBounds(260, 40, 160, 22);
-    date->SetDateTime(EncodeDate(2026, 12, 10));
+    const DisplayKit::TDropDowns dropDowns = DisplayKit::AddDropDowns(owner, 40, QStringLiteral("12"));
+    TExCalculatorDropdown* calc = dropDowns.Calc;
+    TDateTimePicker* date = dropDowns.Date;
     owner->Show();
     ASSERT_TRUE(Shown(owner));
     const TListCase cases[] = {
