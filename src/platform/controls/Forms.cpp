@@ -280,11 +280,22 @@ TCustomForm* PopupOwnerForm(const TCustomForm* popup) {
     for (int depth = 0; f && IsPopupWindow(f) && depth < 16; ++depth) f = GetOwnerForm(f->Owner());
     return f && !IsPopupWindow(f) ? f : nullptr;
 }
+
+// Whether the mouse is held within the form or within one of its pop-ups
+// (a list open in a drop-down form holds it there): a pop-up of no form
+// belongs to every form.
+bool HeldByPopupOf(TCustomForm* form, TControl* held) {
+    if (HeldWithin(form, held)) return true;
+    TCustomForm* f = GetParentForm(held);
+    if (!f || !IsPopupWindow(f)) return false;
+    TCustomForm* owner = PopupOwnerForm(f);
+    return !owner || owner == form;
+}
 }  // namespace
 
 void CancelPopupsOf(TCustomForm* form) {
     if (!form) Application()->CancelHint();
-    if (TControl* held = GetCaptureControl(); held && (!form || HeldWithin(form, held))) {
+    if (TControl* held = GetCaptureControl(); held && (!form || HeldByPopupOf(form, held))) {
         SetCaptureControl(nullptr);
         held->Perform(WM_CANCELMODE);
     }

@@ -67,3 +67,59 @@ TEST_F(GoingElsewhereTest, TheMovedFormsPopupsCloseCancelledAndOnlyThose) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list left open by a caller in a state of its own ends as cancelled all
+// the same when the person goes elsewhere: a list in a frameless stay-on-top
+// form (a drop-down form) whose owner moves, and a list whose form was
+// hidden before the program lost the activation.
+TEST_F(GoingElsewhereTest, AListLeftOpenInAPopupOrAHiddenFormEndsCancelled) {
+    struct Case {
+        const char* Name;
+        bool InDropDownForm;  // else on the test's form, which is hidden first
+        bool ProgramDeactivated;  // else the test's form moved
+    };
+    const Case cases[] = {
+        {"in a drop-down form, its owner moved", true, false},
+        {"in a drop-down form, the program deactivated", true, true},
+        {"its form hidden, the program deactivated", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TForm* holder = Form;
+        if (c.InDropDownForm) {
+            holder = NewObject<TForm>(Form);
+            holder->SetBorderStyle(bsNone);
+            holder->SetFormStyle(fsStayOnTop);
+            holder->SetBounds(150, 150, 200, 100);
+            holder->Show();
+        }
+        auto* combo = new TComboBox(holder);
+        combo->AfterConstruction();
+        combo->SetParent(holder);
+        combo->SetBounds(10, 10, 120, 21);
+        for (const char* s : {"9600", "19200", "38400"}) combo->Items()->Add(s);
+        combo->SetItemIndex(1);
+        combo->SetFocus();
+        combo->SetDroppedDown(true);
+        Input::KeyDown(VK_DOWN);
+        ASSERT_TRUE(combo->DroppedDown());
+        if (!c.InDropDownForm) Form->Hide();
+
+        CancelPopupsOf(c.ProgramDeactivated ? nullptr : Form);
+
+        EXPECT_FALSE(combo->DroppedDown());
+        EXPECT_FALSE(combo->ListWindow()->IsShownOnScreen());
+        EXPECT_NE(GetCaptureControl(), combo) << "nothing holds the mouse for a closed list";
+        EXPECT_EQ(combo->ItemIndex(), 1) << "going elsewhere cancels";
+        combo->SetDroppedDown(false);
+        if (c.InDropDownForm) delete holder;
+        else {
+            delete combo;
+            Form->Show();
+        }
+    }
+}
+
+}  // namespace
