@@ -10,7 +10,9 @@
 #include "platform/controls/Forms.h"
 #include "platform/core/DateTime.h"
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QThread>
 
 namespace DisplayKit {
 
@@ -44,6 +46,29 @@ inline TDropDowns AddDropDowns(TForm* owner, int top, const QString& calcText)
     date->SetBounds(260, top, 160, 22);
     date->SetDateTime(EncodeDate(2026, 12, 10));
     return {calc, date};
+}
+
+// Runs the program's loop until `done` holds, for at most `ms` of real time
+// (the server needs real time to map, expose and show a window); answers
+// whether it came to hold.
+template <class Done>
+bool PumpUntil(Done done, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        Application()->ProcessMessages();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// Runs the program's loop for `ms` of real time.
+inline void PumpFor(int ms)
+{
+    PumpUntil([] { return false; }, ms);
 }
 
 }  // namespace DisplayKit

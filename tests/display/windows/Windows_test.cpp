@@ -44,33 +44,8 @@
 namespace {
 
 
-// Runs the program's loop for `ms` of real time: the server needs real time
-// to map, expose and show a window.
-void PumpFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        Application()->ProcessMessages();
-        QThread::msleep(5);
-    }
-}
-
-// Runs the loop until `done` holds, for at most `ms` of real time; answers
-// whether it came to hold.
-template <class Done>
-bool PumpUntil(Done done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        Application()->ProcessMessages();
-        QThread::msleep(5);
-    }
-    return true;
-}
+using DisplayKit::PumpFor;
+using DisplayKit::PumpUntil;
 
 QRect ScreenRectOf(QWidget* w)
 {

@@ -94,24 +94,8 @@ int TitleHeight(WId id)
     return parts.size() == 4 ? parts[2].trimmed().toInt() : 0;
 }
 
-// Runs the program's loop until `done` holds, for at most `ms` of real time.
-bool PumpUntil(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        Application()->ProcessMessages();
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-void PumpFor(int ms)
-{
-    PumpUntil([] { return false; }, ms);
-}
+using DisplayKit::PumpFor;
+using DisplayKit::PumpUntil;
 
 // The other program's window.
 WId OtherWindow = 0;
