@@ -197,9 +197,10 @@ TEST_F(UnderEveryCompositor, AMinimisedDialogTakesItsOpenListWithIt)
 
 // How the program's window fared through one of the compositor's actions, as
 // the protocol tells it: the configures the compositor sent, and how often
-// the program answered at its own size a configure that named another one
-// while the compositor then named that other size again (the window going
-// back and forth on the screen).
+// the program went back to its own size after a configure that named another
+// one while the compositor then named another size again (the window going
+// back and forth on the screen: a tile it insists on, the next step of a
+// resize).
 struct TActionTrace {
     int Configures = 0;
     int BackAndForth = 0;
@@ -220,7 +221,7 @@ TActionTrace ActionSince(qint64 mark, const std::pair<int, int>& ids, const QSiz
                        .arg(l.States);
         if (l.FromCompositor) {
             ++t.Configures;
-            if (wentBack && l.Size == named)
+            if (wentBack && !l.Size.isEmpty() && l.Size != ownWindow)
                 ++t.BackAndForth;
             wentBack = false;
             if (!l.Size.isEmpty())
@@ -250,9 +251,9 @@ void RunKeys(const TKeysCase& c, TCustomForm* form)
     const QSize own(form->ClientWidth(), form->ClientHeight());
     const QMargins m = w->windowHandle()->frameMargins();
     const QSize ownWindow = own.grownBy(m);
-    const auto ids = ToplevelIds(form->Caption());
-    ASSERT_TRUE(ids) << "the trace names no window titled " << form->Caption().toStdString();
     ASSERT_TRUE(PumpUntil([&] { return ClientOnScreen(form, ScreenPicture()).has_value(); })) << "the form does not show";
+    const auto ids = ToplevelIds(w->windowTitle());
+    ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
     const qint64 mark = TraceEnd();
     for (const QString& k : c.Keys) {
         ASSERT_TRUE(PressKeys({k}));
@@ -275,7 +276,7 @@ void RunKeys(const TKeysCase& c, TCustomForm* form)
             << "the form's bottom right is cut off";
     }
     EXPECT_EQ(t.BackAndForth, 0) << "the window went back and forth: " << t.Lines.toStdString();
-    EXPECT_LE(t.Configures, 4) << t.Lines.toStdString();
+    EXPECT_LE(t.Configures, int(c.Keys.size()) + 3) << t.Lines.toStdString();
     EXPECT_EQ(w->size(), own) << "the window is not at the form's size at the end: " << t.Lines.toStdString();
     if (t.LastAnswer.isValid())
         EXPECT_EQ(t.LastAnswer, ownWindow) << t.Lines.toStdString();

@@ -26,8 +26,8 @@ inline QString Compositor()
     return c.isEmpty() ? QStringLiteral("weston") : c;
 }
 
-// Reads an X window dump (ZPixmap, 32 bits a pixel, as a 24-bit TrueColor
-// server writes it) into an image; a null image for anything else.
+// Reads an X window dump of a TrueColor server (ZPixmap, 24 or 32 bits a
+// pixel, blue first) into an image; a null image for anything else.
 inline QImage FromXwd(const QByteArray& d)
 {
     if (d.size() < 100)
@@ -35,14 +35,20 @@ inline QImage FromXwd(const QByteArray& d)
     auto field = [&](int i) { return qFromBigEndian<quint32>(d.constData() + 4 * i); };
     const quint32 headerSize = field(0), format = field(2), width = field(4), height = field(5), byteOrder = field(7),
                   bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
-    if (format != 2 || bitsPerPixel != 32 || byteOrder != 0 || width == 0 || height == 0)
+    if (format != 2 || (bitsPerPixel != 24 && bitsPerPixel != 32) || byteOrder != 0 || width == 0 || height == 0 ||
+        bytesPerLine < width * (bitsPerPixel / 8))
         return QImage();
     const qint64 start = qint64(headerSize) + qint64(colours) * 12;
     if (d.size() < start + qint64(bytesPerLine) * height)
         return QImage();
     QImage img(int(width), int(height), QImage::Format_RGB32);
-    for (int y = 0; y < int(height); ++y)
-        std::memcpy(img.scanLine(y), d.constData() + start + qint64(y) * bytesPerLine, size_t(width) * 4);
+    const int step = int(bitsPerPixel / 8);
+    for (int y = 0; y < int(height); ++y) {
+        const auto* from = reinterpret_cast<const uchar*>(d.constData() + start + qint64(y) * bytesPerLine);
+        auto* to = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < int(width); ++x, from += step)
+            to[x] = qRgb(from[2], from[1], from[0]);
+    }
     return img;
 }
 
