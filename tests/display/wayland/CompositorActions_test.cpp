@@ -268,12 +268,12 @@ void RunKeys(const TKeysCase& c, TCustomForm* form)
     const std::optional<QPoint> client = ClientOnScreen(form, screen);
     EXPECT_TRUE(client) << "the form's top does not show";
     if (client) {
-        // The bottom right of the form (the main window's Close button, the
-        // editor's last columns and buttons) shows where it belongs.
-        const QRect corner(own.width() - 120, own.height() - 40, 120, 40);
+        // The right of the form (the main window's Close button, the editor's
+        // last columns and buttons) shows where it belongs, down to its foot.
+        const QRect corner(own.width() - 120, 0, 120, own.height());
         const auto cornerAt = FindIn(screen, Painted(form, corner));
         EXPECT_EQ(Place(cornerAt).toStdString(), Place(*client + corner.topLeft()).toStdString())
-            << "the form's bottom right is cut off";
+            << "the form's right side is cut off";
     }
     EXPECT_EQ(t.BackAndForth, 0) << "the window went back and forth: " << t.Lines.toStdString();
     EXPECT_LE(t.Configures, int(c.Keys.size()) + 3) << t.Lines.toStdString();
