@@ -270,8 +270,9 @@ TEST_F(OnWayland, ASizableFormTakesTheCompositorsSizeAndLaysItOut)
 }
 
 // A drag of the frame the toolkit draws around a form of fixed size, inwards
-// and outwards: the compositor gives the window the sizes the drag names, and
-// once the drag ends the window is back at the form's own size.
+// and outwards: the window is never smaller than the form (the compositor
+// knows its least size), it takes the larger sizes the drag names, and once
+// the drag ends it is back at the form's own size.
 TEST_F(OnWayland, AFixedSizeFormComesBackToItsSizeAfterADragOfItsFrame)
 {
     TForm* f = NewForm(QStringLiteral("Dragged by its frame"), bsSingle, 520, 360);
@@ -300,7 +301,11 @@ TEST_F(OnWayland, AFixedSizeFormComesBackToItsSizeAfterADragOfItsFrame)
                          QStringLiteral("mouseup"), QStringLiteral("1")}));
         EXPECT_TRUE(PumpUntil([&] { return w->size() == own; }, 3000)) << "left at " << w->width() << "x" << w->height();
         Pump(300);
-        EXPECT_FALSE(sizes.isEmpty()) << "the drag did not reach the frame";
+        for (const QSize& sz : sizes)
+            EXPECT_TRUE(sz.width() >= own.width() && sz.height() >= own.height())
+                << "shown at " << sz.width() << "x" << sz.height() << ", smaller than the form";
+        if (by.x() > 0)
+            EXPECT_FALSE(sizes.isEmpty()) << "the drag did not reach the frame";
         const auto after = TopLevel(f->Caption());
         ASSERT_TRUE(after) << "the window is gone";
         EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();
