@@ -477,18 +477,25 @@ protected:
         if (Large(FWatched->windowStates())) FLarge = size;
         else if (FAway && Back()) EndAway();
         else if (FAway || size == FOwn) FSettle.stop();
-        else if (FWentBack.isValid() && FWentBack.elapsed() < kInsistsWithinMs) FInsisted = size;
-        else if (size != FInsisted) Settle();
+        else if (FWentBack.isValid() && FWentBack.elapsed() < kInsistsWithinMs && size == FWentBackFrom)
+            FInsisted = size;
+        else if (size != FInsisted) {
+            FInsisted = QSize();
+            Settle();
+        }
         return false;
     }
 
 private:
-    // How long a size stays before the window goes back to its own; how long
-    // it waits more while the program has not the keyboard.
-    static constexpr int kSettleMs = 250;
+    // How long a size stays before the window goes back to its own (longer
+    // than a person takes between the steps of a resize by keys, where the
+    // compositor leaves the keyboard with the window: kwin); how long it
+    // waits more while the program has not the keyboard.
+    static constexpr int kSettleMs = 700;
     static constexpr int kKeyboardHeldMs = 1500;
-    // A size the compositor names within this time after the window went
-    // back to its own is one it insists on.
+    // The size the window went back from, named again by the compositor
+    // within this time, is one it insists on (the next step of a resize by
+    // keys names another size).
     static constexpr qint64 kInsistsWithinMs = 1000;
     static bool Large(Qt::WindowStates s) { return s & (Qt::WindowMaximized | Qt::WindowFullScreen); }
     // Normal in the compositor's eyes too: the toolkit's state says normal as
@@ -553,6 +560,7 @@ private:
         FWaitsForKeyboard = false;
         if (!FResizes.Take()) return;
         FInsisted = QSize();
+        FWentBackFrom = FWidget->size();
         FWentBack.start();
         FWidget->resize(FOwn);
     }
@@ -563,8 +571,9 @@ private:
     QSize FOwn;
     // The size the window had while maximised or full screen.
     QSize FLarge;
-    // A size the compositor named again right after the window went back.
-    QSize FInsisted;
+    // A size the compositor named again right after the window went back
+    // from it.
+    QSize FWentBackFrom, FInsisted;
     QElapsedTimer FWentBack;
     bool FAway = false;
     bool FAskQueued = false;
