@@ -23,29 +23,9 @@ using namespace CompositorKit;
 
 namespace {
 
-void Pump(int ms) { ScreenReadBack::Settle(ms); }
-
-template <class Done> bool PumpUntil(Done done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        ScreenReadBack::Settle(20);
-    }
-    return true;
-}
-
 class UnderEveryCompositor : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "kal_wayland_test";
-        static char* argv[] = {name, nullptr};
-        InitializeToolkit(argc, argv);
-    }
+    static void SetUpTestSuite() { StartToolkit(); }
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland")) << "runs as a Wayland client";
@@ -89,13 +69,9 @@ QString Place(const std::optional<QPoint>& p)
     return p ? QStringLiteral("(%1, %2)").arg(p->x()).arg(p->y()) : QStringLiteral("nowhere");
 }
 
-// -- a dialog shown again ------------------------------------------------------
-
-// General parameters shown three times over the main window, its Baudrate
-// list opened by a click each time: the list shows under the combo, at the
-// same offset from the dialog's client area as the program put it, however
-// often the dialog was shown.
-TEST_F(UnderEveryCompositor, ADialogShownAgainOpensItsListUnderItsCombo)
+// General parameters shown over the main window, its Baudrate list handed
+// to During with it; hidden afterwards.
+void RunGeneralParameters(const std::function<void(TFParGen*, TComboBox*)>& During)
 {
     RunMainWindow([&](TFKalmetoreFirmWare* main) {
         ASSERT_TRUE(PumpUntil([&] { return ClientOnScreen(main, ScreenPicture()).has_value(); }))
@@ -104,16 +80,38 @@ TEST_F(UnderEveryCompositor, ADialogShownAgainOpensItsListUnderItsCombo)
         dialog->AfterConstruction();
         auto* baud = dialog->Control_As<TComboBox>(QStringLiteral("CB_Baud_J1939"));
         ASSERT_TRUE(baud);
+        During(dialog.get(), baud);
+        dialog->Hide();
+    });
+}
+
+// Shows the dialog and opens the list with a click on its button through the
+// X server; `client` is where the dialog's client area shows.
+void OpenTheList(TFParGen* dialog, TComboBox* baud, std::optional<QPoint>& client)
+{
+    dialog->Show();
+    ASSERT_TRUE(PumpUntil([&] { return (client = ClientOnScreen(dialog, ScreenPicture())).has_value(); }))
+        << "the dialog does not show";
+    const TPoint o = dialog->ClientOrigin();
+    const TPoint button = baud->ClientToScreen(Point(baud->Width() - 6, baud->Height() / 2));
+    ClickAt(*client + QPoint(button.X - o.X, button.Y - o.Y));
+    ASSERT_TRUE(PumpUntil([&] { return baud->DroppedDown(); })) << "the click did not open the list";
+}
+
+// -- a dialog shown again ------------------------------------------------------
+
+// General parameters shown three times over the main window, its Baudrate
+// list opened by a click each time: the list shows under the combo, at the
+// same offset from the dialog's client area as the program put it, however
+// often the dialog was shown.
+TEST_F(UnderEveryCompositor, ADialogShownAgainOpensItsListUnderItsCombo)
+{
+    RunGeneralParameters([&](TFParGen* dialog, TComboBox* baud) {
         for (int shown = 1; shown <= 3; ++shown) {
             SCOPED_TRACE(QStringLiteral("shown %1 times").arg(shown).toStdString());
-            dialog->Show();
             std::optional<QPoint> client;
-            ASSERT_TRUE(PumpUntil([&] { return (client = ClientOnScreen(dialog.get(), ScreenPicture())).has_value(); }))
-                << "the dialog does not show";
+            ASSERT_NO_FATAL_FAILURE(OpenTheList(dialog, baud, client));
             const TPoint o = dialog->ClientOrigin();
-            const TPoint button = baud->ClientToScreen(Point(baud->Width() - 6, baud->Height() / 2));
-            ClickAt(*client + QPoint(button.X - o.X, button.Y - o.Y));
-            ASSERT_TRUE(PumpUntil([&] { return baud->DroppedDown(); })) << "the click did not open the list";
             TComboListWindow* list = baud->ListWindow();
             const QImage listPicture = Painted(list, QRect(0, 0, list->ClientWidth(), list->ClientHeight()));
             std::optional<QPoint> listAt;
@@ -150,25 +148,15 @@ void Minimise(const QPoint& clientOnScreen, QWidget* w)
 // heard only that its list closed. The main window stays on the screen.
 TEST_F(UnderEveryCompositor, AMinimisedDialogTakesItsOpenListWithIt)
 {
-    RunMainWindow([&](TFKalmetoreFirmWare* main) {
-        ASSERT_TRUE(PumpUntil([&] { return ClientOnScreen(main, ScreenPicture()).has_value(); }))
-            << "the main window does not show";
-        auto dialog = std::make_unique<TFParGen>(main);
-        dialog->AfterConstruction();
-        auto* baud = dialog->Control_As<TComboBox>(QStringLiteral("CB_Baud_J1939"));
-        ASSERT_TRUE(baud);
-        dialog->Show();
+    RunGeneralParameters([&](TFParGen* dialog, TComboBox* baud) {
         std::optional<QPoint> client;
-        ASSERT_TRUE(PumpUntil([&] { return (client = ClientOnScreen(dialog.get(), ScreenPicture())).has_value(); }));
+        ASSERT_NO_FATAL_FAILURE(OpenTheList(dialog, baud, client));
+        // The value the dialog read when it showed.
         const int before = baud->ItemIndex();
         QStringList events;
         baud->OnChange = [&](TObject*) { events << QStringLiteral("change"); };
         baud->OnSelect = [&](TObject*) { events << QStringLiteral("select"); };
         baud->OnCloseUp = [&](TObject*) { events << QStringLiteral("closeup"); };
-        const TPoint o = dialog->ClientOrigin();
-        const TPoint button = baud->ClientToScreen(Point(baud->Width() - 6, baud->Height() / 2));
-        ClickAt(*client + QPoint(button.X - o.X, button.Y - o.Y));
-        ASSERT_TRUE(PumpUntil([&] { return baud->DroppedDown(); })) << "the click did not open the list";
         // The highlight moves; a list closed by the minimise must not take it.
         ASSERT_TRUE(PressKeys({QStringLiteral("Down")}));
         TComboListWindow* list = baud->ListWindow();
@@ -181,7 +169,7 @@ TEST_F(UnderEveryCompositor, AMinimisedDialogTakesItsOpenListWithIt)
 
         const QImage screen = ScreenPicture();
         ScreenReadBack::Keep(screen, QStringLiteral("wayland-") + Compositor(), QStringLiteral("minimised-with-list"));
-        EXPECT_FALSE(ClientOnScreen(dialog.get(), screen).has_value()) << "the dialog is not minimised";
+        EXPECT_FALSE(ClientOnScreen(dialog, screen).has_value()) << "the dialog is not minimised";
         EXPECT_FALSE(FindIn(screen, listPicture).has_value()) << "the list is still on the screen";
         EXPECT_FALSE(baud->DroppedDown()) << "the combo still counts its list as open";
         EXPECT_EQ(baud->ItemIndex(), before) << "the minimise picked an item";

@@ -57,11 +57,7 @@ inline QImage FromXwd(const QByteArray& d)
 inline QImage ScreenPicture()
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("KAL_X_DISPLAY"));
-    if (!qEnvironmentVariable("KAL_X_AUTHORITY").isEmpty())
-        env.insert(QStringLiteral("XAUTHORITY"), qEnvironmentVariable("KAL_X_AUTHORITY"));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(WaylandKit::XEnvironment());
     p.start(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")});
     if (!p.waitForStarted(5000))
         return QImage();

@@ -37,20 +37,6 @@ using namespace WaylandKit;
 
 namespace {
 
-void Pump(int ms) { ScreenReadBack::Settle(ms); }
-
-template <class Done> bool PumpUntil(Done done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        ScreenReadBack::Settle(20);
-    }
-    return true;
-}
-
 QString Describe(const std::optional<TView>& v)
 {
     if (!v)
@@ -65,13 +51,7 @@ QString Describe(const std::optional<TView>& v)
 
 class OnWayland : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "kal_wayland_test";
-        static char* argv[] = {name, nullptr};
-        InitializeToolkit(argc, argv);
-    }
+    static void SetUpTestSuite() { StartToolkit(); }
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland")) << "runs as a Wayland client";
