@@ -248,7 +248,15 @@ void RunKeys(const TKeysCase& c, TCustomForm* form)
         Pump(400);
     }
     // At rest: the compositor and the program have nothing more to trade.
-    Pump(2500);
+    // The toolkit may hold the window's last answer until the compositor's
+    // next frame, so the wait is for the answer at the form's size (bounded),
+    // and a moment more for a configure that would still follow it.
+    Pump(1500);
+    PumpUntil([&] {
+        const TActionTrace t = ActionSince(mark, *ids, ownWindow);
+        return w->size() == own && (!t.LastAnswer.isValid() || t.LastAnswer == ownWindow);
+    }, 8000);
+    Pump(1000);
     const TActionTrace t = ActionSince(mark, *ids, ownWindow);
     const QImage screen = ScreenPicture();
     ScreenReadBack::Keep(screen, QStringLiteral("wayland-mutter"),
