@@ -17,6 +17,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -449,10 +450,12 @@ public:
     void TakeFixedSize() {
         if (FWidget->minimumSize() == FWidget->maximumSize()) Keep(FWidget->minimumSize());
     }
-    // The window's own size, which is its smallest too; it has no largest.
+    // The window's own size, which is its smallest too (within most of its
+    // screen); it has no largest.
     void Keep(const QSize& own) {
         FOwn = own;
-        if (FWidget->minimumSize() != own) FWidget->setMinimumSize(own);
+        const QSize least = Least(own);
+        if (FWidget->minimumSize() != least) FWidget->setMinimumSize(least);
         if (FWidget->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))
             FWidget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
@@ -498,6 +501,17 @@ private:
     // keys names another size).
     static constexpr qint64 kInsistsWithinMs = 1000;
     static bool Large(Qt::WindowStates s) { return s & (Qt::WindowMaximized | Qt::WindowFullScreen); }
+    // The smallest size the compositor learns: the window's own, but no more
+    // than three quarters of its screen. A compositor that maximises the
+    // window (or makes it full screen) into an area smaller than the form
+    // (a small screen, a panel) must be answered at the size it names, and
+    // the toolkit never answers below the smallest size.
+    QSize Least(const QSize& own) const {
+        const QScreen* screen = FWidget->screen();
+        if (!screen) return own;
+        const QSize room = screen->availableSize();
+        return own.boundedTo(QSize(room.width() * 3 / 4, room.height() * 3 / 4));
+    }
     // Normal in the compositor's eyes too: the toolkit's state says normal as
     // soon as it asked, but the window keeps the size it was given while
     // maximised or full screen until the compositor agrees.

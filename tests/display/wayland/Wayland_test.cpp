@@ -126,24 +126,36 @@ void AskLarger(QWidget* w, const TView& view, Ask how)
     Pump(600);
 }
 
+// Also a form taller than the area the compositor maximises into (weston's
+// output less its panel): the compositor's size must still be taken while
+// maximised, however large the form's own size is.
 TEST_F(OnWayland, AFixedSizeWindowKeepsItsSizeWhenMaximisedOrMadeFullScreen)
 {
-    TForm* f = NewForm(QStringLiteral("Fixed like the main window"), bsSingle, 520, 360);
-    f->SetBorderIcons(biSystemMenu | biMinimize);
-    Put<TButton>(f, 20, 20, 120, 28)->SetCaption(QStringLiteral("Write"));
-    const auto before = ShowAndFind(f);
-    ASSERT_TRUE(before) << "the window did not show";
-    QWidget* w = f->HostWidget();
-    for (Ask how : {Ask::MaximizeBox, Ask::FullScreen}) {
-        StateLog log(w);
-        AskLarger(w, *before, how);
-        const auto after = TopLevel(f->Caption());
-        ASSERT_TRUE(after) << "the window is gone";
-        EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();
-        EXPECT_FALSE(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
-        EXPECT_EQ(w->size(), QSize(f->ClientWidth(), f->ClientHeight()));
-        if (how == Ask::MaximizeBox)
-            EXPECT_TRUE(log.Saw(Qt::WindowMaximized)) << "the press missed the maximise box";
+    const struct {
+        const char* Title;
+        int Width, Height;
+    } kForms[] = {{"Fixed like the main window", 520, 360}, {"Fixed and taller than the maximised area", 1200, 960}};
+    for (const auto& c : kForms) {
+        SCOPED_TRACE(c.Title);
+        TForm* f = NewForm(QString::fromLatin1(c.Title), bsSingle, c.Width, c.Height);
+        f->SetBorderIcons(biSystemMenu | biMinimize);
+        Put<TButton>(f, 20, 20, 120, 28)->SetCaption(QStringLiteral("Write"));
+        const auto before = ShowAndFind(f);
+        ASSERT_TRUE(before) << "the window did not show";
+        QWidget* w = f->HostWidget();
+        for (Ask how : {Ask::MaximizeBox, Ask::FullScreen}) {
+            StateLog log(w);
+            AskLarger(w, *before, how);
+            PumpUntil([&] { return w->size() == QSize(f->ClientWidth(), f->ClientHeight()); }, 3000);
+            const auto after = TopLevel(f->Caption());
+            ASSERT_TRUE(after) << "the window is gone";
+            EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();
+            EXPECT_FALSE(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+            EXPECT_EQ(w->size(), QSize(f->ClientWidth(), f->ClientHeight()));
+            if (how == Ask::MaximizeBox)
+                EXPECT_TRUE(log.Saw(Qt::WindowMaximized)) << "the press missed the maximise box";
+        }
+        f->Hide();
     }
 }
 
