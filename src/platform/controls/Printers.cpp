@@ -19,7 +19,9 @@
 // server that takes no connection holds a print one wait for it, and no
 // more. Nobody is asked for a password: a queue
 // that wants one the client cannot work out itself (from the user's
-// credentials on this machine) refuses the request with its own reason.
+// credentials on this machine) refuses the request with its own reason. A
+// request refused with an HTTP status instead of an answer ("Unauthorized",
+// "Forbidden") is told as that answer and what was asked, at every step.
 #include "platform/controls/Printers.h"
 
 #include "platform/graphics/PdfPrinter.h"
