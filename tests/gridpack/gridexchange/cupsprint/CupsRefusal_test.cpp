@@ -255,6 +255,73 @@ TEST_F(CupsRefusalTest, APpdRefusedLeavesAQueueOnItsStatedPaperAndAClassSaysWhy)
     }
 }
 
+// A refusal in IPP ("200 OK" with an IPP status of failure and the print
+// system's own status-message, here not in ASCII) is told in the print
+// system's own words at every step, as lp tells it: as they stand where the
+// printer is named already, with what was asked at the listing, where the
+// client would list no printer (and the print would say that there is no
+// default printer, or that the one chosen is not valid).
+TEST_F(CupsRefusalTest, AnIppRefusalIsToldInThePrintSystemsOwnWords)
+{
+    const QByteArray message = "Drucken f\xc3\xbcr diese Gruppe gesperrt \xe2\x80\x93 Wartung";
+    struct TCase {
+        const char* Name;
+        QStringList Refused;
+        bool DocumentReset;
+        bool Default;
+        const char* Expected; // %1 the queue, %2 the message, %3 the job
+    };
+    const TCase cases[] = {
+        {"the list of printers, a printer chosen", {QStringLiteral("CUPS-Get-Printers")}, false, false,
+         "Printer \"%1\" is not available: the print system answered \"%2\" when asked for the list of printers"},
+        {"the list of printers, the default printer", {QStringLiteral("CUPS-Get-Printers")}, false, true,
+         "The default printer is not available: the print system answered \"%2\" when asked for the list of printers"},
+        {"whether the printer is there", {QStringLiteral("Get-Printer-Attributes")}, false, false,
+         "Printer \"%1\" is not available: %2"},
+        {"the job's creation", {QStringLiteral("Create-Job")}, false, false, "%2"},
+        {"the document", {QStringLiteral("Send-Document")}, false, false, "%2"},
+        {"the job's state, its document unanswered", {QStringLiteral("Get-Job-Attributes")}, true, false,
+         "Printer \"%1\" did not answer the document: the print system ended the connection before it answered; "
+         "what became of job %3 could not be learned: %2"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!ChoosePrinter(kRefQueue))
+            return;
+        if (c.Default) {
+            ASSERT_TRUE(gRef->SetDefault(kRefQueue));
+            Printer()->SetPrinterIndex(-1);
+        }
+        TExStringGrid* g = WithCellNames(NewGrid(3, 5));
+        const std::map<int, int> before = gRef->JobStates(kRefQueue);
+        ASSERT_TRUE(gRef->RefuseInIpp(c.Refused, IPP_STATUS_ERROR_FORBIDDEN, message));
+        if (c.DocumentReset) {
+            ASSERT_TRUE(gRef->Misbehave(TMisbehaviour::DocumentReset));
+        }
+        const QString raised = RaisedBy([&] { g->Print(); });
+        const int refusals = gRef->Refusals();
+        gRef->ClearMisbehaviour();
+        const std::map<int, int> made = NewJobs(kRefQueue, before);
+        gRef->CancelAll(kRefQueue);
+        ASSERT_TRUE(gRef->RefuseInIpp({QStringLiteral("Create-Job")}, IPP_STATUS_ERROR_FORBIDDEN, message));
+        const QString lp = LpSaid(kRefQueue);
+        gRef->ClearMisbehaviour();
+        std::cout << "[ refusal  ] in IPP, " << c.Name << " | program: \"" << raised.toStdString() << "\" | lp: \""
+                  << lp.toStdString() << "\"\n";
+        EXPECT_GE(refusals, 1) << "the print met no refusal";
+        EXPECT_EQ(lp, QString::fromUtf8(message)) << "what lp said";
+        EXPECT_EQ(raised, QString::fromLatin1(c.Expected)
+                              .replace(QStringLiteral("%1"), kRefQueue)
+                              .replace(QStringLiteral("%2"), QString::fromUtf8(message))
+                              .replace(QStringLiteral("%3"), QString::number(made.empty() ? 0 : made.begin()->first)));
+        // Nothing waits to print: a job refused its document is cancelled.
+        for (const auto& [id, state] : made) {
+            EXPECT_TRUE(c.DocumentReset || state == IPP_JSTATE_CANCELED) << "job " << id << " in state " << state;
+        }
+    }
+    Printer()->SetPrinterIndex(-1);
+}
+
 // A failure status other than a login's or a refusal's reaches the user
 // too, at the job's creation: in the client's words for it ("Not Found",
 // "Internal Server Error", "Service Unavailable", as lp says), or by its

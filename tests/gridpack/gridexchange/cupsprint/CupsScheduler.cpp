@@ -728,6 +728,7 @@ private:
         }
         const QByteArray line = Request.left(Request.indexOf('\n')).trimmed();
         bool refuse = false;
+        int requestId = 1;
         if (line.startsWith("GET ")) {
             refuse = FRefusePpd && line.split(' ').value(1).endsWith(".ppd");
         } else if (line.startsWith("POST ")) {
@@ -743,20 +744,50 @@ private:
             }
             const int operation = (uchar(body[2]) << 8) | uchar(body[3]);
             refuse = std::find(FRefuseOperations.begin(), FRefuseOperations.end(), operation) != FRefuseOperations.end();
+            if (body.size() >= 8)
+                requestId = int((uint(uchar(body[4])) << 24) | (uint(uchar(body[5])) << 16) |
+                                (uint(uchar(body[6])) << 8) | uint(uchar(body[7])));
         }
         if (!refuse)
             return judged;
         ++FRefusals;
         judged.Verdict = TJudged::Refuse;
-        judged.Answer = FRefuseAnswer;
+        judged.Answer = FRefuseIpp ? IppAnswer(FRefuseIpp, FRefuseMessage, requestId) : FRefuseAnswer;
         judged.AfterBody = FRefuseWhen == TRefuseWhen::AfterBody;
         return judged;
     }
 
+    // An HTTP answer "200 OK" holding an IPP answer of that status, with
+    // the message as its status-message (none when empty).
+    static QByteArray IppAnswer(int Status, const QByteArray& Message, int RequestId)
+    {
+        ipp_t* ipp = ippNew();
+        ippSetVersion(ipp, 2, 0);
+        ippSetStatusCode(ipp, ipp_status_t(Status));
+        ippSetRequestId(ipp, RequestId);
+        ippAddString(ipp, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
+        ippAddString(ipp, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr, "en");
+        if (!Message.isEmpty())
+            ippAddString(ipp, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message", nullptr, Message.constData());
+        QByteArray body;
+        ippWriteIO(
+            &body,
+            [](void* To, ipp_uchar_t* Bytes, size_t Length) -> ssize_t {
+                static_cast<QByteArray*>(To)->append(reinterpret_cast<const char*>(Bytes), qsizetype(Length));
+                return ssize_t(Length);
+            },
+            1, nullptr, ipp);
+        ippDelete(ipp);
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\n\r\n" + body;
+    }
+
 public:
-    void Refuse(const QStringList& Operations, int Status, TRefuseWhen When, const QByteArray& Reason)
+    void Refuse(const QStringList& Operations, int Status, TRefuseWhen When, const QByteArray& Reason, int IppStatus = 0)
     {
         std::lock_guard<std::mutex> lock(FMutex);
+        FRefuseIpp = IppStatus;
+        FRefuseMessage = Reason;
         FRefuseOperations.clear();
         FRefusePpd = false;
         for (const QString& o : Operations) {
@@ -1153,6 +1184,9 @@ private:
     std::vector<int> FRefuseOperations;
     bool FRefusePpd = false;
     QByteArray FRefuseAnswer;
+    // Refused in IPP: the status (0: in HTTP) and its message.
+    int FRefuseIpp = 0;
+    QByteArray FRefuseMessage;
     TRefuseWhen FRefuseWhen = TRefuseWhen::AtOnce;
     int FRefusals = 0;
 };
@@ -1521,6 +1555,15 @@ bool TCupsScheduler::Refuse(const QStringList& Operations, int Status, TRefuseWh
     if (!FRelay)
         return false;
     FRelay->Refuse(Operations, Status, When, Reason);
+    return true;
+}
+
+bool TCupsScheduler::RefuseInIpp(const QStringList& Operations, int IppStatus, const QByteArray& Message,
+                                 TRefuseWhen When)
+{
+    if (!FRelay)
+        return false;
+    FRelay->Refuse(Operations, 200, When, Message, IppStatus);
     return true;
 }
 

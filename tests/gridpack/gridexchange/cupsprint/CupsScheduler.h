@@ -185,6 +185,11 @@ public:
     // refused since it was armed.
     bool Refuse(const QStringList& Operations, int Status, TRefuseWhen When = TRefuseWhen::AtOnce,
                 const QByteArray& Reason = QByteArray());
+    // The same, answered as a print system refuses in IPP: "200 OK" with an
+    // IPP answer of that status (client-error-forbidden...) and Message as
+    // its status-message (none when empty).
+    bool RefuseInIpp(const QStringList& Operations, int IppStatus, const QByteArray& Message,
+                     TRefuseWhen When = TRefuseWhen::AtOnce);
     int Refusals() const;
     // The requests for a PPD the relay has passed on or met with a fault
     // since the scheduler started, by the resource asked for
