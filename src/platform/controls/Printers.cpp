@@ -140,18 +140,21 @@ QString CupsReason() {
 
 QString ErrnoText(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
 
-// What the print system answered when it refused a request with an HTTP
-// status of failure, in the client's words for the status ("Unauthorized",
-// "Forbidden"; its number when the client has none), and when (Asked: "asked
-// for the list of printers"; empty: not told).
+// What the print system answered when it refused a request, in its words
+// or, for an HTTP status of failure, in the client's words for the status
+// ("Unauthorized", "Forbidden"; its number when the client has none), and
+// when (Asked: "asked for the list of printers"; empty: not told).
+QString Answered(const QString& Words, const QString& Asked) {
+    const QString answered = QStringLiteral("the print system answered \"%1\"").arg(Words);
+    return Asked.isEmpty() ? answered : QStringLiteral("%1 when %2").arg(answered, Asked);
+}
 QString Answered(http_status_t Status, const QString& Asked) {
     // A login the client could not work out (it asks nobody) leaves the
     // scheduler's own answer.
     if (Status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED) Status = HTTP_STATUS_UNAUTHORIZED;
-    QString words = QString::fromUtf8(httpStatus(Status));
-    if (words == QString::fromUtf8(httpStatus(HTTP_STATUS_NONE))) words = QString::number(int(Status));
-    const QString answered = QStringLiteral("the print system answered \"%1\"").arg(words);
-    return Asked.isEmpty() ? answered : QStringLiteral("%1 when %2").arg(answered, Asked);
+    const QString words = QString::fromUtf8(httpStatus(Status));
+    return Answered(words == QString::fromUtf8(httpStatus(HTTP_STATUS_NONE)) ? QString::number(int(Status)) : words,
+                    Asked);
 }
 
 // Why no connection to the print system can be made, the client's own
@@ -1291,8 +1294,21 @@ QString HandOver(const QString& PrinterName, const cups_dest_t* Printer, const Q
     link.Asking(QStringLiteral("sent the document of job %1 on printer \"%2\"").arg(Job).arg(PrinterName));
     Unanswered = true;
     if (cupsStartDocument(http, queue, Job, title.isEmpty() ? nullptr : title.constData(), CUPS_FORMAT_PDF, 1) !=
-        HTTP_STATUS_CONTINUE)
+        HTTP_STATUS_CONTINUE) {
+        // The print system may refuse the document in IPP before it is sent:
+        // that answer is read, and passes as it words it. No other answer
+        // before the document counts.
+        if (link.Usable() && httpGetStatus(http) == HTTP_STATUS_OK) {
+            ipp_t* early = cupsGetResponse(http, "/printers/" + dest.Queue);
+            const bool refused = early && ippGetStatusCode(early) >= IPP_STATUS_REDIRECTION_OTHER_SITE;
+            ippDelete(early);
+            if (refused) {
+                Unanswered = false;
+                return link.Reason();
+            }
+        }
         return notCarried();
+    }
     if (cupsWriteRequestData(http, Pdf.constData(), size_t(Pdf.size())) != HTTP_STATUS_CONTINUE) {
         // The write's own reason, before the scheduler's answer replaces it.
         const QString why = notCarried();
@@ -1425,10 +1441,14 @@ struct TPrinter::TState {
         link.Asking(QStringLiteral("asked for the list of printers"));
         DestCount = cupsGetDests2(link.Http(), &Dests);
         // A listing that broke off (the connection ended mid-answer, the
-        // server failed) lists no printer: it is no print system without
-        // printers.
+        // server failed) or that the print system refused, in HTTP or in IPP
+        // (an answer of failure but "not found": it has no printers), lists
+        // no printer: it is no print system without printers.
         QString broken;
         if (link.Ended() || (DestCount == 0 && link.Refused())) broken = link.Reason();
+        else if (DestCount == 0 && httpGetStatus(link.Http()) == HTTP_STATUS_OK &&
+                 cupsLastError() >= IPP_STATUS_REDIRECTION_OTHER_SITE && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+            broken = Answered(QString::fromUtf8(cupsLastErrorString()), QStringLiteral("asked for the list of printers"));
         else if (DestCount == 0 && cupsLastError() >= IPP_STATUS_ERROR_INTERNAL) {
             const int error = httpError(link.Http());
             broken = error == ECONNRESET ? QStringLiteral("The print system reset the connection while it listed the printers")
