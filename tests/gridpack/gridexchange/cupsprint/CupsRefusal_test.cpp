@@ -98,8 +98,9 @@ protected:
 // system answered when asked what, the same words lp gives for the same
 // answer (lp meets it at the same request where it makes one, else at its
 // job's creation). A job refused its document is cancelled; one whose state
-// is refused stays as it was, and the print says that its fate could not be
-// learned. Nothing prints.
+// or cancelling is refused stays as it was, and the print says that its
+// fate could not be learned, or that it could not be cancelled. Nothing
+// prints.
 TEST_F(CupsRefusalTest, ARefusalAtEachStepOfAPrintSaysWhatThePrintSystemAnswered)
 {
     struct TCase {
@@ -111,6 +112,7 @@ TEST_F(CupsRefusalTest, ARefusalAtEachStepOfAPrintSaysWhatThePrintSystemAnswered
         QStringList LpRefused;    // the operations the relay refuses lp
         const char* Expected;     // what the print raises: %1 the queue, %2 the words, %3 the job
         bool MadeJob;             // the print made a job (cancelled, or left as it was)
+        bool JobLeft = false;     // that job is left waiting (its state or its cancelling refused)
     };
     const QStringList createJob{QStringLiteral("Create-Job")}, sendDocument{QStringLiteral("Send-Document")};
     const TCase cases[] = {
@@ -144,12 +146,18 @@ TEST_F(CupsRefusalTest, ARefusalAtEachStepOfAPrintSaysWhatThePrintSystemAnswered
          "Printer \"%1\" did not take the document: the print system answered \"%2\" when sent the document of job "
          "%3 on printer \"%1\"; job %3 was cancelled",
          true},
+        {"the document and the job's cancelling", {QStringLiteral("Send-Document"), QStringLiteral("Cancel-Job")},
+         TRefuseWhen::AtOnce, false, false, sendDocument,
+         "Printer \"%1\" did not take the document: the print system answered \"%2\" when sent the document of job "
+         "%3 on printer \"%1\"; job %3 could not be cancelled: the print system answered \"%2\" when asked to cancel "
+         "job %3",
+         true, true},
         {"the job's state, its document unanswered", {QStringLiteral("Get-Job-Attributes")}, TRefuseWhen::AtOnce, true,
          false, createJob,
          "Printer \"%1\" did not answer the document: the print system ended the connection before it answered; "
          "what became of job %3 could not be learned: the print system answered \"%2\" when asked for the state of "
          "job %3",
-         true},
+         true, true},
     };
     for (const int status : {401, 403}) {
         const QString words = WordsOf(status);
@@ -183,7 +191,7 @@ TEST_F(CupsRefusalTest, ARefusalAtEachStepOfAPrintSaysWhatThePrintSystemAnswered
             EXPECT_EQ(made.size(), c.MadeJob ? 1u : 0u) << "jobs made";
             // A job refused its document is cancelled; one whose state was
             // not learned is left waiting for its document.
-            if (c.MadeJob && job && c.DocumentReset) {
+            if (c.MadeJob && job && c.JobLeft) {
                 EXPECT_LE(made.begin()->second, int(IPP_JSTATE_HELD)) << "the job's state";
             } else if (c.MadeJob && job) {
                 EXPECT_EQ(made.begin()->second, int(IPP_JSTATE_CANCELED)) << "the job's state";
@@ -325,7 +333,9 @@ TEST_F(CupsRefusalTest, AnIppRefusalIsToldInThePrintSystemsOwnWords)
 // A failure status other than a login's or a refusal's reaches the user
 // too, at the job's creation: in the client's words for it ("Not Found",
 // "Internal Server Error", "Service Unavailable", as lp says), or by its
-// number where the client has none (lp says "Unknown").
+// number where the client has none (lp says "Unknown"), whatever the
+// server's own words on its status line. So does a login refused after the
+// client gave the user's own credentials.
 TEST_F(CupsRefusalTest, AnyStatusOfFailureIsTold)
 {
     struct TCase {
@@ -333,13 +343,16 @@ TEST_F(CupsRefusalTest, AnyStatusOfFailureIsTold)
         const char* Reason; // the server's own words on the status line
         const char* Told;   // in what the print raises
         const char* Lp;     // what lp says
+        bool OwnLogin = false; // 401 asks for the user's own credentials too, and refuses them
     };
     const TCase cases[] = {
+        {401, "Unauthorized", "Unauthorized", "Unauthorized", true},
         {404, "Not Found", "Not Found", "Not Found"},
         {500, "Internal Server Error", "Internal Server Error", "Internal Server Error"},
         {503, "Service Unavailable", "Service Unavailable", "Service Unavailable"},
         {418, "I'm a teapot", "418", "Unknown"},
         {499, "", "499", "Unknown"},
+        {403, "Verboten f\xc3\xbcr \"alle\"", "Forbidden", "Forbidden"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Status);
@@ -347,16 +360,16 @@ TEST_F(CupsRefusalTest, AnyStatusOfFailureIsTold)
             return;
         TExStringGrid* g = WithCellNames(NewGrid(3, 5));
         const qsizetype before = gRef->Jobs(kRefQueue).size();
-        ASSERT_TRUE(gRef->Refuse({QStringLiteral("Create-Job")}, c.Status, TRefuseWhen::AtOnce, c.Reason));
+        ASSERT_TRUE(gRef->Refuse({QStringLiteral("Create-Job")}, c.Status, TRefuseWhen::AtOnce, c.Reason, c.OwnLogin));
         const QString raised = RaisedBy([&] { g->Print(); });
         const int refusals = gRef->Refusals();
         gRef->ClearMisbehaviour();
-        ASSERT_TRUE(gRef->Refuse({QStringLiteral("Create-Job")}, c.Status, TRefuseWhen::AtOnce, c.Reason));
+        ASSERT_TRUE(gRef->Refuse({QStringLiteral("Create-Job")}, c.Status, TRefuseWhen::AtOnce, c.Reason, c.OwnLogin));
         const QString lp = LpSaid(kRefQueue);
         gRef->ClearMisbehaviour();
         std::cout << "[ refusal  ] " << c.Status << " " << c.Reason << " | program: \"" << raised.toStdString()
                   << "\" | lp: \"" << lp.toStdString() << "\"\n";
-        EXPECT_GE(refusals, 1) << "the print met no refusal";
+        EXPECT_GE(refusals, c.OwnLogin ? 2 : 1) << "the print met no refusal, or gave no login";
         EXPECT_EQ(raised, QStringLiteral("Printer \"%1\" did not take the job: the print system answered \"%2\" when "
                                          "asked to make a job on printer \"%1\"")
                               .arg(kRefQueue, QString::fromLatin1(c.Told)));

@@ -783,7 +783,8 @@ private:
     }
 
 public:
-    void Refuse(const QStringList& Operations, int Status, TRefuseWhen When, const QByteArray& Reason, int IppStatus = 0)
+    void Refuse(const QStringList& Operations, int Status, TRefuseWhen When, const QByteArray& Reason, bool OwnLogin,
+                int IppStatus = 0)
     {
         std::lock_guard<std::mutex> lock(FMutex);
         FRefuseIpp = IppStatus;
@@ -801,7 +802,9 @@ public:
                                   : Status == 403 ? QByteArrayLiteral("Forbidden")
                                                   : QByteArrayLiteral("Refused");
         FRefuseAnswer = "HTTP/1.1 " + QByteArray::number(Status) + " " + reason + "\r\n" +
-                        (Status == 401 ? QByteArrayLiteral("WWW-Authenticate: Basic realm=\"CUPS\"\r\n") : QByteArray()) +
+                        (Status != 401 ? QByteArray()
+                         : OwnLogin    ? QByteArrayLiteral("WWW-Authenticate: Basic realm=\"CUPS\", PeerCred\r\n")
+                                       : QByteArrayLiteral("WWW-Authenticate: Basic realm=\"CUPS\"\r\n")) +
                         "Content-Length: 0\r\n\r\n";
         FRefuseWhen = When;
         FRefusals = 0;
@@ -1550,11 +1553,12 @@ bool TCupsScheduler::Misbehave(TMisbehaviour Kind, int Param, int Seconds, const
     return true;
 }
 
-bool TCupsScheduler::Refuse(const QStringList& Operations, int Status, TRefuseWhen When, const QByteArray& Reason)
+bool TCupsScheduler::Refuse(const QStringList& Operations, int Status, TRefuseWhen When, const QByteArray& Reason,
+                            bool OwnLogin)
 {
     if (!FRelay)
         return false;
-    FRelay->Refuse(Operations, Status, When, Reason);
+    FRelay->Refuse(Operations, Status, When, Reason, OwnLogin);
     return true;
 }
 
@@ -1563,7 +1567,7 @@ bool TCupsScheduler::RefuseInIpp(const QStringList& Operations, int IppStatus, c
 {
     if (!FRelay)
         return false;
-    FRelay->Refuse(Operations, 200, When, Message, IppStatus);
+    FRelay->Refuse(Operations, 200, When, Message, false, IppStatus);
     return true;
 }
 

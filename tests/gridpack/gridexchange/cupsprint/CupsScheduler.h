@@ -180,11 +180,13 @@ public:
     // is answered with the HTTP status in the scheduler's place, and nothing
     // of it passed on, until cleared (ClearMisbehaviour), beside any
     // misbehaviour or fault armed: 401 "Unauthorized" asking for a login by
-    // password (Basic), which the client has none to give; 403 "Forbidden";
-    // any other status with Reason as its words. Refusals: the requests
-    // refused since it was armed.
+    // password (Basic), which the client has none to give, and, with
+    // OwnLogin, by the user's own credentials too (PeerCred, as the
+    // scheduler asks on its socket), which the client gives and is refused
+    // again; 403 "Forbidden"; any other status with Reason as its words.
+    // Refusals: the requests refused since it was armed.
     bool Refuse(const QStringList& Operations, int Status, TRefuseWhen When = TRefuseWhen::AtOnce,
-                const QByteArray& Reason = QByteArray());
+                const QByteArray& Reason = QByteArray(), bool OwnLogin = false);
     // The same, answered as a print system refuses in IPP: "200 OK" with an
     // IPP answer of that status (client-error-forbidden...) and Message as
     // its status-message (none when empty).
