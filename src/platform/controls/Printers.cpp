@@ -1442,14 +1442,17 @@ struct TPrinter::TState {
         DestCount = cupsGetDests2(link.Http(), &Dests);
         // A listing that broke off (the connection ended mid-answer, the
         // server failed) or that the print system refused, in HTTP or in IPP
-        // (an answer of failure but "not found": it has no printers), lists
-        // no printer: it is no print system without printers.
+        // (an answer whole with a client error but "not found": it has no
+        // printers), lists no printer: it is no print system without
+        // printers.
         QString broken;
+        const ipp_status_t status = cupsLastError();
         if (link.Ended() || (DestCount == 0 && link.Refused())) broken = link.Reason();
-        else if (DestCount == 0 && httpGetStatus(link.Http()) == HTTP_STATUS_OK &&
-                 cupsLastError() >= IPP_STATUS_REDIRECTION_OTHER_SITE && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+        else if (DestCount == 0 && httpGetStatus(link.Http()) == HTTP_STATUS_OK && httpError(link.Http()) == 0 &&
+                 status >= IPP_STATUS_ERROR_BAD_REQUEST && status < IPP_STATUS_ERROR_INTERNAL &&
+                 status != IPP_STATUS_ERROR_NOT_FOUND)
             broken = Answered(QString::fromUtf8(cupsLastErrorString()), QStringLiteral("asked for the list of printers"));
-        else if (DestCount == 0 && cupsLastError() >= IPP_STATUS_ERROR_INTERNAL) {
+        else if (DestCount == 0 && status >= IPP_STATUS_ERROR_INTERNAL) {
             const int error = httpError(link.Http());
             broken = error == ECONNRESET ? QStringLiteral("The print system reset the connection while it listed the printers")
                                          : QStringLiteral("The print system's list of printers broke off before its end");
