@@ -330,6 +330,43 @@ TEST_F(CupsRefusalTest, AnIppRefusalIsToldInThePrintSystemsOwnWords)
     Printer()->SetPrinterIndex(-1);
 }
 
+// A print system whose own words are far longer than IPP lets a status
+// message be (255 octets) is shown its first 255 characters and an
+// ellipsis, at the job's creation and at the listing, however long they
+// are; lp prints them whole.
+TEST_F(CupsRefusalTest, AnOverlongAnswerIsCut)
+{
+    // Characters of two bytes in UTF-8, and of two UTF-16 units (a smiling
+    // face) where the cut falls.
+    const QString longWords = QString(254, QChar(0x00fc)) + QString::fromUtf8("\xf0\x9f\x98\x80") + QString(30000, QLatin1Char('w'));
+    struct TCase {
+        const char* Name;
+        QString Refused;
+        const char* Expected; // %1 the queue, %2 the words as shown
+    };
+    const TCase cases[] = {
+        {"the job's creation", QStringLiteral("Create-Job"), "%2"},
+        {"the list of printers", QStringLiteral("CUPS-Get-Printers"),
+         "Printer \"%1\" is not available: the print system answered \"%2\" when asked for the list of printers"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!ChoosePrinter(kRefQueue))
+            return;
+        TExStringGrid* g = WithCellNames(NewGrid(3, 5));
+        ASSERT_TRUE(gRef->RefuseInIpp({c.Refused}, IPP_STATUS_ERROR_NOT_POSSIBLE, longWords.toUtf8()));
+        const QString raised = RaisedBy([&] { g->Print(); });
+        gRef->ClearMisbehaviour();
+        gRef->CancelAll(kRefQueue);
+        std::cout << "[ refusal  ] in IPP, " << longWords.toUtf8().size() << " bytes of words, " << c.Name
+                  << " | program: " << raised.size() << " characters: \"" << raised.left(300).toStdString() << "...\"\n";
+        // The smiling face is not cut in two.
+        EXPECT_EQ(raised, QString::fromLatin1(c.Expected)
+                              .replace(QStringLiteral("%1"), kRefQueue)
+                              .replace(QStringLiteral("%2"), longWords.left(254) + QChar(0x2026)));
+    }
+}
+
 // A failure status other than a login's or a refusal's reaches the user
 // too, at the job's creation: in the client's words for it ("Not Found",
 // "Internal Server Error", "Service Unavailable", as lp says), or by its
