@@ -128,11 +128,24 @@ double LimitSeconds(const char* Name, double Default) {
 
 QString Seconds(double S) { return QString::number(S, 'g', 3); }
 
+// The print system's own words for the last failure, as the client keeps
+// them (its status message), at most kMostWords characters: IPP lets a
+// status message be 255 octets, and a server that sends more is cut there,
+// with an ellipsis (never within a character of two UTF-16 units).
+constexpr qsizetype kMostWords = 255;
+QString LastWords() {
+    QString words = QString::fromUtf8(cupsLastErrorString());
+    if (words.size() <= kMostWords) return words;
+    qsizetype cut = kMostWords - 1;
+    if (words.at(cut - 1).isHighSurrogate()) --cut;
+    return words.left(cut) + QChar(0x2026);
+}
+
 // The client's reason for the last failure. A request that got no answer
 // at all leaves the last status the client knew, a success ("Success",
 // "successful-ok"): that is no reason.
 QString CupsReason() {
-    const QString why = QString::fromUtf8(cupsLastErrorString());
+    const QString why = LastWords();
     if (why.isEmpty() || cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
         return QStringLiteral("The print system ended the connection before it answered");
     return why;
@@ -1451,7 +1464,7 @@ struct TPrinter::TState {
         else if (DestCount == 0 && httpGetStatus(link.Http()) == HTTP_STATUS_OK && httpError(link.Http()) == 0 &&
                  status >= IPP_STATUS_ERROR_BAD_REQUEST && status < IPP_STATUS_ERROR_INTERNAL &&
                  status != IPP_STATUS_ERROR_NOT_FOUND)
-            broken = Answered(QString::fromUtf8(cupsLastErrorString()), QStringLiteral("asked for the list of printers"));
+            broken = Answered(LastWords(), QStringLiteral("asked for the list of printers"));
         else if (DestCount == 0 && status >= IPP_STATUS_ERROR_INTERNAL) {
             const int error = httpError(link.Http());
             broken = error == ECONNRESET ? QStringLiteral("The print system reset the connection while it listed the printers")

@@ -331,14 +331,15 @@ TEST_F(CupsRefusalTest, AnIppRefusalIsToldInThePrintSystemsOwnWords)
 }
 
 // A print system whose own words are far longer than IPP lets a status
-// message be (255 octets) is shown its first 255 characters and an
-// ellipsis, at the job's creation and at the listing, however long they
+// message be (255 octets) is shown at most 255 characters of them, the
+// last an ellipsis, at the job's creation and at the listing, however long they
 // are; lp prints them whole.
 TEST_F(CupsRefusalTest, AnOverlongAnswerIsCut)
 {
-    // Characters of two bytes in UTF-8, and of two UTF-16 units (a smiling
-    // face) where the cut falls.
-    const QString longWords = QString(254, QChar(0x00fc)) + QString::fromUtf8("\xf0\x9f\x98\x80") + QString(30000, QLatin1Char('w'));
+    // Characters of two bytes in UTF-8, and one of two UTF-16 units (a
+    // smiling face) where the cut falls: it goes whole.
+    const QString longWords =
+        QString(253, QChar(0x00fc)) + QString::fromUtf8("\xf0\x9f\x98\x80") + QString(30000, QLatin1Char('w'));
     struct TCase {
         const char* Name;
         QString Refused;
@@ -360,10 +361,9 @@ TEST_F(CupsRefusalTest, AnOverlongAnswerIsCut)
         gRef->CancelAll(kRefQueue);
         std::cout << "[ refusal  ] in IPP, " << longWords.toUtf8().size() << " bytes of words, " << c.Name
                   << " | program: " << raised.size() << " characters: \"" << raised.left(300).toStdString() << "...\"\n";
-        // The smiling face is not cut in two.
         EXPECT_EQ(raised, QString::fromLatin1(c.Expected)
                               .replace(QStringLiteral("%1"), kRefQueue)
-                              .replace(QStringLiteral("%2"), longWords.left(254) + QChar(0x2026)));
+                              .replace(QStringLiteral("%2"), longWords.left(253) + QChar(0x2026)));
     }
 }
 
