@@ -32,6 +32,9 @@ const QString kRefQueue = QStringLiteral("RefusedLegal");
 // A class of two queues: its paper is told by its members' PPDs.
 const QString kRefClass = QStringLiteral("RefusedClass");
 const QStringList kRefMembers = {QStringLiteral("RefusedMember1"), QStringLiteral("RefusedMember2")};
+// A queue whose jobs the scheduler itself takes only from a user who gives
+// a password.
+const QString kRefPassword = QStringLiteral("RefusedPassword");
 
 // The words the client has for the statuses the cases answer with.
 QString WordsOf(int Status)
@@ -72,6 +75,8 @@ protected:
         for (const QString& m : kRefMembers)
             gRef->AddQueue(m, {kLegal, kLetter});
         gRef->AddClass(kRefClass, kRefMembers);
+        gRef->AddQueue(kRefPassword, {kLegal, kLetter});
+        gRef->RequirePassword(kRefPassword);
     }
     void SetUp() override
     {
@@ -85,7 +90,7 @@ protected:
     {
         if (gRef) {
             gRef->ClearMisbehaviour();
-            for (const QString& q : QStringList{kRefQueue, kRefClass} + kRefMembers)
+            for (const QString& q : QStringList{kRefQueue, kRefClass, kRefPassword} + kRefMembers)
                 gRef->CancelAll(q);
         }
         GridOnFormTest::TearDown();
@@ -261,6 +266,26 @@ TEST_F(CupsRefusalTest, APpdRefusedLeavesAQueueOnItsStatedPaperAndAClassSaysWhy)
             EXPECT_EQ(jobs, before) << "a job reached the class";
         }
     }
+}
+
+// The scheduler itself refuses a job to a user who gives no password (the
+// client logs in with the user's own credentials, which do not make the
+// user the queue wants): the print says what it answered, as lp does.
+TEST_F(CupsRefusalTest, TheSchedulersOwnRefusalIsTold)
+{
+    if (!ChoosePrinter(kRefPassword))
+        return;
+    TExStringGrid* g = WithCellNames(NewGrid(3, 5));
+    const qsizetype before = gRef->Jobs(kRefPassword).size();
+    const QString raised = RaisedBy([&] { g->Print(); });
+    const QString lp = LpSaid(kRefPassword);
+    std::cout << "[ refusal  ] the scheduler's own | program: \"" << raised.toStdString() << "\" | lp: \""
+              << lp.toStdString() << "\"\n";
+    EXPECT_EQ(gRef->Jobs(kRefPassword).size(), before) << "a job reached the queue";
+    EXPECT_NE(lp, QStringLiteral("job taken"));
+    EXPECT_EQ(raised, QStringLiteral("Printer \"%1\" did not take the job: the print system answered \"%2\" when asked to "
+                                     "make a job on printer \"%1\"")
+                          .arg(kRefPassword, lp));
 }
 
 // A refusal in IPP ("200 OK" with an IPP status of failure and the print
