@@ -52,6 +52,16 @@ QString LpSaid(const QString& Queue)
     return why.section(QStringLiteral(": "), 1).trimmed();
 }
 
+// What a case expects: the text with %1 the test's queue, %2 the print
+// system's words and %3 the job.
+QString Filled(const char* Text, const QString& Words, int Job)
+{
+    return QString::fromLatin1(Text)
+        .replace(QStringLiteral("%1"), kRefQueue)
+        .replace(QStringLiteral("%2"), Words)
+        .replace(QStringLiteral("%3"), QString::number(Job));
+}
+
 // The jobs the queue was given since Before (their states by id).
 std::map<int, int> NewJobs(const QString& Queue, const std::map<int, int>& Before)
 {
@@ -85,6 +95,20 @@ protected:
             GTEST_SKIP() << "no CUPS scheduler of the test's own could start here: " << gNoRef.toStdString();
         if (qEnvironmentVariableIsSet("KALTEST_CUPS_CLIENT_READS_PPDS"))
             GTEST_SKIP() << "this client reads the PPD files and asks for none";
+    }
+    // A small grid to print on the test's queue, chosen, or the default
+    // printer (Default); nullptr, with a test failure, when the queue is not
+    // listed.
+    TExStringGrid* GridFor(bool Default)
+    {
+        if (!ChoosePrinter(kRefQueue))
+            return nullptr;
+        if (Default) {
+            if (!gRef->SetDefault(kRefQueue))
+                return nullptr;
+            Printer()->SetPrinterIndex(-1);
+        }
+        return WithCellNames(NewGrid(3, 5));
     }
     void TearDown() override
     {
@@ -168,13 +192,9 @@ TEST_F(CupsRefusalTest, ARefusalAtEachStepOfAPrintSaysWhatThePrintSystemAnswered
         const QString words = WordsOf(status);
         for (const TCase& c : cases) {
             SCOPED_TRACE(std::to_string(status) + ", " + c.Name);
-            if (!ChoosePrinter(kRefQueue))
+            TExStringGrid* g = GridFor(c.Default);
+            if (!g)
                 return;
-            if (c.Default) {
-                ASSERT_TRUE(gRef->SetDefault(kRefQueue));
-                Printer()->SetPrinterIndex(-1);
-            }
-            TExStringGrid* g = WithCellNames(NewGrid(3, 5));
             QFile::remove(gRef->OutputFile(kRefQueue));
             const std::map<int, int> before = gRef->JobStates(kRefQueue);
             ASSERT_TRUE(gRef->Refuse(c.Refused, status, c.When));
@@ -188,11 +208,7 @@ TEST_F(CupsRefusalTest, ARefusalAtEachStepOfAPrintSaysWhatThePrintSystemAnswered
 
             const std::map<int, int> made = NewJobs(kRefQueue, before);
             const int job = made.empty() ? 0 : made.begin()->first;
-            const QString expected = QString::fromLatin1(c.Expected)
-                                         .replace(QStringLiteral("%1"), kRefQueue)
-                                         .replace(QStringLiteral("%2"), words)
-                                         .replace(QStringLiteral("%3"), QString::number(job));
-            EXPECT_EQ(raised, expected);
+            EXPECT_EQ(raised, Filled(c.Expected, words, job));
             EXPECT_EQ(made.size(), c.MadeJob ? 1u : 0u) << "jobs made";
             // A job refused its document is cancelled; one whose state was
             // not learned is left waiting for its document.
@@ -319,13 +335,9 @@ TEST_F(CupsRefusalTest, AnIppRefusalIsToldInThePrintSystemsOwnWords)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        if (!ChoosePrinter(kRefQueue))
+        TExStringGrid* g = GridFor(c.Default);
+        if (!g)
             return;
-        if (c.Default) {
-            ASSERT_TRUE(gRef->SetDefault(kRefQueue));
-            Printer()->SetPrinterIndex(-1);
-        }
-        TExStringGrid* g = WithCellNames(NewGrid(3, 5));
         const std::map<int, int> before = gRef->JobStates(kRefQueue);
         ASSERT_TRUE(gRef->RefuseInIpp(c.Refused, IPP_STATUS_ERROR_FORBIDDEN, message));
         if (c.DocumentReset) {
@@ -343,10 +355,7 @@ TEST_F(CupsRefusalTest, AnIppRefusalIsToldInThePrintSystemsOwnWords)
                   << lp.toStdString() << "\"\n";
         EXPECT_GE(refusals, 1) << "the print met no refusal";
         EXPECT_EQ(lp, QString::fromUtf8(message)) << "what lp said";
-        EXPECT_EQ(raised, QString::fromLatin1(c.Expected)
-                              .replace(QStringLiteral("%1"), kRefQueue)
-                              .replace(QStringLiteral("%2"), QString::fromUtf8(message))
-                              .replace(QStringLiteral("%3"), QString::number(made.empty() ? 0 : made.begin()->first)));
+        EXPECT_EQ(raised, Filled(c.Expected, QString::fromUtf8(message), made.empty() ? 0 : made.begin()->first));
         // Nothing waits to print: a job refused its document is cancelled.
         for (const auto& [id, state] : made) {
             EXPECT_TRUE(c.DocumentReset || state == IPP_JSTATE_CANCELED) << "job " << id << " in state " << state;
@@ -377,18 +386,16 @@ TEST_F(CupsRefusalTest, AnOverlongAnswerIsCut)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        if (!ChoosePrinter(kRefQueue))
+        TExStringGrid* g = GridFor(false);
+        if (!g)
             return;
-        TExStringGrid* g = WithCellNames(NewGrid(3, 5));
         ASSERT_TRUE(gRef->RefuseInIpp({c.Refused}, IPP_STATUS_ERROR_NOT_POSSIBLE, longWords.toUtf8()));
         const QString raised = RaisedBy([&] { g->Print(); });
         gRef->ClearMisbehaviour();
         gRef->CancelAll(kRefQueue);
         std::cout << "[ refusal  ] in IPP, " << longWords.toUtf8().size() << " bytes of words, " << c.Name
                   << " | program: " << raised.size() << " characters: \"" << raised.left(300).toStdString() << "...\"\n";
-        EXPECT_EQ(raised, QString::fromLatin1(c.Expected)
-                              .replace(QStringLiteral("%1"), kRefQueue)
-                              .replace(QStringLiteral("%2"), longWords.left(253) + QChar(0x2026)));
+        EXPECT_EQ(raised, Filled(c.Expected, longWords.left(253) + QChar(0x2026), 0));
     }
 }
 
@@ -418,9 +425,9 @@ TEST_F(CupsRefusalTest, AnyStatusOfFailureIsTold)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Status);
-        if (!ChoosePrinter(kRefQueue))
+        TExStringGrid* g = GridFor(false);
+        if (!g)
             return;
-        TExStringGrid* g = WithCellNames(NewGrid(3, 5));
         const qsizetype before = gRef->Jobs(kRefQueue).size();
         ASSERT_TRUE(gRef->Refuse({QStringLiteral("Create-Job")}, c.Status, TRefuseWhen::AtOnce, c.Reason, c.OwnLogin));
         const QString raised = RaisedBy([&] { g->Print(); });
@@ -432,9 +439,9 @@ TEST_F(CupsRefusalTest, AnyStatusOfFailureIsTold)
         std::cout << "[ refusal  ] " << c.Status << " " << c.Reason << " | program: \"" << raised.toStdString()
                   << "\" | lp: \"" << lp.toStdString() << "\"\n";
         EXPECT_GE(refusals, c.OwnLogin ? 2 : 1) << "the print met no refusal, or gave no login";
-        EXPECT_EQ(raised, QStringLiteral("Printer \"%1\" did not take the job: the print system answered \"%2\" when "
-                                         "asked to make a job on printer \"%1\"")
-                              .arg(kRefQueue, QString::fromLatin1(c.Told)));
+        EXPECT_EQ(raised, Filled("Printer \"%1\" did not take the job: the print system answered \"%2\" when asked to "
+                                 "make a job on printer \"%1\"",
+                                 QString::fromUtf8(c.Told), 0));
         EXPECT_EQ(lp, QString::fromLatin1(c.Lp));
         EXPECT_EQ(gRef->Jobs(kRefQueue).size(), before) << "a job reached the queue";
     }
