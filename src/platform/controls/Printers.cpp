@@ -19,7 +19,9 @@
 // server that takes no connection holds a print one wait for it, and no
 // more. Nobody is asked for a password: a queue
 // that wants one the client cannot work out itself (from the user's
-// credentials on this machine) refuses the request with its own reason.
+// credentials on this machine) refuses the request with its own reason. A
+// request refused with an HTTP status instead of an answer ("Unauthorized",
+// "Forbidden") is told as that answer and what was asked, at every step.
 #include "platform/controls/Printers.h"
 
 #include "platform/graphics/PdfPrinter.h"
@@ -126,17 +128,47 @@ double LimitSeconds(const char* Name, double Default) {
 
 QString Seconds(double S) { return QString::number(S, 'g', 3); }
 
+// The print system's own words for the last failure, as the client keeps
+// them (its status message), at most kMostWords characters: IPP lets a
+// status message be 255 octets, and a server that sends more is cut there,
+// with an ellipsis (never within a character of two UTF-16 units).
+constexpr qsizetype kMostWords = 255;
+QString LastWords() {
+    QString words = QString::fromUtf8(cupsLastErrorString());
+    if (words.size() <= kMostWords) return words;
+    qsizetype cut = kMostWords - 1;
+    if (words.at(cut - 1).isHighSurrogate()) --cut;
+    return words.left(cut) + QChar(0x2026);
+}
+
 // The client's reason for the last failure. A request that got no answer
 // at all leaves the last status the client knew, a success ("Success",
 // "successful-ok"): that is no reason.
 QString CupsReason() {
-    const QString why = QString::fromUtf8(cupsLastErrorString());
+    const QString why = LastWords();
     if (why.isEmpty() || cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
         return QStringLiteral("The print system ended the connection before it answered");
     return why;
 }
 
 QString ErrnoText(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
+
+// What the print system answered when it refused a request, in its words
+// or, for an HTTP status of failure, in the client's words for the status
+// ("Unauthorized", "Forbidden"; its number when the client has none), and
+// when (Asked: "asked for the list of printers"; empty: not told).
+QString Answered(const QString& Words, const QString& Asked) {
+    const QString answered = QStringLiteral("the print system answered \"%1\"").arg(Words);
+    return Asked.isEmpty() ? answered : QStringLiteral("%1 when %2").arg(answered, Asked);
+}
+QString Answered(http_status_t Status, const QString& Asked) {
+    // A login the client could not work out (it asks nobody) leaves the
+    // scheduler's own answer.
+    if (Status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED) Status = HTTP_STATUS_UNAUTHORIZED;
+    const QString words = QString::fromUtf8(httpStatus(Status));
+    return Answered(words == QString::fromUtf8(httpStatus(HTTP_STATUS_NONE)) ? QString::number(int(Status)) : words,
+                    Asked);
+}
 
 // Why no connection to the print system can be made, the client's own
 // attempt having taken Elapsed of the Wait it was given. An attempt that
@@ -322,8 +354,13 @@ public:
                 .arg(Seconds(FDeadline), FAsking.isEmpty() ? QString() : QStringLiteral(" when ") + FAsking,
                      what.isEmpty() ? QString() : QStringLiteral(": ") + what);
         }
+        if (const QString refusal = Refusal(); !refusal.isEmpty()) return refusal;
         return CupsReason();
     }
+    // The print system refused the last request with an HTTP status of
+    // failure (a login the client cannot give, "Forbidden"...), where the
+    // client's calls give no IPP answer at all.
+    bool Refused() const { return !Refusal().isEmpty(); }
     // Opens the connection again (the scheduler closed it, or an answer was
     // left unread); false when the exchange ended or it cannot.
     bool Reconnect() {
@@ -333,6 +370,19 @@ public:
     }
 
 private:
+    // What the print system answered and what it was asked, when it refused
+    // the last request so; else empty. The connection's status is that of
+    // the last answer read on it (none once a request is sent, or a read
+    // failed), whatever the client made of it after: the lookup of the
+    // default printer, refused, says only that there is none. A login the
+    // client could not give leaves a status of the client's own for it.
+    QString Refusal() const {
+        if (!FHttp) return QString();
+        const http_status_t status = httpGetStatus(FHttp);
+        if ((status < HTTP_STATUS_BAD_REQUEST || status >= 600) && status != HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED)
+            return QString();
+        return Answered(status, FAsking);
+    }
     double Elapsed() const { return std::chrono::duration<double>(TClock::now() - FStart).count(); }
     double Left() const { return std::max(0.0, FDeadline - Elapsed()); }
     bool Overdue() const {
@@ -444,9 +494,10 @@ private:
 };
 
 // Why a request over the link got no answer: the link's reason when the
-// exchange ended (a silence, the deadline), else how the connection ended.
+// exchange ended (a silence, the deadline) or the print system refused the
+// request, else how the connection ended.
 QString NoAnswer(const TCupsLink& Link) {
-    if (!Link.Http() || Link.Ended()) return Link.Reason();
+    if (!Link.Http() || Link.Ended() || Link.Refused()) return Link.Reason();
     const int error = httpError(Link.Http());
     return error && error != EPIPE
                ? QStringLiteral("the print system ended the connection before it answered (%1)").arg(ErrnoText(error))
@@ -647,11 +698,7 @@ QString FetchWhole(TCupsLink& Link, const QByteArray& Resource, QByteArray& Copy
                                   "when asked for %2")
                 .arg(kMaxUpgrades)
                 .arg(Name);
-        // A login the client could not work out (it asks nobody) leaves the
-        // scheduler's own answer.
-        if (status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED) status = HTTP_STATUS_UNAUTHORIZED;
-        return QStringLiteral("the print system answered \"%1\" when asked for %2")
-            .arg(QString::fromUtf8(httpStatus(status)), Name);
+        return Answered(status, QStringLiteral("asked for ") + Name);
     }
     // The body, as far as the cap.
     std::vector<char> buffer(65536);
@@ -1250,18 +1297,31 @@ QString HandOver(const QString& PrinterName, const cups_dest_t* Printer, const Q
     if (Job == 0 && !answered)
         return QStringLiteral("Printer \"%1\" did not take the job: %2").arg(PrinterName, NoAnswer(link));
     if (Job == 0) return link.Reason();
-    // A document the connection did not carry names the printer and what
-    // became of it.
+    // A document the connection did not carry, or the print system refused,
+    // names the printer and what became of it.
     const auto notCarried = [&] {
-        return httpError(http) != 0 || link.Ended()
+        return httpError(http) != 0 || link.Ended() || link.Refused()
                    ? QStringLiteral("Printer \"%1\" did not take the document: %2").arg(PrinterName, NoAnswer(link))
                    : link.Reason();
     };
     link.Asking(QStringLiteral("sent the document of job %1 on printer \"%2\"").arg(Job).arg(PrinterName));
     Unanswered = true;
     if (cupsStartDocument(http, queue, Job, title.isEmpty() ? nullptr : title.constData(), CUPS_FORMAT_PDF, 1) !=
-        HTTP_STATUS_CONTINUE)
+        HTTP_STATUS_CONTINUE) {
+        // The print system may refuse the document in IPP before it is sent:
+        // that answer is read, and passes as it words it. No other answer
+        // before the document counts.
+        if (link.Usable() && httpGetStatus(http) == HTTP_STATUS_OK) {
+            ipp_t* early = cupsGetResponse(http, "/printers/" + dest.Queue);
+            const bool refused = early && ippGetStatusCode(early) >= IPP_STATUS_REDIRECTION_OTHER_SITE;
+            ippDelete(early);
+            if (refused) {
+                Unanswered = false;
+                return link.Reason();
+            }
+        }
         return notCarried();
+    }
     if (cupsWriteRequestData(http, Pdf.constData(), size_t(Pdf.size())) != HTTP_STATUS_CONTINUE) {
         // The write's own reason, before the scheduler's answer replaces it.
         const QString why = notCarried();
@@ -1276,7 +1336,9 @@ QString HandOver(const QString& PrinterName, const cups_dest_t* Printer, const Q
     ipp_t* answer = cupsGetResponse(http, "/printers/" + dest.Queue);
     const ipp_status_t status = answer ? ippGetStatusCode(answer) : IPP_STATUS_ERROR_INTERNAL;
     ippDelete(answer);
-    if (!answer) return QStringLiteral("Printer \"%1\" did not answer the document: %2").arg(PrinterName, NoAnswer(link));
+    if (!answer)
+        return QStringLiteral("Printer \"%1\" did not %2 the document: %3")
+            .arg(PrinterName, link.Refused() ? QStringLiteral("take") : QStringLiteral("answer"), NoAnswer(link));
     Unanswered = false;
     if (status >= IPP_STATUS_REDIRECTION_OTHER_SITE) return link.Reason();
     return QString();
@@ -1392,11 +1454,18 @@ struct TPrinter::TState {
         link.Asking(QStringLiteral("asked for the list of printers"));
         DestCount = cupsGetDests2(link.Http(), &Dests);
         // A listing that broke off (the connection ended mid-answer, the
-        // server failed) lists no printer: it is no print system without
+        // server failed) or that the print system refused, in HTTP or in IPP
+        // (an answer whole with a client error but "not found": it has no
+        // printers), lists no printer: it is no print system without
         // printers.
         QString broken;
-        if (link.Ended()) broken = link.Reason();
-        else if (DestCount == 0 && cupsLastError() >= IPP_STATUS_ERROR_INTERNAL) {
+        const ipp_status_t status = cupsLastError();
+        if (link.Ended() || (DestCount == 0 && link.Refused())) broken = link.Reason();
+        else if (DestCount == 0 && httpGetStatus(link.Http()) == HTTP_STATUS_OK && httpError(link.Http()) == 0 &&
+                 status >= IPP_STATUS_ERROR_BAD_REQUEST && status < IPP_STATUS_ERROR_INTERNAL &&
+                 status != IPP_STATUS_ERROR_NOT_FOUND)
+            broken = Answered(LastWords(), QStringLiteral("asked for the list of printers"));
+        else if (DestCount == 0 && status >= IPP_STATUS_ERROR_INTERNAL) {
             const int error = httpError(link.Http());
             broken = error == ECONNRESET ? QStringLiteral("The print system reset the connection while it listed the printers")
                                          : QStringLiteral("The print system's list of printers broke off before its end");
@@ -1426,7 +1495,8 @@ struct TPrinter::TState {
         if (!link.Http()) return Default;
         link.Asking(QStringLiteral("asked for the default printer"));
         cups_dest_t* dest = cupsGetNamedDest(link.Http(), nullptr, nullptr);
-        if (link.Ended()) {
+        // A question refused is no answer that there is none.
+        if (link.Ended() || (!dest && link.Refused())) {
             Unanswered = link.Reason();
             if (dest) cupsFreeDests(1, dest);
             return Default;

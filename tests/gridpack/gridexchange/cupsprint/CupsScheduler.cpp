@@ -282,6 +282,68 @@ private:
     bool FSilent = false, FDone = false;
 };
 
+// A request the relay refuses in the scheduler's place, on one connection:
+// none of its bytes passes on. The refusal is sent at once, or once the
+// request's body has come whole (after a "100 Continue" when the client
+// waits for one before its body), and the body's bytes are dropped until
+// then.
+class TRefusal {
+public:
+    // Request: the request's bytes so far, its head whole.
+    TRefusal(const QByteArray& Request, QByteArray Answer, bool AfterBody)
+        : FAnswer(std::move(Answer)), FAfterBody(AfterBody)
+    {
+        const qsizetype end = Request.indexOf("\r\n\r\n");
+        for (const QByteArray& line : Request.left(end).toLower().split('\n')) {
+            const QByteArray l = line.trimmed();
+            if (l.startsWith("content-length:"))
+                FLeft = l.mid(15).trimmed().toLongLong();
+            else if (l.startsWith("transfer-encoding:") && l.contains("chunked"))
+                FChunked = true;
+            else if (l.startsWith("expect:") && l.contains("100-continue"))
+                FExpects = true;
+        }
+        FFirst = Take(Request.mid(end + 4));
+    }
+    // What to send the client first.
+    QByteArray First() const { return FFirst; }
+    // Takes more of the request's body; what to send the client for it.
+    QByteArray Take(const QByteArray& Body)
+    {
+        QByteArray out;
+        if (!FAnswered && !FAfterBody) {
+            out = FAnswer;
+            FAnswered = true;
+        } else if (!FAnswered && FExpects && !FContinued) {
+            out = "HTTP/1.1 100 Continue\r\n\r\n";
+            FContinued = true;
+        }
+        if (FChunked) {
+            // The body ends with its last chunk, of no bytes.
+            FTail = (FTail + Body).right(5);
+            FOver = FTail == "0\r\n\r\n";
+        } else {
+            FLeft -= Body.size();
+            FOver = FLeft <= 0;
+        }
+        if (FOver && !FAnswered) {
+            out += FAnswer;
+            FAnswered = true;
+        }
+        return out;
+    }
+    // The request's body came whole.
+    bool Over() const { return FOver; }
+    bool Answered() const { return FAnswered; }
+
+private:
+    const QByteArray FAnswer;
+    const bool FAfterBody;
+    qint64 FLeft = 0;
+    bool FChunked = false, FExpects = false, FContinued = false, FAnswered = false, FOver = false;
+    QByteArray FTail, FFirst;
+};
+
 // The relay of the client side to the scheduler: a domain socket of its own
 // whose every connection is passed on, byte for byte both ways, to the
 // scheduler's socket. A fault armed is met (once) by the next request for a
@@ -430,6 +492,13 @@ private:
             // so many ms, until the time given.
             std::optional<std::pair<int, std::chrono::steady_clock::time_point>> trickle;
             bool encrypted = false;
+            // While a refusal is armed, a request's bytes are held until its
+            // operation can be read (at most kHoldMs with nothing more
+            // coming: then they pass on as they are); a request refused,
+            // until its bytes have come.
+            constexpr int kHoldMs = 1000;
+            QByteArray held;
+            std::optional<TRefusal> refused;
             while (open) {
                 pollfd fds[2] = {{Client, POLLIN, 0}, {up, POLLIN, 0}};
                 int wait = -1;
@@ -437,9 +506,16 @@ private:
                     wait = int(std::max<qint64>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
                                                        *endAt - std::chrono::steady_clock::now())
                                                        .count()));
+                if (!held.isEmpty())
+                    wait = wait < 0 ? kHoldMs : std::min(wait, kHoldMs);
                 const int ready = poll(fds, 2, wait);
                 if (ready < 0) {
                     open = errno == EINTR;
+                    continue;
+                }
+                if (ready == 0 && !held.isEmpty()) {
+                    open = Send(up, held);
+                    held.clear();
                     continue;
                 }
                 if (ready == 0) {
@@ -454,7 +530,34 @@ private:
                         open = false;
                         break;
                     }
-                    const QByteArray data = QByteArray::fromRawData(buf.data(), qsizetype(n));
+                    QByteArray data = QByteArray::fromRawData(buf.data(), qsizetype(n));
+                    if (i == 0 && !encrypted) {
+                        // The rest of a request refused is dropped; a client
+                        // refused at once may send none, and its next request
+                        // begins.
+                        if (refused && !(refused->Answered() && IsRequest(data))) {
+                            open = Send(Client, refused->Take(data));
+                            if (refused->Over())
+                                refused.reset();
+                            continue;
+                        }
+                        refused.reset();
+                        if (!held.isEmpty() || IsRequest(data)) {
+                            held += data;
+                            const TJudged judged = Judge(held);
+                            if (judged.Verdict == TJudged::Hold)
+                                continue;
+                            data = held;
+                            held.clear();
+                            if (judged.Verdict == TJudged::Refuse) {
+                                refused.emplace(data, judged.Answer, judged.AfterBody);
+                                open = Send(Client, refused->First());
+                                if (refused->Over())
+                                    refused.reset();
+                                continue;
+                            }
+                        }
+                    }
                     if (i == 1 && trickle) {
                         // A "100 Continue" before the answer passes as it
                         // comes: the document is sent after it.
@@ -603,7 +706,114 @@ private:
             FMet = *fault != TPpdFault::Stop || (FStop && FStop());
         return fault;
     }
+    // What becomes of a request while a refusal is armed: it passes on, it
+    // is held until its operation can be read, or it is refused with Answer
+    // (at once, or after its body).
+    struct TJudged {
+        enum { Pass, Hold, Refuse } Verdict = Pass;
+        QByteArray Answer;
+        bool AfterBody = false;
+    };
+    TJudged Judge(const QByteArray& Request)
+    {
+        TJudged judged;
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (FRefuseAnswer.isEmpty())
+            return judged;
+        const qsizetype end = Request.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (Request.size() < 65536)
+                judged.Verdict = TJudged::Hold;
+            return judged;
+        }
+        const QByteArray line = Request.left(Request.indexOf('\n')).trimmed();
+        bool refuse = false;
+        int requestId = 1;
+        if (line.startsWith("GET ")) {
+            refuse = FRefusePpd && line.split(' ').value(1).endsWith(".ppd");
+        } else if (line.startsWith("POST ")) {
+            // The IPP request's first bytes: its version and its operation.
+            QByteArray body = Request.mid(end + 4);
+            if (Request.left(end).toLower().contains("transfer-encoding: chunked")) {
+                const qsizetype size = body.indexOf("\r\n");
+                body = size < 0 ? QByteArray() : body.mid(size + 2);
+            }
+            if (body.size() < 4) {
+                judged.Verdict = TJudged::Hold;
+                return judged;
+            }
+            const int operation = (uchar(body[2]) << 8) | uchar(body[3]);
+            refuse = std::find(FRefuseOperations.begin(), FRefuseOperations.end(), operation) != FRefuseOperations.end();
+            if (body.size() >= 8)
+                requestId = int((uint(uchar(body[4])) << 24) | (uint(uchar(body[5])) << 16) |
+                                (uint(uchar(body[6])) << 8) | uint(uchar(body[7])));
+        }
+        if (!refuse)
+            return judged;
+        ++FRefusals;
+        judged.Verdict = TJudged::Refuse;
+        judged.Answer = FRefuseIpp ? IppAnswer(FRefuseIpp, FRefuseMessage, requestId) : FRefuseAnswer;
+        judged.AfterBody = FRefuseWhen == TRefuseWhen::AfterBody;
+        return judged;
+    }
+
+    // An HTTP answer "200 OK" holding an IPP answer of that status, with
+    // the message as its status-message (none when empty).
+    static QByteArray IppAnswer(int Status, const QByteArray& Message, int RequestId)
+    {
+        ipp_t* ipp = ippNew();
+        ippSetVersion(ipp, 2, 0);
+        ippSetStatusCode(ipp, ipp_status_t(Status));
+        ippSetRequestId(ipp, RequestId);
+        ippAddString(ipp, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
+        ippAddString(ipp, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr, "en");
+        if (!Message.isEmpty())
+            ippAddString(ipp, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message", nullptr, Message.constData());
+        QByteArray body;
+        ippWriteIO(
+            &body,
+            [](void* To, ipp_uchar_t* Bytes, size_t Length) -> ssize_t {
+                static_cast<QByteArray*>(To)->append(reinterpret_cast<const char*>(Bytes), qsizetype(Length));
+                return ssize_t(Length);
+            },
+            1, nullptr, ipp);
+        ippDelete(ipp);
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\n\r\n" + body;
+    }
+
 public:
+    void Refuse(const QStringList& Operations, int Status, TRefuseWhen When, const QByteArray& Reason, bool OwnLogin,
+                int IppStatus = 0)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FRefuseIpp = IppStatus;
+        FRefuseMessage = Reason;
+        FRefuseOperations.clear();
+        FRefusePpd = false;
+        for (const QString& o : Operations) {
+            if (o == QStringLiteral("GET"))
+                FRefusePpd = true;
+            else
+                FRefuseOperations.push_back(ippOpValue(o.toLatin1().constData()));
+        }
+        const QByteArray reason = !Reason.isEmpty() ? Reason
+                                  : Status == 401 ? QByteArrayLiteral("Unauthorized")
+                                  : Status == 403 ? QByteArrayLiteral("Forbidden")
+                                                  : QByteArrayLiteral("Refused");
+        FRefuseAnswer = "HTTP/1.1 " + QByteArray::number(Status) + " " + reason + "\r\n" +
+                        (Status != 401 ? QByteArray()
+                         : OwnLogin    ? QByteArrayLiteral("WWW-Authenticate: Basic realm=\"CUPS\", PeerCred\r\n")
+                                       : QByteArrayLiteral("WWW-Authenticate: Basic realm=\"CUPS\"\r\n")) +
+                        "Content-Length: 0\r\n\r\n";
+        FRefuseWhen = When;
+        FRefusals = 0;
+    }
+    int Refusals() const
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FRefusals;
+    }
     void Misbehave(TMisbehaviour Kind, int Param, int Seconds, const QByteArray& Body)
     {
         std::lock_guard<std::mutex> lock(FMutex);
@@ -620,6 +830,7 @@ public:
         std::lock_guard<std::mutex> lock(FMutex);
         FMis.reset();
         FMuteUntil = {};
+        FRefuseAnswer.clear();
     }
     bool MisbehaviourMet() const
     {
@@ -971,6 +1182,16 @@ private:
     QByteArray FMisBody;
     bool FMisMet = false;
     std::chrono::steady_clock::time_point FMisUntil, FMuteUntil;
+    // The refusal armed (no answer: none): the operations refused, and the
+    // requests for a PPD too (FRefusePpd).
+    std::vector<int> FRefuseOperations;
+    bool FRefusePpd = false;
+    QByteArray FRefuseAnswer;
+    // Refused in IPP: the status (0: in HTTP) and its message.
+    int FRefuseIpp = 0;
+    QByteArray FRefuseMessage;
+    TRefuseWhen FRefuseWhen = TRefuseWhen::AtOnce;
+    int FRefusals = 0;
 };
 
 std::optional<QByteArray> SavedEnv(const char* Name)
@@ -1331,6 +1552,26 @@ bool TCupsScheduler::Misbehave(TMisbehaviour Kind, int Param, int Seconds, const
     FRelay->Misbehave(Kind, Param, Seconds, Body);
     return true;
 }
+
+bool TCupsScheduler::Refuse(const QStringList& Operations, int Status, TRefuseWhen When, const QByteArray& Reason,
+                            bool OwnLogin)
+{
+    if (!FRelay)
+        return false;
+    FRelay->Refuse(Operations, Status, When, Reason, OwnLogin);
+    return true;
+}
+
+bool TCupsScheduler::RefuseInIpp(const QStringList& Operations, int IppStatus, const QByteArray& Message,
+                                 TRefuseWhen When)
+{
+    if (!FRelay)
+        return false;
+    FRelay->Refuse(Operations, 200, When, Message, false, IppStatus);
+    return true;
+}
+
+int TCupsScheduler::Refusals() const { return FRelay ? FRelay->Refusals() : 0; }
 
 bool TCupsScheduler::MisbehaviourMet() const { return FRelay && FRelay->MisbehaviourMet(); }
 

@@ -107,6 +107,12 @@ enum class TMisbehaviour {
     ResetAnswer,    // every answer to a request to "/" (the printers, the default one) is reset after Param bytes
 };
 
+// When a refusal of the relay's (TCupsScheduler::Refuse) is answered: as soon
+// as the request's operation is read, as a scheduler refuses a request it
+// reads no further, or once the request's body has come whole (a document:
+// its last chunk), taken and dropped.
+enum class TRefuseWhen { AtOnce, AfterBody };
+
 // Who takes a connection's upgrade to TLS under TMisbehaviour::UpgradeAll
 // (its Param).
 enum TUpgradeBy {
@@ -169,6 +175,24 @@ public:
     bool MisbehaviourMet() const;
     int MisbehaviourRequests() const;
     void ClearMisbehaviour();
+    // Every request of the operations named (IPP operations by their names,
+    // "Create-Job", "Send-Document"...; "GET" for every request for a PPD)
+    // is answered with the HTTP status in the scheduler's place, and nothing
+    // of it passed on, until cleared (ClearMisbehaviour), beside any
+    // misbehaviour or fault armed: 401 "Unauthorized" asking for a login by
+    // password (Basic), which the client has none to give, and, with
+    // OwnLogin, by the user's own credentials too (PeerCred, as the
+    // scheduler asks on its socket), which the client gives and is refused
+    // again; 403 "Forbidden"; any other status with Reason as its words.
+    // Refusals: the requests refused since it was armed.
+    bool Refuse(const QStringList& Operations, int Status, TRefuseWhen When = TRefuseWhen::AtOnce,
+                const QByteArray& Reason = QByteArray(), bool OwnLogin = false);
+    // The same, answered as a print system refuses in IPP: "200 OK" with an
+    // IPP answer of that status (client-error-forbidden...) and Message as
+    // its status-message (none when empty).
+    bool RefuseInIpp(const QStringList& Operations, int IppStatus, const QByteArray& Message,
+                     TRefuseWhen When = TRefuseWhen::AtOnce);
+    int Refusals() const;
     // The requests for a PPD the relay has passed on or met with a fault
     // since the scheduler started, by the resource asked for
     // ("/printers/<queue>.ppd").
