@@ -669,16 +669,7 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
     // A page's backgrounds are filled before any of its texts is drawn: a
     // text running on over its neighbours, or below its row, stays on top.
     if (FFillPass) {
-        TPageCell cell;
-        cell.Col = ACol;
-        cell.Row = ARow;
-        cell.Left = Left;
-        cell.Right = Right;
-        cell.Top = Top;
-        cell.Bottom = Bottom;
-        cell.Cut = Cut;
-        cell.Clipped = Clip != nullptr;
-        FPageCells.push_back(cell);
+        FPageCells.push_back({ACol, ARow, Left, Right, Top, Bottom, Clip != nullptr});
         if (look.Brush.Color() != clNone && look.Brush.Color() != clWhite) {
             C->Brush().SetColor(look.Brush.Color());
             C->FillRect(TRect(Left, Top, Right, Bottom));

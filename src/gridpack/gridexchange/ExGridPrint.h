@@ -160,7 +160,7 @@ private:
     struct TPageCell {
         int Col = 0, Row = 0;
         int Left = 0, Right = 0, Top = 0, Bottom = 0;
-        bool Cut = false, Clipped = false;
+        bool Clipped = false;
         bool Ink = false;
         int InkTop = 0, InkBottom = 0;
     };

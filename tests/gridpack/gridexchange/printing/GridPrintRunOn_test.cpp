@@ -23,6 +23,20 @@ const QString kLong = QStringLiteral("LONGTEXT alpha beta gamma delta END");
 const QString kRtl = QStringLiteral("\u05D0\u05D1\u05D2\u05D3 \u05D4\u05D5\u05D6\u05D7 \u05D8\u05D9\u05DB\u05DC "
                                     "\u05DE\u05E0\u05E1\u05E2 \u05E4\u05E6\u05E7\u05E8");
 
+// A page's words with their boxes (points), for failure messages.
+std::string Listing(const TPdfPage& Page)
+{
+    QStringList all;
+    for (const TPdfWord& w : Page.Words)
+        all << QStringLiteral("%1@%2..%3/%4..%5")
+                   .arg(w.Text)
+                   .arg(w.XMin, 0, 'f', 1)
+                   .arg(w.XMax, 0, 'f', 1)
+                   .arg(w.YMin, 0, 'f', 1)
+                   .arg(w.YMax, 0, 'f', 1);
+    return all.join(QLatin1Char(' ')).toStdString();
+}
+
 class GridPrintRunOnTest : public GridData4Test {
 protected:
     struct TPrinted {
@@ -494,18 +508,10 @@ TEST_F(GridPrintRunOnTest, AMergedCellsRunStopsBeforeTheNextText)
         }
         const TPrinted p = PrintAndRender(g, QStringLiteral("merged.pdf"));
         ASSERT_EQ(p.Pages.size(), 1);
-        QStringList all;
         std::map<QString, TPdfWord> words;
-        for (const TPdfWord& w : p.Pages[0].Words) {
+        for (const TPdfWord& w : p.Pages[0].Words)
             words[w.Text] = w;
-            all << QStringLiteral("%1@%2..%3/%4..%5")
-                       .arg(w.Text)
-                       .arg(w.XMin, 0, 'f', 1)
-                       .arg(w.XMax, 0, 'f', 1)
-                       .arg(w.YMin, 0, 'f', 1)
-                       .arg(w.YMax, 0, 'f', 1);
-        }
-        SCOPED_TRACE("the page reads: " + all.join(QLatin1Char(' ')).toStdString());
+        SCOPED_TRACE("the page reads: " + Listing(p.Pages[0]));
         for (const QString& w : c.Due)
             EXPECT_TRUE(words.count(w)) << w.toStdString() << " is not on the paper";
         // The merged cell's words: all but the other cells' names.
@@ -565,15 +571,7 @@ TMergedOnPage MergedOnPage(const TPdfPage& Page, const QImage& Picture, int Dpi,
                            const QStringList& Due)
 {
     TMergedOnPage m;
-    QStringList all;
-    for (const TPdfWord& w : Page.Words)
-        all << QStringLiteral("%1@%2..%3/%4..%5")
-                   .arg(w.Text)
-                   .arg(w.XMin, 0, 'f', 1)
-                   .arg(w.XMax, 0, 'f', 1)
-                   .arg(w.YMin, 0, 'f', 1)
-                   .arg(w.YMax, 0, 'f', 1);
-    m.Listing = all.join(QLatin1Char(' ')).toStdString();
+    m.Listing = Listing(Page);
     for (const QString& d : Due) {
         bool inked = false;
         for (const TPdfWord& w : Page.Words)
