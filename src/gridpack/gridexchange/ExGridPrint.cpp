@@ -792,8 +792,7 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                 if (Clip && (cutRight || aligned) && wider) {
                     l = FittingStart(l, Right - FHalfG - x);
                 } else if (aligned && !wider) {
-                    const int tw = C->TextWidth(l);
-                    x = look.HA == taRightJustify ? Right - FHalfG - tw : Left + (Right - Left - tw) / 2;
+                    x = LineStart(look, Left, Right, C->TextWidth(l));
                 } else if (const int end = Right + FHalfG - std::min(spaceWidth(), FSpacing > 0 ? FSpacing : INT_MAX);
                            x + (height == 0 ? MeasureWidth(l) : C->TextWidth(l)) > end) {
                     // A text wider than its cell (a merged one's block) runs
@@ -869,12 +868,20 @@ TGridPrinter::TTextLines TGridPrinter::LayOutLines(int ACol, const QString& Text
     return t;
 }
 
-bool TGridPrinter::TextInk(const TPageCell& Cell, const TCellLook& Look, int& Top, int& Bottom)
+int TGridPrinter::LineStart(const TCellLook& Look, int Left, int Right, int Width) const
+{
+    if ((Look.HA != taRightJustify && Look.HA != taCenter) || Width > Right - Left - 2 * FHalfG)
+        return Left + FHalfG;
+    return Look.HA == taRightJustify ? Right - FHalfG - Width : Left + (Right - Left - Width) / 2;
+}
+
+bool TGridPrinter::TextInk(const TPageCell& Cell, const TCellLook& Look, int& Top, int& Bottom, int& Left)
 {
     // A graphic or a drawing handler may put anything anywhere in the cell,
     // a mark-up, rich or turned text anywhere within it.
     Top = Cell.Top;
     Bottom = Cell.Bottom;
+    Left = Cell.Left + FHalfG;
     if (G->PrintSettings()->PrintGraphics || G->OnCustomCellDraw)
         return true;
     int kind = 0;
@@ -892,6 +899,12 @@ bool TGridPrinter::TextInk(const TPageCell& Cell, const TCellLook& Look, int& To
         return false;
     Top = t.Y;
     Bottom = int(std::max<long long>(INT_MIN, (long long)t.Y - (long long)t.Count * t.LineH));
+    // A right-aligned or centred text that fits begins further in.
+    if (Look.HA == taRightJustify || Look.HA == taCenter) {
+        Left = INT_MAX;
+        for (int i = 0; i < t.Count; ++i)
+            Left = std::min(Left, LineStart(Look, Cell.Left, Cell.Right, C->TextWidth(t.Lines[i])));
+    }
     // What a cell giving way draws outside its clip is not on the page.
     if (Cell.Clipped) {
         Top = std::min(Top, Cell.Top);
@@ -916,7 +929,7 @@ void TGridPrinter::InkPageCells()
     FStripCells.assign(std::max<size_t>(FStripTops.size(), 1), {});
     for (size_t i = 0; i < FPageCells.size() && i < FLooks.size(); ++i) {
         TPageCell& c = FPageCells[i];
-        c.Ink = TextInk(c, *FLooks[i], c.InkTop, c.InkBottom);
+        c.Ink = TextInk(c, *FLooks[i], c.InkTop, c.InkBottom, c.InkLeft);
         if (!c.Ink)
             continue;
         const auto [first, last] = StripsOver(c.InkTop, c.InkBottom);
@@ -940,15 +953,12 @@ int TGridPrinter::NextTextMet(int LineTop, int LineBottom, int Right)
         const std::vector<int>& cells = FStripCells[k];
         auto it = std::partition_point(cells.begin(), cells.end(),
                                        [&](int i) { return FPageCells[size_t(i)].Left < Right; });
-        for (; it != cells.end(); ++it) {
+        // No text begins before its cell's indent.
+        for (; it != cells.end() && FPageCells[size_t(*it)].Left + FHalfG < next; ++it) {
             const TPageCell& c = FPageCells[size_t(*it)];
-            if (c.Left + FHalfG >= next)
-                break;
             // Lines standing one under the other do not meet.
-            if (c.InkBottom < LineTop && c.InkTop > LineBottom) {
-                next = c.Left + FHalfG;
-                break;
-            }
+            if (c.InkBottom < LineTop && c.InkTop > LineBottom)
+                next = std::min(next, c.InkLeft);
         }
     }
     return next;

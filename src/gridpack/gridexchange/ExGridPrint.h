@@ -162,7 +162,7 @@ private:
         int Left = 0, Right = 0, Top = 0, Bottom = 0;
         bool Clipped = false;
         bool Ink = false;
-        int InkTop = 0, InkBottom = 0;
+        int InkTop = 0, InkBottom = 0, InkLeft = 0;
     };
     std::vector<TPageCell> FPageCells;
     // The page's rows cut the page into strips, top down: the k-th runs from
@@ -178,10 +178,13 @@ private:
     void InkPageCells();
     // Where the glyphs of a cell's text stand on the page; false when it
     // puts none there.
-    bool TextInk(const TPageCell& Cell, const TPrintCellLook& Look, int& Top, int& Bottom);
+    bool TextInk(const TPageCell& Cell, const TPrintCellLook& Look, int& Top, int& Bottom, int& Left);
+    // Where a line Width wide begins in a cell from Left to Right: right-aligned
+    // or centred when it fits, else where a left-aligned one does.
+    int LineStart(const TPrintCellLook& Look, int Left, int Right, int Width) const;
     // Where a line drawn from LineTop down to LineBottom running on past
     // Right meets the first text of the page whose glyphs it would print
-    // over: that text's cell start; INT_MAX where it meets none.
+    // over: where those glyphs begin; INT_MAX where it meets none.
     int NextTextMet(int LineTop, int LineBottom, int Right);
     // A plain text's lines as a cell prints them (wrapped, shortened), the
     // top of the first one, the line height in the current font, and how
