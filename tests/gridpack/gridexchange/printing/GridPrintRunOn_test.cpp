@@ -643,7 +643,8 @@ TEST_F(GridPrintRunOnTest, AMergedCellCutByAPageBreakIsNotStoppedByTheNextPage)
 // A merged cell's line runs on until it would meet another text's glyphs,
 // not until the band of a row it stands over: a line under a row's text in
 // that row's band, bottom-aligned lines at the foot of a tall row whose
-// other texts stand at its top, and lines further down a tall row.
+// other texts stand at its top, and lines further down a tall row; and it
+// runs on up to where a right-aligned text's glyphs begin.
 TEST_F(GridPrintRunOnTest, AMergedCellsLineStopsOnlyWhereItWouldMeetAText)
 {
     struct TCase {
@@ -654,6 +655,7 @@ TEST_F(GridPrintRunOnTest, AMergedCellsLineStopsOnlyWhereItWouldMeetAText)
         QString Text;    // after the block's name (r1c1)
         QStringList Due; // its words that must print
         std::vector<std::pair<int, int>> Empty; // cells without a text (col, row)
+        bool RightAlignedAfter = false;          // r1c3 right-aligned in a column three times as wide
     };
     const QString a = QStringLiteral("M0101a"), b = QStringLiteral("M0101b"), c = QStringLiteral("M0101c"),
                   d = QStringLiteral("M0101d"), e = QStringLiteral("M0101e"), f = QStringLiteral("M0101f");
@@ -665,6 +667,8 @@ TEST_F(GridPrintRunOnTest, AMergedCellsLineStopsOnlyWhereItWouldMeetAText)
          QStringLiteral(" %1 %2\n%3 %4 %5 %6").arg(a, b, c, d, e, f), {a, b, c, d, e, f}, {{2, 2}}},
         {"lines further down a tall row than its texts", 1, vtaTop, 1,
          QStringLiteral("\n%1 %2 %3\n%4 %5 %6").arg(a, b, c, d, e, f), {a, b, c, d, e, f}, {{2, 1}}},
+        {"a line up to a right-aligned text, past its cell's indent", 1, vtaTop, -1,
+         QStringLiteral(" %1 %2 %3").arg(a, b, c), {a, b, c}, {{2, 1}}, true},
     };
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.Name);
@@ -681,9 +685,14 @@ TEST_F(GridPrintRunOnTest, AMergedCellsLineStopsOnlyWhereItWouldMeetAText)
         if (t.TallRow >= 0)
             g->SetCells(0, t.TallRow, CellText(0, t.TallRow) + QStringLiteral("\nT\nT\nT\nT\nT"));
         const TVAlignment va = t.VA;
-        g->OnGetAlignment = [va](TObject*, int ARow, int ACol, TAlignment&, TVAlignment& VA) {
+        const bool rightAfter = t.RightAlignedAfter;
+        if (rightAfter)
+            g->SetColWidths(3, 180);
+        g->OnGetAlignment = [va, rightAfter](TObject*, int ARow, int ACol, TAlignment& HA, TVAlignment& VA) {
             if (ACol == 1 && ARow == 1)
                 VA = va;
+            if (rightAfter && ACol == 3 && ARow == 1)
+                HA = taRightJustify;
         };
         const TPrinted p = PrintAndRender(g, QStringLiteral("lines.pdf"));
         ASSERT_EQ(p.Pages.size(), 1);
