@@ -10,7 +10,9 @@
 //    a QPdfWriter;
 //  - a preview of page 1 of 400 columns of short texts, which lays out every
 //    page: 4 times the rows (from 1,050,000 cells to 4,200,000) at most 1.5
-//    times as long a cell.
+//    times as long a cell;
+//  - merged blocks whose texts run on, drawn onto a page of A1 (4 times the
+//    cells of an A3 page): at most 1.5 times as long a cell.
 // (Time that grows with the square of the rows takes 4 times as long a row
 // at 4 times the rows; the limits leave room for a busy machine.)
 // Each side runs as repetitions in random order; the ratios are between the
@@ -19,6 +21,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Printers.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/PdfPrinter.h"
 
 #include "BenchMain.h"
 #include "BenchMedian.h"
@@ -289,6 +292,45 @@ void BM_Grid_PreviewWide(benchmark::State& state)
 BENCHMARK(BM_Grid_PreviewWide)->Arg(kWideRows)->Arg(4 * kWideRows)->Iterations(1)->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
+// Merged blocks of two columns and two rows whose texts run on over the
+// empty column after them up to the next block, drawn onto one page of A3
+// and of A1 (4 times the cells on the page): a line's run-on looks for the
+// texts it would meet on its page, and that may not grow with the page.
+constexpr int kBlockCols = 90, kBlockRows = 400;
+
+TExStringGrid* BlocksGrid()
+{
+    static std::map<int, std::unique_ptr<TGridForm>> kept;
+    return KeptGrid(kept, kBlockCols, kBlockRows, [](TExStringGrid* g) {
+        g->SetFixedRows(0);
+        g->SetFixedCols(0);
+        g->Font()->SetSize(8);
+        for (int c = 0; c < kBlockCols; ++c)
+            g->SetColWidths(c, 40);
+        for (int r = 0; r + 1 < kBlockRows; r += 2)
+            for (int c = 0; c + 1 < kBlockCols; c += 3) {
+                g->MergeCells(c, r, 2, 2);
+                g->SetCells(c, r, QStringLiteral("block %1.%2 running on past its edge").arg(r).arg(c));
+            }
+        g->PrintSettings()->NoAutoSize = true;
+        g->FastPrint = true;
+    });
+}
+
+void BM_Grid_DrawMergedPage(benchmark::State& state)
+{
+    TExStringGrid* g = BlocksGrid();
+    const double scale = state.range(0) == 1 ? 1.0 : 2.0; // A3, A1
+    const QString path = Dir().filePath(QStringLiteral("blocks.pdf"));
+    for (auto _ : state) {
+        TPdfPrinter pdf(path, 297 * scale, 420 * scale, 300);
+        pdf.BeginDoc();
+        g->PrintDraw(pdf.Canvas(), TRect(0, 0, pdf.PageWidth(), pdf.PageHeight()));
+        pdf.EndDoc();
+    }
+}
+BENCHMARK(BM_Grid_DrawMergedPage)->Arg(1)->Arg(4)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
 // Prints how much longer a row (or cell) takes at 4 times the size than at
 // the size, and answers whether that keeps to the limit.
 bool Linear(const TRatioReporter& reporter, const char* large, const char* small, double limit, const char* what)
@@ -319,6 +361,8 @@ int main(int argc, char** argv)
                               "word-wrapped notes against QPainter and QTextLayout, 6,000 rows");
         ok &= Linear(reporter, "BM_Grid_PreviewWide/10500/iterations:1", "BM_Grid_PreviewWide/2625/iterations:1", 1.5,
                      "400 columns laid out, a cell at 4,200,000 cells against one at 1,050,000");
+        ok &= Linear(reporter, "BM_Grid_DrawMergedPage/4/iterations:1", "BM_Grid_DrawMergedPage/1/iterations:1", 1.5,
+                     "merged blocks running on, a cell of an A1 page against one of an A3 page");
         return ok;
     });
 }

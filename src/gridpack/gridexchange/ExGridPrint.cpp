@@ -669,6 +669,7 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
     // A page's backgrounds are filled before any of its texts is drawn: a
     // text running on over its neighbours, or below its row, stays on top.
     if (FFillPass) {
+        FPageCells.push_back({ACol, ARow, Left, Right, Top, Bottom, Clip != nullptr});
         if (look.Brush.Color() != clNone && look.Brush.Color() != clWhite) {
             C->Brush().SetColor(look.Brush.Color());
             C->FillRect(TRect(Left, Top, Right, Bottom));
@@ -750,19 +751,9 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
             C->TextOut(o.X, -o.Y, text);
             C->Font().SetOrientation(0);
         } else {
-            QStringList lines = PrintedLines(G, text);
-            if (const int ww = WrapWidth(ACol, look.WW); ww > 0)
-                lines = WrapLines(lines, ww);
-            else if (ps->NoAutoSize && G->EnhTextSize)
-                for (QString& l : lines)
-                    l = EndEllipsis(l, Right - Left - 2 * FHalfG);
-            const int lh = C->TextHeight(QStringLiteral("gh"));
-            const int blockH = lh * int(lines.size());
-            int y = Top - FGap;
-            if (look.VA == vtaCenter)
-                y = Top - (Top - Bottom - blockH) / 2;
-            else if (look.VA == vtaBottom)
-                y = Bottom + FGap + blockH;
+            const TTextLines laid = LayOutLines(ACol, text, look, Left, Right, Top, Bottom, Clip != nullptr);
+            const int lh = laid.LineH;
+            int y = laid.Y;
             // Fitted to the page, a column is its widest text scaled; a font
             // scaled alike may still draw a text wider (its height is
             // rounded, its letters set on the device's pixels), into the
@@ -772,15 +763,12 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
             const auto spaceWidth = [&] { return space >= 0 ? space : (space = C->TextWidth(QStringLiteral(" "))); };
             // The columns a merged cell covers print nothing of it on the
             // next band's page: with no text after it, its text is not cut.
-            const bool merged = SpanOf(ACol, ARow).X > 0;
+            const TPoint span = SpanOf(ACol, ARow);
+            const bool merged = span.X > 0;
             const int fitWidth = Right - Left - FSpacing;
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                // A cell cut at the rows' floor keeps its first line; one
-                // giving way keeps only the lines within it, and of them
-                // only what fits its width.
-                if (y - lh < Bottom && (i > 0 || Clip))
-                    break;
-                QString l = lines[i];
+            // Of a cell giving way, only what fits its width.
+            for (qsizetype i = 0; i < laid.Count; ++i) {
+                QString l = laid.Lines[i];
                 int height = 0;
                 if (fitText && fitWidth > 0)
                     for (int k = 0, tw = C->TextWidth(l); k < 8 && tw > fitWidth; ++k, tw = C->TextWidth(l)) {
@@ -804,17 +792,31 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
                 if (Clip && (cutRight || aligned) && wider) {
                     l = FittingStart(l, Right - FHalfG - x);
                 } else if (aligned && !wider) {
-                    const int tw = C->TextWidth(l);
-                    x = look.HA == taRightJustify ? Right - FHalfG - tw : Left + (Right - Left - tw) / 2;
+                    x = LineStart(look, Left, Right, C->TextWidth(l));
                 } else if (const int end = Right + FHalfG - std::min(spaceWidth(), FSpacing > 0 ? FSpacing : INT_MAX);
                            x + (height == 0 ? MeasureWidth(l) : C->TextWidth(l)) > end) {
                     // A text wider than its cell (a merged one's block) runs
                     // on past the cell's spacing, over empty cells, but not
-                    // into the next cell's text on any row the line stands
-                    // over: it is cut a space (at most the spacing) before
-                    // that begins; with none, at the page's margin (a cell
-                    // merged over columns keeps its whole text).
-                    const int next = NextTextBeside(ARow, outer.Top, y, y - lh, Right);
+                    // into the next cell's text: it is cut a space (at most
+                    // the spacing) before that begins; with none, at the
+                    // page's margin (a cell merged over columns keeps its
+                    // whole text). A merged cell's line meets the texts of
+                    // its page whose glyphs it would print over, whatever
+                    // rows they stand in; another cell's those of its row.
+                    int next = INT_MAX;
+                    if (span.X > 0 || span.Y > 0) {
+                        const bool inking = !FPageInked;
+                        const int shrunk = C->Font().Height();
+                        next = NextTextMet(y, y - lh, Right);
+                        // Looking at the page's texts set their fonts.
+                        if (inking) {
+                            SetFont(look.Font);
+                            if (height != 0)
+                                C->Font().SetHeight(shrunk);
+                        }
+                    } else {
+                        next = NextTextStart(ARow, Right);
+                    }
                     int runEnd = next != INT_MAX ? next - (Right + FHalfG - end)
                                  : merged        ? INT_MAX
                                                  : std::max(end, FPageW - FRightSize);
@@ -842,21 +844,124 @@ void TGridPrinter::PrintCell(int ACol, int ARow, int Left, int Right, int Top, i
     }
 }
 
-int TGridPrinter::NextTextBeside(int ARow, int Top, int LineTop, int LineBottom, int Right)
+TGridPrinter::TTextLines TGridPrinter::LayOutLines(int ACol, const QString& Text, const TCellLook& Look, int Left,
+                                                   int Right, int Top, int Bottom, bool Clipped)
 {
-    int next = INT_MAX;
-    bool over = false;
-    for (TCellRow& r : FCellRows) {
-        if (LineTop > r.Bottom && LineBottom < Top) {
-            if (r.Next == INT_MIN)
-                r.Next = NextTextStart(r.Row, Right);
-            next = std::min(next, r.Next);
-            over = true;
-        }
-        Top = r.Bottom;
+    const TPrintSettings* ps = G->PrintSettings();
+    TTextLines t;
+    t.Lines = PrintedLines(G, Text);
+    if (const int ww = WrapWidth(ACol, Look.WW); ww > 0)
+        t.Lines = WrapLines(t.Lines, ww);
+    else if (ps->NoAutoSize && G->EnhTextSize)
+        for (QString& l : t.Lines)
+            l = EndEllipsis(l, Right - Left - 2 * FHalfG);
+    t.LineH = C->TextHeight(QStringLiteral("gh"));
+    const int blockH = t.LineH * int(t.Lines.size());
+    t.Y = Top - FGap;
+    if (Look.VA == vtaCenter)
+        t.Y = Top - (Top - Bottom - blockH) / 2;
+    else if (Look.VA == vtaBottom)
+        t.Y = Bottom + FGap + blockH;
+    while (t.Count < int(t.Lines.size()) &&
+           !((long long)t.Y - (long long)(t.Count + 1) * t.LineH < Bottom && (t.Count > 0 || Clipped)))
+        ++t.Count;
+    return t;
+}
+
+int TGridPrinter::LineStart(const TCellLook& Look, int Left, int Right, int Width) const
+{
+    if ((Look.HA != taRightJustify && Look.HA != taCenter) || Width > Right - Left - 2 * FHalfG)
+        return Left + FHalfG;
+    return Look.HA == taRightJustify ? Right - FHalfG - Width : Left + (Right - Left - Width) / 2;
+}
+
+bool TGridPrinter::TextInk(const TPageCell& Cell, const TCellLook& Look, int& Top, int& Bottom, int& Left)
+{
+    // A graphic or a drawing handler may put anything anywhere in the cell,
+    // a mark-up, rich or turned text anywhere within it.
+    Top = Cell.Top;
+    Bottom = Cell.Bottom;
+    Left = Cell.Left + FHalfG;
+    if (G->PrintSettings()->PrintGraphics || G->OnCustomCellDraw)
+        return true;
+    int kind = 0;
+    const QString text = PrintedText(G, Cell.Col, Cell.Row, &kind);
+    if (kind != 0)
+        return true;
+    if (!ShowsText(text))
+        return false;
+    int angle = 0;
+    if (G->IsRotated(RealOf(Cell.Col), Cell.Row, angle) && angle % 360 != 0)
+        return true;
+    SetFont(Look.Font);
+    const TTextLines t = LayOutLines(Cell.Col, text, Look, Cell.Left, Cell.Right, Cell.Top, Cell.Bottom, Cell.Clipped);
+    if (t.Count == 0)
+        return false;
+    Top = t.Y;
+    Bottom = int(std::max<long long>(INT_MIN, (long long)t.Y - (long long)t.Count * t.LineH));
+    // A right-aligned or centred text that fits begins further in.
+    if (Look.HA == taRightJustify || Look.HA == taCenter) {
+        Left = INT_MAX;
+        for (int i = 0; i < t.Count; ++i)
+            Left = std::min(Left, LineStart(Look, Cell.Left, Cell.Right, C->TextWidth(t.Lines[i])));
     }
-    // A line drawn beyond the cell's rows is still of its own row.
-    return over ? next : NextTextStart(ARow, Right);
+    // What a cell giving way draws outside its clip is not on the page.
+    if (Cell.Clipped) {
+        Top = std::min(Top, Cell.Top);
+        Bottom = std::max(Bottom, Cell.Bottom);
+    }
+    return Top > Bottom;
+}
+
+std::pair<size_t, size_t> TGridPrinter::StripsOver(int Top, int Bottom) const
+{
+    // The strip of a y: the last one whose top is at or above it.
+    const auto strip = [&](int y) {
+        const auto it = std::partition_point(FStripTops.begin(), FStripTops.end(), [y](int top) { return top >= y; });
+        return it == FStripTops.begin() ? size_t(0) : size_t(it - FStripTops.begin() - 1);
+    };
+    return {strip(Top), strip(Bottom)};
+}
+
+void TGridPrinter::InkPageCells()
+{
+    FPageInked = true;
+    FStripCells.assign(std::max<size_t>(FStripTops.size(), 1), {});
+    for (size_t i = 0; i < FPageCells.size() && i < FLooks.size(); ++i) {
+        TPageCell& c = FPageCells[i];
+        c.Ink = TextInk(c, *FLooks[i], c.InkTop, c.InkBottom, c.InkLeft);
+        if (!c.Ink)
+            continue;
+        const auto [first, last] = StripsOver(c.InkTop, c.InkBottom);
+        for (size_t k = first; k <= last; ++k)
+            FStripCells[k].push_back(int(i));
+    }
+    // A cell over several rows was listed in the strips of the rows after
+    // its own before theirs.
+    for (std::vector<int>& cells : FStripCells)
+        std::stable_sort(cells.begin(), cells.end(),
+                         [&](int a, int b) { return FPageCells[size_t(a)].Left < FPageCells[size_t(b)].Left; });
+}
+
+int TGridPrinter::NextTextMet(int LineTop, int LineBottom, int Right)
+{
+    if (!FPageInked)
+        InkPageCells();
+    int next = INT_MAX;
+    const auto [first, last] = StripsOver(LineTop, LineBottom);
+    for (size_t k = first; k <= last && k < FStripCells.size(); ++k) {
+        const std::vector<int>& cells = FStripCells[k];
+        auto it = std::partition_point(cells.begin(), cells.end(),
+                                       [&](int i) { return FPageCells[size_t(i)].Left < Right; });
+        // No text begins before its cell's indent.
+        for (; it != cells.end() && FPageCells[size_t(*it)].Left + FHalfG < next; ++it) {
+            const TPageCell& c = FPageCells[size_t(*it)];
+            // Lines standing one under the other do not meet.
+            if (c.InkBottom < LineTop && c.InkTop > LineBottom)
+                next = std::min(next, c.InkLeft);
+        }
+    }
+    return next;
 }
 
 int TGridPrinter::NextTextStart(int ARow, int Right)
@@ -891,10 +996,13 @@ bool TGridPrinter::ShowsText(int ACol, int ARow)
 {
     int kind = 0;
     const QString t = PrintedText(G, ACol, ARow, &kind);
-    if (kind != 0)
-        return true;
+    return kind != 0 || ShowsText(t);
+}
+
+bool TGridPrinter::ShowsText(const QString& Text)
+{
     // Blanks alone show nothing.
-    for (const QChar ch : t)
+    for (const QChar ch : Text)
         if (!ch.isSpace())
             return true;
     return false;
@@ -933,13 +1041,9 @@ void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vecto
             // A cell merged over several rows reaches down over the printed
             // heights of the rows it covers, so its rules meet theirs.
             int bottom = Y - h;
-            FCellRows.clear();
-            FCellRows.push_back({ARow, bottom});
             for (int k = 1; k <= span.Y && ARow + k < G->RowCount() && bottom >= FFloor; ++k)
-                if (RowPrinted(ARow + k)) {
+                if (RowPrinted(ARow + k))
                     bottom -= PrintedRowHeight(ARow + k);
-                    FCellRows.push_back({ARow + k, bottom});
-                }
             // Measuring a row leaves the font scale at 1.
             G->Fontscalefactor = FFit;
             bool cut = false;
@@ -958,6 +1062,9 @@ void TGridPrinter::PrintRow(int ARow, int Y, const TBand& Band, const std::vecto
     if (Band.FixedCut())
         fixedClip.Right = FIndents[size_t(Band.First)];
     FFillPass = Fills;
+    // The page's strips go down with its rows.
+    if (Fills)
+        FStripTops.push_back(FStripTops.empty() ? Y : std::min(Y, FStripTops.back()));
     if (Band.Repeated)
         cellsOf(0, G->FixedCols() - 1, FFixedPos, rowCut || Band.FixedCut() ? &fixedClip : nullptr);
     cellsOf(Band.First, Band.Last, Pos, rowCut ? &rowClip : nullptr);
@@ -1644,6 +1751,9 @@ int TGridPrinter::Run()
             if (Drawing() && inRange) {
                 // The page frame's texts go over the cells' backgrounds too,
                 // where a row reaches into its zones.
+                FPageCells.clear();
+                FStripTops.clear();
+                FPageInked = false;
                 for (const bool fills : {true, false}) {
                     FLookAt = 0;
                     for (const TPlaced& p : placed)

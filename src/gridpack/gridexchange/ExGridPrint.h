@@ -6,6 +6,7 @@
 #include "platform/graphics/GraphicsTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TExStringGrid;
@@ -151,21 +153,54 @@ private:
     // Where the text of the first cell after one ending at Right begins on
     // its row's page, empty cells passed over; INT_MAX where none does.
     int NextTextStart(int ARow, int Right);
-    // The rows the cell being printed stands over, top down, with the y of
-    // each one's bottom and, once asked, where the next text begins on it.
-    struct TCellRow {
-        int Row = 0;
-        int Bottom = 0;
-        int Next = INT_MIN;
+    // The cells of the page being drawn, as its fill pass meets them (the
+    // n-th is the n-th look of FLooks): where each stands and, once a line
+    // of a merged cell asks, where the glyphs of its text stand (y up; Ink
+    // false: it puts none on the page).
+    struct TPageCell {
+        int Col = 0, Row = 0;
+        int Left = 0, Right = 0, Top = 0, Bottom = 0;
+        bool Clipped = false;
+        bool Ink = false;
+        int InkTop = 0, InkBottom = 0, InkLeft = 0;
     };
-    std::vector<TCellRow> FCellRows;
-    // Where a line of the cell being printed (its top at Top, drawn from
-    // LineTop down to LineBottom) running on past Right meets the next
-    // text: the first on any row the line stands over; INT_MAX where none.
-    int NextTextBeside(int ARow, int Top, int LineTop, int LineBottom, int Right);
+    std::vector<TPageCell> FPageCells;
+    // The page's rows cut the page into strips, top down: the k-th runs from
+    // FStripTops[k] down to the next one's top (the first from the page's
+    // top, the last to its bottom). Each strip lists the cells whose glyphs
+    // reach into it, by their left edge; made when a merged cell's line
+    // first asks (FPageInked).
+    std::vector<int> FStripTops;
+    std::vector<std::vector<int>> FStripCells;
+    bool FPageInked = false;
+    // The strips from the one holding Top down to the one holding Bottom.
+    std::pair<size_t, size_t> StripsOver(int Top, int Bottom) const;
+    void InkPageCells();
+    // Where the glyphs of a cell's text stand on the page; false when it
+    // puts none there.
+    bool TextInk(const TPageCell& Cell, const TPrintCellLook& Look, int& Top, int& Bottom, int& Left);
+    // Where a line Width wide begins in a cell from Left to Right: right-aligned
+    // or centred when it fits, else where a left-aligned one does.
+    int LineStart(const TPrintCellLook& Look, int Left, int Right, int Width) const;
+    // Where a line drawn from LineTop down to LineBottom running on past
+    // Right meets the first text of the page whose glyphs it would print
+    // over: where those glyphs begin; INT_MAX where it meets none.
+    int NextTextMet(int LineTop, int LineBottom, int Right);
+    // A plain text's lines as a cell prints them (wrapped, shortened), the
+    // top of the first one, the line height in the current font, and how
+    // many of them print: a cell cut at the rows' floor keeps its first
+    // line; one giving way (Clipped) only the lines within it.
+    struct TTextLines {
+        QStringList Lines;
+        int Y = 0, LineH = 0, Count = 0;
+    };
+    TTextLines LayOutLines(int ACol, const QString& Text, const TPrintCellLook& Look, int Left, int Right, int Top,
+                           int Bottom, bool Clipped);
     // Whether the cell (a shown column) puts anything on paper: a text of
     // more than blanks, a mark-up or a rich text.
     bool ShowsText(int ACol, int ARow);
+    // Whether a plain text shows anything: more than blanks.
+    static bool ShowsText(const QString& Text);
     // Draws the row's cells at Y; ClipBottom: a fixed row giving way to the
     // data is cut there (INT_MIN: not cut). Fills: their backgrounds only,
     // else all but them (a page's backgrounds are all filled before any of

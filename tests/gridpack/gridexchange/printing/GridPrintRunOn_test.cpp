@@ -12,6 +12,7 @@
 #include "support/PrintedCells.h"
 
 #include <map>
+#include <set>
 #include <string>
 
 using namespace KalTest;
@@ -21,6 +22,20 @@ namespace {
 const QString kLong = QStringLiteral("LONGTEXT alpha beta gamma delta END");
 const QString kRtl = QStringLiteral("\u05D0\u05D1\u05D2\u05D3 \u05D4\u05D5\u05D6\u05D7 \u05D8\u05D9\u05DB\u05DC "
                                     "\u05DE\u05E0\u05E1\u05E2 \u05E4\u05E6\u05E7\u05E8");
+
+// A page's words with their boxes (points), for failure messages.
+std::string Listing(const TPdfPage& Page)
+{
+    QStringList all;
+    for (const TPdfWord& w : Page.Words)
+        all << QStringLiteral("%1@%2..%3/%4..%5")
+                   .arg(w.Text)
+                   .arg(w.XMin, 0, 'f', 1)
+                   .arg(w.XMax, 0, 'f', 1)
+                   .arg(w.YMin, 0, 'f', 1)
+                   .arg(w.YMax, 0, 'f', 1);
+    return all.join(QLatin1Char(' ')).toStdString();
+}
 
 class GridPrintRunOnTest : public GridData4Test {
 protected:
@@ -493,18 +508,10 @@ TEST_F(GridPrintRunOnTest, AMergedCellsRunStopsBeforeTheNextText)
         }
         const TPrinted p = PrintAndRender(g, QStringLiteral("merged.pdf"));
         ASSERT_EQ(p.Pages.size(), 1);
-        QStringList all;
         std::map<QString, TPdfWord> words;
-        for (const TPdfWord& w : p.Pages[0].Words) {
+        for (const TPdfWord& w : p.Pages[0].Words)
             words[w.Text] = w;
-            all << QStringLiteral("%1@%2..%3/%4..%5")
-                       .arg(w.Text)
-                       .arg(w.XMin, 0, 'f', 1)
-                       .arg(w.XMax, 0, 'f', 1)
-                       .arg(w.YMin, 0, 'f', 1)
-                       .arg(w.YMax, 0, 'f', 1);
-        }
-        SCOPED_TRACE("the page reads: " + all.join(QLatin1Char(' ')).toStdString());
+        SCOPED_TRACE("the page reads: " + Listing(p.Pages[0]));
         for (const QString& w : c.Due)
             EXPECT_TRUE(words.count(w)) << w.toStdString() << " is not on the paper";
         // The merged cell's words: all but the other cells' names.
@@ -546,6 +553,161 @@ TEST_F(GridPrintRunOnTest, AMergedCellsRunStopsBeforeTheNextText)
         }
         const QStringList missing = Inkless(p);
         EXPECT_TRUE(missing.isEmpty()) << "without ink: " << missing.join(QLatin1Char(' ')).toStdString();
+        g->Free();
+    }
+}
+
+namespace {
+
+// What a merged cell's text put on a page: the words of Text that the text
+// layer lacks or that have no ink on the picture, and the words of it lying
+// over another cell's name (by more than half a point either way, so that
+// lines standing one under the other do not count).
+struct TMergedOnPage {
+    QStringList Missing, Over;
+    std::string Listing;
+};
+TMergedOnPage MergedOnPage(const TPdfPage& Page, const QImage& Picture, int Dpi, const QString& Own,
+                           const QStringList& Due)
+{
+    TMergedOnPage m;
+    m.Listing = Listing(Page);
+    for (const QString& d : Due) {
+        bool inked = false;
+        for (const TPdfWord& w : Page.Words)
+            if (w.Text == d && WordInk(Picture, Dpi, w) != 0)
+                inked = true;
+        if (!inked)
+            m.Missing << d;
+    }
+    for (const TPdfWord& w : Page.Words) {
+        if (ReadCellWord(w.Text))
+            continue;
+        for (const TPdfWord& o : Page.Words)
+            if (ReadCellWord(o.Text) && o.Text != Own && w.XMax > o.XMin + 0.5 && w.XMin < o.XMax - 0.5 &&
+                w.YMax > o.YMin + 0.5 && w.YMin < o.YMax - 0.5)
+                m.Over << w.Text + QStringLiteral(" over ") + o.Text;
+    }
+    return m;
+}
+
+} // namespace
+
+// A cell merged over rows that a page break cuts prints its text on its
+// own row's page, and a text on a row of the block that prints on the next
+// page does not stop its run: every word reaches the paper, over nothing.
+TEST_F(GridPrintRunOnTest, AMergedCellCutByAPageBreakIsNotStoppedByTheNextPage)
+{
+    TExStringGrid* g = WithCellNames(WindowGrid(6, 60, 0, 1));
+    g->Font()->SetSize(10);
+    // The page's last row, as the paper shows it.
+    Printer()->SetOutputFile(Path("rows.pdf"));
+    g->Print();
+    const QVector<TPdfPage> plain = ReadPdfWords(Path("rows.pdf"));
+    ASSERT_GE(plain.size(), 2);
+    int last = -1;
+    for (const TPdfWord& w : plain[0].Words)
+        if (const auto c = ReadCellWord(w.Text); c && c->Col == 0)
+            last = std::max(last, c->Row);
+    ASSERT_GT(last, 1);
+    ASSERT_LT(last, 58);
+    // The block: two columns, the page's last row and the next page's first.
+    for (int c = 2; c < 6; ++c)
+        g->SetCells(c, last, QString());
+    g->SetCells(1, last + 1, QString());
+    g->SetCells(2, last + 1, QString());
+    g->MergeCells(1, last, 2, 2);
+    QStringList words;
+    for (const char* k : {"a", "b", "c", "d", "e", "f", "g", "h"})
+        words << QStringLiteral("M5301") + QLatin1String(k);
+    g->SetCells(1, last, CellText(1, last) + QLatin1Char(' ') + words.join(QLatin1Char(' ')));
+    g->SetWordWraps(1, last, false);
+    g->OnGetAlignment = [last](TObject*, int ARow, int ACol, TAlignment&, TVAlignment& VA) {
+        if (ACol == 1 && ARow == last)
+            VA = vtaBottom;
+    };
+    const TPrinted p = PrintAndRender(g, QStringLiteral("cut.pdf"));
+    ASSERT_GE(p.Pages.size(), 2);
+    ASSERT_EQ(p.Pictures.size(), p.Pages.size());
+    const TMergedOnPage m = MergedOnPage(p.Pages[0], p.Pictures[0], kDpi, CellText(1, last), words);
+    SCOPED_TRACE("page 1 reads: " + m.Listing);
+    EXPECT_TRUE(m.Missing.isEmpty()) << "not on page 1: " << m.Missing.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(m.Over.isEmpty()) << m.Over.join(QStringLiteral(", ")).toStdString();
+    // The row after the block's first prints on page 2 with its texts.
+    const std::set<QString> next = CellsOn(p.Pages[1]);
+    for (int c : {0, 3, 4, 5})
+        EXPECT_TRUE(next.count(CellText(c, last + 1))) << CellText(c, last + 1).toStdString() << " is not on page 2";
+    g->Free();
+}
+
+// A merged cell's line runs on until it would meet another text's glyphs,
+// not until the band of a row it stands over: a line under a row's text in
+// that row's band, bottom-aligned lines at the foot of a tall row whose
+// other texts stand at its top, and lines further down a tall row; and it
+// runs on up to where a right-aligned text's glyphs begin.
+TEST_F(GridPrintRunOnTest, AMergedCellsLineStopsOnlyWhereItWouldMeetAText)
+{
+    struct TCase {
+        const char* Name;
+        int SpanY;       // rows the block covers after its own
+        TVAlignment VA;  // the block's
+        int TallRow;     // made tall by a text of six lines in column 0 (-1: none)
+        QString Text;    // after the block's name (r1c1)
+        QStringList Due; // its words that must print
+        std::vector<std::pair<int, int>> Empty; // cells without a text (col, row)
+        bool RightAlignedAfter = false;          // r1c3 right-aligned in a column three times as wide
+    };
+    const QString a = QStringLiteral("M0101a"), b = QStringLiteral("M0101b"), c = QStringLiteral("M0101c"),
+                  d = QStringLiteral("M0101d"), e = QStringLiteral("M0101e"), f = QStringLiteral("M0101f");
+    const TCase cases[] = {
+        {"a second line in its row's band, under the row's texts", 3, vtaTop, -1,
+         QStringLiteral(" %1\n%2 %3 %4 %5").arg(a, b, c, d, e), {a, b, c, d, e},
+         {{2, 1}, {2, 2}, {3, 2}, {4, 2}, {5, 2}}},
+        {"bottom-aligned lines at the foot of a tall row", 1, vtaBottom, 2,
+         QStringLiteral(" %1 %2\n%3 %4 %5 %6").arg(a, b, c, d, e, f), {a, b, c, d, e, f}, {{2, 2}}},
+        {"lines further down a tall row than its texts", 1, vtaTop, 1,
+         QStringLiteral("\n%1 %2 %3\n%4 %5 %6").arg(a, b, c, d, e, f), {a, b, c, d, e, f}, {{2, 1}}},
+        {"a line up to a right-aligned text, past its cell's indent", 1, vtaTop, -1,
+         QStringLiteral(" %1 %2 %3").arg(a, b, c), {a, b, c}, {{2, 1}}, true},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        TExStringGrid* g = WithCellNames(WindowGrid(6, 7, 0, 1));
+        g->Font()->SetSize(10);
+        g->Multilinecells = true;
+        for (const auto& [col, row] : t.Empty)
+            g->SetCells(col, row, QString());
+        for (int k = 1; k <= t.SpanY; ++k)
+            g->SetCells(1, 1 + k, QString());
+        g->MergeCells(1, 1, 1, 1 + t.SpanY);
+        g->SetCells(1, 1, CellText(1, 1) + t.Text);
+        g->SetWordWraps(1, 1, false);
+        if (t.TallRow >= 0)
+            g->SetCells(0, t.TallRow, CellText(0, t.TallRow) + QStringLiteral("\nT\nT\nT\nT\nT"));
+        const TVAlignment va = t.VA;
+        const bool rightAfter = t.RightAlignedAfter;
+        if (rightAfter)
+            g->SetColWidths(3, 180);
+        g->OnGetAlignment = [va, rightAfter](TObject*, int ARow, int ACol, TAlignment& HA, TVAlignment& VA) {
+            if (ACol == 1 && ARow == 1)
+                VA = va;
+            if (rightAfter && ACol == 3 && ARow == 1)
+                HA = taRightJustify;
+        };
+        const TPrinted p = PrintAndRender(g, QStringLiteral("lines.pdf"));
+        ASSERT_EQ(p.Pages.size(), 1);
+        ASSERT_EQ(p.Pictures.size(), 1);
+        const TMergedOnPage m = MergedOnPage(p.Pages[0], p.Pictures[0], kDpi, CellText(1, 1), t.Due);
+        SCOPED_TRACE("the page reads: " + m.Listing);
+        EXPECT_TRUE(m.Missing.isEmpty()) << "not on the paper: " << m.Missing.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(m.Over.isEmpty()) << m.Over.join(QStringLiteral(", ")).toStdString();
+        // Every other cell's text prints.
+        const std::set<QString> cells = CellsOn(p.Pages[0]);
+        for (int r = 0; r < 7; ++r)
+            for (int col = 0; col < 6; ++col)
+                if (!g->Cells(col, r).isEmpty() && !(col == 1 && r == 1)) {
+                    EXPECT_TRUE(cells.count(CellText(col, r))) << CellText(col, r).toStdString() << " is not on the paper";
+                }
         g->Free();
     }
 }
