@@ -4,6 +4,8 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Input.h"
 #include "platform/controls/KeyRepeat.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/controls/ToolTips.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -33,6 +35,7 @@ namespace {
 std::optional<bool> gHostsEnabled;
 bool FixedSize(const TCreateParams& p);
 bool ShownAsPopup(TCustomForm* f);
+bool OnX11();
 
 class HostWidget : public QWidget {
 public:
@@ -183,6 +186,14 @@ private:
             const TRect area = FForm->WindowAreaRect();
             const bool moved = isWindow() && (g.x() != o.X || g.y() != o.Y);
             const bool sized = area.Width() != g.width() || area.Height() != g.height();
+            // An X11 pop-up's place and size are the program's alone: no
+            // window manager handles its window, and what another client
+            // does to it is undone, so the form never keeps a place or size
+            // it did not ask for (the next opening would take it again).
+            if (isWindow() && OnX11() && ShownAsPopup(FForm)) {
+                if (moved || sized) setGeometry(o.X, o.Y, std::max(1, area.Width()), std::max(1, area.Height()));
+                return;
+            }
             // A person moving or sizing the window (by its frame, which the
             // window manager holds) ends what was open over it, as a press
             // outside a list does: the list would stay where the window was.
@@ -255,6 +266,18 @@ QWidget* TFormHost::Widget() const { return FImpl->Widget.data(); }
 
 namespace {
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// The kind of pop-up a form is, as X11 names it to a compositing manager
+// (which may draw shadows or fades by it): a hint or tip, a combo box's
+// list, a picture the mouse passes through (the drag picture), else a
+// drop-down (a drop-down form, a calendar, the grid's pop-up editor).
+Qt::WidgetAttribute X11PopupType(TCustomForm* f) {
+    if (dynamic_cast<THintWindow*>(f) || dynamic_cast<TToolTipWindow*>(f)) return Qt::WA_X11NetWmWindowTypeToolTip;
+    if (dynamic_cast<TComboListWindow*>(f)) return Qt::WA_X11NetWmWindowTypeCombo;
+    if (f->ClickThrough()) return Qt::WA_X11NetWmWindowTypeDND;
+    return Qt::WA_X11NetWmWindowTypeDropDownMenu;
+}
 
 Qt::WindowFlags WindowFlags(const TCreateParams& p) {
     Qt::WindowFlags flags = Qt::Window;
@@ -563,6 +586,15 @@ void TFormHost::Show(bool activate) {
     // toolkit's tool-tip windows there (pop-ups that take no grab, so the
     // program's own mouse handling stays as it is).
     if (OnWayland() && popup && owner) flags = Qt::ToolTip | Qt::FramelessWindowHint;
+    // On X11 a pop-up is a window no window manager handles
+    // (override-redirect), as the lists and menus of X11's toolkits are:
+    // none stacks, focuses, tiles, decorates or maximises it or gives it a
+    // task-bar button. It never takes the focus (the toolkit's pop-up and
+    // tool-tip windows would grab the mouse or ask a manager for it): the
+    // window of the form it belongs to keeps the keys, and the input layer
+    // hands them to the focused control wherever it is, in the pop-up too.
+    const bool x11Popup = popup && OnX11();
+    if (x11Popup) flags = Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint;
     // A window that belongs to another is a dialog of the toolkit: only
     // such a window tells the X server whom it belongs to (WM_TRANSIENT_FOR).
     else if (owner && !popup && (flags & Qt::WindowType_Mask) == Qt::Window)
@@ -570,15 +602,21 @@ void TFormHost::Show(bool activate) {
     if (w->windowFlags() != flags) w->setWindowFlags(flags);
     // A modal form keeps the input from the other windows while it shows.
     w->setWindowModality(f->IsModal() ? Qt::ApplicationModal : Qt::NonModal);
-    w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    w->setAttribute(Qt::WA_ShowWithoutActivating, !activate || x11Popup);
     w->setWindowTitle(f->Caption());
     SyncGeometry();
     f->ApplyShownShape();
     // Every window but the main form's is kept over the window it belongs
     // to (a dialog over its owner, a pop-up beside it). X11's pop-ups keep
     // their screen places (the list windows are children of their owner's
-    // window there).
+    // window there, which names it to the server as theirs).
     w->winId();
+    // The toolkit names the type to the server when the attribute changes
+    // on a window that exists (the window is made anew with new flags).
+    if (x11Popup) {
+        w->setAttribute(X11PopupType(f), false);
+        w->setAttribute(X11PopupType(f), true);
+    }
     if (QWindow* win = w->windowHandle()) {
         if (owner && (!popup || OnWayland())) win->setTransientParent(owner);
         if (!popup) {
@@ -589,7 +627,9 @@ void TFormHost::Show(bool activate) {
         }
     }
     w->show();
-    if (activate) {
+    // Over every window the manager stacks, the one it belongs to included.
+    if (x11Popup) w->raise();
+    else if (activate) {
         w->raise();
         w->activateWindow();
     }
