@@ -35,7 +35,7 @@ namespace {
 std::optional<bool> gHostsEnabled;
 bool FixedSize(const TCreateParams& p);
 bool ShownAsPopup(TCustomForm* f);
-bool OnX11();
+bool ShownAsX11Popup(TCustomForm* f);
 
 class HostWidget : public QWidget {
 public:
@@ -190,7 +190,7 @@ private:
             // window manager handles its window, and what another client
             // does to it is undone, so the form never keeps a place or size
             // it did not ask for (the next opening would take it again).
-            if (isWindow() && OnX11() && ShownAsPopup(FForm)) {
+            if (isWindow() && ShownAsX11Popup(FForm)) {
                 if (moved || sized) setGeometry(o.X, o.Y, std::max(1, area.Width()), std::max(1, area.Height()));
                 return;
             }
@@ -329,6 +329,13 @@ TCustomForm* OwnerFormOf(TCustomForm* f) {
 
 // Whether the form shows as a pop-up (a list, a hint, a drop-down form).
 bool ShownAsPopup(TCustomForm* f) { return IsPopupStyle(f->Params()) && !f->IsModal(); }
+
+// Whether X11 shows the form as a window no window manager handles: a
+// pop-up kept over the others (a list, a hint, the drag picture, a
+// drop-down form). A frameless form that is not is a window of its own.
+bool ShownAsX11Popup(TCustomForm* f) {
+    return OnX11() && ShownAsPopup(f) && (f->Params().ExStyle & WS_EX_TOPMOST);
+}
 
 // The window a form that is no pop-up is kept over: a pop-up it belongs to
 // (a dialog opened from a drop-down form) gives way to that pop-up's own
@@ -593,7 +600,7 @@ void TFormHost::Show(bool activate) {
     // tool-tip windows would grab the mouse or ask a manager for it): the
     // window of the form it belongs to keeps the keys, and the input layer
     // hands them to the focused control wherever it is, in the pop-up too.
-    const bool x11Popup = popup && OnX11();
+    const bool x11Popup = ShownAsX11Popup(f);
     if (x11Popup) flags = Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint;
     // A window that belongs to another is a dialog of the toolkit: only
     // such a window tells the X server whom it belongs to (WM_TRANSIENT_FOR).
@@ -609,13 +616,13 @@ void TFormHost::Show(bool activate) {
     // Every window but the main form's is kept over the window it belongs
     // to (a dialog over its owner, a pop-up beside it). X11's pop-ups keep
     // their screen places (the list windows are children of their owner's
-    // window there, which names it to the server as theirs).
+    // window there).
     w->winId();
     // The toolkit names the type to the server when the attribute changes
     // on a window that exists (the window is made anew with new flags).
-    if (x11Popup) {
+    if (OnX11()) {
         w->setAttribute(X11PopupType(f), false);
-        w->setAttribute(X11PopupType(f), true);
+        if (x11Popup) w->setAttribute(X11PopupType(f), true);
     }
     if (QWindow* win = w->windowHandle()) {
         if (owner && (!popup || OnWayland())) win->setTransientParent(owner);

@@ -38,9 +38,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 using namespace ScreenReadBack;
 
@@ -187,6 +189,25 @@ const TManager kManagers[] = {
     {"icewm", "icewm", {"_NET_SUPPORTING_WM_CHECK(", "_NET_WORKAREA(", "_NET_CLIENT_LIST_STACKING("}, "alt+F10"},
 };
 
+// Managers a person may run the same tests under by hand, named in
+// KAL_MORE_WINDOW_MANAGERS (blank-separated); scripts/install-deps does not
+// install them.
+const TManager kMoreManagers[] = {
+    {"fluxbox", "fluxbox", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, ""},
+    {"xfwm4", "xfwm4", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, "alt+F10"},
+    {"metacity", "metacity", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, "alt+F10"},
+};
+
+std::vector<TManager> ManagersToRun()
+{
+    std::vector<TManager> all(std::begin(kManagers), std::end(kManagers));
+    const QStringList more = qEnvironmentVariable("KAL_MORE_WINDOW_MANAGERS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const TManager& m : kMoreManagers)
+        if (more.contains(QLatin1String(m.Name)))
+            all.push_back(m);
+    return all;
+}
+
 // The window manager running on the test's server, started by the test.
 struct TManagerRun {
     QString Name = QStringLiteral("none");
@@ -233,6 +254,11 @@ QStringList ArgumentsOf(const TManager& m, const QString& dir, QProcessEnvironme
     }
     if (name == QLatin1String("icewm"))
         env.insert(QStringLiteral("ICEWM_PRIVCFG"), dir);
+    // The others keep what they write in the test's folder.
+    env.insert(QStringLiteral("HOME"), dir);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir);
+    if (name == QLatin1String("xfwm4"))
+        return {QStringLiteral("--compositor=off")};
     return {};
 }
 
@@ -467,6 +493,74 @@ std::unique_ptr<TFParGen> ShowGeneralParameters()
     return dialog;
 }
 
+// Presses and releases the combo box's button through the server.
+void PressButtonOf(TCustomComboBox* combo)
+{
+    ClickAt(OnScreen(combo, Point(combo->Width() - 6, combo->Height() / 2)));
+}
+
+// Clicks an item of an open list through the server, where the server shows
+// the list.
+void ClickItem(TCustomComboBox* combo, int index)
+{
+    const TRect item = combo->ListWindow()->ItemRect(index);
+    const QRect lw = PlaceOf(combo->ListWindow()->HostWidget()->winId());
+    ClickAt(QPoint(lw.x() + item.Left + 10, lw.y() + (item.Top + item.Bottom) / 2));
+}
+
+// The pop-ups under test, each opened by its button through the server.
+TListCase BaudrateList(TComboBox* baud)
+{
+    return {"General parameters' Baudrate list",
+            [baud] { PressButtonOf(baud); },
+            [baud] { return baud->DroppedDown(); },
+            [baud]() -> QWidget* { return baud->ListWindow() ? baud->ListWindow()->HostWidget() : nullptr; },
+            [baud] { return baud->Text(); },
+            [baud] { baud->SetDroppedDown(false); }};
+}
+
+TListCase CalculatorDropDown(TExCalculatorDropdown* calc)
+{
+    return {"calculator drop-down",
+            [calc] {
+                const TRect b = calc->Button() ? calc->Button()->BoundsRect() : TRect();
+                ClickAt(OnScreen(calc, Point((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2)));
+            },
+            [calc] { return calc->DroppedDown(); },
+            [calc]() -> QWidget* { return calc->DropDownForm() ? calc->DropDownForm()->HostWidget() : nullptr; },
+            [calc] { return calc->Text(); },
+            [calc] { calc->HideDropDown(true); }};
+}
+
+TListCase DateCalendar(TDateTimePicker* date)
+{
+    return {"date picker's calendar",
+            [date] { ClickAt(OnScreen(date, Point(date->Width() - 6, date->Height() / 2))); },
+            [date] { return date->DroppedDown(); },
+            [date]() -> QWidget* {
+                TCustomForm* f = date->MonthCalendar() ? GetParentForm(date->MonthCalendar()) : nullptr;
+                return f ? f->HostWidget() : nullptr;
+            },
+            [date] { return DateTimeToStr(date->DateTime()); },
+            [date] { date->CloseUp(false); }};
+}
+
+// A form with DisplayKit's calculator and date picker, not shown yet.
+struct TDropDownOwner {
+    std::unique_ptr<TForm> Form;
+    DisplayKit::TDropDowns DropDowns;
+};
+
+TDropDownOwner DropDownOwner(int left, int top, int width, int height)
+{
+    TDropDownOwner o;
+    o.Form.reset(NewObject<TForm>(nullptr));
+    o.Form->SetCaption(QStringLiteral("Drop-down owner"));
+    o.Form->SetBounds(left, top, width, height);
+    o.DropDowns = DisplayKit::AddDropDowns(o.Form.get(), 40, QStringLiteral("12"));
+    return o;
+}
+
 } // namespace
 
 TEST_F(UnderAWindowManager, TheBaudrateListClosesWhenItsDialogMovesOrAnotherProgramIsChosen)
@@ -476,15 +570,7 @@ TEST_F(UnderAWindowManager, TheBaudrateListClosesWhenItsDialogMovesOrAnotherProg
     ASSERT_TRUE(Shown(dialog));
     auto* baud = dialog->Control_As<TComboBox>(QStringLiteral("CB_Baud_J1939"));
     ASSERT_TRUE(baud);
-    const TListCase list{
-        "General parameters' Baudrate list",
-        // The list's button, pressed and released through the server.
-        [&] { ClickAt(OnScreen(baud, Point(baud->Width() - 6, baud->Height() / 2))); },
-        [&] { return baud->DroppedDown(); },
-        [&]() -> QWidget* { return baud->ListWindow() ? baud->ListWindow()->HostWidget() : nullptr; },
-        [&] { return baud->Text(); },
-        [&] { baud->SetDroppedDown(false); },
-    };
+    const TListCase list = BaudrateList(baud);
     for (TAway away : {TAway::DragTitle, TAway::ClickOther}) {
         Activate(dialog);
         CheckClosesOn(away, list, dialog);
@@ -495,9 +581,7 @@ TEST_F(UnderAWindowManager, TheBaudrateListClosesWhenItsDialogMovesOrAnotherProg
     ASSERT_TRUE(PumpUntil([&] { return baud->DroppedDown(); }));
     PumpFor(200);
     const int pick = baud->ItemIndex() == 0 ? 1 : 0;
-    const TRect item = baud->ListWindow()->ItemRect(pick);
-    const QRect lw = PlaceOf(baud->ListWindow()->HostWidget()->winId());
-    ClickAt(QPoint(lw.x() + item.Left + 10, lw.y() + (item.Top + item.Bottom) / 2));
+    ClickItem(baud, pick);
     EXPECT_TRUE(PumpUntil([&] { return !baud->DroppedDown(); })) << "a click in the list closes it";
     EXPECT_EQ(baud->ItemIndex(), pick) << "a click in the list picks its item";
     dialog->Hide();
@@ -505,35 +589,11 @@ TEST_F(UnderAWindowManager, TheBaudrateListClosesWhenItsDialogMovesOrAnotherProg
 
 TEST_F(UnderAWindowManager, DropDownFormsCloseWhenTheirFormMovesOrAnotherProgramIsChosen)
 {
-    auto* owner = NewObject<TForm>(nullptr);
-    std::unique_ptr<TForm> owned(owner);
-    owner->SetCaption(QStringLiteral("Drop-down owner"));
-    owner->SetBounds(60, 60, 480, 300);
-    const DisplayKit::TDropDowns dropDowns = DisplayKit::AddDropDowns(owner, 40, QStringLiteral("12"));
-    TExCalculatorDropdown* calc = dropDowns.Calc;
-    TDateTimePicker* date = dropDowns.Date;
+    const TDropDownOwner o = DropDownOwner(60, 60, 480, 300);
+    TForm* owner = o.Form.get();
     owner->Show();
     ASSERT_TRUE(Shown(owner));
-    const TListCase cases[] = {
-        {"calculator drop-down",
-         [&] {
-             const TRect b = calc->Button() ? calc->Button()->BoundsRect() : TRect();
-             ClickAt(OnScreen(calc, Point((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2)));
-         },
-         [&] { return calc->DroppedDown(); },
-         [&]() -> QWidget* { return calc->DropDownForm() ? calc->DropDownForm()->HostWidget() : nullptr; },
-         [&] { return calc->Text(); },
-         [&] { calc->HideDropDown(true); }},
-        {"date picker's calendar",
-         [&] { ClickAt(OnScreen(date, Point(date->Width() - 6, date->Height() / 2))); },
-         [&] { return date->DroppedDown(); },
-         [&]() -> QWidget* {
-             TCustomForm* f = date->MonthCalendar() ? GetParentForm(date->MonthCalendar()) : nullptr;
-             return f ? f->HostWidget() : nullptr;
-         },
-         [&] { return DateTimeToStr(date->DateTime()); },
-         [&] { date->CloseUp(false); }},
-    };
+    const TListCase cases[] = {CalculatorDropDown(o.DropDowns.Calc), DateCalendar(o.DropDowns.Date)};
     for (const TListCase& c : cases)
         for (TAway away : {TAway::DragTitle, TAway::ClickOther, TAway::ResizeOwner}) {
             Activate(owner);
@@ -618,19 +678,10 @@ void ExpectPopupWindow(TCustomForm* popup, TCustomForm* owner, const QString& ty
     EXPECT_EQ(PlaceOf(id).size(), QSize(popup->Width(), popup->Height())) << "not at its form's size";
 }
 
-// Clicks an item of an open list through the server, where the server shows
-// the list.
-void ClickItem(TCustomComboBox* combo, int index)
-{
-    const TRect item = combo->ListWindow()->ItemRect(index);
-    const QRect lw = PlaceOf(combo->ListWindow()->HostWidget()->winId());
-    ClickAt(QPoint(lw.x() + item.Left + 10, lw.y() + (item.Top + item.Bottom) / 2));
-}
-
 // Presses the combo box's button through the server and waits for its list.
 bool OpenByMouse(TCustomComboBox* combo)
 {
-    ClickAt(OnScreen(combo, Point(combo->Width() - 6, combo->Height() / 2)));
+    PressButtonOf(combo);
     return PumpUntil([&] {
         return combo->DroppedDown() && combo->ListWindow() && Viewable(combo->ListWindow()->HostWidget()->winId());
     }) && (PumpFor(300), true);
@@ -758,21 +809,17 @@ TEST_P(PopupsUnderEachManager, TheKnxEditorsInCellListOpensOverItAndTheMousePick
 
 TEST_P(PopupsUnderEachManager, DropDownFormsStayOpenOverTheirFormAndTakeTheKeys)
 {
-    auto* owner = NewObject<TForm>(nullptr);
-    std::unique_ptr<TForm> owned(owner);
-    owner->SetCaption(QStringLiteral("Drop-down owner"));
-    owner->SetBounds(60, 60, 480, 300);
-    const DisplayKit::TDropDowns dropDowns = DisplayKit::AddDropDowns(owner, 40, QStringLiteral("12"));
-    TExCalculatorDropdown* calc = dropDowns.Calc;
-    TDateTimePicker* date = dropDowns.Date;
+    const TDropDownOwner o = DropDownOwner(60, 60, 480, 300);
+    TForm* owner = o.Form.get();
+    TExCalculatorDropdown* calc = o.DropDowns.Calc;
+    TDateTimePicker* date = o.DropDowns.Date;
     owner->Show();
     ASSERT_TRUE(Shown(owner));
     PumpFor(500);
     const QSize ownerSize = PlaceOf(owner->HostWidget()->winId()).size();
     {
         SCOPED_TRACE("calculator drop-down");
-        const TRect b = calc->Button() ? calc->Button()->BoundsRect() : TRect();
-        ClickAt(OnScreen(calc, Point((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2)));
+        CalculatorDropDown(calc).Open();
         ASSERT_TRUE(PumpUntil([&] { return calc->DroppedDown(); })) << "it did not open";
         // A manager that tiles or sizes anything would have done so by now.
         PumpFor(1000);
@@ -789,7 +836,7 @@ TEST_P(PopupsUnderEachManager, DropDownFormsStayOpenOverTheirFormAndTakeTheKeys)
     }
     {
         SCOPED_TRACE("date picker's calendar");
-        ClickAt(OnScreen(date, Point(date->Width() - 6, date->Height() / 2)));
+        DateCalendar(date).Open();
         ASSERT_TRUE(PumpUntil([&] { return date->DroppedDown(); })) << "it did not open";
         PumpFor(500);
         ASSERT_TRUE(date->DroppedDown()) << "it closed by itself";
@@ -814,25 +861,10 @@ TEST_P(PopupsUnderEachManager, APopupKeepsItsOwnPlaceAndSizeWhateverIsDoneToItsW
     ASSERT_TRUE(Shown(dialog));
     auto* baud = dialog->Control_As<TComboBox>(QStringLiteral("CB_Baud_J1939"));
     ASSERT_TRUE(baud);
-    auto* calcForm = NewObject<TForm>(nullptr);
-    std::unique_ptr<TForm> ownedCalcForm(calcForm);
-    calcForm->SetCaption(QStringLiteral("Drop-down owner"));
-    calcForm->SetBounds(600, 60, 480, 200);
-    TExCalculatorDropdown* calc = DisplayKit::AddDropDowns(calcForm, 40, QStringLiteral("12")).Calc;
+    const TDropDownOwner o = DropDownOwner(600, 60, 480, 200);
+    TForm* calcForm = o.Form.get();
     PumpFor(300);
-    const TListCase cases[] = {
-        {"General parameters' Baudrate list", [&] { OpenByMouse(baud); }, [&] { return baud->DroppedDown(); },
-         [&]() -> QWidget* { return baud->ListWindow() ? baud->ListWindow()->HostWidget() : nullptr; },
-         [&] { return baud->Text(); }, [&] { baud->SetDroppedDown(false); }},
-        {"calculator drop-down",
-         [&] {
-             const TRect b = calc->Button() ? calc->Button()->BoundsRect() : TRect();
-             ClickAt(OnScreen(calc, Point((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2)));
-         },
-         [&] { return calc->DroppedDown(); },
-         [&]() -> QWidget* { return calc->DropDownForm() ? calc->DropDownForm()->HostWidget() : nullptr; },
-         [&] { return calc->Text(); }, [&] { calc->HideDropDown(true); }},
-    };
+    const TListCase cases[] = {BaudrateList(baud), CalculatorDropDown(o.DropDowns.Calc)};
     const TManager& m = GetParam();
     TCustomForm* owners[] = {dialog, calcForm};
     for (int i = 0; i < 2; ++i) {
@@ -866,6 +898,13 @@ TEST_P(PopupsUnderEachManager, APopupKeepsItsOwnPlaceAndSizeWhateverIsDoneToItsW
                  Xdotool({QStringLiteral("windowmove"), QString::number(id), QStringLiteral("300"),
                           QStringLiteral("500")});
              }},
+            // The manager raises the form's frame, which must not cover it.
+            {"its form's title bar clicked",
+             [&](WId) {
+                 const WId ow = owner->HostWidget()->winId();
+                 const QRect c = PlaceOf(ow);
+                 ClickAt(QPoint(c.x() + 30, c.y() - std::max(TitleHeight(ow), 8) / 2));
+             }},
         };
         for (const auto& step : steps) {
             SCOPED_TRACE(step.Name);
@@ -880,9 +919,14 @@ TEST_P(PopupsUnderEachManager, APopupKeepsItsOwnPlaceAndSizeWhateverIsDoneToItsW
             EXPECT_EQ(before.size(), ownSize) << "it opened at another size than the first time";
             step.Do(id);
             PumpFor(800);
+            // What each manager did, for a person reading the run.
+            std::printf("    %s: %s, %s: %s\n", m.Name, c.Name, step.Name,
+                        c.Dropped() ? "it stayed open" : "it closed");
             if (c.Dropped()) {
                 EXPECT_EQ(PlaceOf(id), before) << "it keeps a place or size given from outside";
                 EXPECT_FALSE(XProp(id, QStringLiteral("_NET_WM_STATE")).contains(QLatin1String("MAXIMIZED")));
+                const int over = XWindows::StackingIndex(id), under = XWindows::StackingIndex(owner->HostWidget()->winId());
+                EXPECT_GT(over, under) << "stacked under the window it belongs to";
                 c.Close();
                 PumpFor(200);
             } else {
@@ -946,5 +990,5 @@ TEST_P(PopupsUnderEachManager, HintsAndPicturesThatFollowTheMouseAreNoManagersWi
     dialog->Hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(Managers, PopupsUnderEachManager, ::testing::ValuesIn(kManagers),
+INSTANTIATE_TEST_SUITE_P(Managers, PopupsUnderEachManager, ::testing::ValuesIn(ManagersToRun()),
                          [](const ::testing::TestParamInfo<TManager>& info) { return std::string(info.param.Name); });
