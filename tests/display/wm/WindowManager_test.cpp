@@ -292,12 +292,26 @@ QString UseManager(const TManager& m)
                 return false;
         return true;
     }, 10000) && wm.state() == QProcess::Running;
-    if (!up) {
-        const QString why = QStringLiteral("%1 did not start: ").arg(QLatin1String(m.Program)) +
+    // Ready once it manages a window shown now (the root's properties may
+    // come before it takes windows).
+    bool manages = false;
+    if (up) {
+        QWidget probe;
+        probe.setGeometry(1200, 950, 20, 20);
+        probe.show();
+        manages = PumpUntil([&] {
+            return RootWindowList(QStringLiteral("_NET_CLIENT_LIST")).contains(probe.winId()) &&
+                   probe.windowHandle()->isExposed();
+        }, 10000);
+    }
+    if (!up || !manages) {
+        const QString why = QString::fromLatin1(up ? "%1 managed no window: " : "%1 did not start: ")
+                                .arg(QLatin1String(m.Program)) +
                             QString::fromLocal8Bit(wm.readAll()).trimmed();
         StopManager();
         return why;
     }
+    PumpFor(200);
     r.Name = QLatin1String(m.Name);
     return QString();
 }
@@ -493,6 +507,21 @@ std::unique_ptr<TFParGen> ShowGeneralParameters()
     return dialog;
 }
 
+// The general-parameters dialog as the server shows it, and its J1939
+// Baudrate box; no box when the dialog did not show.
+struct TBaudrateDialog {
+    std::unique_ptr<TFParGen> Dialog;
+    TComboBox* Baud = nullptr;
+};
+
+TBaudrateDialog ShowBaudrateDialog()
+{
+    TBaudrateDialog d{ShowGeneralParameters()};
+    if (Shown(d.Dialog.get()))
+        d.Baud = d.Dialog->Control_As<TComboBox>(QStringLiteral("CB_Baud_J1939"));
+    return d;
+}
+
 // Presses and releases the combo box's button through the server.
 void PressButtonOf(TCustomComboBox* combo)
 {
@@ -565,10 +594,9 @@ TDropDownOwner DropDownOwner(int left, int top, int width, int height)
 
 TEST_F(UnderAWindowManager, TheBaudrateListClosesWhenItsDialogMovesOrAnotherProgramIsChosen)
 {
-    std::unique_ptr<TFParGen> owned = ShowGeneralParameters();
-    TFParGen* dialog = owned.get();
-    ASSERT_TRUE(Shown(dialog));
-    auto* baud = dialog->Control_As<TComboBox>(QStringLiteral("CB_Baud_J1939"));
+    const TBaudrateDialog shown = ShowBaudrateDialog();
+    TFParGen* dialog = shown.Dialog.get();
+    TComboBox* baud = shown.Baud;
     ASSERT_TRUE(baud);
     const TListCase list = BaudrateList(baud);
     for (TAway away : {TAway::DragTitle, TAway::ClickOther}) {
@@ -732,13 +760,12 @@ protected:
 
 TEST_P(PopupsUnderEachManager, TheBaudrateListOpensOverItsDialogAndTheMousePicksWhatItShows)
 {
-    std::unique_ptr<TFParGen> owned = ShowGeneralParameters();
-    TFParGen* dialog = owned.get();
-    ASSERT_TRUE(Shown(dialog));
+    const TBaudrateDialog shown = ShowBaudrateDialog();
+    TFParGen* dialog = shown.Dialog.get();
+    TComboBox* baud = shown.Baud;
+    ASSERT_TRUE(baud);
     PumpFor(300);
     const QSize dialogSize = PlaceOf(dialog->HostWidget()->winId()).size();
-    auto* baud = dialog->Control_As<TComboBox>(QStringLiteral("CB_Baud_J1939"));
-    ASSERT_TRUE(baud);
     ASSERT_EQ(baud->ItemIndex(), 5) << "250K by default";
     ASSERT_TRUE(OpenByMouse(baud)) << "the list did not open";
     ExpectPopupWindow(baud->ListWindow(), dialog, kCombo);
@@ -856,10 +883,9 @@ TEST_P(PopupsUnderEachManager, DropDownFormsStayOpenOverTheirFormAndTakeTheKeys)
 // again and still picks what the mouse clicks.
 TEST_P(PopupsUnderEachManager, APopupKeepsItsOwnPlaceAndSizeWhateverIsDoneToItsWindow)
 {
-    std::unique_ptr<TFParGen> owned = ShowGeneralParameters();
-    TFParGen* dialog = owned.get();
-    ASSERT_TRUE(Shown(dialog));
-    auto* baud = dialog->Control_As<TComboBox>(QStringLiteral("CB_Baud_J1939"));
+    const TBaudrateDialog shown = ShowBaudrateDialog();
+    TFParGen* dialog = shown.Dialog.get();
+    TComboBox* baud = shown.Baud;
     ASSERT_TRUE(baud);
     const TDropDownOwner o = DropDownOwner(600, 60, 480, 200);
     TForm* calcForm = o.Form.get();
