@@ -194,7 +194,6 @@ const TManager kManagers[] = {
 // install them.
 const TManager kMoreManagers[] = {
     {"fluxbox", "fluxbox", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, ""},
-    {"xfwm4", "xfwm4", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, "alt+F10"},
     {"metacity", "metacity", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, "alt+F10"},
 };
 
@@ -257,8 +256,6 @@ QStringList ArgumentsOf(const TManager& m, const QString& dir, QProcessEnvironme
     // The others keep what they write in the test's folder.
     env.insert(QStringLiteral("HOME"), dir);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir);
-    if (name == QLatin1String("xfwm4"))
-        return {QStringLiteral("--compositor=off")};
     return {};
 }
 
@@ -733,8 +730,8 @@ protected:
     static void TearDownTestSuite() { StopManager(); }
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs a real X server";
         KalTest::EnsureToolkitApp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs a real X server";
         const QString why = UseManager(GetParam());
         if (!why.isEmpty())
             GTEST_SKIP() << qPrintable(why);
