@@ -979,6 +979,46 @@ TEST_P(PopupsUnderEachManager, APopupKeepsItsOwnPlaceAndSizeWhateverIsDoneToItsW
     dialog->Hide();
 }
 
+// A list opened in a pop-up (a combo box on a frameless form kept on top, as
+// a drop-down form holds controls): each stands over the window it belongs
+// to, and the mouse picks in the list.
+TEST_P(PopupsUnderEachManager, AListOpenedInAPopupStandsOverItAndPicksWhatTheMouseClicks)
+{
+    const TDropDownOwner o = DropDownOwner(60, 60, 480, 300);
+    TForm* owner = o.Form.get();
+    owner->Show();
+    ASSERT_TRUE(Shown(owner));
+    PumpFor(300);
+    auto* popup = NewObject<TForm>(owner);
+    popup->SetBorderStyle(bsNone);
+    popup->SetFormStyle(fsStayOnTop);
+    const TPoint at = owner->ClientToScreen(Point(40, 100));
+    popup->SetBounds(at.X, at.Y, 220, 80);
+    auto* combo = NewObject<TComboBox>(popup);
+    combo->SetParent(popup);
+    combo->SetBounds(10, 10, 150, 21);
+    for (const char* item : {"one", "two", "three"})
+        combo->Items()->Add(QLatin1String(item));
+    combo->SetItemIndex(0);
+    popup->Show();
+    ASSERT_TRUE(PumpUntil([&] { return popup->HostWidget() && Viewable(popup->HostWidget()->winId()); }));
+    PumpFor(300);
+    {
+        SCOPED_TRACE("the pop-up");
+        ExpectPopupWindow(popup, owner, kDropDown);
+    }
+    ASSERT_TRUE(OpenByMouse(combo)) << "the list did not open";
+    {
+        SCOPED_TRACE("the list in it");
+        ExpectPopupWindow(combo->ListWindow(), popup, kCombo);
+    }
+    ClickItem(combo, 2);
+    EXPECT_TRUE(PumpUntil([&] { return !combo->DroppedDown(); })) << "a click in the list closes it";
+    EXPECT_EQ(combo->Text(), QStringLiteral("three")) << "the item clicked is picked";
+    popup->Hide();
+    owner->Hide();
+}
+
 // A hint, and a pop-up the mouse passes through (as the drag picture and the
 // tree's column picture are), shown over a dialog.
 TEST_P(PopupsUnderEachManager, HintsAndPicturesThatFollowTheMouseAreNoManagersWindows)
