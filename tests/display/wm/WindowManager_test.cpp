@@ -534,6 +534,15 @@ void ClickItem(TCustomComboBox* combo, int index)
     ClickAt(QPoint(lw.x() + item.Left + 10, lw.y() + (item.Top + item.Bottom) / 2));
 }
 
+// Clicks item `index` of the open list through the server: the list closes
+// with `text` picked.
+void PickByMouse(TCustomComboBox* combo, int index, const QString& text)
+{
+    ClickItem(combo, index);
+    EXPECT_TRUE(PumpUntil([&] { return !combo->DroppedDown(); })) << "a click in the list closes it";
+    EXPECT_EQ(combo->Text(), text) << "the item clicked is picked";
+}
+
 // The pop-ups under test, each opened by its button through the server.
 TListCase BaudrateList(TComboBox* baud)
 {
@@ -571,19 +580,25 @@ TListCase DateCalendar(TDateTimePicker* date)
             [date] { date->CloseUp(false); }};
 }
 
-// A form with DisplayKit's calculator and date picker, not shown yet.
+// A form with DisplayKit's calculator and date picker; when asked, shown
+// and waited for until the server shows it.
 struct TDropDownOwner {
     std::unique_ptr<TForm> Form;
     DisplayKit::TDropDowns DropDowns;
+    bool Shown = false;
 };
 
-TDropDownOwner DropDownOwner(int left, int top, int width, int height)
+TDropDownOwner DropDownOwner(int left, int top, int width, int height, bool show)
 {
     TDropDownOwner o;
     o.Form.reset(NewObject<TForm>(nullptr));
     o.Form->SetCaption(QStringLiteral("Drop-down owner"));
     o.Form->SetBounds(left, top, width, height);
     o.DropDowns = DisplayKit::AddDropDowns(o.Form.get(), 40, QStringLiteral("12"));
+    if (show) {
+        o.Form->Show();
+        o.Shown = Shown(o.Form.get()) != nullptr;
+    }
     return o;
 }
 
@@ -606,18 +621,15 @@ TEST_F(UnderAWindowManager, TheBaudrateListClosesWhenItsDialogMovesOrAnotherProg
     ASSERT_TRUE(PumpUntil([&] { return baud->DroppedDown(); }));
     PumpFor(200);
     const int pick = baud->ItemIndex() == 0 ? 1 : 0;
-    ClickItem(baud, pick);
-    EXPECT_TRUE(PumpUntil([&] { return !baud->DroppedDown(); })) << "a click in the list closes it";
-    EXPECT_EQ(baud->ItemIndex(), pick) << "a click in the list picks its item";
+    PickByMouse(baud, pick, baud->Items()->Strings(pick));
     dialog->Hide();
 }
 
 TEST_F(UnderAWindowManager, DropDownFormsCloseWhenTheirFormMovesOrAnotherProgramIsChosen)
 {
-    const TDropDownOwner o = DropDownOwner(60, 60, 480, 300);
+    const TDropDownOwner o = DropDownOwner(60, 60, 480, 300, true);
     TForm* owner = o.Form.get();
-    owner->Show();
-    ASSERT_TRUE(Shown(owner));
+    ASSERT_TRUE(o.Shown);
     const TListCase cases[] = {CalculatorDropDown(o.DropDowns.Calc), DateCalendar(o.DropDowns.Date)};
     for (const TListCase& c : cases)
         for (TAway away : {TAway::DragTitle, TAway::ClickOther, TAway::ResizeOwner}) {
@@ -767,9 +779,7 @@ TEST_P(PopupsUnderEachManager, TheBaudrateListOpensOverItsDialogAndTheMousePicks
     ASSERT_TRUE(OpenByMouse(baud)) << "the list did not open";
     ExpectPopupWindow(baud->ListWindow(), dialog, kCombo);
     EXPECT_EQ(PlaceOf(dialog->HostWidget()->winId()).size(), dialogSize) << "the dialog was resized";
-    ClickItem(baud, 1);
-    EXPECT_TRUE(PumpUntil([&] { return !baud->DroppedDown(); })) << "a click in the list closes it";
-    EXPECT_EQ(baud->Text(), QStringLiteral("20K")) << "the item clicked is picked";
+    PickByMouse(baud, 1, QStringLiteral("20K"));
     // OK through the server: the file holds the item clicked.
     ClickAt(Centre(dialog->Btn_OK));
     EXPECT_TRUE(PumpUntil([&] { return QFile::exists(File_ParGen); })) << "OK saved nothing";
@@ -833,12 +843,11 @@ TEST_P(PopupsUnderEachManager, TheKnxEditorsInCellListOpensOverItAndTheMousePick
 
 TEST_P(PopupsUnderEachManager, DropDownFormsStayOpenOverTheirFormAndTakeTheKeys)
 {
-    const TDropDownOwner o = DropDownOwner(60, 60, 480, 300);
+    const TDropDownOwner o = DropDownOwner(60, 60, 480, 300, true);
     TForm* owner = o.Form.get();
     TExCalculatorDropdown* calc = o.DropDowns.Calc;
     TDateTimePicker* date = o.DropDowns.Date;
-    owner->Show();
-    ASSERT_TRUE(Shown(owner));
+    ASSERT_TRUE(o.Shown);
     PumpFor(500);
     const QSize ownerSize = PlaceOf(owner->HostWidget()->winId()).size();
     {
@@ -884,7 +893,7 @@ TEST_P(PopupsUnderEachManager, APopupKeepsItsOwnPlaceAndSizeWhateverIsDoneToItsW
     TFParGen* dialog = shown.Dialog.get();
     TComboBox* baud = shown.Baud;
     ASSERT_TRUE(baud);
-    const TDropDownOwner o = DropDownOwner(600, 60, 480, 200);
+    const TDropDownOwner o = DropDownOwner(600, 60, 480, 200, false);
     TForm* calcForm = o.Form.get();
     PumpFor(300);
     const TListCase cases[] = {BaudrateList(baud), CalculatorDropDown(o.DropDowns.Calc)};
@@ -972,9 +981,7 @@ TEST_P(PopupsUnderEachManager, APopupKeepsItsOwnPlaceAndSizeWhateverIsDoneToItsW
     ASSERT_TRUE(PumpUntil([&] { return baud->DroppedDown(); }));
     PumpFor(300);
     ExpectPopupWindow(baud->ListWindow(), dialog, kCombo);
-    ClickItem(baud, 2);
-    EXPECT_TRUE(PumpUntil([&] { return !baud->DroppedDown(); })) << "a click in the list closes it";
-    EXPECT_EQ(baud->Text(), QStringLiteral("50K")) << "the item clicked is picked";
+    PickByMouse(baud, 2, QStringLiteral("50K"));
     calcForm->Hide();
     dialog->Hide();
 }
@@ -984,10 +991,9 @@ TEST_P(PopupsUnderEachManager, APopupKeepsItsOwnPlaceAndSizeWhateverIsDoneToItsW
 // to, and the mouse picks in the list.
 TEST_P(PopupsUnderEachManager, AListOpenedInAPopupStandsOverItAndPicksWhatTheMouseClicks)
 {
-    const TDropDownOwner o = DropDownOwner(60, 60, 480, 300);
+    const TDropDownOwner o = DropDownOwner(60, 60, 480, 300, true);
     TForm* owner = o.Form.get();
-    owner->Show();
-    ASSERT_TRUE(Shown(owner));
+    ASSERT_TRUE(o.Shown);
     PumpFor(300);
     auto* popup = NewObject<TForm>(owner);
     popup->SetBorderStyle(bsNone);
@@ -1012,9 +1018,7 @@ TEST_P(PopupsUnderEachManager, AListOpenedInAPopupStandsOverItAndPicksWhatTheMou
         SCOPED_TRACE("the list in it");
         ExpectPopupWindow(combo->ListWindow(), popup, kCombo);
     }
-    ClickItem(combo, 2);
-    EXPECT_TRUE(PumpUntil([&] { return !combo->DroppedDown(); })) << "a click in the list closes it";
-    EXPECT_EQ(combo->Text(), QStringLiteral("three")) << "the item clicked is picked";
+    PickByMouse(combo, 2, QStringLiteral("three"));
     popup->Hide();
     owner->Hide();
 }
@@ -1023,9 +1027,9 @@ TEST_P(PopupsUnderEachManager, AListOpenedInAPopupStandsOverItAndPicksWhatTheMou
 // tree's column picture are), shown over a dialog.
 TEST_P(PopupsUnderEachManager, HintsAndPicturesThatFollowTheMouseAreNoManagersWindows)
 {
-    std::unique_ptr<TFParGen> owned = ShowGeneralParameters();
-    TFParGen* dialog = owned.get();
-    ASSERT_TRUE(Shown(dialog));
+    const TBaudrateDialog shown = ShowBaudrateDialog();
+    TFParGen* dialog = shown.Dialog.get();
+    ASSERT_TRUE(shown.Baud) << "the dialog did not show";
     PumpFor(300);
     const TPoint o = dialog->ClientToScreen(Point(60, 60));
     auto* hint = NewObject<THintWindow>(dialog);
