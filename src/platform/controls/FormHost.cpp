@@ -19,6 +19,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -65,6 +66,10 @@ public:
 
 protected:
     bool event(QEvent* e) override {
+        // A form minimised (by its caption's box or the window manager) takes
+        // what was open over it with it.
+        if (e->type() == QEvent::WindowStateChange && isWindow() && isMinimized() && !ShownAsPopup(FForm))
+            Application()->Guard([this] { CancelPopupsOf(FForm); });
         if (e->type() == QEvent::Close) {
             // The close box closes the form the form's way (Cancel when modal).
             e->ignore();
@@ -172,6 +177,9 @@ public:
     // hand a place back to the window then (it would undo what the window
     // manager or a person just did).
     bool Following = false;
+    // A Wayland pop-up: its window's place is its offset from its parent
+    // window's, not a screen point (see TFormHost::SyncGeometry).
+    bool PlacedByParent = false;
 
 private:
     // The window was placed or sized (by the window manager, by a person, or
@@ -184,7 +192,9 @@ private:
         Application()->Guard([&] {
             const TPoint o = FForm->ClientOrigin();
             const TRect area = FForm->WindowAreaRect();
-            const bool moved = isWindow() && (g.x() != o.X || g.y() != o.Y);
+            // A pop-up on Wayland stands where the program put it beside its
+            // parent: its window's place is taken relative to the parent's.
+            const bool moved = isWindow() && !PlacedByParent && (g.x() != o.X || g.y() != o.Y);
             const bool sized = area.Width() != g.width() || area.Height() != g.height();
             // An X11 pop-up's place and size are the program's alone: no
             // window manager handles its window, and what another client
@@ -233,6 +243,8 @@ namespace {
 // that takes it as it opens, a list clicked), so what is open closes only
 // when the person went elsewhere; nothing of the program then stays over
 // the other program's windows.
+void KeyboardLeft(QWindow* was, QWindow* now);
+
 void WatchActivation() {
     static bool watching = false;
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
@@ -240,6 +252,13 @@ void WatchActivation() {
     watching = true;
     QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive) Application()->Guard([] { CancelPopupsOf(nullptr); });
+    });
+    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow* now) {
+        static QPointer<QWindow> last;
+        QWindow* was = last;
+        last = now;
+        // No window at either end: the program's activation, above.
+        if (was && now) Application()->Guard([&] { KeyboardLeft(was, now); });
     });
 }
 }  // namespace
@@ -249,6 +268,8 @@ struct TFormHost::Impl {
     // A popup's window is a child window of its owner form's, so a modal
     // owner does not block it; the owner's window may free it first.
     QPointer<HostWidget> Widget;
+    // On Wayland, the window a pop-up is placed beside (its transient parent).
+    QPointer<QWindow> PopupParent;
     ~Impl() { delete Widget.data(); }
 };
 
@@ -314,6 +335,26 @@ bool KeptOver(QWindow* w, QWindow* above) {
     for (QWindow* p = w; p; p = p->transientParent())
         if (p == above) return true;
     return false;
+}
+
+// The form whose toolkit window `win` is.
+TCustomForm* FormOfWindow(const QWindow* win) {
+    for (int i = 0; win && i < Screen()->FormCount(); ++i)
+        if (TCustomForm* f = Screen()->Forms(i); f->HostWidget() && f->HostWidget()->windowHandle() == win) return f;
+    return nullptr;
+}
+
+// The keyboard went from a form's window to another window of the program
+// (a compositor that minimised the form gives it to the next window, and
+// tells nothing else on Wayland; a person chose another form): what was open
+// over the form closes, cancelled, unless the window now holding the keyboard
+// stands over the form (a dialog or message box opened from it) or is a
+// pop-up (which takes the keys as it opens).
+void KeyboardLeft(QWindow* was, QWindow* now) {
+    TCustomForm* left = FormOfWindow(was);
+    if (!left || ShownAsPopup(left) || KeptOver(now, was)) return;
+    if (TCustomForm* to = FormOfWindow(now); to && ShownAsPopup(to)) return;
+    CancelPopupsOf(left);
 }
 
 // The shown form a form's window belongs to: its owner form, else the form
@@ -391,26 +432,37 @@ private:
 // a client whose maximised window has another one). The toolkit takes the
 // size, bounded by the widget's smallest and largest sizes, and answers the
 // configure before the program hears of it; so here a top-level window has
-// no such bounds at all. A window whose size is fixed (a form without a
-// sizing border, a message box: equal smallest and largest sizes, however
-// they were set) keeps that size here as its own instead, shows its content
-// at that size at the top left of whatever size it is given, its colour
+// no largest size. A window whose size is fixed (a form without a sizing
+// border, a message box: equal smallest and largest sizes, however they were
+// set) keeps that size here as its own instead: it stays its smallest size,
+// which the compositor learns (it tiles or sizes the window no smaller) and
+// below which the toolkit never answers, and the window shows its content at
+// that size at the top left of any larger size it is given, its colour
 // around it, and:
 // - maximised or full screen (by the caption the toolkit draws or by the
 //   compositor's own binding), asks to be normal again; the toolkit gives
 //   it its normal size back once the compositor agrees. Until the window is
 //   back at its own size nothing else changes its size (a size pushed before
 //   the compositor agreed would be one it refuses);
-// - normal at another size (a tiling layout, a drag of the frame the
-//   toolkit draws), goes back to its own size once the size has stayed a
-//   moment (while a person drags the frame, sizes come one after another).
+// - normal at a larger size (a tiling layout, a drag of the frame the
+//   toolkit draws, a resize by keys), goes back to its own size once the
+//   compositor is done: the size has stayed a moment (while a person drags
+//   the frame, sizes come one after another) and the program has the
+//   keyboard again (a compositor holds it while a person moves or sizes a
+//   window by keys). A compositor that names its size again at once after
+//   the window went back (a tile it insists on) keeps it: the window would
+//   otherwise go back and forth.
 class CompositorSizeKeeper : public QObject {
 public:
     explicit CompositorSizeKeeper(QWidget* w) : QObject(w), FWidget(w) {
         w->installEventFilter(this);
         FSettle.setSingleShot(true);
-        FSettle.setInterval(250);
+        FSettle.setInterval(kSettleMs);
         connect(&FSettle, &QTimer::timeout, this, &CompositorSizeKeeper::BackToOwnSize);
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive && FWaitsForKeyboard) Settle();
+            });
         TakeFixedSize();
         Watch();
     }
@@ -424,16 +476,25 @@ public:
         connect(win, &QWindow::windowStateChanged, this, &CompositorSizeKeeper::StateChanged);
     }
     // A fixed size the widget was given (equal smallest and largest sizes)
-    // becomes the window's own size, and the widget is left unbounded.
+    // becomes the window's own size.
     void TakeFixedSize() {
-        const QSize fixed = FWidget->minimumSize();
-        if (fixed != FWidget->maximumSize()) return;
-        FOwn = fixed;
+        if (FWidget->minimumSize() == FWidget->maximumSize()) Keep(FWidget->minimumSize());
+    }
+    // The window's own size, which is its smallest too (within most of its
+    // screen); it has no largest.
+    void Keep(const QSize& own) {
+        FOwn = own;
+        const QSize least = Least(own);
+        if (FWidget->minimumSize() != least) FWidget->setMinimumSize(least);
+        if (FWidget->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))
+            FWidget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    // The window takes any size: it has none of its own.
+    void Sizable() {
+        FOwn = QSize();
         FWidget->setMinimumSize(0, 0);
         FWidget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    // The window takes any size: it has none of its own.
-    void Sizable() { FOwn = QSize(); }
     // Between a maximised or full-screen state and the compositor's
     // agreement to the normal state.
     bool Away() const { return FAway; }
@@ -445,14 +506,42 @@ protected:
         // The toolkit's message box fixes its size itself when it lays out.
         TakeFixedSize();
         if (e->type() != QEvent::Resize || !FOwn.isValid() || !FWatched) return false;
-        if (Large(FWatched->windowStates())) FLarge = FWidget->size();
+        const QSize size = FWidget->size();
+        if (Large(FWatched->windowStates())) FLarge = size;
         else if (FAway && Back()) EndAway();
-        else if (!FAway && FWidget->size() != FOwn) FSettle.start();
+        else if (FAway || size == FOwn) FSettle.stop();
+        else if (FWentBack.isValid() && FWentBack.elapsed() < kInsistsWithinMs && size == FWentBackFrom)
+            FInsisted = size;
+        else if (size != FInsisted) {
+            FInsisted = QSize();
+            Settle();
+        }
         return false;
     }
 
 private:
+    // How long a size stays before the window goes back to its own (longer
+    // than a person takes between the steps of a resize by keys, where the
+    // compositor leaves the keyboard with the window: kwin); how long it
+    // waits more while the program has not the keyboard.
+    static constexpr int kSettleMs = 700;
+    static constexpr int kKeyboardHeldMs = 1500;
+    // The size the window went back from, named again by the compositor
+    // within this time, is one it insists on (the next step of a resize by
+    // keys names another size).
+    static constexpr qint64 kInsistsWithinMs = 1000;
     static bool Large(Qt::WindowStates s) { return s & (Qt::WindowMaximized | Qt::WindowFullScreen); }
+    // The smallest size the compositor learns: the window's own, but no more
+    // than three quarters of its screen. A compositor that maximises the
+    // window (or makes it full screen) into an area smaller than the form
+    // (a small screen, a panel) must be answered at the size it names, and
+    // the toolkit never answers below the smallest size.
+    QSize Least(const QSize& own) const {
+        const QScreen* screen = FWidget->screen();
+        if (!screen) return own;
+        const QSize room = screen->availableSize();
+        return own.boundedTo(QSize(room.width() * 3 / 4, room.height() * 3 / 4));
+    }
     // Normal in the compositor's eyes too: the toolkit's state says normal as
     // soon as it asked, but the window keeps the size it was given while
     // maximised or full screen until the compositor agrees.
@@ -464,6 +553,8 @@ private:
     void StateChanged(Qt::WindowState state) {
         if (!FOwn.isValid() || !Large(state)) return;
         FAway = true;
+        FInsisted = QSize();
+        FWentBack.invalidate();
         if (FAskQueued) return;
         FAskQueued = true;
         QTimer::singleShot(0, this, [this] { AskNormal(); });
@@ -485,10 +576,14 @@ private:
         FAskQueued = true;
         QTimer::singleShot(150, this, [this] { AskNormal(); });
     }
+    void Settle() {
+        FWaitsForKeyboard = false;
+        FSettle.start(kSettleMs);
+    }
     void EndAway() {
         FAway = false;
         FLarge = QSize();
-        if (FWidget->size() != FOwn) FSettle.start();
+        if (FWidget->size() != FOwn) Settle();
         if (OnBack)
             QTimer::singleShot(0, this, [this] {
                 if (OnBack && !FAway) OnBack();
@@ -496,7 +591,22 @@ private:
     }
     void BackToOwnSize() {
         if (!FOwn.isValid() || FAway || !FWatched || Large(FWatched->windowStates())) return;
-        if (FWidget->size() != FOwn && FResizes.Take()) FWidget->resize(FOwn);
+        if (FWidget->size() == FOwn) return;
+        // No window of the program has the keyboard: the compositor may hold
+        // it for a move or resize by keys, which ends when it gives it back
+        // (or, where it gives it to no window of the program, once no size
+        // has come for a while longer).
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive && !FWaitsForKeyboard) {
+            FWaitsForKeyboard = true;
+            FSettle.start(kKeyboardHeldMs);
+            return;
+        }
+        FWaitsForKeyboard = false;
+        if (!FResizes.Take()) return;
+        FInsisted = QSize();
+        FWentBackFrom = FWidget->size();
+        FWentBack.start();
+        FWidget->resize(FOwn);
     }
 
     QWidget* FWidget;
@@ -505,8 +615,13 @@ private:
     QSize FOwn;
     // The size the window had while maximised or full screen.
     QSize FLarge;
+    // A size the compositor named again right after the window went back
+    // from it.
+    QSize FWentBackFrom, FInsisted;
+    QElapsedTimer FWentBack;
     bool FAway = false;
     bool FAskQueued = false;
+    bool FWaitsForKeyboard = false;
     QTimer FSettle;
     BoundedTries FNormalAsks, FResizes;
 };
@@ -541,6 +656,24 @@ void GiveOwnerWindow(QWidget* dialog) {
     if (QWindow* win = dialog->windowHandle()) win->setTransientParent(owner->windowHandle());
 }
 
+namespace {
+// Where the window of a form whose client area starts at the screen point
+// `o` goes. On Wayland a pop-up is placed relative to its parent window, at
+// the parent's place as the toolkit holds it; the program's idea of the
+// parent's screen place may differ from that (a top-level's place is the
+// compositor's there, and a form may move itself meanwhile: General
+// parameters keeps its top at 0 when activated), so the pop-up keeps its
+// offset from the parent form's client area instead. Elsewhere the screen
+// point itself.
+QPoint PopupPlace(HostWidget* w, QWindow* parent, TPoint o) {
+    const TCustomForm* pf = w->windowType() == Qt::ToolTip && OnWayland() ? FormOfWindow(parent) : nullptr;
+    w->PlacedByParent = pf != nullptr;
+    if (!pf) return QPoint(o.X, o.Y);
+    const TPoint po = pf->ClientOrigin();
+    return parent->geometry().topLeft() + QPoint(o.X - po.X, o.Y - po.Y);
+}
+}  // namespace
+
 void TFormHost::SyncGeometry() {
     TCustomForm* f = FImpl->Form;
     const TPoint o = f->ClientOrigin();
@@ -556,24 +689,24 @@ void TFormHost::SyncGeometry() {
     if (CompositorSizeKeeper* k = KeeperOf(w); k && k->Away()) return;
     // A window without a sizing border tells the window manager that its
     // smallest and largest sizes are its size: nobody can drag it larger or
-    // smaller, and only the program changes it.
-    if (FixedSize(f->Params())) w->setFixedSize(size);
+    // smaller, and only the program changes it. On Wayland the size goes to
+    // the window's keeper instead, before the toolkit can bound a size the
+    // compositor gives by it.
+    CompositorSizeKeeper* k = KeeperOf(w);
+    if (FixedSize(f->Params())) {
+        if (k) k->Keep(size);
+        else w->setFixedSize(size);
+    } else if (k) k->Sizable();
     else if (w->minimumSize() == w->maximumSize()) {
         w->setMinimumSize(0, 0);
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    // On Wayland the size goes to the window's keeper instead, before the
-    // toolkit can bound a size the compositor gives by it.
-    if (CompositorSizeKeeper* k = KeeperOf(w)) {
-        if (FixedSize(f->Params())) k->TakeFixedSize();
-        else k->Sizable();
-    }
     // A Wayland pop-up is placed once, relative to its parent, when it is
     // shown: one that moves is shown again at its new place.
-    const bool remap = OnWayland() && w->isVisible() && w->windowType() == Qt::ToolTip &&
-                       w->geometry().topLeft() != QPoint(o.X, o.Y);
+    const QPoint at = PopupPlace(w, FImpl->PopupParent, o);
+    const bool remap = w->PlacedByParent && w->isVisible() && w->geometry().topLeft() != at;
     if (remap) w->hide();
-    w->setGeometry(o.X, o.Y, size.width(), size.height());
+    w->setGeometry(at.x(), at.y(), size.width(), size.height());
     if (remap) w->show();
 }
 
@@ -611,6 +744,7 @@ void TFormHost::Show(bool activate) {
     w->setWindowModality(f->IsModal() ? Qt::ApplicationModal : Qt::NonModal);
     w->setAttribute(Qt::WA_ShowWithoutActivating, !activate || x11Popup);
     w->setWindowTitle(f->Caption());
+    FImpl->PopupParent = OnWayland() && popup ? owner : nullptr;
     SyncGeometry();
     f->ApplyShownShape();
     // Every window but the main form's is kept over the window it belongs

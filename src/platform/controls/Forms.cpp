@@ -224,6 +224,8 @@ void TCustomForm::ShowNoActivate() {
 }
 
 namespace {
+bool IsPopupWindow(const TCustomForm* f);
+
 // Whether `c` is a control of `form`, or of a pop-up that belongs to it.
 bool HeldWithin(const TCustomForm* form, TControl* c) {
     TCustomForm* f = GetParentForm(c);
@@ -246,6 +248,10 @@ void TCustomForm::Hide() {
         SetCaptureControl(nullptr);
         held->Perform(WM_CANCELMODE);
     }
+    // It takes what was open over it with it (lists, drop-down forms, the
+    // calendar), closed with nothing chosen: none would have a form to go
+    // back to.
+    if (!IsPopupWindow(this)) CancelPopupsOf(this);
     const bool hadFocus = FActive || (FocusedControl() && ContainsControl(FocusedControl()));
     FShown = false;
     if (Visible()) SetVisible(false);

@@ -89,6 +89,32 @@ inline QList<TView> OwnViews(const QString& role)
     return out;
 }
 
+// Starts the toolkit as the program does, once for the whole test program.
+inline void StartToolkit()
+{
+    static int argc = 1;
+    static char name[] = "kal_wayland_test";
+    static char* argv[] = {name, nullptr};
+    InitializeToolkit(argc, argv);
+}
+
+// Runs the program's loop for `ms` of real time.
+inline void Pump(int ms) { ScreenReadBack::Settle(ms); }
+
+// Runs the program's loop until `done` holds, for at most `ms`; whether it
+// came to hold.
+template <class Done> bool PumpUntil(Done done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        ScreenReadBack::Settle(20);
+    }
+    return true;
+}
+
 // Runs the program's loop until `found` gives a view, for at most `ms`.
 inline std::optional<TView> WaitForView(const std::function<std::optional<TView>()>& found, int ms = 5000)
 {
@@ -134,15 +160,22 @@ inline QPoint ContentOrigin(const TView& view, QWidget* w)
     return view.Place.topLeft() + QPoint(m.left(), m.top());
 }
 
-// xdotool on the X server weston shows its output on.
-inline bool XDo(const QStringList& args)
+// The environment of a tool that works on the X server the compositor shows
+// its output on (the program itself has no DISPLAY).
+inline QProcessEnvironment XEnvironment()
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("KAL_X_DISPLAY"));
     if (!qEnvironmentVariable("KAL_X_AUTHORITY").isEmpty())
         env.insert(QStringLiteral("XAUTHORITY"), qEnvironmentVariable("KAL_X_AUTHORITY"));
-    p.setProcessEnvironment(env);
+    return env;
+}
+
+// xdotool on the X server weston shows its output on.
+inline bool XDo(const QStringList& args)
+{
+    QProcess p;
+    p.setProcessEnvironment(XEnvironment());
     p.start(QStringLiteral("xdotool"), args);
     if (!p.waitForStarted(5000))
         return false;

@@ -4,7 +4,7 @@
 // over its owner, and typing and the clipboard work. Places are read from
 // the compositor's scene graph, input goes through the X server weston shows
 // its output on.
-#include "display/wayland/WaylandKit.h"
+#include "display/wayland/ProgramForms.h"
 
 #include "app/UComon.h"
 #include "app/LbButton.h"
@@ -37,20 +37,6 @@ using namespace WaylandKit;
 
 namespace {
 
-void Pump(int ms) { ScreenReadBack::Settle(ms); }
-
-template <class Done> bool PumpUntil(Done done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        ScreenReadBack::Settle(20);
-    }
-    return true;
-}
-
 QString Describe(const std::optional<TView>& v)
 {
     if (!v)
@@ -65,13 +51,7 @@ QString Describe(const std::optional<TView>& v)
 
 class OnWayland : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "kal_wayland_test";
-        static char* argv[] = {name, nullptr};
-        InitializeToolkit(argc, argv);
-    }
+    static void SetUpTestSuite() { StartToolkit(); }
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland")) << "runs as a Wayland client";
@@ -146,48 +126,37 @@ void AskLarger(QWidget* w, const TView& view, Ask how)
     Pump(600);
 }
 
+// Also a form taller than the area the compositor maximises into (weston's
+// output less its panel): the compositor's size must still be taken while
+// maximised, however large the form's own size is.
 TEST_F(OnWayland, AFixedSizeWindowKeepsItsSizeWhenMaximisedOrMadeFullScreen)
 {
-    TForm* f = NewForm(QStringLiteral("Fixed like the main window"), bsSingle, 520, 360);
-    f->SetBorderIcons(biSystemMenu | biMinimize);
-    Put<TButton>(f, 20, 20, 120, 28)->SetCaption(QStringLiteral("Write"));
-    const auto before = ShowAndFind(f);
-    ASSERT_TRUE(before) << "the window did not show";
-    QWidget* w = f->HostWidget();
-    for (Ask how : {Ask::MaximizeBox, Ask::FullScreen}) {
-        StateLog log(w);
-        AskLarger(w, *before, how);
-        const auto after = TopLevel(f->Caption());
-        ASSERT_TRUE(after) << "the window is gone";
-        EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();
-        EXPECT_FALSE(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
-        EXPECT_EQ(w->size(), QSize(f->ClientWidth(), f->ClientHeight()));
-        if (how == Ask::MaximizeBox)
-            EXPECT_TRUE(log.Saw(Qt::WindowMaximized)) << "the press missed the maximise box";
+    const struct {
+        const char* Title;
+        int Width, Height;
+    } kForms[] = {{"Fixed like the main window", 520, 360}, {"Fixed and taller than the maximised area", 1200, 960}};
+    for (const auto& c : kForms) {
+        SCOPED_TRACE(c.Title);
+        TForm* f = NewForm(QString::fromLatin1(c.Title), bsSingle, c.Width, c.Height);
+        f->SetBorderIcons(biSystemMenu | biMinimize);
+        Put<TButton>(f, 20, 20, 120, 28)->SetCaption(QStringLiteral("Write"));
+        const auto before = ShowAndFind(f);
+        ASSERT_TRUE(before) << "the window did not show";
+        QWidget* w = f->HostWidget();
+        for (Ask how : {Ask::MaximizeBox, Ask::FullScreen}) {
+            StateLog log(w);
+            AskLarger(w, *before, how);
+            PumpUntil([&] { return w->size() == QSize(f->ClientWidth(), f->ClientHeight()); }, 3000);
+            const auto after = TopLevel(f->Caption());
+            ASSERT_TRUE(after) << "the window is gone";
+            EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();
+            EXPECT_FALSE(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+            EXPECT_EQ(w->size(), QSize(f->ClientWidth(), f->ClientHeight()));
+            if (how == Ask::MaximizeBox)
+                EXPECT_TRUE(log.Saw(Qt::WindowMaximized)) << "the press missed the maximise box";
+        }
+        f->Hide();
     }
-}
-
-// Shows the program's main window as it starts (model 9, no project open),
-// runs During once it is up, then closes it and puts the settings back.
-static void RunMainWindow(const std::function<void(TFKalmetoreFirmWare*)>& During)
-{
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const int savedModel = Model_Code;
-    Model_Code = 9;
-    Name_Project.clear();
-    Dir_Project.clear();
-    Enable_Internet = 0;
-    Enable_Update = 0;
-    Set_Program_Start_Folder(tmp.path());
-    auto* main = new TFKalmetoreFirmWare(nullptr);
-    main->AfterConstruction();
-    main->Show();
-    During(main);
-    main->Hide();
-    delete main;
-    FKalmetoreFirmWare = nullptr;
-    Model_Code = savedModel;
 }
 
 TEST_F(OnWayland, TheMainWindowKeepsItsSizeWhenMaximisedOrMadeFullScreen)
@@ -208,29 +177,6 @@ TEST_F(OnWayland, TheMainWindowKeepsItsSizeWhenMaximisedOrMadeFullScreen)
             }
         }
     });
-}
-
-// Shows the KNX access editor of an empty project in a temporary folder,
-// runs During once it is up, then cancels it and puts the project back.
-static void RunKnxEditor(const std::function<void(TFKNXAccess*)>& During)
-{
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const QString savedDir = Dir_Project, savedFile = File_KNX_SetAccess, savedCode = SW_Code;
-    Dir_Project = tmp.path();
-    File_KNX_SetAccess = PathJoin(tmp.path(), QStringLiteral("KNX_SetAccess.xml"));
-    SW_Code = QStringLiteral("CF31A06");
-    auto* knx = new TFKNXAccess(nullptr);
-    knx->AfterConstruction();
-    QTimer::singleShot(300, [&] {
-        During(knx);
-        knx->SetModalResult(mrCancel);
-    });
-    knx->ShowModal();
-    delete knx;
-    Dir_Project = savedDir;
-    File_KNX_SetAccess = savedFile;
-    SW_Code = savedCode;
 }
 
 TEST_F(OnWayland, TheKnxEditorKeepsItsSizeWhenMaximised)
@@ -316,8 +262,9 @@ TEST_F(OnWayland, ASizableFormTakesTheCompositorsSizeAndLaysItOut)
 }
 
 // A drag of the frame the toolkit draws around a form of fixed size, inwards
-// and outwards: the compositor gives the window the sizes the drag names, and
-// once the drag ends the window is back at the form's own size.
+// and outwards: the window is never smaller than the form (the compositor
+// knows its least size), it takes the larger sizes the drag names, and once
+// the drag ends it is back at the form's own size.
 TEST_F(OnWayland, AFixedSizeFormComesBackToItsSizeAfterADragOfItsFrame)
 {
     TForm* f = NewForm(QStringLiteral("Dragged by its frame"), bsSingle, 520, 360);
@@ -346,7 +293,11 @@ TEST_F(OnWayland, AFixedSizeFormComesBackToItsSizeAfterADragOfItsFrame)
                          QStringLiteral("mouseup"), QStringLiteral("1")}));
         EXPECT_TRUE(PumpUntil([&] { return w->size() == own; }, 3000)) << "left at " << w->width() << "x" << w->height();
         Pump(300);
-        EXPECT_FALSE(sizes.isEmpty()) << "the drag did not reach the frame";
+        for (const QSize& sz : sizes)
+            EXPECT_TRUE(sz.width() >= own.width() && sz.height() >= own.height())
+                << "shown at " << sz.width() << "x" << sz.height() << ", smaller than the form";
+        if (by.x() > 0)
+            EXPECT_FALSE(sizes.isEmpty()) << "the drag did not reach the frame";
         const auto after = TopLevel(f->Caption());
         ASSERT_TRUE(after) << "the window is gone";
         EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();

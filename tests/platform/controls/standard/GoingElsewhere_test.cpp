@@ -3,6 +3,13 @@
 // program losing the activation ends every one; a list ends cancelled.
 #include "StdKit.h"
 
+#include "platform/controls/FormHost.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
 namespace {
 
 class GoingElsewhereTest : public StdTest {
@@ -120,6 +127,85 @@ TEST_F(GoingElsewhereTest, AListLeftOpenInAPopupOrAHiddenFormEndsCancelled) {
             Form->Show();
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A form that goes from the screen takes what was open over it with it:
+// hidden by the program, minimised (its caption's box or the window manager,
+// as the toolkit reports it), or left for another form's window by the
+// keyboard (a compositor that minimises it says nothing else). The list ends
+// cancelled, the form's other pop-ups close, another form's pop-up stays.
+TEST_F(GoingElsewhereTest, AFormThatGoesTakesItsPopupsWithItCancelled) {
+    enum class Gone { Hidden, Minimised, KeyboardToAnotherForm };
+    struct Case {
+        const char* Name;
+        Gone How;
+    };
+    const Case cases[] = {
+        {"hidden", Gone::Hidden},
+        {"minimised", Gone::Minimised},
+        {"the keyboard went to another form", Gone::KeyboardToAnotherForm},
+    };
+    SetFormHostsEnabled(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* other = NewObject<TForm>(nullptr);
+        other->SetBounds(600, 100, 200, 150);
+        other->Show();
+        Form->Hide();
+        Form->Show();
+        auto* combo = Place<TComboBox>(20, 20, 120, 21);
+        for (const char* s : {"9600", "19200", "38400"}) combo->Items()->Add(s);
+        combo->SetItemIndex(1);
+        QStringList events;
+        combo->OnChange = [&](TObject*) { events << "change"; };
+        combo->OnSelect = [&](TObject*) { events << "select"; };
+        combo->OnCloseUp = [&](TObject*) { events << "closeup"; };
+        combo->SetFocus();
+        combo->SetDroppedDown(true);
+        Input::KeyDown(VK_DOWN);
+        TPopupForm* formsPopup = NewPopup(Form);
+        TPopupForm* othersPopup = NewPopup(other);
+        ASSERT_TRUE(combo->DroppedDown());
+        ASSERT_TRUE(formsPopup->IsShownOnScreen());
+
+        QWidget* w = Form->HostWidget();
+        ASSERT_TRUE(w);
+        switch (c.How) {
+        case Gone::Hidden: Form->Hide(); break;
+        case Gone::Minimised: w->setWindowState(Qt::WindowMinimized); break;
+        case Gone::KeyboardToAnotherForm:
+            w->windowHandle()->requestActivate();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QGuiApplication::focusWindow(), w->windowHandle());
+            other->HostWidget()->windowHandle()->requestActivate();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QGuiApplication::focusWindow(), other->HostWidget()->windowHandle());
+            break;
+        }
+
+        EXPECT_FALSE(combo->DroppedDown()) << "the list stays open";
+        EXPECT_FALSE(combo->ListWindow()->IsShownOnScreen());
+        EXPECT_NE(GetCaptureControl(), combo) << "nothing holds the mouse for a closed list";
+        EXPECT_EQ(combo->ItemIndex(), 1) << "nothing is chosen";
+        EXPECT_EQ(events, QStringList{"closeup"});
+        EXPECT_FALSE(formsPopup->IsShownOnScreen()) << "the form's other pop-up stays";
+        // (The form the keyboard went to is activated, which ends its own
+        // pop-ups as any activation does.)
+        if (c.How != Gone::KeyboardToAnotherForm)
+            EXPECT_TRUE(othersPopup->IsShownOnScreen()) << "another form's pop-up closes";
+
+        w->setWindowState(Qt::WindowNoState);
+        combo->SetDroppedDown(false);
+        delete othersPopup;
+        delete formsPopup;
+        delete combo;
+        delete other;
+    }
+    SetFormHostsEnabled(false);
 }
 
 }  // namespace
