@@ -4,6 +4,8 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Input.h"
 #include "platform/controls/KeyRepeat.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/controls/ToolTips.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -34,6 +36,7 @@ namespace {
 std::optional<bool> gHostsEnabled;
 bool FixedSize(const TCreateParams& p);
 bool ShownAsPopup(TCustomForm* f);
+bool ShownAsX11Popup(TCustomForm* f);
 
 class HostWidget : public QWidget {
 public:
@@ -193,6 +196,14 @@ private:
             // parent: its window's place is taken relative to the parent's.
             const bool moved = isWindow() && !PlacedByParent && (g.x() != o.X || g.y() != o.Y);
             const bool sized = area.Width() != g.width() || area.Height() != g.height();
+            // An X11 pop-up's place and size are the program's alone: no
+            // window manager handles its window, and what another client
+            // does to it is undone, so the form never keeps a place or size
+            // it did not ask for (the next opening would take it again).
+            if (isWindow() && ShownAsX11Popup(FForm)) {
+                if (moved || sized) setGeometry(o.X, o.Y, std::max(1, area.Width()), std::max(1, area.Height()));
+                return;
+            }
             // A person moving or sizing the window (by its frame, which the
             // window manager holds) ends what was open over it, as a press
             // outside a list does: the list would stay where the window was.
@@ -276,6 +287,18 @@ QWidget* TFormHost::Widget() const { return FImpl->Widget.data(); }
 
 namespace {
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// The kind of pop-up a form is, as X11 names it to a compositing manager
+// (which may draw shadows or fades by it): a hint or tip, a combo box's
+// list, a picture the mouse passes through (the drag picture), else a
+// drop-down (a drop-down form, a calendar, the grid's pop-up editor).
+Qt::WidgetAttribute X11PopupType(TCustomForm* f) {
+    if (dynamic_cast<THintWindow*>(f) || dynamic_cast<TToolTipWindow*>(f)) return Qt::WA_X11NetWmWindowTypeToolTip;
+    if (dynamic_cast<TComboListWindow*>(f)) return Qt::WA_X11NetWmWindowTypeCombo;
+    if (f->ClickThrough()) return Qt::WA_X11NetWmWindowTypeDND;
+    return Qt::WA_X11NetWmWindowTypeDropDownMenu;
+}
 
 Qt::WindowFlags WindowFlags(const TCreateParams& p) {
     Qt::WindowFlags flags = Qt::Window;
@@ -347,6 +370,13 @@ TCustomForm* OwnerFormOf(TCustomForm* f) {
 
 // Whether the form shows as a pop-up (a list, a hint, a drop-down form).
 bool ShownAsPopup(TCustomForm* f) { return IsPopupStyle(f->Params()) && !f->IsModal(); }
+
+// Whether X11 shows the form as a window no window manager handles: a
+// pop-up kept over the others (a list, a hint, the drag picture, a
+// drop-down form). A frameless form that is not is a window of its own.
+bool ShownAsX11Popup(TCustomForm* f) {
+    return OnX11() && ShownAsPopup(f) && (f->Params().ExStyle & WS_EX_TOPMOST);
+}
 
 // The window a form that is no pop-up is kept over: a pop-up it belongs to
 // (a dialog opened from a drop-down form) gives way to that pop-up's own
@@ -696,6 +726,15 @@ void TFormHost::Show(bool activate) {
     // toolkit's tool-tip windows there (pop-ups that take no grab, so the
     // program's own mouse handling stays as it is).
     if (OnWayland() && popup && owner) flags = Qt::ToolTip | Qt::FramelessWindowHint;
+    // On X11 a pop-up is a window no window manager handles
+    // (override-redirect), as the lists and menus of X11's toolkits are:
+    // none stacks, focuses, tiles, decorates or maximises it or gives it a
+    // task-bar button. It never takes the focus (the toolkit's pop-up and
+    // tool-tip windows would grab the mouse or ask a manager for it): the
+    // window of the form it belongs to keeps the keys, and the input layer
+    // hands them to the focused control wherever it is, in the pop-up too.
+    const bool x11Popup = ShownAsX11Popup(f);
+    if (x11Popup) flags = Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint;
     // A window that belongs to another is a dialog of the toolkit: only
     // such a window tells the X server whom it belongs to (WM_TRANSIENT_FOR).
     else if (owner && !popup && (flags & Qt::WindowType_Mask) == Qt::Window)
@@ -703,7 +742,7 @@ void TFormHost::Show(bool activate) {
     if (w->windowFlags() != flags) w->setWindowFlags(flags);
     // A modal form keeps the input from the other windows while it shows.
     w->setWindowModality(f->IsModal() ? Qt::ApplicationModal : Qt::NonModal);
-    w->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    w->setAttribute(Qt::WA_ShowWithoutActivating, !activate || x11Popup);
     w->setWindowTitle(f->Caption());
     FImpl->PopupParent = OnWayland() && popup ? owner : nullptr;
     SyncGeometry();
@@ -713,6 +752,12 @@ void TFormHost::Show(bool activate) {
     // their screen places (the list windows are children of their owner's
     // window there).
     w->winId();
+    // The toolkit names the type to the server when the attribute changes
+    // on a window that exists (the window is made anew with new flags).
+    if (OnX11()) {
+        w->setAttribute(X11PopupType(f), false);
+        if (x11Popup) w->setAttribute(X11PopupType(f), true);
+    }
     if (QWindow* win = w->windowHandle()) {
         if (owner && (!popup || OnWayland())) win->setTransientParent(owner);
         if (!popup) {
@@ -723,7 +768,9 @@ void TFormHost::Show(bool activate) {
         }
     }
     w->show();
-    if (activate) {
+    // Over every window the manager stacks, the one it belongs to included.
+    if (x11Popup) w->raise();
+    else if (activate) {
         w->raise();
         w->activateWindow();
     }

@@ -1,35 +1,57 @@
-// The program's lists and drop-down forms under a window manager (openbox,
-// started by the test on its own X server): a list open when its dialog is
-// dragged by the title bar, or when a person clicks another program, closes
-// without changing the value, and nothing of the program stays above the
-// other program's window. Everything is read back from the server: the map
-// state of the list's window, the window manager's state of every window of
-// this process and the stacking order of the managed windows.
+// The program's lists and drop-down forms under window managers started by
+// the test on its own X server. Under openbox (with xlogo as the other
+// program): a list open when its dialog is dragged by the title bar, or when
+// a person clicks another program, closes without changing the value, and
+// nothing of the program stays above the other program's window. Under each
+// manager (none, openbox, i3, icewm): every pop-up is a window no manager
+// handles, over the window it belongs to, and lists and drop-down forms open,
+// stay open and pick what the mouse clicks and the keys type. Everything is
+// read back from the server: override-redirect, window types, map state, the
+// root window's stacking order, the keyboard focus, the managers' client
+// lists and states.
 #include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
+#include "display/wm/XWindows.h"
 
 #include "app/UComon.h"
 #include "app/ULanguage.h"
 #include "app/UKalmetoreFirmWare.h"
+#include "app/LbButton.h"
 #include "app/UParGen.h"
+#include "editors/UKNXAccess.h"
+#include "gridpack/stringgrid/ExCGrid.h"
+#include "gridpack/stringgrid/ExGrid.h"
 #include "gridpack/dropdown/ExCalculator.h"
 #include "platform/controls/DateTimePicker.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/core/DateTime.h"
+#include "project/OpenProject.h"
+#include "support/QtPrinters.h"
 #include "support/ToolkitApp.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 using namespace ScreenReadBack;
+
+// Places and sizes in the failures' words.
+void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+}
+void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << "x" << s.height(); }
 
 namespace {
 
@@ -125,8 +147,7 @@ std::string OwnWindowsOverTheOther()
 }
 
 
-// A window manager of the test's own on the X server the test runs on; a
-// process it starts it also ends.
+// A process the test started, ended with the test.
 struct TStartedProcess {
     QProcess Process;
     ~TStartedProcess()
@@ -140,36 +161,174 @@ struct TStartedProcess {
     }
 };
 
+// A window manager as a person runs it, with what the test needs to know.
+struct TManager {
+    const char* Name;
+    // The program; none for a server without a window manager.
+    const char* Program;
+    // Root-window properties it has set once it manages windows (it names
+    // itself, and its client lists and work area come last): a window asking
+    // to be shown before that may never be managed.
+    QStringList ReadyWhen;
+    // The key that maximises or makes full screen the active window, as
+    // xdotool names it; empty when its default bindings have none.
+    const char* MaximiseKey;
+};
+
+void PrintTo(const TManager& m, std::ostream* os) { *os << m.Name; }
+
+const TManager kManagers[] = {
+    {"none", nullptr, {}, ""},
+    // Its default bindings maximise by no key (only by the title bar and the
+    // window menu).
+    {"openbox", "openbox",
+     {"_NET_SUPPORTING_WM_CHECK(", "_NET_WORKAREA(", "_NET_CLIENT_LIST_STACKING("}, ""},
+    // Bound by the test's configuration, as the default one does with its
+    // modifier key.
+    {"i3", "i3", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, "alt+f"},
+    {"icewm", "icewm", {"_NET_SUPPORTING_WM_CHECK(", "_NET_WORKAREA(", "_NET_CLIENT_LIST_STACKING("}, "alt+F10"},
+};
+
+// Managers a person may run the same tests under by hand, named in
+// KAL_MORE_WINDOW_MANAGERS (blank-separated); scripts/install-deps does not
+// install them.
+const TManager kMoreManagers[] = {
+    {"fluxbox", "fluxbox", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, ""},
+    {"metacity", "metacity", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, "alt+F10"},
+};
+
+std::vector<TManager> ManagersToRun()
+{
+    std::vector<TManager> all(std::begin(kManagers), std::end(kManagers));
+    const QStringList more = qEnvironmentVariable("KAL_MORE_WINDOW_MANAGERS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const TManager& m : kMoreManagers)
+        if (more.contains(QLatin1String(m.Name)))
+            all.push_back(m);
+    return all;
+}
+
+// The window manager running on the test's server, started by the test.
+struct TManagerRun {
+    QString Name = QStringLiteral("none");
+    std::unique_ptr<TStartedProcess> Process;
+    std::unique_ptr<QTemporaryDir> Config;
+};
+TManagerRun& Running()
+{
+    static TManagerRun run;
+    return run;
+}
+
+void StopManager()
+{
+    TManagerRun& r = Running();
+    r.Process.reset();
+    r.Config.reset();
+    r.Name = QStringLiteral("none");
+    // What it named on the root window would make the next one look ready
+    // before it is.
+    for (const char* p : {"_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA", "_NET_CLIENT_LIST_STACKING",
+                          "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW"})
+        RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"), QLatin1String(p)});
+}
+
+// The manager's command line, its configuration written under `dir`: i3
+// gets one of its own (the default one runs a first-start wizard and a bar),
+// focus staying where it is when the mouse moves (the test's clicks move it
+// over other windows) and the full-screen key on Alt; icewm reads its
+// settings from an empty folder, so its defaults hold.
+QStringList ArgumentsOf(const TManager& m, const QString& dir, QProcessEnvironment& env)
+{
+    const QString name = QLatin1String(m.Name);
+    if (name == QLatin1String("openbox"))
+        return {QStringLiteral("--sm-disable")};
+    if (name == QLatin1String("i3")) {
+        QFile f(dir + QStringLiteral("/i3.conf"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("# i3 config file (v4)\n"
+                    "font pango:DejaVu Sans 8\n"
+                    "focus_follows_mouse no\n"
+                    "bindsym Mod1+f fullscreen toggle\n");
+        return {QStringLiteral("-c"), f.fileName()};
+    }
+    if (name == QLatin1String("icewm"))
+        env.insert(QStringLiteral("ICEWM_PRIVCFG"), dir);
+    // The others keep what they write in the test's folder.
+    env.insert(QStringLiteral("HOME"), dir);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir);
+    return {};
+}
+
+// Runs `m` on the test's server (ending another the test started first);
+// an empty answer when it runs, else why not.
+QString UseManager(const TManager& m)
+{
+    TManagerRun& r = Running();
+    if (r.Name == QLatin1String(m.Name) && (!m.Program || (r.Process && r.Process->Process.state() == QProcess::Running)))
+        return QString();
+    StopManager();
+    if (!m.Program)
+        return QString();
+    if (QStandardPaths::findExecutable(QLatin1String(m.Program)).isEmpty())
+        return QStringLiteral("%1 is not installed (scripts/install-deps installs it)").arg(QLatin1String(m.Program));
+    r.Config = std::make_unique<QTemporaryDir>();
+    r.Process = std::make_unique<TStartedProcess>();
+    QProcess& wm = r.Process->Process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QStringList args = ArgumentsOf(m, r.Config->path(), env);
+    wm.setProcessEnvironment(env);
+    wm.setProcessChannelMode(QProcess::MergedChannels);
+    wm.setStandardInputFile(QProcess::nullDevice());
+    wm.start(QLatin1String(m.Program), args);
+    const bool up = wm.waitForStarted(5000) && PumpUntil([&]() -> bool {
+        if (wm.state() != QProcess::Running)
+            return true;
+        const QString root = RunTool(QStringLiteral("xprop"), {QStringLiteral("-root")});
+        for (const QString& p : m.ReadyWhen)
+            if (!root.contains(p))
+                return false;
+        return true;
+    }, 10000) && wm.state() == QProcess::Running;
+    // Ready once it manages a window shown now (the root's properties may
+    // come before it takes windows).
+    bool manages = false;
+    if (up) {
+        QWidget probe;
+        probe.setGeometry(1200, 950, 20, 20);
+        probe.show();
+        manages = PumpUntil([&] {
+            return RootWindowList(QStringLiteral("_NET_CLIENT_LIST")).contains(probe.winId()) &&
+                   probe.windowHandle()->isExposed();
+        }, 10000);
+    }
+    if (!up || !manages) {
+        const QString why = QString::fromLatin1(up ? "%1 managed no window: " : "%1 did not start: ")
+                                .arg(QLatin1String(m.Program)) +
+                            QString::fromLocal8Bit(wm.readAll()).trimmed();
+        StopManager();
+        return why;
+    }
+    PumpFor(200);
+    r.Name = QLatin1String(m.Name);
+    return QString();
+}
+
+const TManager& ManagerNamed(const char* name)
+{
+    for (const TManager& m : kManagers)
+        if (qstrcmp(m.Name, name) == 0)
+            return m;
+    return kManagers[0];
+}
+
 class UnderAWindowManager : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         KalTest::EnsureToolkitApp();
-        WindowManager = std::make_unique<TStartedProcess>();
-        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
-            NoWindowManager = QStringLiteral("openbox is not installed (scripts/install-deps installs it)");
+        NoWindowManager = UseManager(ManagerNamed("openbox"));
+        if (!NoWindowManager.isEmpty())
             return;
-        }
-        QProcess& wm = WindowManager->Process;
-        wm.setProcessChannelMode(QProcess::MergedChannels);
-        wm.setStandardInputFile(QProcess::nullDevice());
-        wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        // Ready once it has named itself on the root window and finished
-        // starting (the work area and its client lists come last): a window
-        // asking to be shown before that is never managed.
-        const bool up = wm.waitForStarted(5000) && PumpUntil([&]() -> bool {
-            if (wm.state() != QProcess::Running)
-                return true;
-            const QString root = RunTool(QStringLiteral("xprop"), {QStringLiteral("-root")});
-            return root.contains(QLatin1String("_NET_SUPPORTING_WM_CHECK(")) &&
-                   root.contains(QLatin1String("_NET_WORKAREA(")) &&
-                   root.contains(QLatin1String("_NET_CLIENT_LIST_STACKING("));
-        }, 10000) && wm.state() == QProcess::Running;
-        if (!up) {
-            NoWindowManager = QStringLiteral("openbox did not start: ") +
-                              QString::fromLocal8Bit(wm.readAll()).trimmed();
-            return;
-        }
         // Another program, in the bottom right corner of the screen, where
         // none of the windows below goes.
         Other = std::make_unique<TStartedProcess>();
@@ -190,7 +349,8 @@ protected:
     static void TearDownTestSuite()
     {
         Other.reset();
-        WindowManager.reset();
+        OtherWindow = 0;
+        StopManager();
     }
     void SetUp() override
     {
@@ -209,7 +369,7 @@ protected:
     }
 
     QTemporaryDir Tmp;
-    static inline std::unique_ptr<TStartedProcess> WindowManager, Other;
+    static inline std::unique_ptr<TStartedProcess> Other;
     static inline QString NoWindowManager;
 };
 
@@ -344,24 +504,113 @@ std::unique_ptr<TFParGen> ShowGeneralParameters()
     return dialog;
 }
 
+// The general-parameters dialog as the server shows it, and its J1939
+// Baudrate box; no box when the dialog did not show.
+struct TBaudrateDialog {
+    std::unique_ptr<TFParGen> Dialog;
+    TComboBox* Baud = nullptr;
+};
+
+TBaudrateDialog ShowBaudrateDialog()
+{
+    TBaudrateDialog d{ShowGeneralParameters()};
+    if (Shown(d.Dialog.get()))
+        d.Baud = d.Dialog->Control_As<TComboBox>(QStringLiteral("CB_Baud_J1939"));
+    return d;
+}
+
+// Presses and releases the combo box's button through the server.
+void PressButtonOf(TCustomComboBox* combo)
+{
+    ClickAt(OnScreen(combo, Point(combo->Width() - 6, combo->Height() / 2)));
+}
+
+// Clicks an item of an open list through the server, where the server shows
+// the list.
+void ClickItem(TCustomComboBox* combo, int index)
+{
+    const TRect item = combo->ListWindow()->ItemRect(index);
+    const QRect lw = PlaceOf(combo->ListWindow()->HostWidget()->winId());
+    ClickAt(QPoint(lw.x() + item.Left + 10, lw.y() + (item.Top + item.Bottom) / 2));
+}
+
+// Clicks item `index` of the open list through the server: the list closes
+// with `text` picked.
+void PickByMouse(TCustomComboBox* combo, int index, const QString& text)
+{
+    ClickItem(combo, index);
+    EXPECT_TRUE(PumpUntil([&] { return !combo->DroppedDown(); })) << "a click in the list closes it";
+    EXPECT_EQ(combo->Text(), text) << "the item clicked is picked";
+}
+
+// The pop-ups under test, each opened by its button through the server.
+TListCase BaudrateList(TComboBox* baud)
+{
+    return {"General parameters' Baudrate list",
+            [baud] { PressButtonOf(baud); },
+            [baud] { return baud->DroppedDown(); },
+            [baud]() -> QWidget* { return baud->ListWindow() ? baud->ListWindow()->HostWidget() : nullptr; },
+            [baud] { return baud->Text(); },
+            [baud] { baud->SetDroppedDown(false); }};
+}
+
+TListCase CalculatorDropDown(TExCalculatorDropdown* calc)
+{
+    return {"calculator drop-down",
+            [calc] {
+                const TRect b = calc->Button() ? calc->Button()->BoundsRect() : TRect();
+                ClickAt(OnScreen(calc, Point((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2)));
+            },
+            [calc] { return calc->DroppedDown(); },
+            [calc]() -> QWidget* { return calc->DropDownForm() ? calc->DropDownForm()->HostWidget() : nullptr; },
+            [calc] { return calc->Text(); },
+            [calc] { calc->HideDropDown(true); }};
+}
+
+TListCase DateCalendar(TDateTimePicker* date)
+{
+    return {"date picker's calendar",
+            [date] { ClickAt(OnScreen(date, Point(date->Width() - 6, date->Height() / 2))); },
+            [date] { return date->DroppedDown(); },
+            [date]() -> QWidget* {
+                TCustomForm* f = date->MonthCalendar() ? GetParentForm(date->MonthCalendar()) : nullptr;
+                return f ? f->HostWidget() : nullptr;
+            },
+            [date] { return DateTimeToStr(date->DateTime()); },
+            [date] { date->CloseUp(false); }};
+}
+
+// A form with DisplayKit's calculator and date picker; when asked, shown
+// and waited for until the server shows it.
+struct TDropDownOwner {
+    std::unique_ptr<TForm> Form;
+    DisplayKit::TDropDowns DropDowns;
+    bool Shown = false;
+};
+
+TDropDownOwner DropDownOwner(int left, int top, int width, int height, bool show)
+{
+    TDropDownOwner o;
+    o.Form.reset(NewObject<TForm>(nullptr));
+    o.Form->SetCaption(QStringLiteral("Drop-down owner"));
+    o.Form->SetBounds(left, top, width, height);
+    o.DropDowns = DisplayKit::AddDropDowns(o.Form.get(), 40, QStringLiteral("12"));
+    if (show) {
+        o.Form->Show();
+        o.Shown = Shown(o.Form.get()) != nullptr;
+    }
+    return o;
+}
+
 } // namespace
 
 TEST_F(UnderAWindowManager, TheBaudrateListClosesWhenItsDialogMovesOrAnotherProgramIsChosen)
 {
-    std::unique_ptr<TFParGen> owned = ShowGeneralParameters();
-    TFParGen* dialog = owned.get();
-    ASSERT_TRUE(Shown(dialog));
-    auto* baud = dialog->Control_As<TComboBox>(QStringLiteral("CB_Baud_J1939"));
+    const TBaudrateDialog shown = ShowBaudrateDialog();
+    TFParGen* dialog = shown.Dialog.get();
+    TComboBox* baud = shown.Baud;
     ASSERT_TRUE(baud);
-    const TListCase list{
-        "General parameters' Baudrate list",
-        // The list's button, pressed and released through the server.
-        [&] { ClickAt(OnScreen(baud, Point(baud->Width() - 6, baud->Height() / 2))); },
-        [&] { return baud->DroppedDown(); },
-        [&]() -> QWidget* { return baud->ListWindow() ? baud->ListWindow()->HostWidget() : nullptr; },
-        [&] { return baud->Text(); },
-        [&] { baud->SetDroppedDown(false); },
-    };
+    const TListCase list = BaudrateList(baud);
     for (TAway away : {TAway::DragTitle, TAway::ClickOther}) {
         Activate(dialog);
         CheckClosesOn(away, list, dialog);
@@ -372,45 +621,16 @@ TEST_F(UnderAWindowManager, TheBaudrateListClosesWhenItsDialogMovesOrAnotherProg
     ASSERT_TRUE(PumpUntil([&] { return baud->DroppedDown(); }));
     PumpFor(200);
     const int pick = baud->ItemIndex() == 0 ? 1 : 0;
-    const TRect item = baud->ListWindow()->ItemRect(pick);
-    const QRect lw = PlaceOf(baud->ListWindow()->HostWidget()->winId());
-    ClickAt(QPoint(lw.x() + item.Left + 10, lw.y() + (item.Top + item.Bottom) / 2));
-    EXPECT_TRUE(PumpUntil([&] { return !baud->DroppedDown(); })) << "a click in the list closes it";
-    EXPECT_EQ(baud->ItemIndex(), pick) << "a click in the list picks its item";
+    PickByMouse(baud, pick, baud->Items()->Strings(pick));
     dialog->Hide();
 }
 
 TEST_F(UnderAWindowManager, DropDownFormsCloseWhenTheirFormMovesOrAnotherProgramIsChosen)
 {
-    auto* owner = NewObject<TForm>(nullptr);
-    std::unique_ptr<TForm> owned(owner);
-    owner->SetCaption(QStringLiteral("Drop-down owner"));
-    owner->SetBounds(60, 60, 480, 300);
-    const DisplayKit::TDropDowns dropDowns = DisplayKit::AddDropDowns(owner, 40, QStringLiteral("12"));
-    TExCalculatorDropdown* calc = dropDowns.Calc;
-    TDateTimePicker* date = dropDowns.Date;
-    owner->Show();
-    ASSERT_TRUE(Shown(owner));
-    const TListCase cases[] = {
-        {"calculator drop-down",
-         [&] {
-             const TRect b = calc->Button() ? calc->Button()->BoundsRect() : TRect();
-             ClickAt(OnScreen(calc, Point((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2)));
-         },
-         [&] { return calc->DroppedDown(); },
-         [&]() -> QWidget* { return calc->DropDownForm() ? calc->DropDownForm()->HostWidget() : nullptr; },
-         [&] { return calc->Text(); },
-         [&] { calc->HideDropDown(true); }},
-        {"date picker's calendar",
-         [&] { ClickAt(OnScreen(date, Point(date->Width() - 6, date->Height() / 2))); },
-         [&] { return date->DroppedDown(); },
-         [&]() -> QWidget* {
-             TCustomForm* f = date->MonthCalendar() ? GetParentForm(date->MonthCalendar()) : nullptr;
-             return f ? f->HostWidget() : nullptr;
-         },
-         [&] { return DateTimeToStr(date->DateTime()); },
-         [&] { date->CloseUp(false); }},
-    };
+    const TDropDownOwner o = DropDownOwner(60, 60, 480, 300, true);
+    TForm* owner = o.Form.get();
+    ASSERT_TRUE(o.Shown);
+    const TListCase cases[] = {CalculatorDropDown(o.DropDowns.Calc), DateCalendar(o.DropDowns.Date)};
     for (const TListCase& c : cases)
         for (TAway away : {TAway::DragTitle, TAway::ClickOther, TAway::ResizeOwner}) {
             Activate(owner);
@@ -464,3 +684,378 @@ TEST_F(UnderAWindowManager, AFixedSizeDialogIsNotMaximised)
     }
     dialog->Hide();
 }
+
+// ---------------------------------------------------------------------------
+// Every pop-up under each window manager, and with none.
+
+namespace {
+
+const QString kCombo = QStringLiteral("_NET_WM_WINDOW_TYPE_COMBO");
+const QString kDropDown = QStringLiteral("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU");
+const QString kToolTip = QStringLiteral("_NET_WM_WINDOW_TYPE_TOOLTIP");
+const QString kDragPicture = QStringLiteral("_NET_WM_WINDOW_TYPE_DND");
+
+// The pop-up's window as the server has it: a window no manager handles
+// (override-redirect, in no frame, among no manager's clients), of the
+// pop-up kind `type`, shown over the window of `owner` without the keyboard
+// focus, at its form's size.
+void ExpectPopupWindow(TCustomForm* popup, TCustomForm* owner, const QString& type)
+{
+    ASSERT_TRUE(popup && popup->HostWidget() && owner && owner->HostWidget());
+    const WId id = popup->HostWidget()->winId();
+    const XWindows::TState s = XWindows::StateOf(id);
+    EXPECT_TRUE(s.Viewable) << "not shown";
+    EXPECT_TRUE(s.OverrideRedirect) << "a window the window manager handles";
+    EXPECT_EQ(s.Types.value(0), type) << qPrintable(s.Types.join(QLatin1Char(' ')));
+    EXPECT_EQ(XWindows::TopOf(id), id) << "put in a frame";
+    EXPECT_FALSE(RootWindowList(QStringLiteral("_NET_CLIENT_LIST")).contains(id)) << "one of the manager's clients";
+    const int over = XWindows::StackingIndex(id), under = XWindows::StackingIndex(owner->HostWidget()->winId());
+    EXPECT_GT(over, under) << "stacked under the window it belongs to (" << over << " against " << under << ")";
+    EXPECT_NE(XWindows::FocusHolder(), id) << "it has the keyboard focus";
+    EXPECT_EQ(PlaceOf(id).size(), QSize(popup->Width(), popup->Height())) << "not at its form's size";
+}
+
+// Presses the combo box's button through the server and waits for its list.
+bool OpenByMouse(TCustomComboBox* combo)
+{
+    PressButtonOf(combo);
+    return PumpUntil([&] {
+        return combo->DroppedDown() && combo->ListWindow() && Viewable(combo->ListWindow()->HostWidget()->winId());
+    }) && (PumpFor(300), true);
+}
+
+QPoint Centre(TControl* c) { return OnScreen(c, Point(c->Width() / 2, c->Height() / 2)); }
+
+// One element's text of a general-parameters file.
+QString ParGenValue(const QString& file, const QString& key)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("(no file)");
+    const QRegularExpression re(QStringLiteral("<%1>([^<]*)</%1>").arg(key));
+    const auto m = re.match(QString::fromUtf8(f.readAll()));
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("(no %1)").arg(key);
+}
+
+class PopupsUnderEachManager : public ::testing::TestWithParam<TManager> {
+protected:
+    static void TearDownTestSuite() { StopManager(); }
+    void SetUp() override
+    {
+        KalTest::EnsureToolkitApp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs a real X server";
+        const QString why = UseManager(GetParam());
+        if (!why.isEmpty())
+            GTEST_SKIP() << qPrintable(why);
+        SetFormHostsEnabled(true);
+        ASSERT_TRUE(Tmp.isValid());
+        DisplayKit::UseProgramFolder(Tmp.path());
+        Saved_Dir = Dir_Project;
+        Dir_Project = Tmp.path();
+        Set_Files();
+    }
+    void TearDown() override
+    {
+        Dir_Project = Saved_Dir;
+        Set_Files();
+        Set_Program_Start_Folder(QString());
+        SetFocusedWindowQuietly(nullptr);
+    }
+    QTemporaryDir Tmp;
+    QString Saved_Dir;
+};
+
+}  // namespace
+
+TEST_P(PopupsUnderEachManager, TheBaudrateListOpensOverItsDialogAndTheMousePicksWhatItShows)
+{
+    const TBaudrateDialog shown = ShowBaudrateDialog();
+    TFParGen* dialog = shown.Dialog.get();
+    TComboBox* baud = shown.Baud;
+    ASSERT_TRUE(baud);
+    PumpFor(300);
+    const QSize dialogSize = PlaceOf(dialog->HostWidget()->winId()).size();
+    ASSERT_EQ(baud->ItemIndex(), 5) << "250K by default";
+    ASSERT_TRUE(OpenByMouse(baud)) << "the list did not open";
+    ExpectPopupWindow(baud->ListWindow(), dialog, kCombo);
+    EXPECT_EQ(PlaceOf(dialog->HostWidget()->winId()).size(), dialogSize) << "the dialog was resized";
+    PickByMouse(baud, 1, QStringLiteral("20K"));
+    // OK through the server: the file holds the item clicked.
+    ClickAt(Centre(dialog->Btn_OK));
+    EXPECT_TRUE(PumpUntil([&] { return QFile::exists(File_ParGen); })) << "OK saved nothing";
+    EXPECT_EQ(ParGenValue(File_ParGen, QStringLiteral("J1939_BAUDRATE")), QStringLiteral("1"));
+    dialog->Hide();
+}
+
+TEST_P(PopupsUnderEachManager, TheKnxEditorsInCellListOpensOverItAndTheMousePicksWhatItShows)
+{
+    auto* knx = new TFKNXAccess(nullptr);
+    std::unique_ptr<TFKNXAccess> owned(knx);
+    knx->AfterConstruction();
+    const QStringList items = {QStringLiteral("System"), QStringLiteral("Urgent"), QStringLiteral("Normal"),
+                               QStringLiteral("Low")};
+    QString picked, cell;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        // Whatever fails below, the editor ends.
+        struct TEnd {
+            TFKNXAccess* Knx;
+            ~TEnd() { Knx->SetModalResult(mrCancel); }
+        } end{knx};
+        if (!Shown(knx))
+            return;
+        PumpFor(300);
+        TExColumnGrid* g = knx->ACG_KNX_in_Write;
+        const TRect r = g->CellRect(KA_Priority, 1);
+        const QPoint at = OnScreen(g, Point(r.Left + 5, (r.Top + r.Bottom) / 2));
+        // The first click selects the cell, the next one edits it.
+        for (int click = 0; click < 2; ++click) {
+            ClickAt(at);
+            if (PumpUntil([&] { return g->Combobox() && g->Combobox()->Visible(); }, 800))
+                break;
+        }
+        TGridCombo* cb = g->Combobox();
+        if (!cb || !cb->Visible()) {
+            ADD_FAILURE() << "the cell's list editor did not show";
+            return;
+        }
+        PumpFor(200);
+        opened = OpenByMouse(cb);
+        if (!opened)
+            return;
+        SCOPED_TRACE("the KNX editor's Priority list");
+        ExpectPopupWindow(cb->ListWindow(), knx, kCombo);
+        const int pick = cb->ItemIndex() == 2 ? 3 : 2;
+        ClickItem(cb, pick);
+        PumpUntil([&] { return !cb->DroppedDown(); });
+        picked = items.value(pick);
+        // Another cell ends the editing: the grid keeps what the list gave.
+        const TRect other = g->CellRect(KA_Priority, 2);
+        ClickAt(OnScreen(g, Point(other.Left + 5, (other.Top + other.Bottom) / 2)));
+        PumpUntil([&] { return g->Row() == 2; });
+        PumpFor(200);
+        cell = knx->Cell(KA_Priority, 1);
+    });
+    knx->ShowModal();
+    ASSERT_TRUE(opened) << "the list did not open";
+    EXPECT_EQ(cell, picked) << "the item clicked is the cell's";
+}
+
+TEST_P(PopupsUnderEachManager, DropDownFormsStayOpenOverTheirFormAndTakeTheKeys)
+{
+    const TDropDownOwner o = DropDownOwner(60, 60, 480, 300, true);
+    TForm* owner = o.Form.get();
+    TExCalculatorDropdown* calc = o.DropDowns.Calc;
+    TDateTimePicker* date = o.DropDowns.Date;
+    ASSERT_TRUE(o.Shown);
+    PumpFor(500);
+    const QSize ownerSize = PlaceOf(owner->HostWidget()->winId()).size();
+    {
+        SCOPED_TRACE("calculator drop-down");
+        CalculatorDropDown(calc).Open();
+        ASSERT_TRUE(PumpUntil([&] { return calc->DroppedDown(); })) << "it did not open";
+        // A manager that tiles or sizes anything would have done so by now.
+        PumpFor(1000);
+        ASSERT_TRUE(calc->DroppedDown()) << "it closed by itself";
+        ExpectPopupWindow(calc->DropDownForm(), owner, kDropDown);
+        EXPECT_EQ(PlaceOf(owner->HostWidget()->winId()).size(), ownerSize) << "its form was resized";
+        // Typed through the server: 12 + 5, and Return takes the result.
+        Xdotool({QStringLiteral("type"), QStringLiteral("+5")});
+        Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        EXPECT_TRUE(PumpUntil([&] { return !calc->DroppedDown(); })) << "Return did not close it";
+        EXPECT_DOUBLE_EQ(calc->Text().toDouble(), 17.0) << qPrintable(calc->Text());
+        if (calc->DroppedDown())
+            calc->HideDropDown(true);
+    }
+    {
+        SCOPED_TRACE("date picker's calendar");
+        DateCalendar(date).Open();
+        ASSERT_TRUE(PumpUntil([&] { return date->DroppedDown(); })) << "it did not open";
+        PumpFor(500);
+        ASSERT_TRUE(date->DroppedDown()) << "it closed by itself";
+        ExpectPopupWindow(GetParentForm(date->MonthCalendar()), owner, kDropDown);
+        Xdotool({QStringLiteral("key"), QStringLiteral("Right"), QStringLiteral("Return")});
+        EXPECT_TRUE(PumpUntil([&] { return !date->DroppedDown(); })) << "Return did not close it";
+        EXPECT_EQ(DateTimeToStr(date->DateTime()), DateTimeToStr(EncodeDate(2026, 12, 11)));
+        if (date->DroppedDown())
+            date->CloseUp(false);
+    }
+    owner->Hide();
+}
+
+// What a manager's own key, a request to it, or another client may do to a
+// pop-up's window while it is open. Afterwards the pop-up is either closed
+// (its value kept) or where and as large as it was; it opens at its own size
+// again and still picks what the mouse clicks.
+TEST_P(PopupsUnderEachManager, APopupKeepsItsOwnPlaceAndSizeWhateverIsDoneToItsWindow)
+{
+    const TBaudrateDialog shown = ShowBaudrateDialog();
+    TFParGen* dialog = shown.Dialog.get();
+    TComboBox* baud = shown.Baud;
+    ASSERT_TRUE(baud);
+    const TDropDownOwner o = DropDownOwner(600, 60, 480, 200, false);
+    TForm* calcForm = o.Form.get();
+    PumpFor(300);
+    const TListCase cases[] = {BaudrateList(baud), CalculatorDropDown(o.DropDowns.Calc)};
+    const TManager& m = GetParam();
+    TCustomForm* owners[] = {dialog, calcForm};
+    for (int i = 0; i < 2; ++i) {
+        const TListCase& c = cases[i];
+        TCustomForm* owner = owners[i];
+        SCOPED_TRACE(c.Name);
+        if (!owner->Showing()) {
+            owner->Show();
+            ASSERT_TRUE(Shown(owner));
+            PumpFor(300);
+        }
+        const QString value = c.Value();
+        QSize ownSize;
+        const struct {
+            const char* Name;
+            std::function<void(WId)> Do;
+        } steps[] = {
+            {"the manager's maximise key",
+             [&](WId) {
+                 if (*m.MaximiseKey)
+                     Xdotool({QStringLiteral("key"), QLatin1String(m.MaximiseKey)});
+             }},
+            {"a request to maximise its window", [](WId id) { XWindows::AskMaximised(id); }},
+            {"its window sized by another client",
+             [](WId id) {
+                 Xdotool({QStringLiteral("windowsize"), QString::number(id), QStringLiteral("1500"),
+                          QStringLiteral("924")});
+             }},
+            {"its window moved by another client",
+             [](WId id) {
+                 Xdotool({QStringLiteral("windowmove"), QString::number(id), QStringLiteral("300"),
+                          QStringLiteral("500")});
+             }},
+            // The manager raises the form's frame, which must not cover it.
+            {"its form's title bar clicked",
+             [&](WId) {
+                 const WId ow = owner->HostWidget()->winId();
+                 const QRect c = PlaceOf(ow);
+                 ClickAt(QPoint(c.x() + 30, c.y() - std::max(TitleHeight(ow), 8) / 2));
+             }},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.Name);
+            c.Open();
+            ASSERT_TRUE(PumpUntil([&] { return c.Dropped() && c.ListWindow() && Viewable(c.ListWindow()->winId()); }))
+                << "it did not open";
+            PumpFor(300);
+            const WId id = c.ListWindow()->winId();
+            const QRect before = PlaceOf(id);
+            if (!ownSize.isValid())
+                ownSize = before.size();
+            EXPECT_EQ(before.size(), ownSize) << "it opened at another size than the first time";
+            step.Do(id);
+            PumpFor(800);
+            // What each manager did, for a person reading the run.
+            std::printf("    %s: %s, %s: %s\n", m.Name, c.Name, step.Name,
+                        c.Dropped() ? "it stayed open" : "it closed");
+            if (c.Dropped()) {
+                EXPECT_EQ(PlaceOf(id), before) << "it keeps a place or size given from outside";
+                EXPECT_FALSE(XProp(id, QStringLiteral("_NET_WM_STATE")).contains(QLatin1String("MAXIMIZED")));
+                const int over = XWindows::StackingIndex(id), under = XWindows::StackingIndex(owner->HostWidget()->winId());
+                EXPECT_GT(over, under) << "stacked under the window it belongs to";
+                c.Close();
+                PumpFor(200);
+            } else {
+                EXPECT_EQ(c.Value(), value) << "closed from outside, it changed the value";
+            }
+            // The manager's key may have acted on the pop-up's form: undone.
+            const WId ow = owner->HostWidget()->winId();
+            if (*m.MaximiseKey && QRegularExpression(QStringLiteral("MAXIMIZED|FULLSCREEN"))
+                                      .match(XProp(ow, QStringLiteral("_NET_WM_STATE")))
+                                      .hasMatch()) {
+                Activate(owner);
+                Xdotool({QStringLiteral("key"), QLatin1String(m.MaximiseKey)});
+                PumpFor(500);
+            }
+        }
+    }
+    // The list still opens at its own size and picks with the mouse.
+    const TListCase& list = cases[0];
+    list.Open();
+    ASSERT_TRUE(PumpUntil([&] { return baud->DroppedDown(); }));
+    PumpFor(300);
+    ExpectPopupWindow(baud->ListWindow(), dialog, kCombo);
+    PickByMouse(baud, 2, QStringLiteral("50K"));
+    calcForm->Hide();
+    dialog->Hide();
+}
+
+// A list opened in a pop-up (a combo box on a frameless form kept on top, as
+// a drop-down form holds controls): each stands over the window it belongs
+// to, and the mouse picks in the list.
+TEST_P(PopupsUnderEachManager, AListOpenedInAPopupStandsOverItAndPicksWhatTheMouseClicks)
+{
+    const TDropDownOwner o = DropDownOwner(60, 60, 480, 300, true);
+    TForm* owner = o.Form.get();
+    ASSERT_TRUE(o.Shown);
+    PumpFor(300);
+    auto* popup = NewObject<TForm>(owner);
+    popup->SetBorderStyle(bsNone);
+    popup->SetFormStyle(fsStayOnTop);
+    const TPoint at = owner->ClientToScreen(Point(40, 100));
+    popup->SetBounds(at.X, at.Y, 220, 80);
+    auto* combo = NewObject<TComboBox>(popup);
+    combo->SetParent(popup);
+    combo->SetBounds(10, 10, 150, 21);
+    for (const char* item : {"one", "two", "three"})
+        combo->Items()->Add(QLatin1String(item));
+    combo->SetItemIndex(0);
+    popup->Show();
+    ASSERT_TRUE(PumpUntil([&] { return popup->HostWidget() && Viewable(popup->HostWidget()->winId()); }));
+    PumpFor(300);
+    {
+        SCOPED_TRACE("the pop-up");
+        ExpectPopupWindow(popup, owner, kDropDown);
+    }
+    ASSERT_TRUE(OpenByMouse(combo)) << "the list did not open";
+    {
+        SCOPED_TRACE("the list in it");
+        ExpectPopupWindow(combo->ListWindow(), popup, kCombo);
+    }
+    PickByMouse(combo, 2, QStringLiteral("three"));
+    popup->Hide();
+    owner->Hide();
+}
+
+// A hint, and a pop-up the mouse passes through (as the drag picture and the
+// tree's column picture are), shown over a dialog.
+TEST_P(PopupsUnderEachManager, HintsAndPicturesThatFollowTheMouseAreNoManagersWindows)
+{
+    const TBaudrateDialog shown = ShowBaudrateDialog();
+    TFParGen* dialog = shown.Dialog.get();
+    ASSERT_TRUE(shown.Baud) << "the dialog did not show";
+    PumpFor(300);
+    const TPoint o = dialog->ClientToScreen(Point(60, 60));
+    auto* hint = NewObject<THintWindow>(dialog);
+    const QString text = QStringLiteral("A hint over the dialog");
+    const TRect hr = hint->CalcHintRect(300, text, nullptr);
+    hint->ActivateHint(Rect(o.X, o.Y, o.X + hr.Width(), o.Y + hr.Height()), text);
+    ASSERT_TRUE(PumpUntil([&] { return hint->HostWidget() && Viewable(hint->HostWidget()->winId()); }));
+    PumpFor(200);
+    {
+        SCOPED_TRACE("hint");
+        ExpectPopupWindow(hint, dialog, kToolTip);
+    }
+    hint->ReleaseHandle();
+    auto* picture = NewObject<TPopupForm>(dialog);
+    picture->SetClickThrough(true);
+    picture->SetBounds(o.X + 40, o.Y + 80, 60, 24);
+    picture->Show();
+    ASSERT_TRUE(PumpUntil([&] { return picture->HostWidget() && Viewable(picture->HostWidget()->winId()); }));
+    PumpFor(200);
+    {
+        SCOPED_TRACE("picture that follows the mouse");
+        ExpectPopupWindow(picture, dialog, kDragPicture);
+    }
+    picture->Hide();
+    dialog->Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, PopupsUnderEachManager, ::testing::ValuesIn(ManagersToRun()),
+                         [](const ::testing::TestParamInfo<TManager>& info) { return std::string(info.param.Name); });

@@ -1,0 +1,149 @@
+#include "display/wm/XWindows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace XWindows {
+
+namespace {
+// One connection for the whole run; the program's own is the toolkit's.
+Display* Server()
+{
+    static Display* d = XOpenDisplay(nullptr);
+    return d;
+}
+
+// Errors (a window that went away meanwhile) are answers, not the end.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+struct TErrorsIgnored {
+    int (*Saved)(Display*, XErrorEvent*);
+    TErrorsIgnored() : Saved(XSetErrorHandler(IgnoreErrors)) {}
+    ~TErrorsIgnored()
+    {
+        XSync(Server(), False);
+        XSetErrorHandler(Saved);
+    }
+};
+
+Window ParentOf(Display* d, Window w, Window& root)
+{
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &count))
+        return 0;
+    if (children)
+        XFree(children);
+    return parent;
+}
+}  // namespace
+
+TState StateOf(unsigned long window)
+{
+    TState s;
+    Display* d = Server();
+    if (!d)
+        return s;
+    TErrorsIgnored guard;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, window, &a))
+        return s;
+    s.Exists = true;
+    s.OverrideRedirect = a.override_redirect;
+    s.Viewable = a.map_state == IsViewable;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+    if (XGetWindowProperty(d, window, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            char* name = XGetAtomName(d, atoms[i]);
+            if (name) {
+                s.Types << QString::fromLatin1(name);
+                XFree(name);
+            }
+        }
+        XFree(data);
+    }
+    return s;
+}
+
+unsigned long TopOf(unsigned long window)
+{
+    Display* d = Server();
+    if (!d || !window)
+        return 0;
+    TErrorsIgnored guard;
+    Window w = window, root = 0;
+    for (int depth = 0; depth < 32; ++depth) {
+        const Window parent = ParentOf(d, w, root);
+        if (!parent)
+            return 0;
+        if (parent == root)
+            return w;
+        w = parent;
+    }
+    return 0;
+}
+
+int StackingIndex(unsigned long window)
+{
+    Display* d = Server();
+    const unsigned long top = TopOf(window);
+    if (!d || !top)
+        return -1;
+    TErrorsIgnored guard;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+        return -1;
+    // The server lists the root's children bottom first.
+    int index = -1;
+    for (unsigned int i = 0; i < count; ++i)
+        if (children[i] == top)
+            index = int(i);
+    if (children)
+        XFree(children);
+    return index;
+}
+
+unsigned long FocusHolder()
+{
+    Display* d = Server();
+    if (!d)
+        return 0;
+    TErrorsIgnored guard;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    if (focus == None || focus == PointerRoot)
+        return 0;
+    return focus;
+}
+
+void AskMaximised(unsigned long window)
+{
+    Display* d = Server();
+    if (!d)
+        return;
+    TErrorsIgnored guard;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // add
+    e.xclient.data.l[1] = long(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    e.xclient.data.l[2] = long(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    e.xclient.data.l[3] = 2;  // from a pager or a person's binding
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+}
+
+}  // namespace XWindows

@@ -1,0 +1,35 @@
+#pragma once
+// What the X server itself says about a window, asked on a connection of
+// the test's own: the attributes a window manager goes by (override-redirect,
+// the window types named in _NET_WM_WINDOW_TYPE), whether it is viewable,
+// where it stands in the root window's stacking order, and who holds the
+// keyboard focus. Also the requests a pager or a key binding sends a window
+// manager about a window (_NET_WM_STATE).
+#include <QString>
+#include <QStringList>
+
+namespace XWindows {
+
+struct TState {
+    bool Exists = false;
+    bool OverrideRedirect = false;
+    bool Viewable = false;
+    // The atoms of _NET_WM_WINDOW_TYPE by name, in their order.
+    QStringList Types;
+};
+
+TState StateOf(unsigned long window);
+// The place among the root window's children, counted from the bottom, of
+// the child that holds `window` (the window itself, or the frame a window
+// manager put it in); -1 when it is not on the server.
+int StackingIndex(unsigned long window);
+// The window that has the keyboard focus, or the child of the root window
+// that holds it (a frame's client counts as its frame); 0 when none.
+unsigned long FocusHolder();
+// The root child that holds `window` (itself, or its frame).
+unsigned long TopOf(unsigned long window);
+// Asks the window manager to maximise the window (both directions), as a
+// pager or a key binding does.
+void AskMaximised(unsigned long window);
+
+}  // namespace XWindows
