@@ -349,7 +349,8 @@ TCustomForm* FormOfWindow(const QWindow* win) {
 // tells nothing else on Wayland; a person chose another form): what was open
 // over the form closes, cancelled, unless the window now holding the keyboard
 // stands over the form (a dialog or message box opened from it) or is a
-// pop-up (which takes the keys as it opens).
+// pop-up (a frameless form that is no stay-on-top pop-up keeps the keys it is
+// given as it opens).
 void KeyboardLeft(QWindow* was, QWindow* now) {
     TCustomForm* left = FormOfWindow(was);
     if (!left || ShownAsPopup(left) || KeptOver(now, was)) return;
