@@ -10,6 +10,7 @@
 #include "app/UParGen.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/ProgramFonts.h"
 #include "support/ToolkitApp.h"
 #include "support/ToolkitTest.h"
 
@@ -102,6 +103,13 @@ protected:
         return faults;
     }
 
+    // The faces the program shows the dialog in: at its start it maps the
+    // names its forms ask for ("Verdana" here) to installed faces of the
+    // same proportions, whatever the machine's default face is (Noto Sans
+    // where a KDE desktop brought it). The test program's toolkit maps
+    // nothing, so without this the captions would be laid out and measured
+    // in the machine's default instead.
+    TProgramFonts Fonts;
     TBitmap Measure;
 };
 

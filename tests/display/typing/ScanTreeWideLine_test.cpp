@@ -100,10 +100,8 @@ protected:
             if (T->OffsetX() == before)
                 break;
         }
-        T->Canvas()->Font().Assign(*T->Font());
-        const QString text = T->GetText(line, -1);
         const TRect r = T->GetDisplayRect(line, -1, true, true);
-        const int end = r.Left + T->TextMargin() + T->Canvas()->TextWidth(text);
+        const int end = Line_End(line);
         EXPECT_LE(end, T->ClientWidth()) << step << ": the line ends " << end - T->ClientWidth()
                                          << " pixels right of the client, range " << T->RangeX() << ", offset "
                                          << T->OffsetX();
@@ -116,6 +114,34 @@ protected:
         if (!ShowsSomething(tail))
             Keep(tail, QStringLiteral("typing"), QStringLiteral("wide_line_end"));
         return true;
+    }
+
+    // Where the node's line ends in the client, its text measured in the
+    // tree's font.
+    int Line_End(PLazyNode line)
+    {
+        T->Canvas()->Font().Assign(*T->Font());
+        return T->GetDisplayRect(line, -1, true, true).Left + T->TextMargin() +
+               T->Canvas()->TextWidth(T->GetText(line, -1));
+    }
+
+    // The window made as wide as lets the widest row shown fit the tree
+    // without its vertical bar but not beside it. The rows' widths are the
+    // face's the tree shows, so the width is taken from them rather than
+    // from one face's measure. The tree shows no vertical bar when called.
+    void Widest_Row_Fits_Only_Without_The_Bar()
+    {
+        ASSERT_FALSE(T->ScrollBarsState()->Bar(SB_VERT).Shown) << "the rows fill the tree";
+        T->SetOffsetX(0);
+        int widest = 0;
+        for (PLazyNode n = T->GetFirstVisible(); n; n = T->GetNextVisible(n))
+            widest = std::max(widest, Line_End(n));
+        const int bar = GetSystemMetrics(SM_CXVSCROLL);
+        W->SetClientWidth(W->ClientWidth() + widest - T->ClientWidth() + bar / 2);
+        Pump(100);
+        Expect_Settled("the window made as wide as the widest row");
+        ASSERT_GE(T->ClientWidth(), widest) << "without the vertical bar the widest row fits";
+        ASSERT_LT(T->ClientWidth() - bar, widest) << "beside the vertical bar the widest row does not fit";
     }
 
     // The window lowered a pixel at a time, the tree settling at every
@@ -209,11 +235,12 @@ TEST_F(ScanTreeWideLine, TheWindowLivesAndTheLongLineIsReachable)
 }
 
 // An ordinary meter (volume, flow and return temperatures, date and time,
-// battery), its records shown, in the window 520 wide lowered a pixel at a
-// time from 700 to 400: the date and time record's line, wider than the tree
-// once the vertical bar shows, passes through the band the horizontal bar
-// covers. The tree settles at every height, and every row wider than the
-// tree can be scrolled to its end.
+// battery), its records shown, in a narrow window lowered a pixel at a
+// time from 700 to 400: the widest record's line (the date and time's),
+// which the window's width lets fit the tree only until the vertical bar
+// shows, passes through the band the horizontal bar covers. The tree
+// settles at every height, and every row wider than the tree can be
+// scrolled to its end.
 TEST_F(ScanTreeWideLine, AnOrdinaryMeterInANarrowWindowLoweredAPixelAtATime)
 {
     With_Scan([&] {
@@ -230,16 +257,14 @@ TEST_F(ScanTreeWideLine, AnOrdinaryMeterInANarrowWindowLoweredAPixelAtATime)
         Tap(XK_Home);
         ASSERT_EQ(T->OffsetY(), 0);
         Expect_Settled("the meter expanded");
+        ASSERT_NO_FATAL_FAILURE(Widest_Row_Fits_Only_Without_The_Bar());
         Lower(699, 400);
         ASSERT_TRUE(ScreenReadBack::Shown(W, 1000)) << "the window is gone";
         int wide = 0;
         for (PLazyNode n = T->GetFirst(); n; n = T->GetNext(n)) {
             T->SetOffsetX(0);
             T->ScrollIntoView(n, false);
-            T->Canvas()->Font().Assign(*T->Font());
-            const int end = T->GetDisplayRect(n, -1, true, true).Left + T->TextMargin() +
-                            T->Canvas()->TextWidth(T->GetText(n, -1));
-            if (end > T->ClientWidth()) {
+            if (Line_End(n) > T->ClientWidth()) {
                 ++wide;
                 Scroll_To_End(n, T->GetText(n, -1).toStdString());
             }

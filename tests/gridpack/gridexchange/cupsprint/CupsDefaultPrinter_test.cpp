@@ -443,8 +443,8 @@ TEST_F(CupsDefaultPrinterTest, APrintAsksForTheDefaultPrinterWhenItStarts)
         }
         return queue;
     };
-    // The 3 x 150 grid printed with no printer chosen since the page was
-    // read: the queue that took its one job and the pages that came out.
+    // The grid printed with no printer chosen since the page was read: the
+    // queue that took its one job and the pages that came out.
     const auto print = [&](TExStringGrid* g, QVector<TPdfPage>& Pages) {
         Pages.clear();
         for (const auto& [queue, paper] : Queues())
@@ -462,13 +462,16 @@ TEST_F(CupsDefaultPrinterTest, APrintAsksForTheDefaultPrinterWhenItStarts)
         }
         return added;
     };
-    const auto grid = [&](bool LeavesOrientation) {
-        TExStringGrid* g = WithCellNames(NewGrid(3, 150));
+    // The 3 x Rows grid.
+    const auto grid = [&](bool LeavesOrientation, int Rows) {
+        TExStringGrid* g = WithCellNames(NewGrid(3, Rows));
         g->PrintSettings()->UseDefaultOrientation = LeavesOrientation;
         return g;
     };
     QVector<TPdfPage> pages;
     bool turned = false;
+    // The rows that fill two pages upright on the Letter queue's paper.
+    int rows = 0;
 
     {
         SCOPED_TRACE("the default queue removed and another made the default after the page was read");
@@ -478,15 +481,18 @@ TEST_F(CupsDefaultPrinterTest, APrintAsksForTheDefaultPrinterWhenItStarts)
         EXPECT_EQ(Printer()->Orientation(), pokPortrait);
         ASSERT_TRUE(gDef->RemoveQueue(going) && gDef->SetDefault(coming));
         ASSERT_EQ(lp(turned), coming);
-        EXPECT_EQ(print(grid(false), pages), coming + QStringLiteral("+1"));
+        EXPECT_EQ(print(grid(false, kRowsPastSeveralPages), pages), coming + QStringLiteral("+1"));
         EXPECT_FALSE(pages.isEmpty());
         for (const TPdfPage& page : pages)
             EXPECT_EQ(SizeOf(page), SizeOf(kLetter)) << "a page that came out";
-        ExpectEveryCellOnce(pages, 3, 150);
+        ExpectEveryCellOnce(pages, 3, kRowsPastSeveralPages);
+        rows = RowsOfFirstPages(pages, 2);
+        ASSERT_GT(rows, 0);
     }
     // The grid leaves the orientation to the printer: the default one's,
     // as it stands when the print starts. Each sequence starts with the
-    // default printer chosen, its orientation read then.
+    // default printer chosen, its orientation read then. Its rows fill two
+    // pages upright.
     struct TStep {
         const char* Name;
         bool Choose;      // the default printer chosen (SetPrinterIndex(-1)) before the print
@@ -506,15 +512,16 @@ TEST_F(CupsDefaultPrinterTest, APrintAsksForTheDefaultPrinterWhenItStarts)
         ASSERT_TRUE(gDef->WriteUserOptions(QString::fromLatin1(step.User)));
         ASSERT_EQ(lp(turned), coming);
         EXPECT_EQ(turned, step.Landscape) << "lp's job";
-        TExStringGrid* g = grid(true);
+        TExStringGrid* g = grid(true, rows);
         if (step.Choose)
             Printer()->SetPrinterIndex(-1);
         EXPECT_EQ(print(g, pages), coming + QStringLiteral("+1"));
         EXPECT_EQ(Printer()->Orientation(), step.Landscape ? pokLandscape : pokPortrait);
-        ExpectEveryCellOnce(pages, 3, 150);
+        ExpectEveryCellOnce(pages, 3, rows);
         EXPECT_EQ(g->PrintNrOfPages(), pages.size());
         (step.Landscape ? across : upright) = int(pages.size());
     }
+    EXPECT_EQ(upright, 2) << "the rows of two pages upright on Letter";
     // Turned, the pages hold fewer rows each.
     EXPECT_GT(across, upright) << "pages turned and upright";
 
@@ -525,7 +532,7 @@ TEST_F(CupsDefaultPrinterTest, APrintAsksForTheDefaultPrinterWhenItStarts)
         EXPECT_GT(Printer()->PageWidth(), 0);
         ASSERT_TRUE(gDef->SetDefault(QStringLiteral("DefB")));
         ASSERT_EQ(lp(turned), QStringLiteral("DefB"));
-        EXPECT_EQ(print(grid(false), pages), QStringLiteral("DefC+1"));
+        EXPECT_EQ(print(grid(false, rows), pages), QStringLiteral("DefC+1"));
         EXPECT_FALSE(pages.isEmpty());
         for (const TPdfPage& page : pages)
             EXPECT_EQ(SizeOf(page), SizeOf(kA5)) << "a page that came out";
@@ -537,17 +544,17 @@ TEST_F(CupsDefaultPrinterTest, APrintAsksForTheDefaultPrinterWhenItStarts)
         ASSERT_TRUE(ChoosePrinter(instance));
         ASSERT_EQ(lp(turned, instance), coming);
         EXPECT_TRUE(turned) << "lp's job";
-        TExStringGrid* g = grid(true);
+        TExStringGrid* g = grid(true, rows);
         EXPECT_EQ(print(g, pages), coming + QStringLiteral("+1"));
         EXPECT_EQ(g->PrintNrOfPages(), across) << "turned";
         ASSERT_TRUE(gDef->WriteUserOptions(QStringLiteral("Dest DefComing/turn copies=1\n")));
         ASSERT_EQ(lp(turned, instance), coming);
         EXPECT_FALSE(turned) << "lp's job";
-        g = grid(true);
+        g = grid(true, rows);
         EXPECT_EQ(print(g, pages), coming + QStringLiteral("+1"));
         EXPECT_EQ(Printer()->Orientation(), pokPortrait);
         EXPECT_EQ(g->PrintNrOfPages(), upright) << "upright";
-        ExpectEveryCellOnce(pages, 3, 150);
+        ExpectEveryCellOnce(pages, 3, rows);
         Printer()->SetPrinterIndex(-1);
     }
 }

@@ -76,13 +76,22 @@ protected:
         GridOnFormTest::TearDown();
     }
 
-    // The 3 x 150 grid of the layout cases: three pages upright on A4.
-    TExStringGrid* ThreePageGrid()
+    // The 3 x Rows grid of the layout cases, its pages numbered "n/total".
+    TExStringGrid* NumberedGrid(int Rows)
     {
-        TExStringGrid* g = WithCellNames(NewGrid(3, 150));
+        TExStringGrid* g = WithCellNames(NewGrid(3, Rows));
         g->PrintSettings()->PageNr = ppBottomRight;
         g->PrintSettings()->PagePrefix = QStringLiteral("Page");
         return g;
+    }
+
+    // The grid that fills three pages upright on the layout queue's paper
+    // (A4) exactly, its rows read from a print there; null, with a test
+    // failure, when that print told none.
+    TExStringGrid* ThreePageGrid()
+    {
+        const int rows = RowsOfFirstPages(PrintOn(kOpt, NumberedGrid(kRowsPastSeveralPages)), 3);
+        return rows > 0 ? NumberedGrid(rows) : nullptr;
     }
 
     // Prints the grid on the printer; the pages its queue's device printed
@@ -174,10 +183,11 @@ TEST_F(CupsJobOptionsTest, OptionsThatChangeLaidOutPagesStayOutOfTheJob)
         {"Opt/odd", {"page-set=odd"}},
     };
     TExStringGrid* g = ThreePageGrid();
+    ASSERT_NE(g, nullptr);
     const QVector<TPdfPage> reference = PrintOn(kOpt, g);
     ASSERT_EQ(reference.size(), 3) << "the grid's pages on the queue without options";
     ASSERT_EQ(g->PrintNrOfPages(), 3);
-    ExpectEveryCellOnce(reference, 3, 150);
+    ExpectEveryCellOnce(reference, 3, g->RowCount());
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Printer);
         const QString printer = QString::fromLatin1(c.Printer);
@@ -358,6 +368,7 @@ TEST_F(CupsJobOptionsTest, AGridLeavingTheOrientationToALandscapePrinterPrintsLa
 {
     ASSERT_TRUE(gOpts->AddInstance(kOpt, QStringLiteral("turned"), {QStringLiteral("orientation-requested=4")}));
     TExStringGrid* g = ThreePageGrid();
+    ASSERT_NE(g, nullptr);
     const QVector<TPdfPage> upright = PrintOn(kOpt, g);
     g->PrintSettings()->UseDefaultOrientation = true;
     // Whatever the program's printer was left at before.
@@ -365,7 +376,7 @@ TEST_F(CupsJobOptionsTest, AGridLeavingTheOrientationToALandscapePrinterPrintsLa
     const QVector<TPdfPage> turned = PrintOn(kOpt + QStringLiteral("/turned"), g);
     EXPECT_EQ(Printer()->Orientation(), pokLandscape);
     ASSERT_EQ(turned.size(), g->PrintNrOfPages());
-    ExpectLandscapePages(turned, upright, 3, 150, SizeOf(kA4));
+    ExpectLandscapePages(turned, upright, 3, g->RowCount(), SizeOf(kA4));
     EXPECT_EQ(gOpts->LastJobAttributes(kOpt).count(QStringLiteral("orientation-requested")), 0u);
 }
 

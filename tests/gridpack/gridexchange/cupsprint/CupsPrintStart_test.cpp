@@ -62,8 +62,7 @@ protected:
         GridOnFormTest::TearDown();
     }
 
-    // The 3 x Rows grid, its pages numbered "n/total": 150 rows take three
-    // pages upright on A4.
+    // The 3 x Rows grid, its pages numbered "n/total".
     TExStringGrid* Grid(int Rows)
     {
         TExStringGrid* g = WithCellNames(NewGrid(3, Rows));
@@ -131,42 +130,49 @@ const char* const kLayoutNames[] = {"upright on A4", "turned on A4", "upright on
 // of that choice: the pages of the print of the layout chosen made with no
 // handler that fall in the range, each with its cells and its "n/total"
 // label, the total being the last page printed; the printer is left as the
-// handler left it.
+// handler left it. The grid fills three pages upright on A4 exactly (its
+// rows read from a print on that paper), so that a turned page and a
+// Letter page, each holding fewer rows, need more pages than were counted
+// in whatever face the machine measures the rows.
 TEST_F(CupsPrintStartTest, TheHandlersChoicesHoldForThePrint)
 {
+    const int rows = RowsOfFirstPages(PrintOn(kStart, Grid(kRowsPastSeveralPages)), 3);
+    ASSERT_GT(rows, 0);
     // The grid printed whole in a layout with no handler, as the pages of
     // that layout to compare with.
-    std::map<std::pair<TLayout, int>, QVector<TPdfPage>> refs;
-    const auto reference = [&](TLayout Layout, int Rows) {
-        SCOPED_TRACE(std::string("reference ") + kLayoutNames[Layout] + ", " + std::to_string(Rows) + " rows");
-        TExStringGrid* g = Grid(Rows);
+    std::map<TLayout, QVector<TPdfPage>> refs;
+    const auto reference = [&](TLayout Layout) {
+        SCOPED_TRACE(std::string("reference ") + kLayoutNames[Layout] + ", " + std::to_string(rows) + " rows");
+        TExStringGrid* g = Grid(rows);
         g->PrintSettings()->Orientation = Layout == lTurned ? poLandscape : poPortrait;
         const QVector<TPdfPage> pages = PrintOn(Layout == lLetter ? kStartLetter : kStart, g);
         for (qsizetype i = 0; i < pages.size(); ++i) {
             EXPECT_EQ(SizeOf(pages[i]), SizeOf(Layout == lLetter ? kLetter : kA4)) << "page " << i + 1;
             EXPECT_EQ(Turned(pages[i]), Layout == lTurned) << "page " << i + 1 << " turned";
         }
-        ExpectEveryCellOnce(pages, 3, Rows);
-        refs[{Layout, Rows}] = pages;
+        ExpectEveryCellOnce(pages, 3, rows);
+        refs[Layout] = pages;
     };
-    reference(lUpright, 150);
-    reference(lTurned, 150);
-    reference(lUpright, 180);
-    reference(lLetter, 180);
+    reference(lUpright);
+    reference(lTurned);
+    reference(lLetter);
     // Turned at the text's size, not shrunk onto the paper upright.
-    ExpectLandscapePages(refs[{lTurned, 150}], refs[{lUpright, 150}], 3, 150, SizeOf(kA4));
+    ExpectLandscapePages(refs[lTurned], refs[lUpright], 3, rows, SizeOf(kA4));
     ASSERT_FALSE(HasFailure()) << "the prints with no handler";
-    const auto pagesOf = [&](TLayout Layout, int Rows) { return refs.at(std::make_pair(Layout, Rows)).size(); };
-    ASSERT_EQ(pagesOf(lUpright, 150), 3);
-    ASSERT_EQ(pagesOf(lTurned, 150), 4);
+    const auto pagesOf = [&](TLayout Layout) { return int(refs.at(Layout).size()); };
+    const int upright = pagesOf(lUpright), turned = pagesOf(lTurned);
+    ASSERT_EQ(upright, 3) << "the rows of three pages upright on A4";
+    // A turned page holds fewer rows: the count made upright falls short.
+    ASSERT_GT(turned, upright) << "pages turned and upright";
     // Letter holds fewer rows a page: a count made on A4 falls short.
-    ASSERT_GT(pagesOf(lLetter, 180), pagesOf(lUpright, 180)) << "pages on Letter and on A4";
+    ASSERT_GT(pagesOf(lLetter), upright) << "pages on Letter and on A4";
+    // A page past any the print has, counted or counted again.
+    const int past = turned + 6;
 
     const auto turn = [] { Printer()->SetOrientation(pokLandscape); };
     using THandler = std::function<void(int Pages, int& From, int& To)>;
     struct TCase {
         const char* Name;
-        int Rows;
         const QString& Before; // the printer chosen before the print
         bool Leaves;           // the grid leaves the orientation to the printer
         THandler Handler;
@@ -175,66 +181,67 @@ TEST_F(CupsPrintStartTest, TheHandlersChoicesHoldForThePrint)
         TPrinterOrientationKind After;
     };
     const TCase cases[] = {
-        {"turned, grid sets its orientation", 150, kStart, false, [&](int, int&, int&) { turn(); }, lTurned, 1, 0,
+        {"turned, grid sets its orientation", kStart, false, [&](int, int&, int&) { turn(); }, lTurned, 1, 0,
          pokLandscape},
-        {"turned, grid leaves its orientation", 150, kStart, true, [&](int, int&, int&) { turn(); }, lTurned, 1, 0,
+        {"turned, grid leaves its orientation", kStart, true, [&](int, int&, int&) { turn(); }, lTurned, 1, 0,
          pokLandscape},
-        {"turned, the range given back as it came", 150, kStart, false,
+        {"turned, the range given back as it came", kStart, false,
          [&](int n, int& from, int& to) {
              turn();
              from = 1;
              to = n;
          },
          lTurned, 1, 0, pokLandscape},
-        {"turned, pages 2 to 10", 150, kStart, false,
+        {"turned, pages 2 to past the last", kStart, false,
          [&](int, int& from, int& to) {
              turn();
              from = 2;
-             to = 10;
+             to = past;
          },
-         lTurned, 2, 4, pokLandscape},
+         lTurned, 2, turned, pokLandscape},
         // A range narrowed at its start only runs to the last page: a last
         // page left as counted is the last page there is after the pages
         // are counted again; one that runs past any count ends at the last
         // page there is.
-        {"turned, from page 2 to the last counted", 150, kStart, false,
+        {"turned, from page 2 to the last counted", kStart, false,
          [&](int, int& from, int&) {
              turn();
              from = 2;
          },
          lTurned, 2, 0, pokLandscape},
-        {"from page 2 to the last counted", 150, kStart, false, [&](int, int& from, int&) { from = 2; }, lUpright, 2,
-         0, pokPortrait},
+        {"from page 2 to the last counted", kStart, false, [&](int, int& from, int&) { from = 2; }, lUpright, 2, 0,
+         pokPortrait},
         // A range past the pages there are is clipped to them, whether or
         // not they were counted again.
-        {"pages to 10", 150, kStart, false, [&](int, int&, int& to) { to = 10; }, lUpright, 1, 0, pokPortrait},
-        {"pages 2 to 10", 150, kStart, false,
+        {"pages to past the last", kStart, false, [&](int, int&, int& to) { to = past; }, lUpright, 1, 0,
+         pokPortrait},
+        {"pages 2 to past the last", kStart, false,
          [&](int, int& from, int& to) {
              from = 2;
-             to = 10;
+             to = past;
          },
          lUpright, 2, 0, pokPortrait},
-        {"turned, pages to 10", 150, kStart, false,
+        {"turned, pages to past the last", kStart, false,
          [&](int, int&, int& to) {
              turn();
-             to = 10;
+             to = past;
          },
          lTurned, 1, 0, pokLandscape},
-        {"pages 4 to 9", 150, kStart, false,
+        {"pages after the last", kStart, false,
          [&](int, int& from, int& to) {
-             from = 4;
-             to = 9;
+             from = upright + 1;
+             to = past;
          },
-         lUpright, 4, 3, pokPortrait},
+         lUpright, upright + 1, upright, pokPortrait},
         // A range narrowed at its end stands.
-        {"turned, pages 1 to 2", 150, kStart, false,
+        {"turned, pages 1 to 2", kStart, false,
          [&](int, int& from, int& to) {
              turn();
              from = 1;
              to = 2;
          },
          lTurned, 1, 2, pokLandscape},
-        {"turned, from page 2 on", 150, kStart, false,
+        {"turned, from page 2 on", kStart, false,
          [&](int, int& from, int& to) {
              turn();
              from = 2;
@@ -243,52 +250,52 @@ TEST_F(CupsPrintStartTest, TheHandlersChoicesHoldForThePrint)
          lTurned, 2, 0, pokLandscape},
         // The counted last page alone is the last page: turned, the range
         // runs from it to the last page there is then.
-        {"turned, the counted last page alone", 150, kStart, true,
+        {"turned, the counted last page alone", kStart, true,
          [&](int, int& from, int& to) {
              turn();
-             from = to = 3;
+             from = to = upright;
          },
-         lTurned, 3, 0, pokLandscape},
-        {"turned, page 2 alone", 150, kStart, true,
+         lTurned, upright, 0, pokLandscape},
+        {"turned, page 2 alone", kStart, true,
          [&](int, int& from, int& to) {
              turn();
              from = to = 2;
          },
          lTurned, 2, 2, pokLandscape},
-        {"turned, pages 5 to 9", 150, kStart, false,
+        {"turned, pages after the last", kStart, false,
          [&](int, int& from, int& to) {
              turn();
-             from = 5;
-             to = 9;
+             from = turned + 1;
+             to = past;
          },
-         lTurned, 5, 4, pokLandscape},
-        {"landscape printer chosen, grid leaves its orientation", 150, kStart, true,
+         lTurned, turned + 1, turned, pokLandscape},
+        {"landscape printer chosen, grid leaves its orientation", kStart, true,
          [](int, int&, int&) { ChoosePrinter(kStartTurned); }, lTurned, 1, 0, pokLandscape},
-        {"landscape printer chosen, grid sets its orientation", 150, kStart, false,
+        {"landscape printer chosen, grid sets its orientation", kStart, false,
          [](int, int&, int&) { ChoosePrinter(kStartTurned); }, lUpright, 1, 0, pokPortrait},
-        {"landscape printer chosen then turned, grid sets its orientation", 150, kStart, false,
+        {"landscape printer chosen then turned, grid sets its orientation", kStart, false,
          [&](int, int&, int&) {
              ChoosePrinter(kStartTurned);
              turn();
          },
          lTurned, 1, 0, pokLandscape},
-        {"the same plain printer chosen, grid sets its orientation", 150, kStart, false,
+        {"the same plain printer chosen, grid sets its orientation", kStart, false,
          [](int, int&, int&) { ChoosePrinter(kStart); }, lUpright, 1, 0, pokPortrait},
-        {"the same plain printer chosen, grid leaves its orientation", 150, kStart, true,
+        {"the same plain printer chosen, grid leaves its orientation", kStart, true,
          [](int, int&, int&) { ChoosePrinter(kStart); }, lUpright, 1, 0, pokPortrait},
-        {"plain printer chosen instead of a landscape one, grid leaves its orientation", 150, kStartTurned, true,
+        {"plain printer chosen instead of a landscape one, grid leaves its orientation", kStartTurned, true,
          [](int, int&, int&) { ChoosePrinter(kStart); }, lUpright, 1, 0, pokPortrait},
-        {"Letter printer chosen, grid sets its orientation", 180, kStart, false,
+        {"Letter printer chosen, grid sets its orientation", kStart, false,
          [](int, int&, int&) { ChoosePrinter(kStartLetter); }, lLetter, 1, 0, pokPortrait},
-        {"Letter printer chosen, grid leaves its orientation", 180, kStart, true,
+        {"Letter printer chosen, grid leaves its orientation", kStart, true,
          [](int, int&, int&) { ChoosePrinter(kStartLetter); }, lLetter, 1, 0, pokPortrait},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const QVector<TPdfPage>& ref = refs.at({c.Layout, c.Rows});
+        const QVector<TPdfPage>& ref = refs.at(c.Layout);
         const int first = c.First, last = c.Last ? c.Last : int(ref.size());
         const bool job = first <= last;
-        TExStringGrid* g = Grid(c.Rows);
+        TExStringGrid* g = Grid(rows);
         g->PrintSettings()->UseDefaultOrientation = c.Leaves;
         int given = -1;
         g->OnPrintStart = [&](TObject*, int n, int& from, int& to) {
@@ -297,7 +304,7 @@ TEST_F(CupsPrintStartTest, TheHandlersChoicesHoldForThePrint)
         };
         const QVector<TPdfPage> pages = PrintOn(c.Before, g, job);
         // The handler is told the pages counted on the printer chosen before.
-        EXPECT_EQ(given, pagesOf(c.Before == kStartTurned && c.Leaves ? lTurned : lUpright, c.Rows));
+        EXPECT_EQ(given, pagesOf(c.Before == kStartTurned && c.Leaves ? lTurned : lUpright));
         EXPECT_EQ(Printer()->Orientation(), c.After) << "the printer's orientation after the print";
         if (!job) {
             EXPECT_TRUE(pages.isEmpty());
@@ -315,7 +322,7 @@ TEST_F(CupsPrintStartTest, TheHandlersChoicesHoldForThePrint)
                 << "the cells of page " << p << " are not those of " << kLayoutNames[c.Layout] << " page " << p;
         EXPECT_EQ(g->PrintNrOfPages(), last);
         if (first == 1 && last == ref.size())
-            ExpectEveryCellOnce(pages, 3, c.Rows);
+            ExpectEveryCellOnce(pages, 3, rows);
     }
 }
 

@@ -236,11 +236,17 @@ TEST_F(CupsPrintTest, EveryRowAndColumnReachesThePaper)
 }
 
 // A landscape print is turned onto the paper as the queue holds it, at its
-// size: not shrunk to fit the paper upright.
+// size: not shrunk to fit the paper upright. The grid's rows fill two pages
+// upright exactly (read from a print on the paper), so that turned, with
+// fewer rows a page, it needs more.
 TEST_F(CupsPrintTest, ALandscapePrintIsTurnedOntoThePaper)
 {
     Choose(QStringLiteral("Plain"));
-    TExStringGrid* g = FilledGrid(4, 120);
+    QVector<TPdfPage> upright, turned;
+    ASSERT_EQ(PrintOn(QStringLiteral("Plain"), FilledGrid(4, kRowsPastSeveralPages), upright), 1);
+    const int rows = RowsOfFirstPages(upright, 2);
+    ASSERT_GT(rows, 0);
+    TExStringGrid* g = FilledGrid(4, rows);
     // The box of a cell's text: its reading length along x when upright.
     const auto box = [](const QVector<TPdfPage>& pages, const QString& text) {
         for (const TPdfPage& p : pages)
@@ -249,8 +255,8 @@ TEST_F(CupsPrintTest, ALandscapePrintIsTurnedOntoThePaper)
                     return QSizeF(w.XMax - w.XMin, w.YMax - w.YMin);
         return QSizeF();
     };
-    QVector<TPdfPage> upright, turned;
     ASSERT_EQ(PrintOn(QStringLiteral("Plain"), g, upright), 1);
+    ASSERT_EQ(upright.size(), 2);
     g->PrintSettings()->Orientation = poLandscape;
     ASSERT_EQ(PrintOn(QStringLiteral("Plain"), g, turned), 1);
     ASSERT_EQ(turned.size(), g->PrintNrOfPages());
@@ -260,7 +266,7 @@ TEST_F(CupsPrintTest, ALandscapePrintIsTurnedOntoThePaper)
     for (const TPdfPage& p : turned)
         for (const QString& t : CellsOn(p))
             cells.insert(t);
-    EXPECT_EQ(cells.size(), size_t(4 * 120));
+    EXPECT_EQ(cells.size(), size_t(4 * rows));
     const QSizeF u = box(upright, CellText(2, 7)), t = box(turned, CellText(2, 7));
     ASSERT_TRUE(u.isValid() && t.isValid());
     // Turned a quarter: the text runs along y, as long as upright.
@@ -683,16 +689,22 @@ TEST_P(CupsQueueKindTest, ARange)
 
 // Landscape: fewer rows a page, every cell, the text at its size, on the
 // kind's paper (turned by the queue's filters, or sent turned as it is).
+// The grid's rows fill two pages upright exactly, read from a print on the
+// kind's paper.
 TEST_P(CupsQueueKindTest, Landscape)
 {
     const TCupsPaper paper = Kind().Paper();
-    TExStringGrid* g = FilledGrid(4, 200);
     QVector<TPdfPage> upright, turned;
+    ASSERT_EQ(PrintOnKind(FilledGrid(4, kRowsPastSeveralPages), upright), 1);
+    const int rows = RowsOfFirstPages(upright, 2);
+    ASSERT_GT(rows, 0);
+    TExStringGrid* g = FilledGrid(4, rows);
     ASSERT_EQ(PrintOnKind(g, upright), 1);
+    ASSERT_EQ(upright.size(), 2);
     g->PrintSettings()->Orientation = poLandscape;
     ASSERT_EQ(PrintOnKind(g, turned), 1);
     ASSERT_EQ(turned.size(), g->PrintNrOfPages());
-    ExpectLandscapePages(turned, upright, 4, 200, SizeOf(paper));
+    ExpectLandscapePages(turned, upright, 4, rows, SizeOf(paper));
 }
 
 // The chosen printer: a queue added during the print gets nothing, the

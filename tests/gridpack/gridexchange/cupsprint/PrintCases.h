@@ -98,6 +98,33 @@ inline void ExpectLandscapePages(const QVector<TPdfPage>& turned, const QVector<
     EXPECT_NEAR(t, u, u * 0.03);
 }
 
+// Rows enough for a grid of cell names to run past several pages on any
+// paper the tests' queues hold, in any face the machine resolves: the
+// grid printed to learn how many rows a page holds.
+inline constexpr int kRowsPastSeveralPages = 400;
+
+// The rows of the grid (fixed and data) that stand on the first Pages pages
+// that came out: a grid of that many rows, printed on the same paper the
+// same way up, fills exactly those pages. How many rows a page holds
+// follows from the face's line height, which is the machine's: a case that
+// needs a print of so many pages takes its rows from here, not from a count
+// that holds for one face. 0, with a test failure, when the print ended
+// within those pages (its last page need not be full).
+inline int RowsOfFirstPages(const QVector<TPdfPage>& pages, int Pages)
+{
+    if (pages.size() <= Pages) {
+        ADD_FAILURE() << "the grid took " << pages.size() << " page(s), not more than " << Pages
+                      << ": too few rows to tell how many fill a page";
+        return 0;
+    }
+    std::set<int> rows;
+    for (int i = 0; i < Pages; ++i)
+        for (const TPdfWord& w : pages[i].Words)
+            if (const auto c = ReadCellWord(w.Text))
+                rows.insert(c->Row);
+    return int(rows.size());
+}
+
 // What came out of the first of the devices that printed (Files: their
 // output files, removed before the print): "<size>, <n> page(s)", the
 // sizes of its pages upright (SizeOf) joined by "/" when they differ;
