@@ -300,7 +300,10 @@ bool HeldByPopupOf(TCustomForm* form, TControl* held) {
 }  // namespace
 
 void CancelPopupsOf(TCustomForm* form) {
-    if (!form) Application()->CancelHint();
+    // The hint of a control of the form, shown or still to show after its
+    // pause, goes too: it would stand over a form nobody sees.
+    if (TControl* hinted = Application()->HintControl(); !form || (hinted && HeldByPopupOf(form, hinted)))
+        Application()->CancelHint();
     if (TControl* held = GetCaptureControl(); held && (!form || HeldByPopupOf(form, held))) {
         SetCaptureControl(nullptr);
         held->Perform(WM_CANCELMODE);

@@ -22,6 +22,7 @@
 #include "gridpack/stringgrid/ExCGrid.h"
 #include "gridpack/stringgrid/ExGrid.h"
 #include "gridpack/dropdown/ExCalculator.h"
+#include "gridpack/dropdown/ExTrackMemo.h"
 #include "platform/controls/DateTimePicker.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/StdCtrls.h"
@@ -1059,3 +1060,79 @@ TEST_P(PopupsUnderEachManager, HintsAndPicturesThatFollowTheMouseAreNoManagersWi
 
 INSTANTIATE_TEST_SUITE_P(Managers, PopupsUnderEachManager, ::testing::ValuesIn(ManagersToRun()),
                          [](const ::testing::TestParamInfo<TManager>& info) { return std::string(info.param.Name); });
+
+// A pop-up holding an edit (a drop-down form a person clicks into): the edit
+// clicked takes what is typed, though the pop-up's window never has the
+// keyboard focus; the form it belongs to keeps the rest.
+TEST_P(PopupsUnderEachManager, AnEditClickedInAPopupTakesWhatIsTyped)
+{
+    const TDropDownOwner o = DropDownOwner(60, 60, 480, 300, true);
+    TForm* owner = o.Form.get();
+    ASSERT_TRUE(o.Shown);
+    PumpFor(300);
+    auto* own = NewObject<TEdit>(owner);
+    own->SetParent(owner);
+    own->SetBounds(10, 250, 150, 21);
+    own->SetText(QString());
+    own->SetFocus();
+    auto* popup = NewObject<TForm>(owner);
+    popup->SetBorderStyle(bsNone);
+    popup->SetFormStyle(fsStayOnTop);
+    const TPoint at = owner->ClientToScreen(Point(40, 100));
+    popup->SetBounds(at.X, at.Y, 220, 80);
+    auto* edit = NewObject<TEdit>(popup);
+    edit->SetParent(popup);
+    edit->SetBounds(10, 10, 150, 21);
+    edit->SetText(QString());
+    popup->Show();
+    ASSERT_TRUE(PumpUntil([&] { return popup->HostWidget() && Viewable(popup->HostWidget()->winId()); }));
+    PumpFor(300);
+    ExpectPopupWindow(popup, owner, kDropDown);
+    ClickAt(Centre(edit));
+    PumpFor(300);
+    Xdotool({QStringLiteral("type"), QStringLiteral("abc")});
+    PumpUntil([&] { return edit->Text().size() >= 3; }, 1500);
+    PumpFor(200);
+    EXPECT_EQ(edit->Text(), QStringLiteral("abc")) << "the pop-up's edit";
+    EXPECT_EQ(own->Text(), QString()) << "the form's own edit";
+    EXPECT_NE(XWindows::FocusHolder(), popup->HostWidget()->winId()) << "the pop-up took the keyboard focus";
+    // Gone, the pop-up leaves the keys with its form.
+    popup->Hide();
+    PumpFor(300);
+    Xdotool({QStringLiteral("type"), QStringLiteral("z")});
+    PumpUntil([&] { return !own->Text().isEmpty(); }, 1500);
+    EXPECT_EQ(own->Text(), QStringLiteral("z")) << "the form's own edit, the pop-up gone";
+    owner->Hide();
+}
+
+// A memo drop-down: the memo in its pop-up takes what is typed, first as it
+// opens, then once a person clicks into it.
+TEST_P(PopupsUnderEachManager, AMemoDropDownTakesWhatIsTyped)
+{
+    const TDropDownOwner o = DropDownOwner(60, 60, 480, 300, true);
+    TForm* owner = o.Form.get();
+    ASSERT_TRUE(o.Shown);
+    auto* memo = NewObject<TExMemoDropDown>(owner);
+    memo->SetParent(owner);
+    memo->SetBounds(20, 120, 200, 21);
+    PumpFor(300);
+    const TRect b = memo->Button() ? memo->Button()->BoundsRect() : TRect();
+    ASSERT_FALSE(b.IsEmpty());
+    ClickAt(OnScreen(memo, Point((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2)));
+    ASSERT_TRUE(PumpUntil([&] { return memo->DroppedDown() && memo->Memo() && memo->DropDownForm(); }))
+        << "it did not open";
+    PumpFor(400);
+    ExpectPopupWindow(memo->DropDownForm(), owner, kDropDown);
+    Xdotool({QStringLiteral("type"), QStringLiteral("ab")});
+    PumpFor(400);
+    ClickAt(Centre(memo->Memo()));
+    PumpFor(300);
+    Xdotool({QStringLiteral("type"), QStringLiteral("cd")});
+    PumpFor(400);
+    const QString typed = memo->Memo()->Lines()->Text();
+    EXPECT_TRUE(typed.contains(QLatin1Char('a')) && typed.contains(QLatin1Char('b'))) << qPrintable(typed);
+    EXPECT_TRUE(typed.contains(QLatin1Char('c')) && typed.contains(QLatin1Char('d'))) << qPrintable(typed);
+    if (memo->DroppedDown())
+        memo->HideDropDown(true);
+    owner->Hide();
+}

@@ -188,3 +188,43 @@ TEST_F(HintsTest, AHintIsAPopupThatTakesNoFocusAndIsFoundUnderThePoint) {
     Hint()->ReleaseHandle();
     EXPECT_NE(WindowFromPoint(inside), Hint());
 }
+
+// A form that goes (hidden; minimised or left by the keyboard, which close
+// its pop-ups) takes its controls' hints with it: the one showing, and the
+// one whose pause is still running, which must not show later over a form
+// nobody sees. A form that stays keeps its hint.
+TEST_F(HintsTest, AFormThatGoesTakesItsHintWithIt) {
+    auto* other = NewObject<TForm>(nullptr);
+    other->SetBounds(400, 0, 200, 100);
+    other->Show();
+    const struct {
+        const char* Name;
+        TCustomForm* Gone;
+        bool Hidden;  // else its pop-ups closed
+        bool Showing; // else its pause running
+    } cases[] = {
+        {"hidden, the hint showing", Form, true, true},
+        {"hidden, the hint's pause running", Form, true, false},
+        {"its pop-ups closed, the hint showing", Form, false, true},
+        {"its pop-ups closed, the hint's pause running", Form, false, false},
+        {"another form's pop-ups closed", other, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!Form->Showing()) Form->Show();
+        Input::MouseMove(B, 5, 5);
+        Input::MouseMove(A, 5, 5);
+        if (c.Showing) {
+            AdvanceTime(Application()->HintPause);
+            ASSERT_TRUE(HintShowing());
+        }
+        if (c.Hidden) c.Gone->Hide();
+        else CancelPopupsOf(c.Gone);
+        const bool stays = c.Gone != Form;
+        EXPECT_EQ(HintShowing(), stays && c.Showing) << "as its form went";
+        AdvanceTime(Application()->HintPause);
+        EXPECT_EQ(HintShowing(), stays) << "after its form went";
+        Application()->CancelHint();
+    }
+    delete other;
+}
