@@ -241,8 +241,9 @@ void StopManager()
 QStringList ArgumentsOf(const TManager& m, const QString& dir, QProcessEnvironment& env)
 {
     const QString name = QLatin1String(m.Name);
+    QStringList args;
     if (name == QLatin1String("openbox"))
-        return {QStringLiteral("--sm-disable")};
+        args << QStringLiteral("--sm-disable");
     if (name == QLatin1String("i3")) {
         QFile f(dir + QStringLiteral("/i3.conf"));
         if (f.open(QIODevice::WriteOnly))
@@ -254,10 +255,11 @@ QStringList ArgumentsOf(const TManager& m, const QString& dir, QProcessEnvironme
     }
     if (name == QLatin1String("icewm"))
         env.insert(QStringLiteral("ICEWM_PRIVCFG"), dir);
-    // The others keep what they write in the test's folder.
+    // The others read and keep their settings in the test's folder, not in
+    // the user's.
     env.insert(QStringLiteral("HOME"), dir);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir);
-    return {};
+    return args;
 }
 
 // Runs `m` on the test's server (ending another the test started first);
@@ -297,10 +299,20 @@ QString UseManager(const TManager& m)
         QWidget probe;
         probe.setGeometry(1200, 950, 20, 20);
         probe.show();
-        manages = PumpUntil([&] {
+        const auto managed = [&] {
             return RootWindowList(QStringLiteral("_NET_CLIENT_LIST")).contains(probe.winId()) &&
                    probe.windowHandle()->isExposed();
-        }, 10000);
+        };
+        manages = PumpUntil(managed, 10000);
+        // Mapped while the manager was still taking over the screen, the
+        // window may have been passed over (a loaded machine): shown again,
+        // it is a new window to the manager.
+        if (!manages && wm.state() == QProcess::Running) {
+            probe.hide();
+            PumpFor(300);
+            probe.show();
+            manages = PumpUntil(managed, 15000);
+        }
     }
     if (!up || !manages) {
         const QString why = QString::fromLatin1(up ? "%1 managed no window: " : "%1 did not start: ")

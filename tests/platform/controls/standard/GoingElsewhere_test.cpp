@@ -195,8 +195,9 @@ TEST_F(GoingElsewhereTest, AFormThatGoesTakesItsPopupsWithItCancelled) {
         EXPECT_FALSE(formsPopup->IsShownOnScreen()) << "the form's other pop-up stays";
         // (The form the keyboard went to is activated, which ends its own
         // pop-ups as any activation does.)
-        if (c.How != Gone::KeyboardToAnotherForm)
+        if (c.How != Gone::KeyboardToAnotherForm) {
             EXPECT_TRUE(othersPopup->IsShownOnScreen()) << "another form's pop-up closes";
+        }
 
         w->setWindowState(Qt::WindowNoState);
         combo->SetDroppedDown(false);
