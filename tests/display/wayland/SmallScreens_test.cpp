@@ -250,6 +250,10 @@ const TResizeCase kResizes[] = {
       QStringLiteral("Up"), QStringLiteral("Up")}},
 };
 
+// The pause after each key: longer than the program waits before a larger
+// size counts as settled (1.2 s).
+constexpr int kPaceMs = 2500;
+
 // How the window went during the resize: the compositor's configures, and how
 // often the program committed its own size while a configure had named
 // another (the window jumping back during the resize).
@@ -301,10 +305,10 @@ TEST_F(UnderMutterOnASmallScreen, ADialogResizedByKeysAtAPersonsPaceIsNeverSmall
             ComeToRest(w, TraceEnd(), *ids);
             const qint64 mark = TraceEnd();
             ASSERT_TRUE(PressKeys({QStringLiteral("alt+F8")}));
-            Pump(2500);
+            Pump(kPaceMs);
             for (const QString& k : c.Keys) {
                 ASSERT_TRUE(PressKeys({k}));
-                Pump(2500);
+                Pump(kPaceMs);
             }
             const TSizes during = SizesSince(mark, *ids);
             ASSERT_TRUE(PressKeys({QStringLiteral("Return")}));
