@@ -16,10 +16,14 @@ bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1Stri
 // window's first), sizing the window within its smallest size there and then.
 // While such a call runs, the kept windows larger than most of their screen
 // have their bound lowered, so that a maximised or full-screen size smaller
-// than the form is taken exactly; right after, the bound is back, before
-// anything is committed, so the compositor goes on hearing the form's own
-// size as the window's smallest. (Other calls the plug-in queues there, a
-// frame done, change no size: the bound comes and goes around them alike.)
+// than the form is taken exactly; right after, the bound is back, before the
+// window draws at the new size, so the compositor goes on hearing the form's
+// own size as the window's smallest (the plug-in hands each change of the
+// bound over at once, with a commit that brings no new picture). Other calls
+// the plug-in queues there (a frame done) change no size: the bound comes and
+// goes around them alike. The call is made here, so application-wide filters
+// installed before this one do not see it (none watches the plug-in's
+// calls).
 class TConfigureBounds : public QObject {
 public:
     // Watches the application's calls from the first kept window on.
