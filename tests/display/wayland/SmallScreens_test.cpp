@@ -12,6 +12,8 @@
 
 #include "app/UParGen.h"
 #include "platform/controls/FormHost.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -232,6 +234,64 @@ TEST_F(UnderMutterOnASmallScreen, TheKnxEditorIsNeverNarrowerThanItsForm)
         }
         ExpectRightSideReachable(knx, *left);
     });
+}
+
+// -- a form resized by the program while maximised ------------------------------
+
+// A form of fixed size wider than three quarters of the screen (its bound
+// comes down while the toolkit applies a configure), maximised by mutter's key;
+// while the window is maximised the program makes the form larger. Once the
+// window is normal again (the program asks for it) it is at the form's new
+// size, the form whole with the button at its new bottom right.
+TEST_F(UnderMutterOnASmallScreen, AFormResizedWhileMaximisedIsWholeAtItsNewSizeOnceNormal)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    TForm* f = form.get();
+    f->AfterConstruction();
+    f->SetBorderStyle(bsSingle);
+    f->SetBorderIcons(biSystemMenu);
+    f->SetCaption(QStringLiteral("Resized while maximised"));
+    f->SetBounds(60, 60, 800, 420);
+    auto* corner = NewObject<TButton>(f);
+    corner->SetParent(f);
+    corner->SetCaption(QStringLiteral("Write"));
+    f->Show();
+    QWidget* w = f->HostWidget();
+    ASSERT_TRUE(w && w->windowHandle());
+    ASSERT_GT(f->ClientWidth(), OutputSize().width() * 3 / 4) << "the bound would not come down";
+    ASSERT_TRUE(PumpUntil([&] { return LeftOnScreen(f, 200).has_value(); }, 8000)) << "the form does not show";
+    const auto ids = ToplevelIds(w->windowTitle());
+    ASSERT_TRUE(ids);
+    const qint64 mark = TraceEnd();
+    // As the window becomes maximised (it asks to be normal again at once),
+    // the form takes its new size.
+    bool resized = false;
+    const QMetaObject::Connection link =
+        QObject::connect(w->windowHandle(), &QWindow::windowStateChanged, [&](Qt::WindowState state) {
+            if (state != Qt::WindowMaximized || resized)
+                return;
+            resized = true;
+            f->SetClientSize(900, 520);
+            corner->SetBounds(780, 480, 110, 30);
+        });
+    ASSERT_TRUE(PressKeys({QStringLiteral("super+Up")}));
+    EXPECT_TRUE(PumpUntil([&] { return resized; }, 3000))
+        << "mutter did not maximise the window: " << SizesSince(mark, *ids).Text.toStdString();
+    QObject::disconnect(link);
+    const QSize own(900, 520);
+    ComeToRest(w, mark, *ids);
+    Pump(300);
+    const TSizes s = SizesSince(mark, *ids);
+    EXPECT_EQ(w->size(), own) << s.Text.toStdString();
+    EXPECT_TRUE(NoSmaller(s.LastAnswer, OwnWindowSize(f))) << s.Text.toStdString();
+    const QImage screen = ScreenPicture();
+    ScreenReadBack::Keep(screen, QStringLiteral("wayland-mutter-small"), QStringLiteral("resized-while-maximised"));
+    const auto left = FindIn(screen, Painted(f, QRect(0, 0, 200, 40)));
+    ASSERT_TRUE(left) << "the form's top does not show";
+    const QRect foot(own.width() - 200, own.height() - 60, 200, 60);
+    EXPECT_EQ(Place(FindIn(screen, Painted(f, foot))).toStdString(), Place(*left + foot.topLeft()).toStdString())
+        << "the form's new bottom right is cut off: " << s.Text.toStdString();
+    f->Hide();
 }
 
 // -- a resize by keys at a person's pace ----------------------------------------
