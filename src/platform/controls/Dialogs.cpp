@@ -1,5 +1,6 @@
 #include "platform/controls/Dialogs.h"
 
+#include "platform/controls/CompositorSizes.h"
 #include "platform/controls/FormHost.h"
 
 #include <QApplication>

@@ -40,12 +40,6 @@ bool PersonCanSee();
 // headless run), unless a test asks for them.
 bool FormHostsEnabled();
 void SetFormHostsEnabled(bool enabled);
-// On Wayland: the top-level window takes every size the compositor gives it
-// (its smallest and largest sizes stay with the widget), and one whose size
-// is fixed asks to be normal again when maximised or made full screen and
-// goes back to its own size when normal. Form windows get it when shown; the
-// toolkit's message boxes too. Nothing on other platforms.
-void FollowCompositorSizes(QWidget* window);
 // The window of the active form (else of the main form) as a person sees it;
 // nullptr when none shows.
 QWidget* ActiveFormWindow();

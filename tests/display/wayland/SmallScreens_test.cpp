@@ -1,0 +1,461 @@
+// Forms of fixed size on screens smaller than themselves and through resizes
+// by keys, under GNOME's mutter (scripts/run-on-mutter with KAL_MUTTER_MODE
+// naming a small output, or QT_SCALE_FACTOR=2): in the normal state a form's
+// window is never left smaller than the form, in either direction. A window
+// wider than the screen stands past its edge and is moved by the compositor
+// to show the rest, as on X11. Sizes come from the protocol the program and
+// the compositor traded (the configures and the window geometry the program
+// committed), the form's pixels from the X server's frame buffer.
+#include "display/wayland/CompositorKit.h"
+#include "display/wayland/ProgramForms.h"
+#include "display/DisplayKit.h"
+
+#include "app/UParGen.h"
+#include "platform/controls/FormHost.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <iostream>
+
+using namespace WaylandKit;
+using namespace CompositorKit;
+
+namespace {
+
+// The compositor's output as the program sees it (logical pixels).
+QSize OutputSize() { return QGuiApplication::primaryScreen()->size(); }
+
+// Runs under mutter only, on the screen its ctest entry gives it.
+class MutterScreens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { StartToolkit(); }
+    void SetUp() override
+    {
+        if (Compositor() != QStringLiteral("mutter"))
+            GTEST_SKIP() << "runs under scripts/run-on-mutter";
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland")) << "runs as a Wayland client";
+        ASSERT_GE(TraceEnd(), 0) << "no protocol trace (KAL_WAYLAND_TRACE)";
+        ASSERT_FALSE(ScreenPicture().isNull()) << "the X server's frame buffer cannot be read (xwd)";
+        SetFormHostsEnabled(true);
+        ASSERT_TRUE(Folder.isValid());
+        DisplayKit::UseProgramFolder(Folder.path());
+        // Over the output's top-right corner (the X server gives mutter the
+        // keys while the pointer is over its output), off the forms' client
+        // areas: mutter draws the pointer into its output.
+        const QSize out = OutputSize() * QGuiApplication::primaryScreen()->devicePixelRatio();
+        MoveMouseTo(QPoint(out.width() - 2, 8));
+    }
+    QTemporaryDir Folder;
+};
+
+// On an output narrower than the KNX editor (KAL_MUTTER_MODE=1024x768).
+class UnderMutterOnASmallScreen : public MutterScreens {
+protected:
+    void SetUp() override
+    {
+        MutterScreens::SetUp();
+        if (IsSkipped())
+            return;
+        if (OutputSize().width() > 1100)
+            GTEST_SKIP() << "needs a screen narrower than the KNX editor (KAL_MUTTER_MODE=1024x768)";
+    }
+};
+
+// On any output, the program's pixels twice the size (QT_SCALE_FACTOR=2).
+class UnderMutterAtScaleTwo : public MutterScreens {
+protected:
+    void SetUp() override
+    {
+        MutterScreens::SetUp();
+        if (IsSkipped())
+            return;
+        if (qEnvironmentVariable("QT_SCALE_FACTOR") != QStringLiteral("2"))
+            GTEST_SKIP() << "needs QT_SCALE_FACTOR=2";
+    }
+};
+
+// The picture of the form's client area `r` as the program painted it, at the
+// scale the window shows it (nearest pixels, as the window draws the form).
+QImage Painted(TCustomForm* f, const QRect& r, int scale = 1)
+{
+    f->PaintPending();
+    QImage* surface = f->SurfaceFor(QRegion(r));
+    if (!surface)
+        return QImage();
+    const QImage part = surface->copy(r);
+    return scale == 1 ? part : part.scaled(part.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+QString Place(const std::optional<QPoint>& p)
+{
+    return p ? QStringLiteral("(%1, %2)").arg(p->x()).arg(p->y()) : QStringLiteral("nowhere");
+}
+
+QString SizeText(const QSize& s) { return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height()); }
+
+// What the protocol says of a window since `mark`: its configures and the
+// window geometry the program committed, one line each, and the last of
+// each.
+struct TSizes {
+    QList<TSizeLine> Lines;
+    QSize LastAnswer, LastNamed;
+    QString Text;
+};
+
+TSizes SizesSince(qint64 mark, const std::pair<int, int>& ids)
+{
+    TSizes t;
+    t.Lines = SizeLines(TraceSince(mark), ids.second, ids.first);
+    for (const TSizeLine& l : t.Lines) {
+        t.Text += QStringLiteral("%1 %2 %3; ")
+                      .arg(l.FromCompositor ? QStringLiteral("configure") : QStringLiteral("answer"), SizeText(l.Size),
+                           l.States);
+        if (l.FromCompositor)
+            t.LastNamed = l.Size;
+        else
+            t.LastAnswer = l.Size;
+    }
+    return t;
+}
+
+// A size at least `least` in both directions.
+bool NoSmaller(const QSize& s, const QSize& least) { return s.width() >= least.width() && s.height() >= least.height(); }
+
+// The window's own size with the frame the toolkit draws around the form.
+QSize OwnWindowSize(TCustomForm* f)
+{
+    const QMargins m = f->HostWidget()->windowHandle()->frameMargins();
+    return QSize(f->ClientWidth(), f->ClientHeight()).grownBy(m);
+}
+
+// Waits until the program and the compositor are done trading sizes: the
+// window is normal and its last answer stays for a moment.
+void ComeToRest(QWidget* w, qint64 mark, const std::pair<int, int>& ids)
+{
+    PumpUntil([&] { return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)); }, 5000);
+    QSize last;
+    QElapsedTimer still;
+    still.start();
+    PumpUntil([&] {
+        const QSize now = SizesSince(mark, ids).LastAnswer;
+        if (now != last) {
+            last = now;
+            still.restart();
+        }
+        return still.elapsed() > 1500;
+    }, 10000);
+}
+
+// Where the top-left part of the form's client area (`width` wide, its first
+// rows, where no caret blinks) shows on the screen.
+std::optional<QPoint> LeftOnScreen(TCustomForm* f, int width, int scale = 1)
+{
+    return FindIn(ScreenPicture(), Painted(f, QRect(0, 0, width, 40), scale));
+}
+
+// The KNX editor's window moved left by the compositor's own keys (Alt+F7,
+// arrows, Return) until the form's right side is on the screen: the
+// Mnemonic column and the grid's scroll bar show whole.
+void ExpectRightSideReachable(TCustomForm* f, const QPoint& leftAt)
+{
+    const int shift = std::max(0, leftAt.x() + f->ClientWidth() - OutputSize().width() + 20);
+    if (shift > 0) {
+        ASSERT_TRUE(PressKeys({QStringLiteral("alt+F7")}));
+        Pump(300);
+        QStringList lefts;
+        for (int moved = 0; moved < shift; moved += 10)
+            lefts << QStringLiteral("Left");
+        ASSERT_TRUE(PressKeys(lefts));
+        ASSERT_TRUE(PressKeys({QStringLiteral("Return")}));
+        Pump(600);
+    }
+    const QImage screen = ScreenPicture();
+    ScreenReadBack::Keep(screen, QStringLiteral("wayland-mutter-small"), QStringLiteral("knx-editor-moved-left"));
+    // The form's last columns (Mnemonic and the grid's scroll bar), from its
+    // top down to its foot.
+    const QRect part(f->ClientWidth() - 460, 0, 460, f->ClientHeight());
+    EXPECT_TRUE(FindIn(screen, Painted(f, part)).has_value())
+        << "the form's right side (Mnemonic column, scroll bar) cannot be brought onto the screen";
+}
+
+// -- a form wider than the screen -----------------------------------------------
+
+// The KNX editor (wider than the screen with its frame) opens, is maximised by
+// mutter's key (Super+Up) and given back, three times: each time the window
+// the program commits is at least the form's size, the form's left part shows
+// whole at the window's place, and, moved left by the compositor's keys at
+// the end, its right side shows too.
+TEST_F(UnderMutterOnASmallScreen, TheKnxEditorIsNeverNarrowerThanItsForm)
+{
+    RunKnxEditor([&](TFKNXAccess* knx) {
+        QWidget* w = knx->HostWidget();
+        ASSERT_TRUE(w && w->windowHandle());
+        const QSize own(knx->ClientWidth(), knx->ClientHeight());
+        const QSize ownWindow = OwnWindowSize(knx);
+        ASSERT_GT(ownWindow.width(), OutputSize().width()) << "the form fits the screen: nothing to show";
+        std::optional<QPoint> left;
+        ASSERT_TRUE(PumpUntil([&] { return (left = LeftOnScreen(knx, 600)).has_value(); }, 8000))
+            << "the editor does not show";
+        const auto ids = ToplevelIds(w->windowTitle());
+        ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
+        ComeToRest(w, 0, *ids);
+        for (int round = 0; round <= 3; ++round) {
+            SCOPED_TRACE(round == 0 ? std::string("as it opened")
+                                    : "after maximised and given back " + std::to_string(round) + " times");
+            const qint64 mark = round == 0 ? 0 : TraceEnd();
+            if (round > 0) {
+                ASSERT_TRUE(PressKeys({QStringLiteral("super+Up")}));
+                Pump(300);
+            }
+            ComeToRest(w, mark, *ids);
+            const TSizes s = SizesSince(mark, *ids);
+            const TSizes all = SizesSince(0, *ids);
+            // What mutter and the program traded, for the run's log.
+            std::cout << "[ sizes    ] round " << round << ": " << s.Text.toStdString() << std::endl;
+            EXPECT_TRUE(NoSmaller(all.LastAnswer, ownWindow))
+                << "the window committed " << SizeText(all.LastAnswer).toStdString() << ", the form's window is "
+                << SizeText(ownWindow).toStdString() << ": " << s.Text.toStdString();
+            EXPECT_TRUE(NoSmaller(w->size(), own)) << "the window is " << SizeText(w->size()).toStdString()
+                                                   << ", the form " << SizeText(own).toStdString();
+            EXPECT_FALSE(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) << s.Text.toStdString();
+            // The part of the form the screen has room for shows whole.
+            const QImage screen = ScreenPicture();
+            left = FindIn(screen, Painted(knx, QRect(0, 0, 600, 40)));
+            ASSERT_TRUE(left) << "the form's left part does not show";
+            const int room = std::min(own.width(), OutputSize().width() - left->x());
+            const QRect visible(0, 0, room, own.height() - std::max(0, left->y() + own.height() - OutputSize().height()));
+            EXPECT_EQ(Place(FindIn(screen, Painted(knx, QRect(0, 0, room, std::min(visible.height(), 400))))).toStdString(),
+                      Place(*left).toStdString())
+                << "the form is cut inside the screen";
+        }
+        ExpectRightSideReachable(knx, *left);
+    });
+}
+
+// -- a form resized by the program while maximised ------------------------------
+
+// A form of fixed size wider than three quarters of the screen (its bound
+// comes down while the toolkit applies a configure), maximised by mutter's key;
+// while the window is maximised the program makes the form larger. Once the
+// window is normal again (the program asks for it) it is at the form's new
+// size, the form whole with the button at its new bottom right.
+TEST_F(UnderMutterOnASmallScreen, AFormResizedWhileMaximisedIsWholeAtItsNewSizeOnceNormal)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    TForm* f = form.get();
+    f->AfterConstruction();
+    f->SetBorderStyle(bsSingle);
+    f->SetBorderIcons(biSystemMenu);
+    f->SetCaption(QStringLiteral("Resized while maximised"));
+    f->SetBounds(60, 60, 800, 420);
+    auto* corner = NewObject<TButton>(f);
+    corner->SetParent(f);
+    corner->SetCaption(QStringLiteral("Write"));
+    f->Show();
+    QWidget* w = f->HostWidget();
+    ASSERT_TRUE(w && w->windowHandle());
+    ASSERT_GT(f->ClientWidth(), OutputSize().width() * 3 / 4) << "the bound would not come down";
+    ASSERT_TRUE(PumpUntil([&] { return LeftOnScreen(f, 200).has_value(); }, 8000)) << "the form does not show";
+    const auto ids = ToplevelIds(w->windowTitle());
+    ASSERT_TRUE(ids);
+    const qint64 mark = TraceEnd();
+    // As the window becomes maximised (it asks to be normal again at once),
+    // the form takes its new size.
+    bool resized = false;
+    const QMetaObject::Connection link =
+        QObject::connect(w->windowHandle(), &QWindow::windowStateChanged, [&](Qt::WindowState state) {
+            if (state != Qt::WindowMaximized || resized)
+                return;
+            resized = true;
+            f->SetClientSize(900, 520);
+            corner->SetBounds(780, 480, 110, 30);
+        });
+    ASSERT_TRUE(PressKeys({QStringLiteral("super+Up")}));
+    EXPECT_TRUE(PumpUntil([&] { return resized; }, 3000))
+        << "mutter did not maximise the window: " << SizesSince(mark, *ids).Text.toStdString();
+    QObject::disconnect(link);
+    const QSize own(900, 520);
+    ComeToRest(w, mark, *ids);
+    Pump(300);
+    const TSizes s = SizesSince(mark, *ids);
+    EXPECT_EQ(w->size(), own) << s.Text.toStdString();
+    EXPECT_TRUE(NoSmaller(s.LastAnswer, OwnWindowSize(f))) << s.Text.toStdString();
+    const QImage screen = ScreenPicture();
+    ScreenReadBack::Keep(screen, QStringLiteral("wayland-mutter-small"), QStringLiteral("resized-while-maximised"));
+    const auto left = FindIn(screen, Painted(f, QRect(0, 0, 200, 40)));
+    ASSERT_TRUE(left) << "the form's top does not show";
+    const QRect foot(own.width() - 200, own.height() - 60, 200, 60);
+    EXPECT_EQ(Place(FindIn(screen, Painted(f, foot))).toStdString(), Place(*left + foot.topLeft()).toStdString())
+        << "the form's new bottom right is cut off: " << s.Text.toStdString();
+    f->Hide();
+}
+
+// -- a resize by keys at a person's pace ----------------------------------------
+
+struct TResizeCase {
+    const char* Name;
+    QStringList Keys;  // after Alt+F8, each followed by a pause longer than the settle time
+};
+
+const TResizeCase kResizes[] = {
+    {"SmallerThenLarger",
+     {QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Left"), QStringLiteral("Down"),
+      QStringLiteral("Down"), QStringLiteral("Down")}},
+    {"LargerThenSmaller",
+     {QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Up"),
+      QStringLiteral("Up"), QStringLiteral("Up")}},
+};
+
+// The pause after each key: longer than the program waits before a larger
+// size counts as settled (1.2 s).
+constexpr int kPaceMs = 2500;
+
+// How the window went during the resize: the compositor's configures, and how
+// often the program committed its own size while a configure had named
+// another (the window jumping back during the resize).
+struct TResizeTrace {
+    int Configures = 0;
+    int JumpsBack = 0;
+    QSize Smallest;
+};
+
+TResizeTrace DuringResize(const TSizes& s, const QSize& ownWindow)
+{
+    TResizeTrace t;
+    QSize named;
+    for (const TSizeLine& l : s.Lines) {
+        if (l.FromCompositor) {
+            ++t.Configures;
+            if (!l.Size.isEmpty())
+                named = l.Size;
+            continue;
+        }
+        if (!t.Smallest.isValid() || l.Size.width() * l.Size.height() < t.Smallest.width() * t.Smallest.height())
+            t.Smallest = l.Size;
+        if (l.Size == ownWindow && named.isValid() && named != ownWindow && NoSmaller(named, ownWindow))
+            ++t.JumpsBack;
+    }
+    return t;
+}
+
+// General parameters, a dialog of fixed size, resized by mutter's keys (Alt+F8,
+// arrows, Return) one key every 2.5 s (longer than the program waits before a
+// size counts as settled): the window never jumps back to its own size while
+// the resize goes on, and is never smaller than the form at any time, the end
+// included.
+TEST_F(UnderMutterOnASmallScreen, ADialogResizedByKeysAtAPersonsPaceIsNeverSmallerThanItsForm)
+{
+    RunMainWindow([&](TFKalmetoreFirmWare* main) {
+        auto dialog = std::make_unique<TFParGen>(main);
+        dialog->AfterConstruction();
+        dialog->Show();
+        QWidget* w = dialog->HostWidget();
+        ASSERT_TRUE(PumpUntil([&] { return LeftOnScreen(dialog.get(), 200).has_value(); }, 8000))
+            << "the dialog does not show";
+        const QSize own(dialog->ClientWidth(), dialog->ClientHeight());
+        const QSize ownWindow = OwnWindowSize(dialog.get());
+        const auto ids = ToplevelIds(w->windowTitle());
+        ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
+        for (const TResizeCase& c : kResizes) {
+            SCOPED_TRACE(c.Name);
+            ComeToRest(w, TraceEnd(), *ids);
+            const qint64 mark = TraceEnd();
+            ASSERT_TRUE(PressKeys({QStringLiteral("alt+F8")}));
+            Pump(kPaceMs);
+            for (const QString& k : c.Keys) {
+                ASSERT_TRUE(PressKeys({k}));
+                Pump(kPaceMs);
+            }
+            const TSizes during = SizesSince(mark, *ids);
+            ASSERT_TRUE(PressKeys({QStringLiteral("Return")}));
+            // The keyboard is back: the window may go back to its own size
+            // once the size has stayed a moment.
+            Pump(1600);
+            ComeToRest(w, mark, *ids);
+            const TSizes s = SizesSince(mark, *ids);
+            const TResizeTrace d = DuringResize(during, ownWindow);
+            EXPECT_GE(d.Configures, 2) << "the keys did not resize the window: " << s.Text.toStdString();
+            EXPECT_EQ(d.JumpsBack, 0) << "the window jumped back during the resize: " << during.Text.toStdString();
+            const TResizeTrace whole = DuringResize(s, ownWindow);
+            if (whole.Smallest.isValid()) {
+                EXPECT_TRUE(NoSmaller(whole.Smallest, ownWindow))
+                    << "the window committed " << SizeText(whole.Smallest).toStdString() << " (its own "
+                    << SizeText(ownWindow).toStdString() << "): " << s.Text.toStdString();
+            }
+            EXPECT_TRUE(NoSmaller(w->size(), own)) << "the window ends " << SizeText(w->size()).toStdString()
+                                                   << ", the form " << SizeText(own).toStdString();
+            const QImage screen = ScreenPicture();
+            ScreenReadBack::Keep(screen, QStringLiteral("wayland-mutter-small"),
+                                 QStringLiteral("resized-") + QString::fromLatin1(c.Name));
+            const auto left = FindIn(screen, Painted(dialog.get(), QRect(0, 0, own.width(), 40)));
+            ASSERT_TRUE(left) << "the dialog's top does not show";
+            const QRect foot(0, own.height() - 60, own.width(), 60);
+            EXPECT_EQ(Place(FindIn(screen, Painted(dialog.get(), foot))).toStdString(),
+                      Place(*left + foot.topLeft()).toStdString())
+                << "OK and Cancel are cut off";
+        }
+        dialog->Hide();
+    });
+}
+
+// -- a larger scale --------------------------------------------------------------
+
+// The main window at twice its pixels (larger than a 1280x800 screen then):
+// mutter may maximise it as it opens, and once the program has asked to be
+// normal the window is at least the form's size and the form shows whole at
+// its top left, the Exit button in reach.
+TEST_F(UnderMutterAtScaleTwo, TheMainWindowIsWholeOnceNormal)
+{
+    RunMainWindow([&](TFKalmetoreFirmWare* main) {
+        QWidget* w = main->HostWidget();
+        const QSize own(main->ClientWidth(), main->ClientHeight());
+        ASSERT_TRUE(PumpUntil([&] { return LeftOnScreen(main, 200, 2).has_value(); }, 8000))
+            << "the main window does not show";
+        const auto ids = ToplevelIds(w->windowTitle());
+        ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
+        ComeToRest(w, 0, *ids);
+        const TSizes s = SizesSince(0, *ids);
+        // The window's own size in the compositor's pixels: what the program
+        // committed first, before any configure named a size.
+        QSize ownWindow;
+        for (const TSizeLine& l : s.Lines)
+            if (!l.FromCompositor) {
+                ownWindow = l.Size;
+                break;
+            }
+        ASSERT_TRUE(ownWindow.isValid()) << s.Text.toStdString();
+        EXPECT_FALSE(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) << s.Text.toStdString();
+        EXPECT_TRUE(NoSmaller(w->size(), own))
+            << "the window is " << SizeText(w->size()).toStdString() << ", the form " << SizeText(own).toStdString();
+        // The frame the toolkit draws has odd widths in the compositor's
+        // pixels: the window's own size there comes out a pixel or two apart
+        // by the way it was reached (the form's size or a configure's).
+        EXPECT_TRUE(NoSmaller(s.LastAnswer, ownWindow - QSize(2, 2)))
+            << "the window committed " << SizeText(s.LastAnswer).toStdString() << ", the form's window is "
+            << SizeText(ownWindow).toStdString() << ": " << s.Text.toStdString();
+        // The form's part the screen has room for shows whole at the window's
+        // place (twice its pixels).
+        const QImage screen = ScreenPicture();
+        ScreenReadBack::Keep(screen, QStringLiteral("wayland-mutter-scale2"), QStringLiteral("main-window"));
+        const auto left = FindIn(screen, Painted(main, QRect(0, 0, 200, 20), 2));
+        ASSERT_TRUE(left) << "the main window's top does not show";
+        const int roomW = std::min(own.width(), (OutputSize().width() * 2 - left->x()) / 2);
+        const int roomH = std::min(own.height(), (OutputSize().height() * 2 - left->y()) / 2);
+        ASSERT_GT(roomW, 0);
+        ASSERT_GT(roomH, 0);
+        const QImage whole = Painted(main, QRect(0, 0, roomW, roomH), 2);
+        const QImage shown = screen.copy(QRect(*left, whole.size()));
+        EXPECT_EQ(ScreenReadBack::Differing(shown, whole), 0)
+            << "the form is cut inside the screen: " << roomW << " x " << roomH << " of it looked for";
+        if (ScreenReadBack::Differing(shown, whole) != 0) {
+            ScreenReadBack::Keep(whole, QStringLiteral("wayland-mutter-scale2"), QStringLiteral("painted"));
+            ScreenReadBack::Keep(shown, QStringLiteral("wayland-mutter-scale2"), QStringLiteral("shown"));
+        }
+    });
+}
+
+} // namespace
