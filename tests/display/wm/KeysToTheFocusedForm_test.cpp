@@ -16,6 +16,7 @@
 #include "support/ToolkitApp.h"
 
 #include <QGuiApplication>
+#include <cstdio>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
@@ -132,8 +133,12 @@ TEST_P(KeysUnderEachManager, WhatIsTypedGoesToTheFormWhoseWindowHasTheKeyboard)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        if (c.Give == TGive::TitleBar && (NoManager() || TitleHeight(b.Window()) <= 0))
+        if (c.Give == TGive::TitleBar && (NoManager() || TitleHeight(b.Window()) <= 0)) {
+            // For a person reading the run.
+            if (!NoManager())
+                std::printf("    %s: no title bar named in _NET_FRAME_EXTENTS, no click on it\n", GetParam().Name);
             continue;
+        }
         for (TTypingForm* t : {&a, &b}) {
             t->Edit->SetText(QString());
             t->Combo->SetItemIndex(0);
