@@ -83,16 +83,21 @@ std::string Active() {
 
 // The keyboard moved by the window system from the first form's window to
 // the second's: what is typed reaches the second form's focused control,
-// with or without a list open on the first (which closes, its value kept).
+// with or without something open over the first, which closes with nothing
+// chosen: its list (the value kept), a drop-down form, a pop-up of no form
+// (as the date picker's calendar is), each holding the activation.
 TEST_F(KeysToTheFocusedFormTest, TheFormWhoseWindowGetsTheKeyboardTakesWhatIsTyped) {
+    enum class Open { Nothing, List, DropDownForm, PopupOfNoForm };
     struct Case {
         const char* Name;
-        bool ListOpen;  // the first form's combo box has its list open
+        Open Over;  // open over the first form when the keyboard goes
         const char* Typed;
     };
     const Case cases[] = {
-        {"the first form's edit focused", false, "z"},
-        {"the first form's list open", true, "q"},
+        {"the first form's edit focused", Open::Nothing, "z"},
+        {"the first form's list open", Open::List, "q"},
+        {"a drop-down form open over the first form", Open::DropDownForm, "q"},
+        {"a pop-up of no form open", Open::PopupOfNoForm, "q"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -105,16 +110,41 @@ TEST_F(KeysToTheFocusedFormTest, TheFormWhoseWindowGetsTheKeyboardTakesWhatIsTyp
         QStringList events;
         a.Combo->OnChange = [&](TObject*) { events << "change"; };
         a.Combo->OnCloseUp = [&](TObject*) { events << "closeup"; };
-        if (c.ListOpen) {
+        std::unique_ptr<TForm> ownerless;
+        TForm* popup = nullptr;
+        TEdit* popupEdit = nullptr;
+        switch (c.Over) {
+        case Open::Nothing: break;
+        case Open::List:
             a.Combo->SetFocus();
             a.Combo->SetDroppedDown(true);
             Input::KeyDown(VK_DOWN);
             ASSERT_TRUE(a.Combo->DroppedDown());
-            // The list's window never has the keyboard (on X11 and on
+            break;
+        case Open::DropDownForm:
+        case Open::PopupOfNoForm:
+            // Frameless and kept on top, as a drop-down form is; it closes
+            // when it loses the activation.
+            popup = NewObject<TForm>(c.Over == Open::DropDownForm ? a.Form : nullptr);
+            if (c.Over == Open::PopupOfNoForm) ownerless.reset(popup);
+            popup->SetCaption(QLatin1String(c.Over == Open::DropDownForm ? "drop-down" : "pop-up of no form"));
+            popup->SetBorderStyle(bsNone);
+            popup->SetFormStyle(fsStayOnTop);
+            popup->SetBounds(120, 160, 200, 60);
+            popup->OnDeactivate = [popup](TObject*) { popup->Hide(); };
+            popupEdit = NewObject<TEdit>(popup);
+            popupEdit->SetParent(popup);
+            popupEdit->SetBounds(5, 5, 150, 21);
+            popup->Show();
+            ASSERT_EQ(Active(), popup->Caption().toStdString());
+            break;
+        }
+        if (c.Over != Open::Nothing) {
+            // A pop-up's window never has the keyboard (on X11 and on
             // Wayland its form's window keeps it); the offscreen platform
-            // gives it to the list as it shows.
+            // gives it to the pop-up as it shows.
             ASSERT_EQ(GiveKeyboard(a.Form->HostWidget()), a.Form->HostWidget()->windowHandle());
-            ASSERT_TRUE(a.Combo->DroppedDown());
+            ASSERT_TRUE(a.Combo->DroppedDown() || (popup && popup->IsShownOnScreen())) << "it closed at once";
         }
 
         ASSERT_EQ(GiveKeyboard(b.Form->HostWidget()), b.Form->HostWidget()->windowHandle());
@@ -125,7 +155,12 @@ TEST_F(KeysToTheFocusedFormTest, TheFormWhoseWindowGetsTheKeyboardTakesWhatIsTyp
         EXPECT_EQ(a.Edit->Text(), QString()) << "the first form's edit";
         EXPECT_EQ(a.Combo->Text(), QStringLiteral("Alpha")) << "the first form's combo box";
         EXPECT_FALSE(a.Combo->DroppedDown()) << "the first form's list stays open";
-        EXPECT_EQ(events, c.ListOpen ? QStringList{"closeup"} : QStringList()) << "the list did not close cancelled";
+        EXPECT_EQ(events, c.Over == Open::List ? QStringList{"closeup"} : QStringList())
+            << "the list did not close cancelled";
+        if (popup) {
+            EXPECT_FALSE(popup->IsShownOnScreen()) << "the pop-up stays open";
+            EXPECT_EQ(popupEdit->Text(), QString()) << "the pop-up's edit";
+        }
         delete b.Form;
         delete a.Form;
         Made.clear();
