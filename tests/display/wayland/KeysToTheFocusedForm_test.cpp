@@ -146,7 +146,7 @@ TEST_F(KeysOnWayland, WhatIsTypedGoesToTheFormWhoseWindowHasTheKeyboard)
         const char* Typed;
     };
     const Case cases[] = {
-        {"a click on the second form's title bar", false, "z"},
+        {"a click on the second form's title bar (or beside its controls)", false, "z"},
         {"a click on the second form, the first form's list open", true, "q"},
     };
     for (const Case& c : cases) {
@@ -189,7 +189,11 @@ TEST_F(KeysOnWayland, WhatIsTypedGoesToTheFormWhoseWindowHasTheKeyboard)
         QList<QRect> above = ViewsAbove(secondTitle);
         if (list)
             above << list->Place;
-        const auto atSecond = Uncovered(c.ListOpen ? ClientPoints(*second, b) : TitleBar(*second), above);
+        // The title bar, else (the first form over it) the client area beside
+        // the controls, where a click focuses none of them.
+        const QList<QPoint> onSecond =
+            c.ListOpen ? ClientPoints(*second, b) : TitleBar(*second) + ClientPoints(*second, b).mid(1);
+        const auto atSecond = Uncovered(onSecond, above);
         ASSERT_TRUE(atSecond) << "nothing of the second form shows";
         ClickAt(*atSecond);
         ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == b.Window(); }))
