@@ -27,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <vector>
 
 bool PersonCanSee() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
@@ -245,6 +246,7 @@ namespace {
 // when the person went elsewhere; nothing of the program then stays over
 // the other program's windows.
 void KeyboardLeft(QWindow* was, QWindow* now);
+void KeyboardCame(QWindow* now);
 
 void WatchActivation() {
     static bool watching = false;
@@ -258,8 +260,14 @@ void WatchActivation() {
         static QPointer<QWindow> last;
         QWindow* was = last;
         last = now;
-        // No window at either end: the program's activation, above.
-        if (was && now) Application()->Guard([&] { KeyboardLeft(was, now); });
+        // No window at either end: the program's activation, above. The
+        // form left closes its pop-ups first; then the form come to (from
+        // another window of the program or another program) takes the keys.
+        if (!now) return;
+        Application()->Guard([&] {
+            if (was) KeyboardLeft(was, now);
+            KeyboardCame(now);
+        });
     });
 }
 }  // namespace
@@ -357,6 +365,92 @@ void KeyboardLeft(QWindow* was, QWindow* now) {
     if (!left || ShownAsPopup(left) || KeptOver(now, was)) return;
     if (TCustomForm* to = FormOfWindow(now); to && ShownAsPopup(to)) return;
     CancelPopupsOf(left);
+}
+
+// The windows the program asked the window system to activate (a form
+// shown, the window a hidden form hands the activation to), the latest last,
+// each while its answer may still be on its way.
+struct TAskedActivation {
+    QPointer<QWindow> Window;
+    QElapsedTimer Since;
+};
+constexpr qint64 kActivationAnswerMs = 1500;
+std::vector<TAskedActivation>& AskedActivations() {
+    static std::vector<TAskedActivation> asked;
+    return asked;
+}
+
+void AskActivation(QWidget* w) {
+    QWindow* win = w->windowHandle();
+    w->activateWindow();
+    // Recorded even for the window the toolkit counts as focused now: its
+    // report may lag behind changes still on their way.
+    if (!win) return;
+    auto& asked = AskedActivations();
+    if (asked.size() >= 8) asked.erase(asked.begin());
+    asked.push_back({win, {}});
+    asked.back().Since.start();
+}
+
+// Whether the keyboard coming to `now` is the window system's late answer to
+// a request the program has since made for another window (two forms shown
+// one after the other): the later request stands.
+bool LateAnswer(QWindow* now) {
+    auto& asked = AskedActivations();
+    std::erase_if(asked, [](const TAskedActivation& a) {
+        return !a.Window || a.Since.elapsed() > kActivationAnswerMs;
+    });
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        if (asked[i].Window != now) continue;
+        const bool late = i + 1 < asked.size();
+        asked.erase(asked.begin(), asked.begin() + std::ptrdiff_t(i) + 1);
+        return late;
+    }
+    return false;
+}
+
+// The form a pop-up belongs to: the first form up its owners that is no
+// pop-up; for a pop-up of no form (the date picker's calendar), the form
+// activated before it. The form itself for a form that is no pop-up.
+TCustomForm* FormBelow(TCustomForm* f) {
+    for (int depth = 0; f && ShownAsPopup(f) && depth < 16; ++depth) {
+        TCustomForm* o = GetOwnerForm(f->Owner());
+        f = o ? o : Screen()->PreviousActiveForm(f);
+    }
+    return f && !ShownAsPopup(f) ? f : nullptr;
+}
+
+// The keyboard came to a window of the program from the window system (a
+// person chose it by the window manager's or the compositor's key, a click
+// on its frame or its client area, a pager's request; a window of the
+// program closed and the manager chose the next): a form's window makes the
+// form the active one, its focused control taking the keys, as long as the
+// window is not blocked by a modal window (the window manager may still give
+// it the keyboard; the modal form keeps the keys). What was open over the
+// form that was active closes first, cancelled, as a click away from it
+// would close it (the form come to may stand over it for the window system,
+// a form opened from it, which KeyboardLeft leaves alone). A window of no
+// form (the toolkit's message boxes, file dialogs and menus) and a pop-up's
+// change nothing, nor does the late answer to an activation the program
+// asked for before another one, nor the keyboard coming back to the window
+// of a form whose pop-up holds the activation (a drop-down form: on X11 its
+// own window never has the keyboard, the keys reach its focused control
+// through its form's window).
+void KeyboardCame(QWindow* now) {
+    if (LateAnswer(now)) return;
+    TCustomForm* to = FormOfWindow(now);
+    if (!to || ShownAsPopup(to) || !to->IsShownOnScreen() || !to->Visible() || !to->Enabled() ||
+        !to->HostWidget()->isVisible())
+        return;
+    if (QWindow* modal = QGuiApplication::modalWindow(); modal && !KeptOver(now, modal)) return;
+    TCustomForm* active = Screen()->ActiveForm();
+    TWinControl* focused = FocusedControl();
+    if (active == to && to->Active() && (!focused || GetParentForm(focused) == to)) return;
+    const bool popupActive = active && active != to && active->IsShownOnScreen() && ShownAsPopup(active);
+    TCustomForm* left = active ? FormBelow(active) : nullptr;
+    if (popupActive && left == to) return;
+    if (left != to && (left || popupActive)) CancelPopupsOf(left);
+    if (to->IsShownOnScreen() && to->CanFocus()) to->SetFocus();
 }
 
 // The shown form a form's window belongs to: its owner form, else the form
@@ -538,7 +632,7 @@ void TFormHost::Show(bool activate) {
     if (x11Popup) w->raise();
     else if (activate) {
         w->raise();
-        w->activateWindow();
+        AskActivation(w);
     }
 }
 
@@ -558,7 +652,7 @@ void TFormHost::Hide() {
     TCustomForm* owner = OwnerFormOf(FImpl->Form);
     if (owner && ShownAsPopup(owner)) owner = TopLevelOwnerOf(owner);
     if (owner && owner->HostWidget() && owner->HostWidget()->isVisible())
-        owner->HostWidget()->window()->activateWindow();
+        AskActivation(owner->HostWidget()->window());
 }
 
 void TFormHost::Update() {

@@ -12,6 +12,7 @@
 #include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
 #include "display/wm/XWindows.h"
+#include "display/wm/Managers.h"
 
 #include "app/UComon.h"
 #include "app/ULanguage.h"
@@ -46,6 +47,7 @@
 #include <vector>
 
 using namespace ScreenReadBack;
+using namespace Managers;
 
 // Places and sizes in the failures' words.
 void PrintTo(const QRect& r, std::ostream* os)
@@ -56,37 +58,6 @@ void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << "x" << s.he
 
 namespace {
 
-QString RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(10000))
-        return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-void Xdotool(const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); }
-
-// The window ids a root-window property lists (window ids, in its order).
-QList<WId> RootWindowList(const QString& property)
-{
-    QList<WId> ids;
-    const QString out = RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), property});
-    const int hash = int(out.indexOf(QLatin1Char('#')));
-    if (hash < 0)
-        return ids;
-    for (const QString& part : out.mid(hash + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        ids << WId(part.trimmed().toULongLong(nullptr, 16));
-    return ids;
-}
-
-// Whether the server shows the window (mapped and all its ancestors too).
-bool Viewable(WId id)
-{
-    return RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)})
-        .contains(QLatin1String("IsViewable"));
-}
-
 bool KeptAbove(WId id) { return XProp(id, QStringLiteral("_NET_WM_STATE")).contains(QLatin1String("_NET_WM_STATE_ABOVE")); }
 
 qint64 PidOf(WId id)
@@ -94,27 +65,6 @@ qint64 PidOf(WId id)
     const QString out = XProp(id, QStringLiteral("_NET_WM_PID"));
     const int eq = int(out.indexOf(QLatin1Char('=')));
     return eq < 0 ? -1 : out.mid(eq + 1).trimmed().toLongLong();
-}
-
-// The client area's place on the screen, as the server has it.
-QRect PlaceOf(WId id)
-{
-    const QString out = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
-    auto value = [&](const char* label) {
-        const QRegularExpression re(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(label)));
-        const auto m = re.match(out);
-        return m.hasMatch() ? m.captured(1).toInt() : 0;
-    };
-    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
-}
-
-// The height of the frame's title bar above the client area (the window
-// manager's _NET_FRAME_EXTENTS: left, right, top, bottom).
-int TitleHeight(WId id)
-{
-    const QString out = XProp(id, QStringLiteral("_NET_FRAME_EXTENTS"));
-    const QStringList parts = out.section(QLatin1Char('='), 1).split(QLatin1Char(','));
-    return parts.size() == 4 ? parts[2].trimmed().toInt() : 0;
 }
 
 using DisplayKit::PumpFor;
@@ -147,192 +97,6 @@ std::string OwnWindowsOverTheOther()
     return found.join(QLatin1Char(' ')).toStdString();
 }
 
-
-// A process the test started, ended with the test.
-struct TStartedProcess {
-    QProcess Process;
-    ~TStartedProcess()
-    {
-        if (Process.state() == QProcess::NotRunning)
-            return;
-        Process.terminate();
-        if (!Process.waitForFinished(3000))
-            Process.kill();
-        Process.waitForFinished(3000);
-    }
-};
-
-// A window manager as a person runs it, with what the test needs to know.
-struct TManager {
-    const char* Name;
-    // The program; none for a server without a window manager.
-    const char* Program;
-    // Root-window properties it has set once it manages windows (it names
-    // itself, and its client lists and work area come last): a window asking
-    // to be shown before that may never be managed.
-    QStringList ReadyWhen;
-    // The key that maximises or makes full screen the active window, as
-    // xdotool names it; empty when its default bindings have none.
-    const char* MaximiseKey;
-};
-
-void PrintTo(const TManager& m, std::ostream* os) { *os << m.Name; }
-
-const TManager kManagers[] = {
-    {"none", nullptr, {}, ""},
-    // Its default bindings maximise by no key (only by the title bar and the
-    // window menu).
-    {"openbox", "openbox",
-     {"_NET_SUPPORTING_WM_CHECK(", "_NET_WORKAREA(", "_NET_CLIENT_LIST_STACKING("}, ""},
-    // Bound by the test's configuration, as the default one does with its
-    // modifier key.
-    {"i3", "i3", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, "alt+f"},
-    {"icewm", "icewm", {"_NET_SUPPORTING_WM_CHECK(", "_NET_WORKAREA(", "_NET_CLIENT_LIST_STACKING("}, "alt+F10"},
-};
-
-// Managers a person may run the same tests under by hand, named in
-// KAL_MORE_WINDOW_MANAGERS (blank-separated); scripts/install-deps does not
-// install them.
-const TManager kMoreManagers[] = {
-    {"fluxbox", "fluxbox", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, ""},
-    {"metacity", "metacity", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, "alt+F10"},
-};
-
-std::vector<TManager> ManagersToRun()
-{
-    std::vector<TManager> all(std::begin(kManagers), std::end(kManagers));
-    const QStringList more = qEnvironmentVariable("KAL_MORE_WINDOW_MANAGERS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const TManager& m : kMoreManagers)
-        if (more.contains(QLatin1String(m.Name)))
-            all.push_back(m);
-    return all;
-}
-
-// The window manager running on the test's server, started by the test.
-struct TManagerRun {
-    QString Name = QStringLiteral("none");
-    std::unique_ptr<TStartedProcess> Process;
-    std::unique_ptr<QTemporaryDir> Config;
-};
-TManagerRun& Running()
-{
-    static TManagerRun run;
-    return run;
-}
-
-void StopManager()
-{
-    TManagerRun& r = Running();
-    r.Process.reset();
-    r.Config.reset();
-    r.Name = QStringLiteral("none");
-    // What it named on the root window would make the next one look ready
-    // before it is.
-    for (const char* p : {"_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA", "_NET_CLIENT_LIST_STACKING",
-                          "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW"})
-        RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"), QLatin1String(p)});
-}
-
-// The manager's command line, its configuration written under `dir`: i3
-// gets one of its own (the default one runs a first-start wizard and a bar),
-// focus staying where it is when the mouse moves (the test's clicks move it
-// over other windows) and the full-screen key on Alt; icewm reads its
-// settings from an empty folder, so its defaults hold.
-QStringList ArgumentsOf(const TManager& m, const QString& dir, QProcessEnvironment& env)
-{
-    const QString name = QLatin1String(m.Name);
-    QStringList args;
-    if (name == QLatin1String("openbox"))
-        args << QStringLiteral("--sm-disable");
-    if (name == QLatin1String("i3")) {
-        QFile f(dir + QStringLiteral("/i3.conf"));
-        if (f.open(QIODevice::WriteOnly))
-            f.write("# i3 config file (v4)\n"
-                    "font pango:DejaVu Sans 8\n"
-                    "focus_follows_mouse no\n"
-                    "bindsym Mod1+f fullscreen toggle\n");
-        return {QStringLiteral("-c"), f.fileName()};
-    }
-    if (name == QLatin1String("icewm"))
-        env.insert(QStringLiteral("ICEWM_PRIVCFG"), dir);
-    // The others read and keep their settings in the test's folder, not in
-    // the user's.
-    env.insert(QStringLiteral("HOME"), dir);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir);
-    return args;
-}
-
-// Runs `m` on the test's server (ending another the test started first);
-// an empty answer when it runs, else why not.
-QString UseManager(const TManager& m)
-{
-    TManagerRun& r = Running();
-    if (r.Name == QLatin1String(m.Name) && (!m.Program || (r.Process && r.Process->Process.state() == QProcess::Running)))
-        return QString();
-    StopManager();
-    if (!m.Program)
-        return QString();
-    if (QStandardPaths::findExecutable(QLatin1String(m.Program)).isEmpty())
-        return QStringLiteral("%1 is not installed (scripts/install-deps installs it)").arg(QLatin1String(m.Program));
-    r.Config = std::make_unique<QTemporaryDir>();
-    r.Process = std::make_unique<TStartedProcess>();
-    QProcess& wm = r.Process->Process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QStringList args = ArgumentsOf(m, r.Config->path(), env);
-    wm.setProcessEnvironment(env);
-    wm.setProcessChannelMode(QProcess::MergedChannels);
-    wm.setStandardInputFile(QProcess::nullDevice());
-    wm.start(QLatin1String(m.Program), args);
-    const bool up = wm.waitForStarted(5000) && PumpUntil([&]() -> bool {
-        if (wm.state() != QProcess::Running)
-            return true;
-        const QString root = RunTool(QStringLiteral("xprop"), {QStringLiteral("-root")});
-        for (const QString& p : m.ReadyWhen)
-            if (!root.contains(p))
-                return false;
-        return true;
-    }, 10000) && wm.state() == QProcess::Running;
-    // Ready once it manages a window shown now (the root's properties may
-    // come before it takes windows).
-    bool manages = false;
-    if (up) {
-        QWidget probe;
-        probe.setGeometry(1200, 950, 20, 20);
-        probe.show();
-        const auto managed = [&] {
-            return RootWindowList(QStringLiteral("_NET_CLIENT_LIST")).contains(probe.winId()) &&
-                   probe.windowHandle()->isExposed();
-        };
-        manages = PumpUntil(managed, 10000);
-        // Mapped while the manager was still taking over the screen, the
-        // window may have been passed over (a loaded machine): shown again,
-        // it is a new window to the manager.
-        if (!manages && wm.state() == QProcess::Running) {
-            probe.hide();
-            PumpFor(300);
-            probe.show();
-            manages = PumpUntil(managed, 15000);
-        }
-    }
-    if (!up || !manages) {
-        const QString why = QString::fromLatin1(up ? "%1 managed no window: " : "%1 did not start: ")
-                                .arg(QLatin1String(m.Program)) +
-                            QString::fromLocal8Bit(wm.readAll()).trimmed();
-        StopManager();
-        return why;
-    }
-    PumpFor(200);
-    r.Name = QLatin1String(m.Name);
-    return QString();
-}
-
-const TManager& ManagerNamed(const char* name)
-{
-    for (const TManager& m : kManagers)
-        if (qstrcmp(m.Name, name) == 0)
-            return m;
-    return kManagers[0];
-}
 
 class UnderAWindowManager : public ::testing::Test {
 protected:
@@ -418,12 +182,6 @@ void DragTitle(WId id, int dx, int dy)
     Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
-void ClickAt(QPoint p)
-{
-    Xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
-             QStringLiteral("1")});
-}
-
 // A list under test: how it opens and where its window and its value are.
 struct TListCase {
     const char* Name;
@@ -482,18 +240,6 @@ void CheckClosesOn(TAway away, const TListCase& c, TCustomForm* owner)
         c.Close();
         PumpFor(200);
     }
-}
-
-// Points of a control on the screen, taken from where the server has its
-// form's window (the window manager may have placed it elsewhere than the
-// program asked).
-QPoint OnScreen(TControl* c, TPoint local)
-{
-    TCustomForm* f = GetParentForm(c);
-    const QRect fw = PlaceOf(f->HostWidget()->winId());
-    const TPoint s = c->ClientToScreen(local);
-    const TPoint o = f->ClientOrigin();
-    return QPoint(fw.x() + s.X - o.X, fw.y() + s.Y - o.Y);
 }
 
 void Activate(TCustomForm* f)

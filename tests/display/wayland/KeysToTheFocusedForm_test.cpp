@@ -1,0 +1,219 @@
+// What is typed goes to the form whose window has the keyboard, under weston
+// (scripts/run-on-weston): two modeless forms, each with an edit and a combo
+// box of 30 items; the first form's window has the keyboard and its edit the
+// keys, then a click on the second form gives the compositor's keyboard to
+// the second (on its title bar, or on it while the first form's list is
+// open). Keys typed on the X server weston shows on are read back from both
+// forms' controls. Where each window is comes from weston's scene graph, so
+// the clicks land on what shows of each.
+#include "display/wayland/WaylandKit.h"
+
+#include "platform/controls/FormHost.h"
+#include "platform/controls/StdCtrls.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace WaylandKit;
+
+namespace {
+
+const char* const kNato[] = {"Alpha",  "Bravo",   "Charlie", "Delta",  "Echo",    "Foxtrot", "Golf",   "Hotel",
+                             "India",  "Juliett", "Kilo",    "Lima",   "Mike",    "November", "Oscar", "Papa",
+                             "Quebec", "Romeo",   "Sierra",  "Tango",  "Uniform", "Victor",  "Whiskey", "X-ray",
+                             "Yankee", "Zulu",    "One",     "Two",    "Three",   "Four"};
+
+struct TTypingForm {
+    std::unique_ptr<TForm> Form;
+    TEdit* Edit = nullptr;
+    TComboBox* Combo = nullptr;
+    QWindow* Window() const { return Form->HostWidget() ? Form->HostWidget()->windowHandle() : nullptr; }
+};
+
+TTypingForm MakeTypingForm(const QString& caption)
+{
+    TTypingForm t;
+    t.Form.reset(NewObject<TForm>(nullptr));
+    t.Form->SetBorderStyle(bsSingle);
+    t.Form->SetCaption(caption);
+    t.Form->SetBounds(200, 150, 320, 200);
+    t.Edit = NewObject<TEdit>(t.Form.get());
+    t.Edit->SetParent(t.Form.get());
+    t.Edit->SetBounds(20, 20, 160, 22);
+    t.Combo = NewObject<TComboBox>(t.Form.get());
+    t.Combo->SetParent(t.Form.get());
+    t.Combo->SetBounds(20, 70, 160, 22);
+    t.Combo->SetStyle(csDropDownList);
+    for (const char* s : kNato)
+        t.Combo->Items()->Add(QLatin1String(s));
+    t.Combo->SetItemIndex(0);
+    return t;
+}
+
+// The views of this program stacked over the top-level titled `title`.
+QList<QRect> ViewsAbove(const QString& title)
+{
+    QList<QRect> above;
+    for (const TView& v : SceneGraph()) {
+        if (v.Pid != QCoreApplication::applicationPid())
+            continue;
+        if (v.Role == QLatin1String("xdg_toplevel") && v.Title == title)
+            return above;
+        above << v.Place;
+    }
+    return above;
+}
+
+// The first of `points` that no view over the window covers.
+std::optional<QPoint> Uncovered(const QList<QPoint>& points, const QList<QRect>& above)
+{
+    for (const QPoint& p : points) {
+        bool covered = false;
+        for (const QRect& r : above)
+            covered = covered || r.contains(p);
+        if (!covered)
+            return p;
+    }
+    return std::nullopt;
+}
+
+// Points of the window's title bar (the caption the toolkit draws), left of
+// its boxes.
+QList<QPoint> TitleBar(const TView& v)
+{
+    QList<QPoint> points;
+    for (int x = v.Place.left() + 20; x < v.Place.right() - 90; x += 20)
+        points << QPoint(x, v.Place.top() + 12);
+    return points;
+}
+
+// Points of the form's client area right of its controls, then its edit.
+QList<QPoint> ClientPoints(const TView& v, const TTypingForm& t)
+{
+    const QPoint o = ContentOrigin(v, t.Form->HostWidget());
+    QList<QPoint> points{o + QPoint(t.Edit->Left() + t.Edit->Width() / 2, t.Edit->Top() + t.Edit->Height() / 2)};
+    for (int y = 20; y < t.Form->ClientHeight() - 10; y += 30)
+        for (int x = 200; x < t.Form->ClientWidth() - 10; x += 30)
+            points << o + QPoint(x, y);
+    return points;
+}
+
+// The program's active form by its caption.
+QString ActiveCaption()
+{
+    TCustomForm* f = Screen()->ActiveForm();
+    return f ? f->Caption() : QStringLiteral("(none)");
+}
+
+class KeysOnWayland : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { StartToolkit(); }
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland")) << "runs as a Wayland client";
+        ASSERT_TRUE(qEnvironmentVariable("DISPLAY").isEmpty()) << "no X server in the program's environment";
+        SetFormHostsEnabled(true);
+    }
+    void TearDown() override { SetFocusedWindowQuietly(nullptr); }
+};
+
+}  // namespace
+
+TEST_F(KeysOnWayland, WhatIsTypedGoesToTheFormWhoseWindowHasTheKeyboard)
+{
+    const QString firstTitle = QStringLiteral("Keys: first form"), secondTitle = QStringLiteral("Keys: second form");
+    TTypingForm a = MakeTypingForm(firstTitle);
+    TTypingForm b = MakeTypingForm(secondTitle);
+    // Neither window stands over the other (weston gives a click on a window
+    // that has a child window to the child): the second is the main form,
+    // which belongs to no form, and the first shows while nothing else does.
+    TCustomForm* savedMain = Application()->MainForm();
+    Application()->SetMainForm(b.Form.get());
+    struct TPutBack {
+        TCustomForm* Main;
+        ~TPutBack() { Application()->SetMainForm(Main); }
+    } putBack{savedMain};
+    a.Form->Show();
+    ASSERT_TRUE(TopLevel(firstTitle));
+    b.Form->Show();
+    ASSERT_TRUE(TopLevel(secondTitle));
+    Pump(300);
+    struct Case {
+        const char* Name;
+        bool ListOpen;  // the first form's list is open when the second is clicked
+        const char* Typed;
+    };
+    const Case cases[] = {
+        {"a click on the second form's title bar (or beside its controls)", false, "z"},
+        {"a click on the second form, the first form's list open", true, "q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (TTypingForm* t : {&a, &b}) {
+            t->Edit->SetText(QString());
+            t->Combo->SetItemIndex(0);
+        }
+        // The first form's window gets the keyboard by a click on what shows
+        // of it, and its edit the keys.
+        const auto first = TopLevel(firstTitle);
+        ASSERT_TRUE(first);
+        QList<QPoint> onFirst = ClientPoints(*first, a).mid(1);
+        onFirst << TitleBar(*first);
+        const auto atFirst = Uncovered(onFirst, ViewsAbove(firstTitle));
+        ASSERT_TRUE(atFirst) << "nothing of the first form shows";
+        // (A first click may reach no window while the fade of weston's start
+        // still covers its output.)
+        for (int i = 0; i < 3 && QGuiApplication::focusWindow() != a.Window(); ++i) {
+            ClickAt(*atFirst);
+            PumpUntil([&] { return QGuiApplication::focusWindow() == a.Window(); }, 1000);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == a.Window(); }))
+            << "the compositor did not give the first form the keyboard";
+        a.Form->SetFocus();
+        a.Edit->SetFocus();
+        ASSERT_TRUE(XDo({QStringLiteral("type"), QStringLiteral("a")}));
+        PumpUntil([&] { return !a.Edit->Text().isEmpty(); }, 2000);
+        ASSERT_EQ(a.Edit->Text().toStdString(), "a") << "the first form's edit";
+        std::optional<TView> list;
+        if (c.ListOpen) {
+            a.Combo->SetFocus();
+            a.Combo->SetDroppedDown(true);
+            list = PopupOf(a.Combo->ListWindow()->HostWidget());
+            ASSERT_TRUE(list) << "the list does not show";
+        }
+
+        const auto second = TopLevel(secondTitle);
+        ASSERT_TRUE(second);
+        QList<QRect> above = ViewsAbove(secondTitle);
+        if (list)
+            above << list->Place;
+        // The title bar, else (the first form over it) the client area beside
+        // the controls, where a click focuses none of them.
+        const QList<QPoint> onSecond =
+            c.ListOpen ? ClientPoints(*second, b) : TitleBar(*second) + ClientPoints(*second, b).mid(1);
+        const auto atSecond = Uncovered(onSecond, above);
+        ASSERT_TRUE(atSecond) << "nothing of the second form shows";
+        ClickAt(*atSecond);
+        ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == b.Window(); }))
+            << "the compositor did not give the second form the keyboard";
+        Pump(150);
+        ASSERT_TRUE(XDo({QStringLiteral("type"), QLatin1String(c.Typed)}));
+        PumpUntil([&] { return !b.Edit->Text().isEmpty() || a.Edit->Text() != QStringLiteral("a") ||
+                               a.Combo->ItemIndex() != 0; }, 2000);
+        Pump(150);
+
+        EXPECT_EQ(b.Edit->Text().toStdString(), c.Typed) << "the second form's edit";
+        EXPECT_EQ(a.Edit->Text().toStdString(), "a") << "the first form's edit";
+        EXPECT_EQ(a.Combo->Text().toStdString(), "Alpha") << "the first form's combo box";
+        EXPECT_EQ(ActiveCaption().toStdString(), b.Form->Caption().toStdString()) << "the program's active form";
+        if (c.ListOpen) {
+            EXPECT_FALSE(a.Combo->DroppedDown()) << "the first form's list still counts as open";
+            if (a.Combo->DroppedDown())
+                a.Combo->SetDroppedDown(false);
+        }
+    }
+    b.Form->Hide();
+    a.Form->Hide();
+}

@@ -1,0 +1,295 @@
+// Which form's control a typed key reaches once the window system has moved
+// the keyboard (the toolkit's focus window) to another window of the
+// program: the form whose window has the keyboard becomes the active form
+// and its focused control takes the keys, a list of the form left closes
+// with nothing chosen, and nothing moves while a drop-down form is open over
+// the form whose window keeps the keyboard, nor to a form that is disabled,
+// blocked by a modal form or no form at all.
+#include "StdKit.h"
+
+#include "platform/controls/FormHost.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <memory>
+
+namespace {
+
+const char* const kNato[] = {"Alpha",   "Bravo",  "Charlie", "Delta",   "Echo",    "Foxtrot", "Golf",    "Hotel",
+                             "India",   "Juliett", "Kilo",   "Lima",    "Mike",    "November", "Oscar",  "Papa",
+                             "Quebec",  "Romeo",  "Sierra",  "Tango",   "Uniform", "Victor",  "Whiskey", "X-ray",
+                             "Yankee",  "Zulu",   "One",     "Two",     "Three",   "Four"};
+
+// A modeless form as a person sees it: an edit, then a combo box of 30
+// items, in that order of tabs.
+struct TTypingForm {
+    TForm* Form = nullptr;
+    TEdit* Edit = nullptr;
+    TComboBox* Combo = nullptr;
+};
+
+class KeysToTheFocusedFormTest : public StdTest {
+protected:
+    void SetUp() override {
+        SetFormHostsEnabled(true);
+        StdTest::SetUp();
+    }
+    void TearDown() override {
+        for (auto it = Made.rbegin(); it != Made.rend(); ++it) delete *it;
+        StdTest::TearDown();
+        SetFormHostsEnabled(false);
+    }
+
+    TTypingForm MakeTypingForm(const char* caption, int left) {
+        TTypingForm t;
+        t.Form = NewObject<TForm>(nullptr);
+        t.Form->SetCaption(QLatin1String(caption));
+        Made.push_back(t.Form);
+        t.Form->SetBounds(left, 100, 300, 200);
+        t.Edit = NewObject<TEdit>(t.Form);
+        t.Edit->SetParent(t.Form);
+        t.Edit->SetBounds(10, 10, 150, 21);
+        t.Combo = NewObject<TComboBox>(t.Form);
+        t.Combo->SetParent(t.Form);
+        t.Combo->SetBounds(10, 50, 150, 21);
+        t.Combo->SetStyle(csDropDownList);
+        for (const char* s : kNato) t.Combo->Items()->Add(QLatin1String(s));
+        t.Combo->SetItemIndex(0);
+        t.Form->Show();
+        return t;
+    }
+
+    // The toolkit's focus window moves to the window of `w`, as the window
+    // system moves it (the window manager's key, a click on the frame).
+    static QWindow* GiveKeyboard(QWidget* w) {
+        QWindow* win = w ? w->windowHandle() : nullptr;
+        if (!win) return nullptr;
+        win->requestActivate();
+        for (int i = 0; i < 5 && QGuiApplication::focusWindow() != win; ++i) QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return QGuiApplication::focusWindow();
+    }
+
+    std::vector<TCustomForm*> Made;
+};
+
+// The active form by its caption.
+std::string Active() {
+    TCustomForm* f = Screen()->ActiveForm();
+    return f ? f->Caption().toStdString() : "(none)";
+}
+
+// The keyboard moved by the window system from the first form's window to
+// the second's: what is typed reaches the second form's focused control,
+// with or without something open over the first, which closes with nothing
+// chosen: its list (the value kept), a drop-down form, a pop-up of no form
+// (as the date picker's calendar is), each holding the activation.
+TEST_F(KeysToTheFocusedFormTest, TheFormWhoseWindowGetsTheKeyboardTakesWhatIsTyped) {
+    enum class Open { Nothing, List, DropDownForm, PopupOfNoForm };
+    struct Case {
+        const char* Name;
+        Open Over;  // open over the first form when the keyboard goes
+        const char* Typed;
+    };
+    const Case cases[] = {
+        {"the first form's edit focused", Open::Nothing, "z"},
+        {"the first form's list open", Open::List, "q"},
+        {"a drop-down form open over the first form", Open::DropDownForm, "q"},
+        {"a pop-up of no form open", Open::PopupOfNoForm, "q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTypingForm a = MakeTypingForm("first", 100);
+        TTypingForm b = MakeTypingForm("second", 500);
+        QCoreApplication::processEvents();
+        a.Form->SetFocus();
+        a.Edit->SetFocus();
+        ASSERT_EQ(GiveKeyboard(a.Form->HostWidget()), a.Form->HostWidget()->windowHandle());
+        QStringList events;
+        a.Combo->OnChange = [&](TObject*) { events << "change"; };
+        a.Combo->OnCloseUp = [&](TObject*) { events << "closeup"; };
+        std::unique_ptr<TForm> ownerless;
+        TForm* popup = nullptr;
+        TEdit* popupEdit = nullptr;
+        switch (c.Over) {
+        case Open::Nothing: break;
+        case Open::List:
+            a.Combo->SetFocus();
+            a.Combo->SetDroppedDown(true);
+            Input::KeyDown(VK_DOWN);
+            ASSERT_TRUE(a.Combo->DroppedDown());
+            break;
+        case Open::DropDownForm:
+        case Open::PopupOfNoForm:
+            // Frameless and kept on top, as a drop-down form is; it closes
+            // when it loses the activation.
+            popup = NewObject<TForm>(c.Over == Open::DropDownForm ? a.Form : nullptr);
+            if (c.Over == Open::PopupOfNoForm) ownerless.reset(popup);
+            popup->SetCaption(QLatin1String(c.Over == Open::DropDownForm ? "drop-down" : "pop-up of no form"));
+            popup->SetBorderStyle(bsNone);
+            popup->SetFormStyle(fsStayOnTop);
+            popup->SetBounds(120, 160, 200, 60);
+            popup->OnDeactivate = [popup](TObject*) { popup->Hide(); };
+            popupEdit = NewObject<TEdit>(popup);
+            popupEdit->SetParent(popup);
+            popupEdit->SetBounds(5, 5, 150, 21);
+            popup->Show();
+            ASSERT_EQ(Active(), popup->Caption().toStdString());
+            break;
+        }
+        if (c.Over != Open::Nothing) {
+            // A pop-up's window never has the keyboard (on X11 and on
+            // Wayland its form's window keeps it); the offscreen platform
+            // gives it to the pop-up as it shows.
+            ASSERT_EQ(GiveKeyboard(a.Form->HostWidget()), a.Form->HostWidget()->windowHandle());
+            ASSERT_TRUE(a.Combo->DroppedDown() || (popup && popup->IsShownOnScreen())) << "it closed at once";
+        }
+
+        ASSERT_EQ(GiveKeyboard(b.Form->HostWidget()), b.Form->HostWidget()->windowHandle());
+        Type(QLatin1String(c.Typed));
+
+        EXPECT_EQ(Active(), "second");
+        EXPECT_EQ(b.Edit->Text(), QLatin1String(c.Typed)) << "the second form's edit";
+        EXPECT_EQ(a.Edit->Text(), QString()) << "the first form's edit";
+        EXPECT_EQ(a.Combo->Text(), QStringLiteral("Alpha")) << "the first form's combo box";
+        EXPECT_FALSE(a.Combo->DroppedDown()) << "the first form's list stays open";
+        EXPECT_EQ(events, c.Over == Open::List ? QStringList{"closeup"} : QStringList())
+            << "the list did not close cancelled";
+        if (popup) {
+            EXPECT_FALSE(popup->IsShownOnScreen()) << "the pop-up stays open";
+            EXPECT_EQ(popupEdit->Text(), QString()) << "the pop-up's edit";
+        }
+        delete b.Form;
+        delete a.Form;
+        Made.clear();
+    }
+}
+
+// What keeps the keys where they are when the toolkit's focus window
+// changes: a drop-down form open over the form whose window gets the
+// keyboard (on X11 the drop-down's own window never has it), a form disabled
+// or blocked by a modal form, and a window of no form (the toolkit's own
+// message boxes, file dialogs and menus).
+TEST_F(KeysToTheFocusedFormTest, TheKeysStayWhereTheyGoWhenTheNewWindowMayNotTakeThem) {
+    enum class To { OwnerOfTheDropDown, DisabledForm, BlockedByAModalForm, NoFormsWindow };
+    struct Case {
+        const char* Name;
+        To Where;
+    };
+    const Case cases[] = {
+        {"a drop-down form open over the form whose window gets the keyboard", To::OwnerOfTheDropDown},
+        {"the other form is disabled", To::DisabledForm},
+        {"a modal form is shown", To::BlockedByAModalForm},
+        {"a window that is no form's", To::NoFormsWindow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTypingForm a = MakeTypingForm("first", 100);
+        TTypingForm b = MakeTypingForm("second", 500);
+        QCoreApplication::processEvents();
+        a.Form->SetFocus();
+        a.Edit->SetFocus();
+        ASSERT_EQ(GiveKeyboard(a.Form->HostWidget()), a.Form->HostWidget()->windowHandle());
+        switch (c.Where) {
+        case To::OwnerOfTheDropDown: {
+            // Frameless and kept on top, as a drop-down form is; it closes
+            // when it loses the activation.
+            auto* drop = NewObject<TForm>(a.Form);
+            drop->SetBorderStyle(bsNone);
+            drop->SetFormStyle(fsStayOnTop);
+            drop->SetCaption(QStringLiteral("drop-down"));
+            drop->SetBounds(120, 160, 200, 60);
+            drop->OnDeactivate = [drop](TObject*) { drop->Hide(); };
+            auto* edit = NewObject<TEdit>(drop);
+            edit->SetParent(drop);
+            edit->SetBounds(5, 5, 150, 21);
+            drop->Show();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(Active(), "drop-down");
+            ASSERT_EQ(GiveKeyboard(a.Form->HostWidget()), a.Form->HostWidget()->windowHandle());
+            Type(QStringLiteral("x"));
+            EXPECT_TRUE(drop->IsShownOnScreen()) << "the drop-down form closed";
+            EXPECT_EQ(Active(), "drop-down");
+            EXPECT_EQ(edit->Text(), QStringLiteral("x")) << "the drop-down form's edit";
+            EXPECT_EQ(a.Edit->Text(), QString()) << "the form's own edit";
+            drop->Hide();
+            break;
+        }
+        case To::DisabledForm:
+            b.Form->SetEnabled(false);
+            GiveKeyboard(b.Form->HostWidget());
+            Type(QStringLiteral("x"));
+            EXPECT_EQ(Active(), "first");
+            EXPECT_EQ(a.Edit->Text(), QStringLiteral("x"));
+            EXPECT_EQ(b.Edit->Text(), QString()) << "the disabled form's edit";
+            break;
+        case To::BlockedByAModalForm: {
+            auto* modal = NewObject<TForm>(a.Form);
+            modal->SetCaption(QStringLiteral("modal"));
+            modal->SetBounds(200, 300, 200, 100);
+            auto* edit = NewObject<TEdit>(modal);
+            edit->SetParent(modal);
+            edit->SetBounds(5, 5, 150, 21);
+            bool ran = false;
+            Script.AnswerModal([&](TCustomForm* m) {
+                ran = true;
+                QCoreApplication::processEvents();
+                ASSERT_EQ(Active(), "modal");
+                GiveKeyboard(b.Form->HostWidget());
+                Type(QStringLiteral("x"));
+                EXPECT_EQ(Active(), "modal");
+                EXPECT_EQ(edit->Text(), QStringLiteral("x")) << "the modal form's edit";
+                EXPECT_EQ(b.Edit->Text(), QString()) << "the blocked form's edit";
+                m->SetModalResult(mrCancel);
+            });
+            modal->ShowModal();
+            EXPECT_TRUE(ran);
+            delete modal;
+            break;
+        }
+        case To::NoFormsWindow: {
+            auto box = std::make_unique<QWidget>();
+            box->setGeometry(300, 300, 120, 80);
+            box->show();
+            GiveKeyboard(box.get());
+            Type(QStringLiteral("x"));
+            EXPECT_EQ(Active(), "first");
+            EXPECT_EQ(a.Edit->Text(), QStringLiteral("x"));
+            box.reset();
+            break;
+        }
+        }
+        delete b.Form;
+        delete a.Form;
+        Made.clear();
+    }
+}
+
+// Two forms shown one after the other, each asking for the activation: the
+// window system's answer for the first comes after the program asked for the
+// second, and must not take the activation back to the first (the second
+// would hear a deactivation it never had, and lose a drop-down form opened
+// meanwhile).
+TEST_F(KeysToTheFocusedFormTest, ALateAnswerToAnEarlierActivationMovesNothing) {
+    TTypingForm a = MakeTypingForm("first", 100);
+    a.Form->Hide();
+    TTypingForm b = MakeTypingForm("second", 500);
+    b.Form->Hide();
+    QCoreApplication::processEvents();
+    int deactivations = 0;
+    b.Form->OnDeactivate = [&](TObject*) { ++deactivations; };
+    a.Form->Show();
+    b.Form->Show();
+    b.Edit->SetFocus();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    Type(QStringLiteral("k"));
+    EXPECT_EQ(Active(), "second");
+    EXPECT_EQ(deactivations, 0) << "the second form was deactivated by the first's late activation";
+    EXPECT_EQ(b.Edit->Text(), QStringLiteral("k"));
+    EXPECT_EQ(a.Edit->Text(), QString());
+}
+
+}  // namespace
