@@ -2,7 +2,8 @@
 // What becomes of a job on a queue: it is made and sent its document, and
 // counts as sent only when the scheduler answered its document, or, its
 // answer lost, when the job is found printing or printed; one found
-// waiting is cancelled, and so is one the scheduler refused.
+// waiting is cancelled (JobAfterNoAnswer), and the printer cancels one the
+// scheduler refused (CancelJob).
 #include "platform/printclient/QueuePaper.h"
 
 #include <QByteArray>
