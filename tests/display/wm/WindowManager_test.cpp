@@ -11,6 +11,7 @@
 // lists and states.
 #include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
+#include "display/wm/Managers.h"
 #include "display/wm/XWindows.h"
 
 #include "app/UComon.h"
@@ -161,22 +162,6 @@ struct TStartedProcess {
         Process.waitForFinished(3000);
     }
 };
-
-// A window manager as a person runs it, with what the test needs to know.
-struct TManager {
-    const char* Name;
-    // The program; none for a server without a window manager.
-    const char* Program;
-    // Root-window properties it has set once it manages windows (it names
-    // itself, and its client lists and work area come last): a window asking
-    // to be shown before that may never be managed.
-    QStringList ReadyWhen;
-    // The key that maximises or makes full screen the active window, as
-    // xdotool names it; empty when its default bindings have none.
-    const char* MaximiseKey;
-};
-
-void PrintTo(const TManager& m, std::ostream* os) { *os << m.Name; }
 
 const TManager kManagers[] = {
     {"none", nullptr, {}, ""},
@@ -616,6 +601,18 @@ TDropDownOwner DropDownOwner(int left, int top, int width, int height, bool show
 }
 
 } // namespace
+
+// For the other files of this program (Managers.h).
+namespace WmShared {
+std::vector<TManager> ManagersToRun() { return ::ManagersToRun(); }
+QString UseManager(const TManager& m) { return ::UseManager(m); }
+void StopManager() { ::StopManager(); }
+QRect PlaceOf(WId id) { return ::PlaceOf(id); }
+bool Viewable(WId id) { return ::Viewable(id); }
+void ClickAt(QPoint p) { ::ClickAt(p); }
+void DragTitle(WId id, int dx, int dy) { ::DragTitle(id, dx, dy); }
+QPoint OnScreen(TControl* c, TPoint local) { return ::OnScreen(c, local); }
+}  // namespace WmShared
 
 TEST_F(UnderAWindowManager, TheBaudrateListClosesWhenItsDialogMovesOrAnotherProgramIsChosen)
 {
