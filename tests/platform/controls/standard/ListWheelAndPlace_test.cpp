@@ -90,6 +90,22 @@ TEST_F(ListWheelTest, AListThatCannotScrollOrIsClosedTakesTheWheelQuietly) {
         c->SetDroppedDown(false);
         c->Free();
     }
+    // A combo disabled while its list is open closes it with nothing picked;
+    // a turn over the list's window then moves nothing.
+    {
+        TComboBox* c = NatoCombo();
+        c->SetItemIndex(1);
+        OpenByMouse(c);
+        ASSERT_TRUE(c->DroppedDown());
+        TComboListWindow* list = c->ListWindow();
+        c->SetEnabled(false);
+        EXPECT_FALSE(c->DroppedDown());
+        EXPECT_FALSE(list->Showing());
+        Input::Wheel(list, -120);
+        EXPECT_EQ(c->ItemIndex(), 1);
+        EXPECT_EQ(list->TopIndex(), 0);
+        c->Free();
+    }
     // A turn that reaches the list's window after it closed moves nothing.
     TComboBox* c = NatoCombo();
     c->SetItemIndex(4);
