@@ -3,6 +3,7 @@
 #include "gridpack/dropdown/ExDropDown.h"
 
 #include "gridpack/basegrid/RorIdad.h"
+#include "platform/controls/Monitors.h"
 #include "platform/graphics/ImageList.h"
 
 #include <algorithm>
@@ -816,13 +817,15 @@ void TExCustomDropDown::DoDropDown() {
     }
     // 7: the anchor point, the edit's top-left corner on the screen.
     const TPoint P = Parent() ? Parent()->ClientToScreen(Point(Left(), Top())) : ClientToScreen(Point(0, 0));
-    // 8: below or above; the test compares the edit's top with the screen.
+    // 8: below or above; the test compares the edit's top with the bottom
+    // of the edit's monitor.
+    const TMonitorArea monitor = MonitorOf(Bounds(P.X, P.Y, Width(), Height()));
     const int pw = f->Width(), ph = f->Height();
     int top;
     switch (FDropPosition) {
     case dpDown: top = P.Y + Height() - 1; break;
     case dpUp: top = P.Y - ph; break;
-    default: top = GetSystemMetrics(SM_CYSCREEN) > P.Y + ph ? P.Y + Height() - 1 : P.Y - ph; break;
+    default: top = monitor.Bounds.Bottom > P.Y + ph ? P.Y + Height() - 1 : P.Y - ph; break;
     }
     int left = P.X;
     f->SetBounds(left, top, pw, ph);
@@ -830,13 +833,13 @@ void TExCustomDropDown::DoDropDown() {
     bool acceptdrop = true;
     if (OnDropDown) OnDropDown(this, acceptdrop);
     if (!acceptdrop) return;
-    // 10: kept inside the work area at the right edge only.
-    const TRect work = ScreenWorkArea();
-    if (work.Left >= 0 && left < work.Right && left + pw > work.Right) left = work.Right - pw;
     // 11: the size the user left it at wins.
     int W = pw, H = ph;
     if (FUserDropDownWidth != -1) W = FUserDropDownWidth;
     if (FUserDropDownHeight != -1) H = FUserDropDownHeight;
+    // 10: whole inside the work area of the edit's monitor sideways, at the
+    // width it shows at: its right edge first, then its left.
+    if (PopupsStandWhereAsked()) left = PopupLeftInside(left, W, monitor.WorkArea);
     // 12: shown (and activated) at no size first.
     f->SetMinSize(0, 0);
     f->SetBounds(left, top, 0, 0);

@@ -10,6 +10,7 @@
 #include "gridpack/basegrid/SgHTMLE.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Messages.h"
+#include "platform/controls/Monitors.h"
 
 #include <cstdlib>
 
@@ -384,12 +385,12 @@ void THTMLHintWindow::ActivateHint(TRect r, const QString& AHint)
     FTextHeight = h;
     r.Right = r.Left + w + (wide ? 8 : 16);
     r.Bottom = r.Top + h + 4;
-    // Kept 2 pixels inside the screen's right and bottom edges.
-    const TSize scr = ScreenSize();
-    if (r.Right > scr.cx - 2)
-        OffsetRect(r, scr.cx - 2 - r.Right, 0);
-    if (r.Bottom > scr.cy - 2)
-        OffsetRect(r, 0, scr.cy - 2 - r.Bottom);
+    // Kept 2 pixels inside the right and bottom edges of its monitor.
+    const TRect scr = MonitorOf(r).Bounds;
+    if (r.Right > scr.Right - 2)
+        OffsetRect(r, scr.Right - 2 - r.Right, 0);
+    if (r.Bottom > scr.Bottom - 2)
+        OffsetRect(r, 0, scr.Bottom - 2 - r.Bottom);
     THintWindow::ActivateHint(r, AHint);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/controls/DateTimePicker.h"
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/Monitors.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/MathUtils.h"
 
@@ -705,7 +706,10 @@ void TDateTimePicker::DropDown() {
     FPopup->OnDeactivate = [this](TObject*) {
         if (FPopup) CloseUp(false);
     };
-    const TPoint at = ScreenBottomLeft();
+    // Under the picker, or above it, whole on its monitor.
+    const TPoint origin = ClientToScreen(Point(0, 0));
+    const TPoint at = PopupPlaceBeside(Bounds(origin.X, origin.Y, Width(), Height()),
+                                       TSize(FPopup->Width(), FPopup->Height()));
     FPopup->Popup(at.X, at.Y);
     Invalidate();
 }

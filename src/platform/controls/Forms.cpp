@@ -1,6 +1,7 @@
 #include "platform/controls/Forms.h"
 
 #include "platform/controls/FormHost.h"
+#include "platform/controls/Monitors.h"
 #include "platform/core/Files.h"
 #include "platform/core/Threads.h"
 #include "platform/graphics/ProgramFonts.h"
@@ -1104,12 +1105,12 @@ void THintWindow::ActivateHintData(TRect r, const QString& AHint, void*) { Activ
 
 void THintWindow::ActivateHint(TRect r, const QString& AHint) {
     SetCaption(AHint);
-    // Keep the whole hint on the screen.
-    const TSize scr = ScreenSize();
-    if (r.Right > scr.cx) OffsetRect(r, scr.cx - r.Right, 0);
-    if (r.Left < 0) OffsetRect(r, -r.Left, 0);
-    if (r.Bottom > scr.cy) OffsetRect(r, 0, scr.cy - r.Bottom);
-    if (r.Top < 0) OffsetRect(r, 0, -r.Top);
+    // Keep the whole hint on the monitor it is shown on.
+    const TRect scr = MonitorOf(r).Bounds;
+    if (r.Right > scr.Right) OffsetRect(r, scr.Right - r.Right, 0);
+    if (r.Left < scr.Left) OffsetRect(r, scr.Left - r.Left, 0);
+    if (r.Bottom > scr.Bottom) OffsetRect(r, 0, scr.Bottom - r.Bottom);
+    if (r.Top < scr.Top) OffsetRect(r, 0, scr.Top - r.Top);
     SetBoundsRect(r);
     FActive = true;
     // Shown without activation: the focus stays where it was.

@@ -1,4 +1,5 @@
 #include "platform/controls/Messages.h"
+#include "platform/controls/Monitors.h"
 
 #include "platform/core/Threads.h"
 
@@ -168,6 +169,8 @@ struct ScreenState {
     TSize size{1920, 1080};
     TRect workArea{0, 0, 1920, 1040};
     int wheelLines = 3;
+    // Monitors a test named; empty: the toolkit's, or the one screen above.
+    std::vector<TMonitorArea> monitors;
     QHash<int, int> metrics{
         {SM_CXVSCROLL, 17}, {SM_CYHSCROLL, 17}, {SM_CYCAPTION, 23}, {SM_CXBORDER, 1},
         {SM_CYBORDER, 1}, {SM_CXDLGFRAME, 3}, {SM_CYDLGFRAME, 3}, {SM_CYVTHUMB, 17},
@@ -223,6 +226,75 @@ void SetScreenSize(const TSize& s) {
     TheScreen().size = s;
     TheScreen().sizeSet = true;
 }
+namespace {
+// The monitors as the program sees them now: a test's, the toolkit's
+// screens, or the one screen of a headless run (or of a test that set it).
+std::vector<TMonitorArea> Monitors() {
+    if (!TheScreen().monitors.empty()) return TheScreen().monitors;
+    std::vector<TMonitorArea> all;
+    if (!TheScreen().sizeSet && !TheScreen().workAreaSet && RealScreen())
+        for (QScreen* s : QGuiApplication::screens())
+            all.push_back({FromQRect(s->geometry()), FromQRect(s->availableGeometry())});
+    if (all.empty()) {
+        const TSize size = ScreenSize();
+        all.push_back({Rect(0, 0, size.cx, size.cy), ScreenWorkArea()});
+    }
+    return all;
+}
+// How far `r` lies from the monitor's rectangle `m` (0 when they touch or
+// overlap), squared.
+long long DistanceSquared(const TRect& r, const TRect& m) {
+    const long long dx = r.Right <= m.Left ? m.Left - r.Right + 1 : m.Right <= r.Left ? r.Left - m.Right + 1 : 0;
+    const long long dy = r.Bottom <= m.Top ? m.Top - r.Bottom + 1 : m.Bottom <= r.Top ? r.Top - m.Bottom + 1 : 0;
+    return dx * dx + dy * dy;
+}
+}  // namespace
+
+TMonitorArea MonitorOf(const TRect& r) {
+    const std::vector<TMonitorArea> all = Monitors();
+    const TRect probe = r.IsEmpty() ? Rect(r.Left, r.Top, r.Left + 1, r.Top + 1) : r;
+    const TMonitorArea* best = &all.front();
+    long long bestArea = -1, bestDistance = -1;
+    for (const TMonitorArea& m : all) {
+        TRect common;
+        const long long area =
+            IntersectRect(common, probe, m.Bounds) ? (long long)common.Width() * common.Height() : 0;
+        const long long distance = DistanceSquared(probe, m.Bounds);
+        if (area > bestArea || (area == 0 && bestArea == 0 && distance < bestDistance)) {
+            best = &m;
+            bestArea = area;
+            bestDistance = distance;
+        }
+    }
+    TMonitorArea found = *best;
+    if (found.WorkArea.IsEmpty()) found.WorkArea = found.Bounds;
+    return found;
+}
+
+void SetMonitorsForTest(const std::vector<TMonitorArea>& monitors) { TheScreen().monitors = monitors; }
+
+bool PopupsStandWhereAsked() {
+    return !qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
+           !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+int PopupLeftInside(int left, int width, const TRect& work) {
+    if (work.IsEmpty()) return left;
+    if (left + width > work.Right) left = work.Right - width;
+    if (left < work.Left) left = work.Left;
+    return left;
+}
+
+TPoint PopupPlaceBeside(const TRect& anchor, TSize size, TPopupSide side) {
+    const TRect work = MonitorOf(anchor).WorkArea;
+    int top = anchor.Bottom;
+    if (side == psAbove) top = anchor.Top - size.cy;
+    else if (side == psAuto && top + size.cy > work.Bottom && anchor.Top - work.Top > work.Bottom - top)
+        top = anchor.Top - size.cy;
+    const int left = PopupsStandWhereAsked() ? PopupLeftInside(anchor.Left, size.cx, work) : anchor.Left;
+    return Point(left, top);
+}
+
 int ToolkitPixelsPerInch() {
     if (QScreen* s = RealScreen()) return int(s->logicalDotsPerInch() + 0.5);
     return 96;

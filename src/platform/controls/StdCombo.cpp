@@ -2,6 +2,7 @@
 // the drop-down list window, keyboard and mouse, and the notifications.
 #include "platform/controls/Clipboard.h"
 #include "platform/controls/Input.h"
+#include "platform/controls/Monitors.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/StdCtrls.h"
 
@@ -101,6 +102,13 @@ void TComboListWindow::WndProc(TMessage& M) {
         default: break;
         }
         M.Result = 0;
+        return;
+    }
+    if (M.Msg == WM_MOUSEWHEEL) {
+        // The list window has no parent to pass the wheel to: its combo
+        // scrolls it, by its own handler (a grid's in-cell combo moves its
+        // choice). A list already closed takes no turn.
+        if (FCombo->DroppedDown()) M.Result = FCombo->Perform(M.Msg, M.WParam, M.LParam);
         return;
     }
     TPopupForm::WndProc(M);
@@ -370,16 +378,15 @@ void TCustomComboBox::OpenList() {
         FList->AfterConstruction();
     }
     FHighlight = FItemIndex;
+    FWheelRest = 0;
     int h = 2;
     const int n = FItems->Count();
     const int shown = std::clamp(n, 1, FDropDownCount);
     for (int i = 0; i < shown; ++i) h += ItemHeightOf(i < n ? i : -1);
-    TPoint at = ClientToScreen(Point(0, Height()));
-    // A list that would run past the bottom of the work area opens above the
-    // combo instead, when there is more room there.
-    const TRect work = ScreenWorkArea();
-    const int top = ClientToScreen(Point(0, 0)).Y;
-    if (at.Y + h > work.Bottom && top - work.Top > work.Bottom - at.Y) at.Y = top - h;
+    // Under the combo, above it when it does not fit below and there is more
+    // room there, and whole on the combo's monitor sideways.
+    const TPoint origin = ClientToScreen(Point(0, 0));
+    const TPoint at = PopupPlaceBeside(Bounds(origin.X, origin.Y, Width(), Height()), TSize(DroppedWidth(), h));
     FList->SetBounds(at.X, at.Y, DroppedWidth(), h);
     FList->SetTopIndex(0);
     FList->MakeVisible(FHighlight);
@@ -832,10 +839,16 @@ void TCustomComboBox::WMLButtonUp(TMessage& M) {
 void TCustomComboBox::WMMouseWheel(TMessage& M) {
     const int delta = static_cast<std::int16_t>((M.WParam >> 16) & 0xFFFF);
     if (DroppedDown()) {
-        FList->SetTopIndex(FList->TopIndex() + (delta < 0 ? 3 : -3));
+        // Three items a notch; a finer wheel's steps add up to notches.
+        FWheelRest += delta;
+        const int notches = FWheelRest / WHEEL_DELTA;
+        FWheelRest -= notches * WHEEL_DELTA;
+        if (notches != 0) FList->SetTopIndex(FList->TopIndex() - 3 * notches);
         M.Result = 1;
         return;
     }
+    // A message that turns nothing moves nothing.
+    if (delta == 0) return;
     if (Focused() && FItems->Count() > 0) {
         ListKey(delta < 0 ? VK_DOWN : VK_UP);
         M.Result = 1;

@@ -10,6 +10,7 @@
 
 #include "platform/controls/FormHost.h"
 #include "platform/controls/StdCtrls.h"
+#include "support/NatoItems.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -19,11 +20,6 @@
 using namespace WaylandKit;
 
 namespace {
-
-const char* const kNato[] = {"Alpha",  "Bravo",   "Charlie", "Delta",  "Echo",    "Foxtrot", "Golf",   "Hotel",
-                             "India",  "Juliett", "Kilo",    "Lima",   "Mike",    "November", "Oscar", "Papa",
-                             "Quebec", "Romeo",   "Sierra",  "Tango",  "Uniform", "Victor",  "Whiskey", "X-ray",
-                             "Yankee", "Zulu",    "One",     "Two",    "Three",   "Four"};
 
 struct TTypingForm {
     std::unique_ptr<TForm> Form;
@@ -46,8 +42,8 @@ TTypingForm MakeTypingForm(const QString& caption)
     t.Combo->SetParent(t.Form.get());
     t.Combo->SetBounds(20, 70, 160, 22);
     t.Combo->SetStyle(csDropDownList);
-    for (const char* s : kNato)
-        t.Combo->Items()->Add(QLatin1String(s));
+    for (const QString& s : NatoItems())
+        t.Combo->Items()->Add(s);
     t.Combo->SetItemIndex(0);
     return t;
 }

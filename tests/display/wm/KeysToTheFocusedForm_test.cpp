@@ -14,6 +14,7 @@
 #include "platform/controls/FormHost.h"
 #include "platform/controls/StdCtrls.h"
 #include "support/ToolkitApp.h"
+#include "support/NatoItems.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -26,11 +27,6 @@ using DisplayKit::PumpFor;
 using DisplayKit::PumpUntil;
 
 namespace {
-
-const char* const kNato[] = {"Alpha",  "Bravo",   "Charlie", "Delta",  "Echo",    "Foxtrot", "Golf",   "Hotel",
-                             "India",  "Juliett", "Kilo",    "Lima",   "Mike",    "November", "Oscar", "Papa",
-                             "Quebec", "Romeo",   "Sierra",  "Tango",  "Uniform", "Victor",  "Whiskey", "X-ray",
-                             "Yankee", "Zulu",    "One",     "Two",    "Three",   "Four"};
 
 // A modeless form with an edit and, below it, a combo box of 30 items that
 // picks by the first letter typed.
@@ -54,8 +50,8 @@ TTypingForm ShowTypingForm(const QString& caption, int left)
     t.Combo->SetParent(t.Form.get());
     t.Combo->SetBounds(20, 70, 160, 21);
     t.Combo->SetStyle(csDropDownList);
-    for (const char* s : kNato)
-        t.Combo->Items()->Add(QLatin1String(s));
+    for (const QString& s : NatoItems())
+        t.Combo->Items()->Add(s);
     t.Combo->SetItemIndex(0);
     t.Form->Show();
     return t;

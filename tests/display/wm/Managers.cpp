@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QFile>
+#include <algorithm>
 #include <memory>
 
 using DisplayKit::PumpFor;
@@ -245,6 +247,25 @@ QPoint OnScreen(TControl* c, TPoint local)
     const TPoint s = c->ClientToScreen(local);
     const TPoint o = f->ClientOrigin();
     return QPoint(fw.x() + s.X - o.X, fw.y() + s.Y - o.Y);
+}
+
+// Drags the window by the middle of its frame's title bar by (dx, dy), as a
+// person's mouse does: press, moves past the window manager's threshold,
+// release.
+void DragTitle(WId id, int dx, int dy)
+{
+    const QRect c = PlaceOf(id);
+    const int title = std::max(TitleHeight(id), 8);
+    const QPoint from(c.x() + c.width() / 2, c.y() - title / 2);
+    Xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+             QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 5; ++step) {
+        QThread::msleep(40);
+        Xdotool({QStringLiteral("mousemove"), QString::number(from.x() + dx * step / 5),
+                 QString::number(from.y() + dy * step / 5)});
+    }
+    QThread::msleep(40);
+    Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 }  // namespace Managers

@@ -75,5 +75,9 @@ void ClickAt(QPoint p);
 // form's window (the window manager may have placed it elsewhere than the
 // program asked).
 QPoint OnScreen(TControl* c, TPoint local);
+// Drags the window by the middle of its frame's title bar by (dx, dy), as a
+// person's mouse does: press, moves past the window manager's threshold,
+// release.
+void DragTitle(WId id, int dx, int dy);
 
 }  // namespace Managers

@@ -129,3 +129,24 @@ TEST_F(DetailTest, RowLayout) {
     copy.Assign(Detail->Items());
     EXPECT_EQ(copy.Item(0)->Notes, QStringLiteral("<b>notes</b>"));
 }
+
+// The wheel over the open popup's list (the control under the mouse) moves
+// the selector's item by the edit's own wheel handling, one a notch, and
+// over the popup's frame the same.
+TEST_F(DetailTest, TheWheelOverTheOpenListStepsItsItem) {
+    for (int i = 0; i < 8; ++i) Detail->Items()->Add()->SetCaption(QStringLiteral("Item %1").arg(i));
+    Detail->SetItemIndex(0);
+    Detail->ShowDropDown();
+    ASSERT_TRUE(Detail->DroppedDown());
+    TExCustomItemSelector* s = Detail->ItemSelector();
+    Input::Wheel(s->SelectorPanel(), -120);
+    EXPECT_EQ(s->ItemIndex(), 1);
+    Input::Wheel(s->SelectorPanel(), -120);
+    EXPECT_EQ(s->ItemIndex(), 2);
+    Input::Wheel(s->SelectorPanel(), 120);
+    EXPECT_EQ(s->ItemIndex(), 1);
+    Input::Wheel(Detail->DropDownForm(), -120);
+    EXPECT_EQ(s->ItemIndex(), 2);
+    EXPECT_TRUE(Detail->DroppedDown());
+    Detail->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+}

@@ -3,6 +3,7 @@
 #include "DropDownKit.h"
 
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Monitors.h"
 
 class DropDownPopupTest : public DropDownTest {
 protected:
@@ -342,4 +343,62 @@ TEST_F(DropDownPopupTest, APopupWithoutBorderColourDrawsNoOutline) {
     img = Popup->RenderClient();
     EXPECT_EQ(CountColour(img, 0x0000FF, Rect(0, 0, 100, 1)), 100);
     EXPECT_EQ(CountColour(img, 0x0000FF, Rect(0, 0, 1, 100)), 100);
+}
+
+// The popup stands whole on the monitor of its edit sideways (right edge
+// first, then left), whatever monitor the mouse is on; below or above by the
+// bottom of the edit's monitor.
+TEST_F(DropDownPopupTest, OpensWholeSidewaysOnTheMonitorOfItsEdit) {
+    struct TMonitorsScope {
+        explicit TMonitorsScope(const std::vector<TMonitorArea>& m) { SetMonitorsForTest(m); }
+        ~TMonitorsScope() { SetMonitorsForTest({}); }
+    };
+    // The form's client area starts at the screens' origin; it reaches over
+    // every monitor below.
+    Form->SetBounds(-1280, 0, 3600, 1200);
+    Edit->SetDropDownWidth(300);
+    Edit->SetDropDownHeight(200);
+    // The mouse's screen (ScreenSize, ScreenWorkArea) stays the 1024 x 768
+    // one at the origin throughout.
+    const TMonitorArea one{Rect(0, 0, 1024, 768), Rect(0, 0, 1024, 738)};
+    const TMonitorArea right{Rect(1024, 0, 2304, 1024), Rect(1024, 0, 2304, 994)};
+    const TMonitorArea left{Rect(-1280, 0, 0, 1024), Rect(-1280, 0, 0, 994)};
+    struct Case {
+        const char* Name;
+        std::vector<TMonitorArea> Monitors;
+        int x, y;  // the edit on the screen
+        int left, top;
+    };
+    const Case cases[] = {
+        {"past the left edge", {one}, -40, 100, 0, 120},
+        {"on a monitor left of the first one, past its right edge", {left, one}, -250, 100, -300, 120},
+        {"on a monitor left of the first one, past its left edge", {left, one}, -1300, 100, -1280, 120},
+        {"mostly on the second monitor: onto it", {one, right}, 1000, 100, 1024, 120},
+        {"at the second monitor's right edge", {one, right}, 2200, 100, 2004, 120},
+        {"low on the taller second monitor: still below", {one, right}, 1200, 700, 1200, 720},
+        {"at the bottom of the second monitor: above", {one, right}, 1200, 900, 1200, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TMonitorsScope monitors(c.Monitors);
+        const TPoint origin = Form->ClientToScreen(Point(0, 0));
+        EditAt(c.x - origin.X, c.y - origin.Y);
+        Open();
+        ASSERT_TRUE(Edit->DroppedDown());
+        EXPECT_EQ(Popup->Left(), c.left);
+        EXPECT_EQ(Popup->Top(), c.top);
+        EXPECT_EQ(Popup->Width(), 300);
+        Edit->HideDropDown(false);
+    }
+    // A popup the user left wider than it opens at stands whole at that
+    // width.
+    const TMonitorsScope monitors({one});
+    const TPoint origin = Form->ClientToScreen(Point(0, 0));
+    EditAt(600 - origin.X, 100 - origin.Y);
+    Open();
+    Popup->SetBounds(Popup->Left(), Popup->Top(), 500, 200);
+    Edit->HideDropDown(false);
+    Open();
+    EXPECT_EQ(Popup->Width(), 500);
+    EXPECT_EQ(Popup->Left(), 1024 - 500);
 }

@@ -4,6 +4,7 @@
 
 #include "gridpack/stringgrid/SgCombo.h"
 #include "platform/controls/Messages.h"
+#include "support/QtPrinters.h"
 
 namespace {
 class ComboTest : public MouseTest {
@@ -260,6 +261,26 @@ TEST_F(ComboTest, TheWheelStepsThroughTheItemsAndStopsAtTheEnds)
     Combo()->Perform(WM_MOUSEWHEEL, WPARAM(uint32_t(120) << 16), 0);
     EXPECT_EQ(Combo()->ItemIndex(), 1);
     EXPECT_EQ(Changes, (QStringList{"2,3,2,High", "2,3,1,Normal"}));
+    Key(VK_ESCAPE);
+}
+
+// Over the open list the wheel turns on the list's own window, which hands
+// it to the combo: the editor's own handler steps the item.
+TEST_F(ComboTest, TheWheelOverTheOpenListStepsTheItemAsOverTheCombo)
+{
+    LogComboChanges();
+    Grid->SetCells(2, 3, "Low");
+    OpenCombo(2, 3);
+    Combo()->SetDroppedDown(true);
+    ASSERT_TRUE(Combo()->DroppedDown());
+    Changes.clear();
+    Input::Wheel(Combo()->ListWindow(), -120);
+    EXPECT_EQ(Combo()->ItemIndex(), 1);
+    EXPECT_EQ(Combo()->HighlightIndex(), 1) << "the list shows the item chosen";
+    Input::Wheel(Combo()->ListWindow(), -120);
+    Input::Wheel(Combo()->ListWindow(), -120);
+    EXPECT_EQ(Combo()->ItemIndex(), 2) << "stops at the last item";
+    EXPECT_EQ(Changes, (QStringList{"2,3,1,Normal", "2,3,2,High", "2,3,2,High"}));
     Key(VK_ESCAPE);
 }
 

@@ -1,5 +1,6 @@
 #include "Std2Kit.h"
 #include "platform/controls/DateTimePicker.h"
+#include "platform/controls/Monitors.h"
 
 #include <QImage>
 
@@ -265,4 +266,41 @@ TEST_F(DateTimePickerTest, ThePlatformMessagesReadAndSetTheValue) {
     cal->Perform(MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&r));
     EXPECT_EQ(r, DTP->MonthCalendar()->GetMinReqRect());
     DTP->CloseUp(false);
+}
+
+// The calendar opens under the picker, above it at the bottom of the
+// picker's monitor, and whole on that monitor sideways.
+TEST_F(DateTimePickerTest, TheCalendarOpensWholeOnThePickersMonitor) {
+    struct TMonitorsScope {
+        explicit TMonitorsScope(const std::vector<TMonitorArea>& m) { SetMonitorsForTest(m); }
+        ~TMonitorsScope() { SetMonitorsForTest({}); }
+    } monitors({{Rect(0, 0, 1500, 1000), Rect(0, 0, 1500, 960)}, {Rect(1500, 0, 3000, 1000), Rect(1500, 0, 3000, 960)}});
+    // The form's client area starts at the screens' origin.
+    Form->SetBounds(-100, 0, 3200, 1000);
+    struct Case {
+        const char* Name;
+        int x, y;  // the picker on the screen
+        bool RightAligned, Above;
+    };
+    const Case cases[] = {
+        {"inside", 400, 300, false, false},
+        {"past the right edge of the second monitor", 2900, 300, true, false},
+        {"at the bottom, past the right edge", 2900, 900, true, true},
+        {"past the left edge", -60, 300, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DTP->SetBounds(c.x + 100, c.y, 200, 22);
+        DTP->SetFocus();
+        Input::KeyStroke(VK_F4);
+        ASSERT_TRUE(DTP->DroppedDown());
+        TCustomForm* popup = GetParentForm(DTP->MonthCalendar());
+        ASSERT_NE(popup, nullptr);
+        const TRect r = popup->BoundsRect();
+        if (c.RightAligned) EXPECT_EQ(r.Right, 3000);
+        else EXPECT_EQ(r.Left, std::max(c.x, 0));
+        if (c.Above) EXPECT_EQ(r.Bottom, c.y);
+        else EXPECT_EQ(r.Top, c.y + 22);
+        DTP->CloseUp(false);
+    }
 }

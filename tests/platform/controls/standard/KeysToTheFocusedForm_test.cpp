@@ -8,6 +8,7 @@
 #include "StdKit.h"
 
 #include "platform/controls/FormHost.h"
+#include "support/NatoItems.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -16,11 +17,6 @@
 #include <memory>
 
 namespace {
-
-const char* const kNato[] = {"Alpha",   "Bravo",  "Charlie", "Delta",   "Echo",    "Foxtrot", "Golf",    "Hotel",
-                             "India",   "Juliett", "Kilo",   "Lima",    "Mike",    "November", "Oscar",  "Papa",
-                             "Quebec",  "Romeo",  "Sierra",  "Tango",   "Uniform", "Victor",  "Whiskey", "X-ray",
-                             "Yankee",  "Zulu",   "One",     "Two",     "Three",   "Four"};
 
 // A modeless form as a person sees it: an edit, then a combo box of 30
 // items, in that order of tabs.
@@ -55,7 +51,7 @@ protected:
         t.Combo->SetParent(t.Form);
         t.Combo->SetBounds(10, 50, 150, 21);
         t.Combo->SetStyle(csDropDownList);
-        for (const char* s : kNato) t.Combo->Items()->Add(QLatin1String(s));
+        for (const QString& s : NatoItems()) t.Combo->Items()->Add(s);
         t.Combo->SetItemIndex(0);
         t.Form->Show();
         return t;
