@@ -79,20 +79,8 @@ QString ActiveCaption()
     return f ? f->Caption() : QStringLiteral("(none)");
 }
 
-class KeysUnderEachManager : public ::testing::TestWithParam<TManager> {
+class KeysUnderEachManager : public TUnderEachManager {
 protected:
-    static void TearDownTestSuite() { StopManager(); }
-    void SetUp() override
-    {
-        KalTest::EnsureToolkitApp();
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs a real X server";
-        const QString why = UseManager(GetParam());
-        if (!why.isEmpty())
-            GTEST_SKIP() << qPrintable(why);
-        SetFormHostsEnabled(true);
-    }
-    void TearDown() override { SetFocusedWindowQuietly(nullptr); }
-
     bool NoManager() const { return GetParam().Program == nullptr; }
 
     // The keyboard to the form by the server: the manager gives it on a
@@ -190,4 +178,4 @@ TEST_P(KeysUnderEachManager, WhatIsTypedGoesToTheFormWhoseWindowHasTheKeyboard)
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, KeysUnderEachManager, ::testing::ValuesIn(ManagersToRun()),
-                         [](const ::testing::TestParamInfo<TManager>& info) { return std::string(info.param.Name); });
+                         ManagerCaseName);

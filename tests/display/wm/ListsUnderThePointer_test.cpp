@@ -32,17 +32,13 @@ using DisplayKit::PumpUntil;
 using ScreenReadBack::Shown;
 using namespace Managers;
 
-class ListsUnderEachManager : public ::testing::TestWithParam<TManager> {
+class ListsUnderEachManager : public TUnderEachManager {
 protected:
-    static void TearDownTestSuite() { StopManager(); }
     void SetUp() override
     {
-        KalTest::EnsureToolkitApp();
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs a real X server";
-        const QString why = UseManager(GetParam());
-        if (!why.isEmpty())
-            GTEST_SKIP() << qPrintable(why);
-        SetFormHostsEnabled(true);
+        TUnderEachManager::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(Tmp.isValid());
         DisplayKit::UseProgramFolder(Tmp.path());
         Set_Files();
@@ -50,7 +46,7 @@ protected:
     void TearDown() override
     {
         Set_Program_Start_Folder(QString());
-        SetFocusedWindowQuietly(nullptr);
+        TUnderEachManager::TearDown();
     }
     QTemporaryDir Tmp;
 };
@@ -152,4 +148,4 @@ TEST_P(ListsUnderEachManager, AListWhoseComboReachesPastTheRightEdgeOpensWholeOn
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, ListsUnderEachManager, ::testing::ValuesIn(ManagersToRun()),
-                         [](const ::testing::TestParamInfo<TManager>& info) { return std::string(info.param.Name); });
+                         ManagerCaseName);

@@ -4,6 +4,10 @@
 
 #include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
+#include "platform/controls/FormHost.h"
+#include "support/ToolkitApp.h"
+
+#include <QGuiApplication>
 
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -267,5 +271,21 @@ void DragTitle(WId id, int dx, int dy)
     QThread::msleep(40);
     Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }
+
+void TUnderEachManager::TearDownTestSuite() { StopManager(); }
+
+void TUnderEachManager::SetUp()
+{
+    KalTest::EnsureToolkitApp();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs a real X server";
+    const QString why = UseManager(GetParam());
+    if (!why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    SetFormHostsEnabled(true);
+}
+
+void TUnderEachManager::TearDown() { SetFocusedWindowQuietly(nullptr); }
+
+std::string ManagerCaseName(const ::testing::TestParamInfo<TManager>& info) { return info.param.Name; }
 
 }  // namespace Managers

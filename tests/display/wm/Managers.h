@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <vector>
 
@@ -79,5 +80,20 @@ QPoint OnScreen(TControl* c, TPoint local);
 // person's mouse does: press, moves past the window manager's threshold,
 // release.
 void DragTitle(WId id, int dx, int dy);
+
+// A suite run once under each manager: the toolkit on the test's X server,
+// the manager started (the case skipped, with the reason, where it cannot
+// run) and the program's form windows on; after each case no window counts
+// as focused, after the suite the manager ends. A suite's own SetUp calls
+// this one first and returns when it skipped or failed.
+class TUnderEachManager : public ::testing::TestWithParam<TManager> {
+protected:
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// A case's name: its manager's.
+std::string ManagerCaseName(const ::testing::TestParamInfo<TManager>& info);
 
 }  // namespace Managers

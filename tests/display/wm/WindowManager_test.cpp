@@ -477,17 +477,13 @@ QString ParGenValue(const QString& file, const QString& key)
     return m.hasMatch() ? m.captured(1) : QStringLiteral("(no %1)").arg(key);
 }
 
-class PopupsUnderEachManager : public ::testing::TestWithParam<TManager> {
+class PopupsUnderEachManager : public TUnderEachManager {
 protected:
-    static void TearDownTestSuite() { StopManager(); }
     void SetUp() override
     {
-        KalTest::EnsureToolkitApp();
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs a real X server";
-        const QString why = UseManager(GetParam());
-        if (!why.isEmpty())
-            GTEST_SKIP() << qPrintable(why);
-        SetFormHostsEnabled(true);
+        TUnderEachManager::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(Tmp.isValid());
         DisplayKit::UseProgramFolder(Tmp.path());
         Saved_Dir = Dir_Project;
@@ -499,7 +495,7 @@ protected:
         Dir_Project = Saved_Dir;
         Set_Files();
         Set_Program_Start_Folder(QString());
-        SetFocusedWindowQuietly(nullptr);
+        TUnderEachManager::TearDown();
     }
     QTemporaryDir Tmp;
     QString Saved_Dir;
@@ -798,7 +794,7 @@ TEST_P(PopupsUnderEachManager, HintsAndPicturesThatFollowTheMouseAreNoManagersWi
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, PopupsUnderEachManager, ::testing::ValuesIn(ManagersToRun()),
-                         [](const ::testing::TestParamInfo<TManager>& info) { return std::string(info.param.Name); });
+                         ManagerCaseName);
 
 // A pop-up holding an edit (a drop-down form a person clicks into): the edit
 // clicked takes what is typed, though the pop-up's window never has the
