@@ -15,6 +15,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -68,6 +70,18 @@ protected:
         return QGuiApplication::focusWindow();
     }
 
+    // Two forms side by side, the first one's window with the keyboard and
+    // its edit focused.
+    std::pair<TTypingForm, TTypingForm> TwoFormsTheFirstTyping() {
+        TTypingForm a = MakeTypingForm("first", 100);
+        TTypingForm b = MakeTypingForm("second", 500);
+        QCoreApplication::processEvents();
+        a.Form->SetFocus();
+        a.Edit->SetFocus();
+        GiveKeyboard(a.Form->HostWidget());
+        return {a, b};
+    }
+
     std::vector<TCustomForm*> Made;
 };
 
@@ -97,12 +111,8 @@ TEST_F(KeysToTheFocusedFormTest, TheFormWhoseWindowGetsTheKeyboardTakesWhatIsTyp
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTypingForm a = MakeTypingForm("first", 100);
-        TTypingForm b = MakeTypingForm("second", 500);
-        QCoreApplication::processEvents();
-        a.Form->SetFocus();
-        a.Edit->SetFocus();
-        ASSERT_EQ(GiveKeyboard(a.Form->HostWidget()), a.Form->HostWidget()->windowHandle());
+        auto [a, b] = TwoFormsTheFirstTyping();
+        ASSERT_EQ(QGuiApplication::focusWindow(), a.Form->HostWidget()->windowHandle());
         QStringList events;
         a.Combo->OnChange = [&](TObject*) { events << "change"; };
         a.Combo->OnCloseUp = [&](TObject*) { events << "closeup"; };
@@ -182,12 +192,8 @@ TEST_F(KeysToTheFocusedFormTest, TheKeysStayWhereTheyGoWhenTheNewWindowMayNotTak
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTypingForm a = MakeTypingForm("first", 100);
-        TTypingForm b = MakeTypingForm("second", 500);
-        QCoreApplication::processEvents();
-        a.Form->SetFocus();
-        a.Edit->SetFocus();
-        ASSERT_EQ(GiveKeyboard(a.Form->HostWidget()), a.Form->HostWidget()->windowHandle());
+        auto [a, b] = TwoFormsTheFirstTyping();
+        ASSERT_EQ(QGuiApplication::focusWindow(), a.Form->HostWidget()->windowHandle());
         switch (c.Where) {
         case To::OwnerOfTheDropDown: {
             // Frameless and kept on top, as a drop-down form is; it closes
