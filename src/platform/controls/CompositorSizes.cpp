@@ -16,10 +16,13 @@ bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1Stri
 // window's first), sizing the window within its smallest size there and then.
 // While such a call runs, the kept windows larger than most of their screen
 // have their bound lowered, so that a maximised or full-screen size smaller
-// than the form is taken exactly; right after, the bound is back, before the
-// window draws at the new size, so the compositor goes on hearing the form's
-// own size as the window's smallest (the plug-in hands each change of the
-// bound over at once, with a commit that brings no new picture). Other calls
+// than the form is taken exactly; the bound is back when the window that
+// applied the configure is exposed (the plug-in answers the configure, then
+// has the window draw within the same call, at the new size or the old one),
+// and for the others right after the call, so the compositor goes on hearing
+// the form's own size as the window's smallest with every picture (the
+// plug-in hands each change of the bound over at once, with a commit that
+// brings no new picture). Other calls
 // the plug-in queues there (a frame done) change no size: the bound comes and
 // goes around them alike. The call is made here, so application-wide filters
 // installed before this one do not see it (none watches the plug-in's
@@ -92,10 +95,14 @@ CompositorSizeKeeper::~CompositorSizeKeeper() { TConfigureBounds::Remove(this); 
 void CompositorSizeKeeper::Watch() {
     QWindow* win = FWidget->windowHandle();
     if (!win || win == FWatched) return;
-    if (FWatched) disconnect(FWatched, nullptr, this, nullptr);
+    if (FWatched) {
+        disconnect(FWatched, nullptr, this, nullptr);
+        FWatched->removeEventFilter(this);
+    }
     FWatched = win;
     FLowered = false;
     connect(win, &QWindow::windowStateChanged, this, &CompositorSizeKeeper::StateChanged);
+    win->installEventFilter(this);
 }
 
 void CompositorSizeKeeper::TakeFixedSize() {
@@ -144,7 +151,15 @@ void CompositorSizeKeeper::RestoreBound() {
     if (QWindow* win = FWidget->windowHandle(); win && FOwn.isValid()) win->setMinimumSize(FOwn);
 }
 
-bool CompositorSizeKeeper::eventFilter(QObject*, QEvent* e) {
+bool CompositorSizeKeeper::eventFilter(QObject* o, QEvent* e) {
+    if (o != FWidget) {
+        // The toolkit has applied the configure (sized the window within the
+        // lowered bound, answered it) and has the window draw now: the bound
+        // is back first, so it goes to the compositor with the picture (the
+        // window draws even when the size named is the one it has).
+        if (e->type() == QEvent::Expose) RestoreBound();
+        return false;
+    }
     // The toolkit's message box fixes its size itself when it lays out.
     TakeFixedSize();
     if (e->type() != QEvent::Resize || !FOwn.isValid() || !FWatched || FAnswering) return false;

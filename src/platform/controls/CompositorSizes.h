@@ -54,8 +54,8 @@ private:
 //   most of its screen comes down (`TConfigureBounds`), so that a maximise or
 //   full screen the compositor imposes into a smaller area (weston's own
 //   bindings, a kiosk) is answered at exactly the size it names; it is back
-//   before the window commits anything, so the compositor keeps hearing the
-//   window's own size;
+//   before the window draws (its expose, in the same call), so the
+//   compositor hears the window's own size with every picture;
 // - maximised or full screen (by the caption the toolkit draws or by the
 //   compositor's own binding), it asks to be normal again; the toolkit gives
 //   it its normal size back once the compositor agrees. Until the window is

@@ -236,6 +236,78 @@ TEST_F(UnderMutterOnASmallScreen, TheKnxEditorIsNeverNarrowerThanItsForm)
     });
 }
 
+// -- what the compositor hears of the smallest size ------------------------------
+
+// The smallest size in force, by the protocol's rules (xdg_toplevel's min
+// size takes effect with the surface's next commit), at each commit of the
+// window that carries a picture answering a configure (the first commit
+// after an ack_configure): one line each, "<serial>: <w> x <h>".
+QStringList SmallestWithEachAnswer(const QStringList& trace, const std::pair<int, int>& ids)
+{
+    const QRegularExpression surfaceOf(
+        QStringLiteral(R"(-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@%1, wl_surface@(\d+)\))").arg(ids.first));
+    int surface = -1;
+    for (const QString& l : trace)
+        if (const auto m = surfaceOf.match(l); m.hasMatch())
+            surface = m.captured(1).toInt();
+    const QRegularExpression minSize(QStringLiteral(R"(-> xdg_toplevel@%1\.set_min_size\((\d+), (\d+)\))").arg(ids.second));
+    const QRegularExpression ack(QStringLiteral(R"(-> xdg_surface@%1\.ack_configure\((\d+)\))").arg(ids.first));
+    const QString commit = QStringLiteral("-> wl_surface@%1.commit()").arg(surface);
+    QSize pending, inForce;
+    QString acked;
+    QStringList out;
+    for (const QString& l : trace) {
+        if (const auto m = minSize.match(l); m.hasMatch())
+            pending = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+        else if (const auto a = ack.match(l); a.hasMatch())
+            acked = a.captured(1);
+        else if (l.contains(commit)) {
+            inForce = pending;
+            if (!acked.isEmpty())
+                out << QStringLiteral("%1: %2").arg(acked, SizeText(inForce));
+            acked.clear();
+        }
+    }
+    return out;
+}
+
+// The KNX editor, wider than the screen: the compositor hears the form's
+// own size as the window's smallest with every picture the window commits
+// (the bound lowered while the toolkit applies a configure is back before
+// the window draws at the size named), and, the editor left alone, nothing
+// more of its size at all.
+TEST_F(UnderMutterOnASmallScreen, TheCompositorHearsTheFormsOwnSizeAsItsSmallest)
+{
+    RunKnxEditor([&](TFKNXAccess* knx) {
+        QWidget* w = knx->HostWidget();
+        ASSERT_TRUE(w && w->windowHandle());
+        ASSERT_TRUE(PumpUntil([&] { return LeftOnScreen(knx, 600).has_value(); }, 8000)) << "the editor does not show";
+        const auto ids = ToplevelIds(w->windowTitle());
+        ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
+        ComeToRest(w, 0, *ids);
+        const QString own = SizeText(w->minimumSize());
+        const QStringList answers = SmallestWithEachAnswer(TraceSince(0), *ids);
+        ASSERT_FALSE(answers.isEmpty()) << "the trace shows no picture answering a configure";
+        QStringList other;
+        for (const QString& a : answers)
+            if (!a.endsWith(QStringLiteral(": ") + own))
+                other << a;
+        EXPECT_TRUE(other.isEmpty()) << "the form's own size is " << own.toStdString()
+                                     << "; the smallest size in force with the answers to configures: "
+                                     << answers.join(QStringLiteral(", ")).toStdString();
+
+        const qint64 mark = TraceEnd();
+        Pump(3000);
+        const QRegularExpression minSize(QStringLiteral(R"(-> xdg_toplevel@%1\.set_min_size\()").arg(ids->second));
+        QStringList told;
+        for (const QString& l : TraceSince(mark))
+            if (minSize.match(l).hasMatch())
+                told << l.trimmed();
+        EXPECT_TRUE(told.isEmpty()) << told.size() << " changes of the smallest size in 3 s at rest, the first: "
+                                    << told.mid(0, 4).join(QStringLiteral(" | ")).toStdString();
+    });
+}
+
 // -- a form resized by the program while maximised ------------------------------
 
 // A form of fixed size wider than three quarters of the screen (its bound

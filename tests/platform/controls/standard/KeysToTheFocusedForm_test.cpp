@@ -269,6 +269,59 @@ TEST_F(KeysToTheFocusedFormTest, TheKeysStayWhereTheyGoWhenTheNewWindowMayNotTak
     }
 }
 
+// The form the keyboard comes to goes away in its own activation handler
+// (hidden, or freed later), or its handler fails: nothing typed reaches a
+// form no longer shown, and the program goes on taking keys.
+TEST_F(KeysToTheFocusedFormTest, AFormThatGoesAwayAsItIsActivatedTakesNothing) {
+    enum class Does { HidesItself, Throws };
+    struct Case {
+        const char* Name;
+        Does What;
+    };
+    const Case cases[] = {
+        {"hides itself in OnActivate", Does::HidesItself},
+        {"throws from OnActivate", Does::Throws},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTypingForm a = MakeTypingForm("first", 100);
+        TTypingForm b = MakeTypingForm("second", 500);
+        QCoreApplication::processEvents();
+        a.Form->SetFocus();
+        a.Edit->SetFocus();
+        ASSERT_EQ(GiveKeyboard(a.Form->HostWidget()), a.Form->HostWidget()->windowHandle());
+        int activations = 0;
+        b.Form->OnActivate = [&](TObject*) {
+            ++activations;
+            if (c.What == Does::HidesItself) b.Form->Hide();
+            else throw Exception(QStringLiteral("the second form cannot start"));
+        };
+        QStringList failures;
+        Application()->OnException = [&](TObject*, const Exception& e) { failures << e.Message(); };
+        GiveKeyboard(b.Form->HostWidget());
+        QCoreApplication::processEvents();
+        Type(QStringLiteral("x"));
+        Application()->OnException = nullptr;
+        EXPECT_EQ(activations, 1);
+        EXPECT_EQ(failures, c.What == Does::Throws ? QStringList{"the second form cannot start"} : QStringList())
+            << "the failure did not reach the program's handler once";
+        if (c.What == Does::HidesItself) {
+            EXPECT_FALSE(b.Form->IsShownOnScreen());
+            EXPECT_NE(Active(), "second");
+            EXPECT_EQ(b.Edit->Text(), QString()) << "the hidden form's edit";
+        }
+        // The program still takes keys where the keyboard is.
+        GiveKeyboard(a.Form->HostWidget());
+        a.Edit->SetFocus();
+        Type(QStringLiteral("y"));
+        EXPECT_EQ(Active(), "first");
+        EXPECT_TRUE(a.Edit->Text().endsWith(QLatin1Char('y'))) << a.Edit->Text().toStdString();
+        delete b.Form;
+        delete a.Form;
+        Made.clear();
+    }
+}
+
 // Two forms shown one after the other, each asking for the activation: the
 // window system's answer for the first comes after the program asked for the
 // second, and must not take the activation back to the first (the second
