@@ -10,7 +10,7 @@
 
 #include "platform/controls/FormHost.h"
 #include "platform/controls/StdCtrls.h"
-#include "support/NatoItems.h"
+#include "support/TypingForm.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -21,30 +21,17 @@ using namespace WaylandKit;
 
 namespace {
 
-struct TTypingForm {
-    std::unique_ptr<TForm> Form;
-    TEdit* Edit = nullptr;
-    TComboBox* Combo = nullptr;
-    QWindow* Window() const { return Form->HostWidget() ? Form->HostWidget()->windowHandle() : nullptr; }
-};
-
-TTypingForm MakeTypingForm(const QString& caption)
+// A typing form's window.
+QWindow* WindowOf(const TTypingForm& t)
 {
-    TTypingForm t;
-    t.Form.reset(NewObject<TForm>(nullptr));
+    return t.Form->HostWidget() ? t.Form->HostWidget()->windowHandle() : nullptr;
+}
+
+TTypingForm MakeTitledTypingForm(const QString& caption)
+{
+    TTypingForm t = MakeTypingForm(caption, Rect(200, 150, 520, 350));
     t.Form->SetBorderStyle(bsSingle);
-    t.Form->SetCaption(caption);
     t.Form->SetBounds(200, 150, 320, 200);
-    t.Edit = NewObject<TEdit>(t.Form.get());
-    t.Edit->SetParent(t.Form.get());
-    t.Edit->SetBounds(20, 20, 160, 22);
-    t.Combo = NewObject<TComboBox>(t.Form.get());
-    t.Combo->SetParent(t.Form.get());
-    t.Combo->SetBounds(20, 70, 160, 22);
-    t.Combo->SetStyle(csDropDownList);
-    for (const QString& s : NatoItems())
-        t.Combo->Items()->Add(s);
-    t.Combo->SetItemIndex(0);
     return t;
 }
 
@@ -120,8 +107,8 @@ protected:
 TEST_F(KeysOnWayland, WhatIsTypedGoesToTheFormWhoseWindowHasTheKeyboard)
 {
     const QString firstTitle = QStringLiteral("Keys: first form"), secondTitle = QStringLiteral("Keys: second form");
-    TTypingForm a = MakeTypingForm(firstTitle);
-    TTypingForm b = MakeTypingForm(secondTitle);
+    TTypingForm a = MakeTitledTypingForm(firstTitle);
+    TTypingForm b = MakeTitledTypingForm(secondTitle);
     // Neither window stands over the other (weston gives a click on a window
     // that has a child window to the child): the second is the main form,
     // which belongs to no form, and the first shows while nothing else does.
@@ -161,11 +148,11 @@ TEST_F(KeysOnWayland, WhatIsTypedGoesToTheFormWhoseWindowHasTheKeyboard)
         ASSERT_TRUE(atFirst) << "nothing of the first form shows";
         // (A first click may reach no window while the fade of weston's start
         // still covers its output.)
-        for (int i = 0; i < 3 && QGuiApplication::focusWindow() != a.Window(); ++i) {
+        for (int i = 0; i < 3 && QGuiApplication::focusWindow() != WindowOf(a); ++i) {
             ClickAt(*atFirst);
-            PumpUntil([&] { return QGuiApplication::focusWindow() == a.Window(); }, 1000);
+            PumpUntil([&] { return QGuiApplication::focusWindow() == WindowOf(a); }, 1000);
         }
-        ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == a.Window(); }))
+        ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == WindowOf(a); }))
             << "the compositor did not give the first form the keyboard";
         a.Form->SetFocus();
         a.Edit->SetFocus();
@@ -192,7 +179,7 @@ TEST_F(KeysOnWayland, WhatIsTypedGoesToTheFormWhoseWindowHasTheKeyboard)
         const auto atSecond = Uncovered(onSecond, above);
         ASSERT_TRUE(atSecond) << "nothing of the second form shows";
         ClickAt(*atSecond);
-        ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == b.Window(); }))
+        ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == WindowOf(b); }))
             << "the compositor did not give the second form the keyboard";
         Pump(150);
         ASSERT_TRUE(XDo({QStringLiteral("type"), QLatin1String(c.Typed)}));

@@ -14,7 +14,7 @@
 #include "platform/controls/FormHost.h"
 #include "platform/controls/StdCtrls.h"
 #include "support/ToolkitApp.h"
-#include "support/NatoItems.h"
+#include "support/TypingForm.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -28,31 +28,12 @@ using DisplayKit::PumpUntil;
 
 namespace {
 
-// A modeless form with an edit and, below it, a combo box of 30 items that
-// picks by the first letter typed.
-struct TTypingForm {
-    std::unique_ptr<TForm> Form;
-    TEdit* Edit = nullptr;
-    TComboBox* Combo = nullptr;
-    WId Window() const { return Form->HostWidget()->winId(); }
-};
+// A typing form's window on the server.
+WId WindowOf(const TTypingForm& t) { return t.Form->HostWidget()->winId(); }
 
 TTypingForm ShowTypingForm(const QString& caption, int left)
 {
-    TTypingForm t;
-    t.Form.reset(NewObject<TForm>(nullptr));
-    t.Form->SetCaption(caption);
-    t.Form->SetBounds(left, 80, 340, 220);
-    t.Edit = NewObject<TEdit>(t.Form.get());
-    t.Edit->SetParent(t.Form.get());
-    t.Edit->SetBounds(20, 20, 160, 21);
-    t.Combo = NewObject<TComboBox>(t.Form.get());
-    t.Combo->SetParent(t.Form.get());
-    t.Combo->SetBounds(20, 70, 160, 21);
-    t.Combo->SetStyle(csDropDownList);
-    for (const QString& s : NatoItems())
-        t.Combo->Items()->Add(s);
-    t.Combo->SetItemIndex(0);
+    TTypingForm t = MakeTypingForm(caption, Rect(left, 80, left + 340, 300));
     t.Form->Show();
     return t;
 }
@@ -64,7 +45,7 @@ QPoint Centre(TControl* c) { return OnScreen(c, Point(c->Width() / 2, c->Height(
 bool HasKeyboard(const TTypingForm& t)
 {
     const unsigned long focus = XWindows::FocusHolder();
-    const bool server = focus && (focus == t.Window() || XWindows::TopOf(focus) == XWindows::TopOf(t.Window()));
+    const bool server = focus && (focus == WindowOf(t) || XWindows::TopOf(focus) == XWindows::TopOf(WindowOf(t)));
     QWindow* win = t.Form->HostWidget()->windowHandle();
     return server && QGuiApplication::focusWindow() == win;
 }
@@ -90,7 +71,7 @@ protected:
         ClickAt(Centre(clicked));
         if (NoManager()) {
             PumpFor(100);
-            Xdotool({QStringLiteral("windowfocus"), QString::number(t.Window())});
+            Xdotool({QStringLiteral("windowfocus"), QString::number(WindowOf(t))});
         }
     }
 };
@@ -117,7 +98,7 @@ TEST_P(KeysUnderEachManager, WhatIsTypedGoesToTheFormWhoseWindowHasTheKeyboard)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        if (c.Give == TGive::TitleBar && (NoManager() || TitleHeight(b.Window()) <= 0)) {
+        if (c.Give == TGive::TitleBar && (NoManager() || TitleHeight(WindowOf(b)) <= 0)) {
             // For a person reading the run.
             if (!NoManager())
                 std::printf("    %s: no title bar named in _NET_FRAME_EXTENTS, no click on it\n", GetParam().Name);
@@ -145,11 +126,11 @@ TEST_P(KeysUnderEachManager, WhatIsTypedGoesToTheFormWhoseWindowHasTheKeyboard)
         switch (c.Give) {
         case TGive::Request:
             Xdotool({NoManager() ? QStringLiteral("windowfocus") : QStringLiteral("windowactivate"),
-                     QString::number(b.Window())});
+                     QString::number(WindowOf(b))});
             break;
         case TGive::TitleBar: {
-            const QRect place = PlaceOf(b.Window());
-            ClickAt(QPoint(place.x() + 40, place.y() - TitleHeight(b.Window()) / 2));
+            const QRect place = PlaceOf(WindowOf(b));
+            ClickAt(QPoint(place.x() + 40, place.y() - TitleHeight(WindowOf(b)) / 2));
             break;
         }
         case TGive::ClickOnEdit: GiveByClick(b, b.Edit); break;
