@@ -201,6 +201,36 @@ TEST_F(OnWayland, TheKnxEditorKeepsItsSizeWhenMaximised)
     EXPECT_TRUE(stillNormal);
 }
 
+// Under weston's kiosk shell (KAL_WESTON_SHELL=kiosk-shell.so) on a screen
+// narrower than the KNX editor: every window is made full screen by its
+// first configure.
+class UnderAKiosk : public OnWayland {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("KAL_WESTON_SHELL") != QStringLiteral("kiosk-shell.so"))
+            GTEST_SKIP() << "runs under weston's kiosk shell (KAL_WESTON_SHELL=kiosk-shell.so)";
+        OnWayland::SetUp();
+    }
+};
+
+// The KNX editor, wider than the screen, opens full screen: its window is
+// exactly the screen's size (weston ends a client whose window is larger
+// than the full-screen size it named), the form at its top left.
+TEST_F(UnderAKiosk, AFormWiderThanTheScreenOpensAtTheScreensSize)
+{
+    std::optional<TView> shown;
+    QSize screen;
+    RunKnxEditor([&](TFKNXAccess* knx) {
+        screen = QGuiApplication::primaryScreen()->size();
+        ASSERT_GT(knx->ClientWidth(), screen.width()) << "the form fits the screen: nothing to show";
+        Pump(1500);
+        shown = TopLevel(knx->Caption());
+    });
+    ASSERT_TRUE(shown) << "the editor did not show";
+    EXPECT_EQ(shown->Place.size(), screen) << Describe(shown).toStdString();
+}
+
 TEST_F(OnWayland, AMessageBoxKeepsItsSizeWhenMaximised)
 {
     TForm* owner = NewForm(QStringLiteral("Owner of an error box"), bsSingle, 400, 300);
