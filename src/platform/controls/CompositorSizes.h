@@ -97,6 +97,9 @@ public:
     // applies one (`TConfigureBounds`); whether it was lowered.
     bool LowerBound();
     void RestoreBound();
+    // Shown and not yet exposed: the compositor's first configure is still
+    // to come (or to be applied).
+    bool AwaitsFirstConfigure() const { return FAwaitsFirstConfigure; }
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override;
@@ -137,6 +140,7 @@ private:
     bool FWaitsForKeyboard = false;
     bool FAnswering = false;
     bool FLowered = false;
+    bool FAwaitsFirstConfigure = false;
     QTimer FSettle;
     BoundedTries FNormalAsks, FResizes, FSmallerAnswers;
 };
