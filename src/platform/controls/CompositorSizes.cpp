@@ -46,16 +46,12 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::MetaCall || FInside || FKeepers.isEmpty()) return false;
-        // A window's first configure is applied as the plug-in reads it from
-        // the compositor (its connection's queued call), before the window is
-        // exposed: only a window that waits for it takes the lowered bound
-        // then. Later ones come through the window's own queued call.
-        const bool first = o->inherits("QtWaylandClient::QWaylandDisplay");
-        if (!first && !o->inherits("QtWaylandClient::QWaylandWindow")) return false;
+        if (e->type() != QEvent::MetaCall || FInside || FKeepers.isEmpty() ||
+            !o->inherits("QtWaylandClient::QWaylandWindow"))
+            return false;
         QList<QPointer<CompositorSizeKeeper>> lowered;
         for (CompositorSizeKeeper* k : FKeepers)
-            if ((!first || k->AwaitsFirstConfigure()) && k->LowerBound()) lowered << k;
+            if (k->LowerBound()) lowered << k;
         if (lowered.isEmpty()) return false;
         FInside = true;
         o->event(e);
@@ -139,6 +135,16 @@ QSize CompositorSizeKeeper::Least(const QSize& own) const {
     return own.boundedTo(QSize(room.width() * 3 / 4, room.height() * 3 / 4));
 }
 
+// The window has just made itself known to the compositor (its first
+// commit, which names the form's own size as its smallest, is out): the
+// compositor's first configure, which the toolkit's plug-in applies as it
+// reads it, before the window is exposed and outside any call the filter
+// sees, may be a full screen or maximise into a smaller area (a kiosk). The
+// bound stays lowered until the window is exposed, before it draws.
+void CompositorSizeKeeper::Shown() {
+    if (FWatched && !FWatched->isExposed()) LowerBound();
+}
+
 bool CompositorSizeKeeper::LowerBound() {
     QWindow* win = FWidget->windowHandle();
     if (!FOwn.isValid() || FLowered || !win || win != FWatched || !FWidget->isVisible()) return false;
@@ -161,15 +167,9 @@ bool CompositorSizeKeeper::eventFilter(QObject* o, QEvent* e) {
         // lowered bound, answered it) and has the window draw now: the bound
         // is back first, so it goes to the compositor with the picture (the
         // window draws even when the size named is the one it has).
-        if (e->type() == QEvent::Expose) {
-            RestoreBound();
-            if (FWatched && FWatched->isExposed()) FAwaitsFirstConfigure = false;
-        }
+        if (e->type() == QEvent::Expose) RestoreBound();
         return false;
     }
-    // A window shown (again) is a new surface for the compositor, whose first
-    // configure comes before it is exposed.
-    if (e->type() == QEvent::Show) FAwaitsFirstConfigure = true;
     // The toolkit's message box fixes its size itself when it lays out.
     TakeFixedSize();
     if (e->type() != QEvent::Resize || !FOwn.isValid() || !FWatched || FAnswering) return false;

@@ -97,9 +97,8 @@ public:
     // applies one (`TConfigureBounds`); whether it was lowered.
     bool LowerBound();
     void RestoreBound();
-    // Shown and not yet exposed: the compositor's first configure is still
-    // to come (or to be applied).
-    bool AwaitsFirstConfigure() const { return FAwaitsFirstConfigure; }
+    // Called once the window was shown: its first configure is to come.
+    void Shown();
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override;
@@ -140,7 +139,6 @@ private:
     bool FWaitsForKeyboard = false;
     bool FAnswering = false;
     bool FLowered = false;
-    bool FAwaitsFirstConfigure = false;
     QTimer FSettle;
     BoundedTries FNormalAsks, FResizes, FSmallerAnswers;
 };

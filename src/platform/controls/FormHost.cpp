@@ -628,6 +628,7 @@ void TFormHost::Show(bool activate) {
         }
     }
     w->show();
+    if (CompositorSizeKeeper* k = KeeperOf(w)) k->Shown();
     // Over every window the manager stacks, the one it belongs to included.
     if (x11Popup) w->raise();
     else if (activate) {
