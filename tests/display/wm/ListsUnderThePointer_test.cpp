@@ -32,24 +32,7 @@ using DisplayKit::PumpUntil;
 using ScreenReadBack::Shown;
 using namespace Managers;
 
-class ListsUnderEachManager : public TUnderEachManager {
-protected:
-    void SetUp() override
-    {
-        TUnderEachManager::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(Tmp.isValid());
-        DisplayKit::UseProgramFolder(Tmp.path());
-        Set_Files();
-    }
-    void TearDown() override
-    {
-        Set_Program_Start_Folder(QString());
-        TUnderEachManager::TearDown();
-    }
-    QTemporaryDir Tmp;
-};
+class ListsUnderEachManager : public TProgramUnderEachManager {};
 
 // The list's window as the server shows it.
 QRect ListPlace(TCustomComboBox* combo) { return PlaceOf(combo->ListWindow()->HostWidget()->winId()); }

@@ -4,6 +4,7 @@
 
 #include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
+#include "app/UComon.h"
 #include "platform/controls/FormHost.h"
 #include "support/ToolkitApp.h"
 
@@ -285,6 +286,26 @@ void TUnderEachManager::SetUp()
 }
 
 void TUnderEachManager::TearDown() { SetFocusedWindowQuietly(nullptr); }
+
+void TProgramUnderEachManager::SetUp()
+{
+    TUnderEachManager::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(Tmp.isValid());
+    DisplayKit::UseProgramFolder(Tmp.path());
+    Saved_Dir = Dir_Project;
+    Dir_Project = Tmp.path();
+    Set_Files();
+}
+
+void TProgramUnderEachManager::TearDown()
+{
+    Dir_Project = Saved_Dir;
+    Set_Files();
+    Set_Program_Start_Folder(QString());
+    TUnderEachManager::TearDown();
+}
 
 std::string ManagerCaseName(const ::testing::TestParamInfo<TManager>& info) { return info.param.Name; }
 

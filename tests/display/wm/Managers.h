@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -91,6 +92,16 @@ protected:
     static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
+};
+
+// The same, with the program's folders in a temporary folder of the case's
+// own, which is the open project's folder too.
+class TProgramUnderEachManager : public TUnderEachManager {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QTemporaryDir Tmp;
+    QString Saved_Dir;
 };
 
 // A case's name: its manager's.

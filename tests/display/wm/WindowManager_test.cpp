@@ -477,29 +477,7 @@ QString ParGenValue(const QString& file, const QString& key)
     return m.hasMatch() ? m.captured(1) : QStringLiteral("(no %1)").arg(key);
 }
 
-class PopupsUnderEachManager : public TUnderEachManager {
-protected:
-    void SetUp() override
-    {
-        TUnderEachManager::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(Tmp.isValid());
-        DisplayKit::UseProgramFolder(Tmp.path());
-        Saved_Dir = Dir_Project;
-        Dir_Project = Tmp.path();
-        Set_Files();
-    }
-    void TearDown() override
-    {
-        Dir_Project = Saved_Dir;
-        Set_Files();
-        Set_Program_Start_Folder(QString());
-        TUnderEachManager::TearDown();
-    }
-    QTemporaryDir Tmp;
-    QString Saved_Dir;
-};
+class PopupsUnderEachManager : public TProgramUnderEachManager {};
 
 }  // namespace
 
