@@ -23,15 +23,14 @@ using namespace CompositorKit;
 
 namespace {
 
-class UnderEveryCompositor : public ::testing::Test {
+class UnderEveryCompositor : public TWaylandClientTest {
 protected:
-    static void SetUpTestSuite() { StartToolkit(); }
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland")) << "runs as a Wayland client";
-        ASSERT_TRUE(qEnvironmentVariable("DISPLAY").isEmpty()) << "no X server in the program's environment";
+        TWaylandClientTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_FALSE(ScreenPicture().isNull()) << "the X server's frame buffer cannot be read (xwd)";
-        SetFormHostsEnabled(true);
         ASSERT_TRUE(Folder.isValid());
         DisplayKit::UseProgramFolder(Folder.path());
         MoveMouseTo(QPoint(1270, 790));

@@ -90,15 +90,8 @@ QString ActiveCaption()
     return f ? f->Caption() : QStringLiteral("(none)");
 }
 
-class KeysOnWayland : public ::testing::Test {
+class KeysOnWayland : public TWaylandClientTest {
 protected:
-    static void SetUpTestSuite() { StartToolkit(); }
-    void SetUp() override
-    {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland")) << "runs as a Wayland client";
-        ASSERT_TRUE(qEnvironmentVariable("DISPLAY").isEmpty()) << "no X server in the program's environment";
-        SetFormHostsEnabled(true);
-    }
     void TearDown() override { SetFocusedWindowQuietly(nullptr); }
 };
 

@@ -7,6 +7,7 @@
 // window at the X server's origin, so output and X coordinates agree.
 #include "display/ScreenReadBack.h"
 
+#include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
 
 #include <QCoreApplication>
@@ -19,11 +20,13 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace WaylandKit {
@@ -241,5 +244,20 @@ inline QPoint MaximizeBox(const TView& view)
 {
     return QPoint(view.Place.right() - 37, view.Place.top() + 13);
 }
+
+// A test of the program as a Wayland client: the toolkit started once for the
+// test program, on its Wayland plug-in with no X server to fall back to, and
+// the program's form windows on. A suite's own SetUp calls this one first
+// and returns when it failed.
+class TWaylandClientTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { StartToolkit(); }
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland")) << "runs as a Wayland client";
+        ASSERT_TRUE(qEnvironmentVariable("DISPLAY").isEmpty()) << "no X server in the program's environment";
+        SetFormHostsEnabled(true);
+    }
+};
 
 } // namespace WaylandKit

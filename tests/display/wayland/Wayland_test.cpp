@@ -49,14 +49,13 @@ QString Describe(const std::optional<TView>& v)
         .arg(v->Place.height());
 }
 
-class OnWayland : public ::testing::Test {
+class OnWayland : public TWaylandClientTest {
 protected:
-    static void SetUpTestSuite() { StartToolkit(); }
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland")) << "runs as a Wayland client";
-        ASSERT_TRUE(qEnvironmentVariable("DISPLAY").isEmpty()) << "no X server in the program's environment";
-        SetFormHostsEnabled(true);
+        TWaylandClientTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Load_Default_Texts();
     }
     void TearDown() override
