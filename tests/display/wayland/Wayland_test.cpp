@@ -300,7 +300,10 @@ TEST_F(OnWayland, AFixedSizeFormKeepsTheSizeADragOfItsFrameEndsAt)
     TForm* f = NewForm(QStringLiteral("Dragged by its frame"), bsSingle, 520, 360);
     f->SetBorderIcons(biSystemMenu);
     Put<TButton>(f, 20, 20, 120, 28)->SetCaption(QStringLiteral("Write"));
-    const auto before = ShowAndFind(f);
+    ASSERT_TRUE(ShowAndFind(f));
+    // The form drawn, as it shows before any drag.
+    Pump(600);
+    const auto before = TopLevel(f->Caption());
     ASSERT_TRUE(before);
     QWidget* w = f->HostWidget();
     const QSize own = w->size();
