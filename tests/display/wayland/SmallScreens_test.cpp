@@ -504,6 +504,7 @@ struct TStillness {
     QSize Settled;               // the last answer within a second of the first configure
     QStringList LateChanges;     // answers of another size later than that
     QStringList OthersSmallest;  // set_min_size of any other window
+    int OwnSmallest = 0;         // set_min_size of the window itself
     QString Text;
 };
 
@@ -535,8 +536,11 @@ TStillness StillnessSince(qint64 mark, const std::pair<int, int>& ids)
                 t.Settled = size;
             else if (size != t.Settled)
                 t.LateChanges << QStringLiteral("%1 at %2 ms").arg(SizeText(size)).arg(at);
-        } else if (const auto n = minSize.match(l); n.hasMatch() && n.captured(1).toInt() != ids.second) {
-            t.OthersSmallest << l.trimmed();
+        } else if (const auto n = minSize.match(l); n.hasMatch()) {
+            if (n.captured(1).toInt() == ids.second)
+                ++t.OwnSmallest;
+            else
+                t.OthersSmallest << l.trimmed();
         }
     }
     return t;
@@ -566,7 +570,8 @@ void TileLeftAndRight(TFParGen* dialog)
         ASSERT_TRUE(PressKeys({QString::fromLatin1(key)}));
         Pump(10000);
         const TStillness t = StillnessSince(mark, *ids);
-        std::cout << "[ sizes    ] " << key << ": " << t.Text.toStdString() << std::endl;
+        std::cout << "[ sizes    ] " << key << ": " << t.Text.toStdString() << " (its smallest size told "
+                  << t.OwnSmallest << " times)" << std::endl;
         EXPECT_GE(t.Configures, 1) << "mutter did not tile the dialog";
         EXPECT_LE(t.Configures, 1) << t.Configures << " configures in the 10 s after the key: " << t.Text.toStdString();
         EXPECT_TRUE(t.LateChanges.isEmpty()) << "the window changed size after the first second: "
