@@ -47,9 +47,13 @@ protected:
         SetFormHostsEnabled(true);
         ASSERT_TRUE(Folder.isValid());
         DisplayKit::UseProgramFolder(Folder.path());
-        // Over the output's top-right corner (the X server gives mutter the
-        // keys while the pointer is over its output), off the forms' client
-        // areas: mutter draws the pointer into its output.
+        PointerAway();
+    }
+    // Over the output's top-right corner (the X server gives mutter the keys
+    // while the pointer is over its output), off the forms' client areas:
+    // mutter draws the pointer into its output.
+    static void PointerAway()
+    {
         const QSize out = OutputSize() * QGuiApplication::primaryScreen()->devicePixelRatio();
         MoveMouseTo(QPoint(out.width() - 2, 8));
     }
@@ -389,7 +393,7 @@ TEST_F(UnderMutterOnASmallScreen, AFormResizedWhileMaximisedIsWholeAtItsNewSizeO
 
 struct TResizeCase {
     const char* Name;
-    QStringList Keys;  // after Alt+F8, each followed by a pause longer than the settle time
+    QStringList Keys;  // after Alt+F8, each followed by a pause of a person's pace
 };
 
 const TResizeCase kResizes[] = {
@@ -401,8 +405,8 @@ const TResizeCase kResizes[] = {
       QStringLiteral("Up"), QStringLiteral("Up")}},
 };
 
-// The pause after each key: longer than the program waits before a larger
-// size counts as settled (1.2 s).
+// The pause after each key: slower than a person's pace (longer than any
+// wait of the program's after a size the compositor gives).
 constexpr int kPaceMs = 2500;
 
 // How the window went during the resize: the compositor's configures, and how
@@ -434,10 +438,9 @@ TResizeTrace DuringResize(const TSizes& s, const QSize& ownWindow)
 }
 
 // General parameters, a dialog of fixed size, resized by mutter's keys (Alt+F8,
-// arrows, Return) one key every 2.5 s (longer than the program waits before a
-// size counts as settled): the window never jumps back to its own size while
-// the resize goes on, and is never smaller than the form at any time, the end
-// included.
+// arrows, Return) one key every 2.5 s: the window never jumps back to its own
+// size while the resize goes on, and is never smaller than the form at any
+// time, the end included.
 TEST_F(UnderMutterOnASmallScreen, ADialogResizedByKeysAtAPersonsPaceIsNeverSmallerThanItsForm)
 {
     RunMainWindow([&](TFKalmetoreFirmWare* main) {
@@ -463,8 +466,8 @@ TEST_F(UnderMutterOnASmallScreen, ADialogResizedByKeysAtAPersonsPaceIsNeverSmall
             }
             const TSizes during = SizesSince(mark, *ids);
             ASSERT_TRUE(PressKeys({QStringLiteral("Return")}));
-            // The keyboard is back: the window may go back to its own size
-            // once the size has stayed a moment.
+            // The keyboard is back; the window keeps the size the resize
+            // ended at.
             Pump(1600);
             ComeToRest(w, mark, *ids);
             const TSizes s = SizesSince(mark, *ids);
@@ -479,6 +482,11 @@ TEST_F(UnderMutterOnASmallScreen, ADialogResizedByKeysAtAPersonsPaceIsNeverSmall
             }
             EXPECT_TRUE(NoSmaller(w->size(), own)) << "the window ends " << SizeText(w->size()).toStdString()
                                                    << ", the form " << SizeText(own).toStdString();
+            // mutter leaves the pointer on the edge the keys moved last; the
+            // window keeps the size the resize ended at, so that edge may
+            // cross the form.
+            PointerAway();
+            Pump(300);
             const QImage screen = ScreenPicture();
             ScreenReadBack::Keep(screen, QStringLiteral("wayland-mutter-small"),
                                  QStringLiteral("resized-") + QString::fromLatin1(c.Name));
