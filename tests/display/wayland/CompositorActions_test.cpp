@@ -288,7 +288,11 @@ void RunKeys(const TKeysCase& c, TCustomForm* form)
     EXPECT_TRUE(w->width() >= own.width() && w->height() >= own.height())
         << "the window is smaller than the form at the end: " << t.Lines.toStdString();
     if (t.LastAnswer.isValid()) {
-        EXPECT_EQ(t.LastAnswer, AnsweredSize(t, ownWindow)) << t.Lines.toStdString();
+        const QSize expected = AnsweredSize(t, ownWindow);
+        EXPECT_EQ(t.LastAnswer, expected) << "the window ends at " << t.LastAnswer.width() << "x"
+                                          << t.LastAnswer.height() << ", the compositor's last word asks "
+                                          << expected.width() << "x" << expected.height() << ": "
+                                          << t.Lines.toStdString();
     }
     EXPECT_FALSE(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
 }
