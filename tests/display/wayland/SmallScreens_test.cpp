@@ -559,8 +559,10 @@ TStillness StillnessSince(qint64 mark, const std::pair<int, int>& ids)
 // the left half and to the right: each key gets one configure (the tile) and
 // the program's answer, the form's own size where the tile is lower, and
 // then the window stands still for the 10 s after the key; answering it
-// tells the compositor nothing of any other window's smallest size. The
-// form shows whole at the end as far as the screen has room for it.
+// tells the compositor nothing of any other window's smallest size. Then
+// maximised from the tile: answered at the size named, normal again at
+// once, and still. The form shows whole at the end as far as the screen has
+// room for it.
 void TileLeftAndRight(TFParGen* dialog)
 {
     QWidget* w = dialog->HostWidget();
@@ -572,7 +574,13 @@ void TileLeftAndRight(TFParGen* dialog)
     const QSize ownWindow = OwnWindowSize(dialog);
     ASSERT_GT(ownWindow.height(), OutputSize().height()) << "the dialog fits the screen: nothing to show";
     ComeToRest(w, 0, *ids);
-    for (const char* key : {"super+Left", "super+Right"}) {
+    // Each key, and the configures it may bring: the tile; from the tile,
+    // the maximise and the normal state the program asks for at once.
+    const struct {
+        const char* Key;
+        int MostConfigures;
+    } kKeys[] = {{"super+Left", 1}, {"super+Right", 1}, {"super+Up", 2}};
+    for (const auto& [key, most] : kKeys) {
         SCOPED_TRACE(key);
         const qint64 mark = TraceEnd();
         ASSERT_TRUE(PressKeys({QString::fromLatin1(key)}));
@@ -581,7 +589,7 @@ void TileLeftAndRight(TFParGen* dialog)
         std::cout << "[ sizes    ] " << key << ": " << t.Text.toStdString() << " (its smallest size told "
                   << t.OwnSmallest << " times)" << std::endl;
         EXPECT_GE(t.Configures, 1) << "mutter did not tile the dialog";
-        EXPECT_LE(t.Configures, 1) << t.Configures << " configures in the 10 s after the key: " << t.Text.toStdString();
+        EXPECT_LE(t.Configures, most) << t.Configures << " configures in the 10 s after the key: " << t.Text.toStdString();
         EXPECT_TRUE(t.LateChanges.isEmpty()) << "the window changed size after the first second: "
                                              << t.LateChanges.join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(t.OthersSmallest.isEmpty())
