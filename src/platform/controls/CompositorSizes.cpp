@@ -44,7 +44,7 @@ const void* BaseNamed(const void* at, const std::type_info* t, const char* name,
     return nullptr;
 }
 
-const void* PlatformWindowPart(const QObject* o)
+const void* PlatformWindowWithin(const QObject* o)
 {
     // The mangled name of the toolkit's QPlatformWindow, in the toolkit's
     // namespace if it was built in one: as QObject's, with the other name.
@@ -52,7 +52,7 @@ const void* PlatformWindowPart(const QObject* o)
     return BaseNamed(dynamic_cast<const void*>(o), &typeid(*o), name.constData(), 0);
 }
 #else
-const void* PlatformWindowPart(const QObject*) { return nullptr; }
+const void* PlatformWindowWithin(const QObject*) { return nullptr; }
 #endif
 
 // The toolkit's Wayland plug-in applies a configure the compositor sent in a
@@ -70,7 +70,7 @@ const void* PlatformWindowPart(const QObject*) { return nullptr; }
 // done) change no size: the bound comes and goes around them alike. Only
 // that window's bound moves: the compositor hears nothing new of the other
 // windows' smallest sizes. An object whose window cannot be told (see
-// PlatformWindowPart) has the bound of every kept window large enough
+// PlatformWindowWithin) has the bound of every kept window large enough
 // lowered around its calls, as the lesser harm: a compositor that imposes a
 // maximise into a smaller area (weston) ends a client that answers at
 // another size. The call is made here, so application-wide filters
@@ -99,7 +99,7 @@ protected:
             !o->inherits("QtWaylandClient::QWaylandWindow"))
             return false;
         QList<QPointer<CompositorSizeKeeper>> lowered;
-        const void* part = PlatformWindowPart(o);
+        const void* part = PlatformWindowWithin(o);
         for (CompositorSizeKeeper* k : FKeepers)
             if ((!part || k->Owns(part)) && k->LowerBound()) lowered << k;
         if (lowered.isEmpty()) return false;
