@@ -3,28 +3,77 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QByteArray>
 #include <QList>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <cstring>
+#include <typeinfo>
+#if defined(__GLIBCXX__)
+#include <cxxabi.h>
+#endif
 
 namespace {
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
+// The toolkit's window object on a platform (its QPlatformWindow, what
+// QWindow::handle() gives) is, in the Wayland plug-in, also the QObject its
+// queued calls go to; the plug-in publishes no header of its class. The
+// object's own type information (the C++ ABI's, which the plug-in carries)
+// names its base classes and where each lies within it: the QPlatformWindow
+// part found that way is the handle() of exactly one QWindow. None when the
+// type information is not the Itanium ABI's (other compilers' libraries),
+// names no such base, or reaches it through a virtual base (no plug-in does).
+#if defined(__GLIBCXX__)
+const void* BaseNamed(const void* at, const std::type_info* t, const char* name, int depth)
+{
+    if (!t || depth > 16) return nullptr;
+    if (std::strcmp(t->name(), name) == 0) return at;
+    if (const auto* single = dynamic_cast<const abi::__si_class_type_info*>(t))
+        return BaseNamed(at, single->__base_type, name, depth + 1);
+    if (const auto* multiple = dynamic_cast<const abi::__vmi_class_type_info*>(t))
+        for (unsigned i = 0; i < multiple->__base_count; ++i) {
+            const abi::__base_class_type_info& base = multiple->__base_info[i];
+            if (base.__is_virtual_p()) continue;
+            if (const void* found = BaseNamed(static_cast<const char*>(at) + base.__offset(), base.__base_type, name,
+                                              depth + 1))
+                return found;
+        }
+    return nullptr;
+}
+
+const void* PlatformWindowWithin(const QObject* o)
+{
+    // The mangled name of the toolkit's QPlatformWindow, in the toolkit's
+    // namespace if it was built in one: as QObject's, with the other name.
+    static const QByteArray name = QByteArray(typeid(QObject).name()).replace("7QObject", "15QPlatformWindow");
+    return BaseNamed(dynamic_cast<const void*>(o), &typeid(*o), name.constData(), 0);
+}
+#else
+const void* PlatformWindowWithin(const QObject*) { return nullptr; }
+#endif
+
 // The toolkit's Wayland plug-in applies a configure the compositor sent in a
 // call it queues on its own window object (every configure after the
 // window's first), sizing the window within its smallest size there and then.
-// While such a call runs, the kept windows larger than most of their screen
-// have their bound lowered, so that a maximised or full-screen size smaller
-// than the form is taken exactly; the bound is back when the window that
-// applied the configure is exposed (the plug-in answers the configure, then
-// has the window draw within the same call, at the new size or the old one),
-// and for the others right after the call, so the compositor goes on hearing
-// the form's own size as the window's smallest with every picture (the
-// plug-in hands each change of the bound over at once, with a commit that
-// brings no new picture). Other calls
-// the plug-in queues there (a frame done) change no size: the bound comes and
-// goes around them alike. The call is made here, so application-wide filters
+// While such a call runs, the bound of the kept window the object belongs to
+// is lowered, when the window is larger than most of its screen, so that a
+// maximised or full-screen size smaller than the form is taken exactly; the
+// bound is back when the window is exposed (the plug-in answers the
+// configure, then has the window draw within the same call, at the new size
+// or the old one), or right after the call, so the compositor goes on
+// hearing the form's own size as the window's smallest with every picture
+// (the plug-in hands each change of the bound over at once, with a commit
+// that brings no new picture). Other calls the plug-in queues there (a frame
+// done) change no size: the bound comes and goes around them alike. Only
+// that window's bound moves: the compositor hears nothing new of the other
+// windows' smallest sizes. An object whose window cannot be told (see
+// PlatformWindowWithin) has the bound of every kept window large enough
+// lowered around its calls, as the lesser harm: a compositor that imposes a
+// maximise into a smaller area (weston) ends a client that answers at
+// another size. The call is made here, so application-wide filters
 // installed before this one do not see it (none watches the plug-in's
 // calls).
 class TConfigureBounds : public QObject {
@@ -50,8 +99,9 @@ protected:
             !o->inherits("QtWaylandClient::QWaylandWindow"))
             return false;
         QList<QPointer<CompositorSizeKeeper>> lowered;
+        const void* part = PlatformWindowWithin(o);
         for (CompositorSizeKeeper* k : FKeepers)
-            if (k->LowerBound()) lowered << k;
+            if ((!part || k->Owns(part)) && k->LowerBound()) lowered << k;
         if (lowered.isEmpty()) return false;
         FInside = true;
         o->event(e);
@@ -78,19 +128,17 @@ bool BoundedTries::Take() {
 
 CompositorSizeKeeper::CompositorSizeKeeper(QWidget* w) : QObject(w), FWidget(w) {
     w->installEventFilter(this);
-    FSettle.setSingleShot(true);
-    FSettle.setInterval(kSettleMs);
-    connect(&FSettle, &QTimer::timeout, this, &CompositorSizeKeeper::BackToOwnSize);
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive && FWaitsForKeyboard) Settle();
-        });
     TConfigureBounds::Add(this);
     TakeFixedSize();
     Watch();
 }
 
 CompositorSizeKeeper::~CompositorSizeKeeper() { TConfigureBounds::Remove(this); }
+
+bool CompositorSizeKeeper::Owns(const void* platformWindow) const {
+    const QWindow* win = FWidget->windowHandle();
+    return win && win == FWatched && platformWindow && static_cast<const void*>(win->handle()) == platformWindow;
+}
 
 void CompositorSizeKeeper::Watch() {
     QWindow* win = FWidget->windowHandle();
@@ -179,18 +227,10 @@ bool CompositorSizeKeeper::eventFilter(QObject* o, QEvent* e) {
         return false;
     }
     if (FAway && Back()) EndAway();
-    if (FAway) {
-        FSettle.stop();
-        return false;
-    }
-    if (Smaller(size)) AnswerAtOwnSize(size);
-    else if (size == FOwn) FSettle.stop();
-    else if (FWentBack.isValid() && FWentBack.elapsed() < kInsistsWithinMs && size == FWentBackFrom)
-        FInsisted = size;
-    else if (size != FInsisted) {
-        FInsisted = QSize();
-        Settle();
-    }
+    // A normal size no smaller than the form (a tile, a drag of the frame,
+    // a resize by keys) is the compositor's to give: the window keeps it,
+    // the form whole at its top left, until the compositor names another.
+    if (!FAway && Smaller(size)) AnswerAtOwnSize(size);
     return false;
 }
 
@@ -206,10 +246,6 @@ bool CompositorSizeKeeper::Back() const { return !Large(FWatched->windowStates()
 void CompositorSizeKeeper::StateChanged(Qt::WindowState state) {
     if (!FOwn.isValid() || !Large(state)) return;
     FAway = true;
-    FInsisted = QSize();
-    FWentBack.invalidate();
-    FSettle.stop();
-    FWaitsForKeyboard = false;
     if (FAskQueued) return;
     FAskQueued = true;
     QTimer::singleShot(0, this, [this] { AskNormal(); });
@@ -234,15 +270,9 @@ void CompositorSizeKeeper::AskNormal() {
     QTimer::singleShot(150, this, [this] { AskNormal(); });
 }
 
-void CompositorSizeKeeper::Settle() {
-    FWaitsForKeyboard = false;
-    FSettle.start(kSettleMs);
-}
-
 void CompositorSizeKeeper::EndAway() {
     FAway = false;
     FLarge = QSize();
-    if (FWidget->size() != FOwn && !Smaller(FWidget->size())) Settle();
     if (OnBack)
         QTimer::singleShot(0, this, [this] {
             if (OnBack && !FAway) OnBack();
@@ -251,34 +281,14 @@ void CompositorSizeKeeper::EndAway() {
 
 // A normal size smaller than the form in either direction is answered at
 // once, before the window shows anything at it: the form's own size, or the
-// size named where that is larger. A compositor that names a smaller size
-// again and again is answered a few times in a spell only.
+// size named where that is larger, and the window keeps that. A compositor
+// that names a smaller size again and again is answered a few times in a
+// spell only.
 void CompositorSizeKeeper::AnswerAtOwnSize(const QSize& named) {
-    FSettle.stop();
-    FWaitsForKeyboard = false;
     if (!FSmallerAnswers.Take()) return;
     FAnswering = true;
     FWidget->resize(named.expandedTo(FOwn));
     FAnswering = false;
-    if (FWidget->size() != FOwn) Settle();
-}
-
-void CompositorSizeKeeper::BackToOwnSize() {
-    if (!FOwn.isValid() || FAway || !FWatched || Large(FWatched->windowStates())) return;
-    if (FWidget->size() == FOwn) return;
-    // No window of the program has the keyboard: the compositor may hold it
-    // for a move or resize by keys, which ends when it gives it back. Until
-    // then the window keeps the larger size.
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
-        FWaitsForKeyboard = true;
-        return;
-    }
-    FWaitsForKeyboard = false;
-    if (!FResizes.Take()) return;
-    FInsisted = QSize();
-    FWentBackFrom = FWidget->size();
-    FWentBack.start();
-    FWidget->resize(FOwn);
 }
 
 CompositorSizeKeeper* KeeperOf(const QWidget* w) {

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
-#include <QTimer>
 #include <functional>
 
 class QWidget;
@@ -50,29 +49,30 @@ private:
 //   maximises it smaller; a window larger than the screen stands past the
 //   screen's edge, and the compositor moves it to show the rest, as an X11
 //   window manager does;
-// - while the toolkit applies a configure, the bound of a window larger than
-//   most of its screen comes down (`TConfigureBounds`), so that a maximise or
-//   full screen the compositor imposes into a smaller area (weston's own
-//   bindings, a kiosk) is answered at exactly the size it names; it is back
-//   before the window draws (its expose, in the same call), so the
-//   compositor hears the window's own size with every picture;
+// - while the toolkit applies a configure to the window, the bound of the
+//   window, when larger than most of its screen, comes down
+//   (`TConfigureBounds`), so that a maximise or full screen the compositor
+//   imposes into a smaller area (weston's own bindings, a kiosk) is answered
+//   at exactly the size it names; it is back before the window draws (its
+//   expose, in the same call), so the compositor hears the window's own
+//   size with every picture. The bound of the program's other windows stays
+//   as it is: the compositor hears nothing new of them;
 // - maximised or full screen (by the caption the toolkit draws or by the
 //   compositor's own binding), it asks to be normal again; the toolkit gives
 //   it its normal size back once the compositor agrees. Until the window is
 //   back nothing else changes its size (a size pushed before the compositor
 //   agreed would be one it refuses);
-// - normal at a size smaller than its own in either direction (a compositor
-//   that proposes one all the same), it answers at once at its own size (no
-//   smaller than the size named in the other direction);
-// - normal at a larger size (a tiling layout, a drag of the frame the
-//   toolkit draws, a resize by keys), it shows the form at the top left, its
-//   colour around it, and goes back to its own size once the compositor is
-//   done: the size has stayed a moment (longer than a person takes between
-//   the steps of a resize by keys) and the program has the keyboard (a
-//   compositor holds it while a person moves or sizes a window by keys). A
-//   compositor that names the size again at once after the window went back
-//   (a tile it insists on) has the window keep it: larger than the form, the
-//   form whole at its top left.
+// - normal at a size smaller than its own in either direction (a tile lower
+//   or narrower than the form, a compositor that proposes one all the
+//   same), it answers at once at its own size, no smaller than the size
+//   named in the other direction, and keeps that;
+// - normal at a size no smaller than its own (a tiling layout, a drag of the
+//   frame the toolkit draws, a resize by keys), it keeps the size the
+//   compositor gave, the form whole at its top left, its colour around it.
+// Whatever the compositor proposes, the window answers once and then stands
+// still until the compositor proposes something new: nothing here resizes
+// it later on its own (a timer that did would be answered by the compositor
+// with the same proposal again, the window going back and forth).
 class CompositorSizeKeeper : public QObject {
 public:
     explicit CompositorSizeKeeper(QWidget* w);
@@ -99,30 +99,22 @@ public:
     void RestoreBound();
     // Called once the window was shown: its first configure is to come.
     void Shown();
+    // Whether `platformWindow` is the toolkit's platform window of the
+    // window watched (QWindow::handle()).
+    bool Owns(const void* platformWindow) const;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override;
 
 private:
-    // How long a larger size stays before the window goes back to its own
-    // (longer than a person takes between the steps of a resize by keys
-    // where the compositor leaves the keyboard with the window: kwin, a key
-    // every 0.9 s).
-    static constexpr int kSettleMs = 1200;
-    // The size the window went back from, named again by the compositor
-    // within this time, is one it insists on (the next step of a resize by
-    // keys names another size).
-    static constexpr qint64 kInsistsWithinMs = 1000;
     static bool Large(Qt::WindowStates s) { return s & (Qt::WindowMaximized | Qt::WindowFullScreen); }
     bool Smaller(const QSize& s) const { return s.width() < FOwn.width() || s.height() < FOwn.height(); }
     QSize Least(const QSize& own) const;
     bool Back() const;
     void StateChanged(Qt::WindowState state);
     void AskNormal();
-    void Settle();
     void EndAway();
     void AnswerAtOwnSize(const QSize& named);
-    void BackToOwnSize();
 
     QWidget* FWidget;
     QPointer<QWindow> FWatched;
@@ -130,17 +122,11 @@ private:
     QSize FOwn;
     // The size the window had while maximised or full screen.
     QSize FLarge;
-    // A size the compositor named again right after the window went back
-    // from it.
-    QSize FWentBackFrom, FInsisted;
-    QElapsedTimer FWentBack;
     bool FAway = false;
     bool FAskQueued = false;
-    bool FWaitsForKeyboard = false;
     bool FAnswering = false;
     bool FLowered = false;
-    QTimer FSettle;
-    BoundedTries FNormalAsks, FResizes, FSmallerAnswers;
+    BoundedTries FNormalAsks, FSmallerAnswers;
 };
 
 // The keeper of a window FollowCompositorSizes watches; none for others.

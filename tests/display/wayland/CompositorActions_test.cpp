@@ -2,8 +2,9 @@
 // under GNOME's mutter (scripts/run-on-weston, scripts/run-on-mutter): a
 // dialog shown again opens its list at its place, a minimised dialog takes
 // its open list with it, and (mutter's own keys) tiling, maximising and a
-// resize by keys leave a form of fixed size whole, at its own size once the
-// action ends, without the window going back and forth. Places are read back
+// resize by keys leave a form of fixed size whole, at the size the compositor
+// gave last (its own after a maximise), without the window going back and
+// forth. Places are read back
 // from the X server's frame buffer the compositor draws into; sizes and the
 // configures from the protocol the program and the compositor traded.
 #include "display/wayland/CompositorKit.h"
@@ -192,6 +193,7 @@ struct TActionTrace {
     int Configures = 0;
     int BackAndForth = 0;
     QSize LastAnswer;
+    QSize LastNamed;  // the size the last configure named (none: the client's choice)
     QString Lines;
 };
 
@@ -211,6 +213,7 @@ TActionTrace ActionSince(qint64 mark, const std::pair<int, int>& ids, const QSiz
             if (wentBack && !l.Size.isEmpty() && l.Size != ownWindow)
                 ++t.BackAndForth;
             wentBack = false;
+            t.LastNamed = l.Size;
             if (!l.Size.isEmpty())
                 named = l.Size;
         } else {
@@ -227,9 +230,19 @@ struct TKeysCase {
     QStringList Keys;  // pressed one after another, 400 ms apart
 };
 
+// The window's size once the compositor's last configure is answered: the
+// size it named, no smaller than the form's window (the form's own size where
+// the configure named none).
+QSize AnsweredSize(const TActionTrace& t, const QSize& ownWindow)
+{
+    return t.LastNamed.isEmpty() ? ownWindow : t.LastNamed.expandedTo(ownWindow);
+}
+
 // Runs one case on a shown form: presses its keys, waits for the compositor
-// and the program to come to rest, and checks the form shows whole, at its
-// own size, the window never going back and forth.
+// and the program to come to rest, and checks the form shows whole, the
+// window never going back and forth: at its own size after a maximise, at
+// the size the compositor gave last (no smaller than the form) after a tile
+// or a resize.
 void RunKeys(const TKeysCase& c, TCustomForm* form)
 {
     SCOPED_TRACE(c.Name);
@@ -248,12 +261,12 @@ void RunKeys(const TKeysCase& c, TCustomForm* form)
     }
     // At rest: the compositor and the program have nothing more to trade.
     // The toolkit may hold the window's last answer until the compositor's
-    // next frame, so the wait is for the answer at the form's size (bounded),
-    // and a moment more for a configure that would still follow it.
+    // next frame, so the wait is for the answer to the last configure
+    // (bounded), and a moment more for a configure that would still follow it.
     Pump(1500);
     PumpUntil([&] {
         const TActionTrace t = ActionSince(mark, *ids, ownWindow);
-        return w->size() == own && (!t.LastAnswer.isValid() || t.LastAnswer == ownWindow);
+        return !t.LastAnswer.isValid() || t.LastAnswer == AnsweredSize(t, ownWindow);
     }, 8000);
     Pump(1000);
     const TActionTrace t = ActionSince(mark, *ids, ownWindow);
@@ -272,9 +285,15 @@ void RunKeys(const TKeysCase& c, TCustomForm* form)
     }
     EXPECT_EQ(t.BackAndForth, 0) << "the window went back and forth: " << t.Lines.toStdString();
     EXPECT_LE(t.Configures, int(c.Keys.size()) + 3) << t.Lines.toStdString();
-    EXPECT_EQ(w->size(), own) << "the window is not at the form's size at the end: " << t.Lines.toStdString();
-    if (t.LastAnswer.isValid())
-        EXPECT_EQ(t.LastAnswer, ownWindow) << t.Lines.toStdString();
+    EXPECT_TRUE(w->width() >= own.width() && w->height() >= own.height())
+        << "the window is smaller than the form at the end: " << t.Lines.toStdString();
+    if (t.LastAnswer.isValid()) {
+        const QSize expected = AnsweredSize(t, ownWindow);
+        EXPECT_EQ(t.LastAnswer, expected) << "the window ends at " << t.LastAnswer.width() << "x"
+                                          << t.LastAnswer.height() << ", the compositor's last word asks "
+                                          << expected.width() << "x" << expected.height() << ": "
+                                          << t.Lines.toStdString();
+    }
     EXPECT_FALSE(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
@@ -304,9 +323,10 @@ TEST_F(UnderMutter, TheKnxEditorStaysWholeThroughTheCompositorsKeys)
 }
 
 // General parameters, a dialog of fixed size, sized by keys in several steps
-// (mutter's Alt+F8, arrows, Return): at its own size at the end, without going
-// back and forth meanwhile.
-TEST_F(UnderMutter, ADialogResizedByKeysEndsAtItsSize)
+// (mutter's Alt+F8, arrows, Return): at the size the resize ended at, no
+// smaller than the form, the form whole, without going back and forth
+// meanwhile.
+TEST_F(UnderMutter, ADialogResizedByKeysKeepsTheSizeItEndedAt)
 {
     RunMainWindow([&](TFKalmetoreFirmWare* main) {
         auto dialog = std::make_unique<TFParGen>(main);

@@ -10,12 +10,16 @@
 #include "display/wayland/ProgramForms.h"
 #include "display/DisplayKit.h"
 
+#include "app/LbButton.h"
+#include "app/UKalmetoreFirmWare.h"
 #include "app/UParGen.h"
+#include "platform/core/Files.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -43,9 +47,13 @@ protected:
         SetFormHostsEnabled(true);
         ASSERT_TRUE(Folder.isValid());
         DisplayKit::UseProgramFolder(Folder.path());
-        // Over the output's top-right corner (the X server gives mutter the
-        // keys while the pointer is over its output), off the forms' client
-        // areas: mutter draws the pointer into its output.
+        PointerAway();
+    }
+    // Over the output's top-right corner (the X server gives mutter the keys
+    // while the pointer is over its output), off the forms' client areas:
+    // mutter draws the pointer into its output.
+    static void PointerAway()
+    {
         const QSize out = OutputSize() * QGuiApplication::primaryScreen()->devicePixelRatio();
         MoveMouseTo(QPoint(out.width() - 2, 8));
     }
@@ -62,6 +70,21 @@ protected:
             return;
         if (OutputSize().width() > 1100)
             GTEST_SKIP() << "needs a screen narrower than the KNX editor (KAL_MUTTER_MODE=1024x768)";
+    }
+};
+
+// On an output lower than Set Communication with its title bar
+// (KAL_MUTTER_MODE=1024x600): mutter's half-screen tiles (512x600) are
+// wider than that form's window and lower than it.
+class UnderMutterOnAShortScreen : public MutterScreens {
+protected:
+    void SetUp() override
+    {
+        MutterScreens::SetUp();
+        if (IsSkipped())
+            return;
+        if (OutputSize() != QSize(1024, 600))
+            GTEST_SKIP() << "needs a 1024x600 screen (KAL_MUTTER_MODE=1024x600)";
     }
 };
 
@@ -370,7 +393,7 @@ TEST_F(UnderMutterOnASmallScreen, AFormResizedWhileMaximisedIsWholeAtItsNewSizeO
 
 struct TResizeCase {
     const char* Name;
-    QStringList Keys;  // after Alt+F8, each followed by a pause longer than the settle time
+    QStringList Keys;  // after Alt+F8, each followed by a pause of a person's pace
 };
 
 const TResizeCase kResizes[] = {
@@ -382,8 +405,8 @@ const TResizeCase kResizes[] = {
       QStringLiteral("Up"), QStringLiteral("Up")}},
 };
 
-// The pause after each key: longer than the program waits before a larger
-// size counts as settled (1.2 s).
+// The pause after each key: slower than a person's pace (longer than any
+// wait of the program's after a size the compositor gives).
 constexpr int kPaceMs = 2500;
 
 // How the window went during the resize: the compositor's configures, and how
@@ -415,10 +438,9 @@ TResizeTrace DuringResize(const TSizes& s, const QSize& ownWindow)
 }
 
 // General parameters, a dialog of fixed size, resized by mutter's keys (Alt+F8,
-// arrows, Return) one key every 2.5 s (longer than the program waits before a
-// size counts as settled): the window never jumps back to its own size while
-// the resize goes on, and is never smaller than the form at any time, the end
-// included.
+// arrows, Return) one key every 2.5 s: the window never jumps back to its own
+// size while the resize goes on, and is never smaller than the form at any
+// time, the end included.
 TEST_F(UnderMutterOnASmallScreen, ADialogResizedByKeysAtAPersonsPaceIsNeverSmallerThanItsForm)
 {
     RunMainWindow([&](TFKalmetoreFirmWare* main) {
@@ -444,8 +466,8 @@ TEST_F(UnderMutterOnASmallScreen, ADialogResizedByKeysAtAPersonsPaceIsNeverSmall
             }
             const TSizes during = SizesSince(mark, *ids);
             ASSERT_TRUE(PressKeys({QStringLiteral("Return")}));
-            // The keyboard is back: the window may go back to its own size
-            // once the size has stayed a moment.
+            // The keyboard is back; the window keeps the size the resize
+            // ended at.
             Pump(1600);
             ComeToRest(w, mark, *ids);
             const TSizes s = SizesSince(mark, *ids);
@@ -460,6 +482,11 @@ TEST_F(UnderMutterOnASmallScreen, ADialogResizedByKeysAtAPersonsPaceIsNeverSmall
             }
             EXPECT_TRUE(NoSmaller(w->size(), own)) << "the window ends " << SizeText(w->size()).toStdString()
                                                    << ", the form " << SizeText(own).toStdString();
+            // mutter leaves the pointer on the edge the keys moved last; the
+            // window keeps the size the resize ended at, so that edge may
+            // cross the form.
+            PointerAway();
+            Pump(300);
             const QImage screen = ScreenPicture();
             ScreenReadBack::Keep(screen, QStringLiteral("wayland-mutter-small"),
                                  QStringLiteral("resized-") + QString::fromLatin1(c.Name));
@@ -471,6 +498,142 @@ TEST_F(UnderMutterOnASmallScreen, ADialogResizedByKeysAtAPersonsPaceIsNeverSmall
                 << "OK and Cancel are cut off";
         }
         dialog->Hide();
+    });
+}
+
+// -- a tile lower than the form ----------------------------------------------------
+
+// What the protocol tells of one window from `mark` on: the configures the
+// compositor sent it, the window geometry the program committed (each with the
+// time the program traced it), and the smallest sizes the program told the
+// compositor for its other windows.
+struct TStillness {
+    int Configures = 0;
+    QSize Settled;               // the last answer within a second of the first configure
+    QStringList LateChanges;     // answers of another size later than that
+    QStringList OthersSmallest;  // set_min_size of any other window
+    int OwnSmallest = 0;         // set_min_size of the window itself
+    QString Text;
+};
+
+TStillness StillnessSince(qint64 mark, const std::pair<int, int>& ids)
+{
+    static const QRegularExpression stamp(QStringLiteral(R"(^\[\s*(\d+)\.(\d+)\])"));
+    const QRegularExpression conf(
+        QStringLiteral(R"(xdg_toplevel@%1\.configure\((\d+), (\d+), (array\[\d+\])\))").arg(ids.second));
+    const QRegularExpression geom(
+        QStringLiteral(R"(-> xdg_surface@%1\.set_window_geometry\(-?\d+, -?\d+, (\d+), (\d+)\))").arg(ids.first));
+    static const QRegularExpression minSize(QStringLiteral(R"(-> xdg_toplevel@(\d+)\.set_min_size\((\d+), (\d+)\))"));
+    TStillness t;
+    qint64 first = -1;
+    for (const QString& l : TraceSince(mark)) {
+        const auto s = stamp.match(l);
+        const qint64 ms = s.hasMatch() ? s.captured(1).toLongLong() : 0;
+        if (const auto m = conf.match(l); m.hasMatch()) {
+            ++t.Configures;
+            if (first < 0)
+                first = ms;
+            t.Text += QStringLiteral("%1 configure %2 x %3 %4; ")
+                          .arg(first < 0 ? 0 : ms - first)
+                          .arg(m.captured(1), m.captured(2), m.captured(3));
+        } else if (const auto g = geom.match(l); g.hasMatch()) {
+            const QSize size(g.captured(1).toInt(), g.captured(2).toInt());
+            const qint64 at = first < 0 ? 0 : ms - first;
+            t.Text += QStringLiteral("%1 answer %2; ").arg(at).arg(SizeText(size));
+            if (first < 0 || at <= 1000)
+                t.Settled = size;
+            else if (size != t.Settled)
+                t.LateChanges << QStringLiteral("%1 at %2 ms").arg(SizeText(size)).arg(at);
+        } else if (const auto n = minSize.match(l); n.hasMatch()) {
+            if (n.captured(1).toInt() == ids.second)
+                ++t.OwnSmallest;
+            else
+                t.OthersSmallest << l.trimmed();
+        }
+    }
+    return t;
+}
+
+// Set Communication (a dialog of fixed size, taller than the screen with its
+// title bar), opened by the main window's button, tiled by mutter's keys to
+// the left half and to the right: each key gets one configure (the tile) and
+// the program's answer, the form's own size where the tile is lower, and
+// then the window stands still for the 10 s after the key; answering it
+// tells the compositor nothing of any other window's smallest size. Then
+// maximised from the tile: answered at the size named, normal again at
+// once, and still. The form shows whole at the end as far as the screen has
+// room for it.
+void TileLeftAndRight(TFParGen* dialog)
+{
+    QWidget* w = dialog->HostWidget();
+    ASSERT_TRUE(w && w->windowHandle());
+    ASSERT_TRUE(PumpUntil([&] { return LeftOnScreen(dialog, 200).has_value(); }, 8000)) << "the dialog does not show";
+    const auto ids = ToplevelIds(w->windowTitle());
+    ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
+    const QSize own(dialog->ClientWidth(), dialog->ClientHeight());
+    const QSize ownWindow = OwnWindowSize(dialog);
+    ASSERT_GT(ownWindow.height(), OutputSize().height()) << "the dialog fits the screen: nothing to show";
+    ComeToRest(w, 0, *ids);
+    // Each key, and the configures it may bring: the tile; from the tile,
+    // the maximise and the normal state the program asks for at once.
+    const struct {
+        const char* Key;
+        int MostConfigures;
+    } kKeys[] = {{"super+Left", 1}, {"super+Right", 1}, {"super+Up", 2}};
+    for (const auto& [key, most] : kKeys) {
+        SCOPED_TRACE(key);
+        const qint64 mark = TraceEnd();
+        ASSERT_TRUE(PressKeys({QString::fromLatin1(key)}));
+        Pump(10000);
+        const TStillness t = StillnessSince(mark, *ids);
+        std::cout << "[ sizes    ] " << key << ": " << t.Text.toStdString() << " (its smallest size told "
+                  << t.OwnSmallest << " times)" << std::endl;
+        EXPECT_GE(t.Configures, 1) << "mutter did not tile the dialog";
+        EXPECT_LE(t.Configures, most) << t.Configures << " configures in the 10 s after the key: " << t.Text.toStdString();
+        EXPECT_TRUE(t.LateChanges.isEmpty()) << "the window changed size after the first second: "
+                                             << t.LateChanges.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(t.OthersSmallest.isEmpty())
+            << t.OthersSmallest.size() << " smallest sizes told for other windows, the first: "
+            << t.OthersSmallest.mid(0, 3).join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(NoSmaller(t.Settled, ownWindow)) << "the window committed " << SizeText(t.Settled).toStdString()
+                                                     << ", the form's window is " << SizeText(ownWindow).toStdString();
+        EXPECT_TRUE(NoSmaller(w->size(), own)) << "the window is " << SizeText(w->size()).toStdString();
+    }
+    // The form whole at its window's top left, down to the screen's foot.
+    const QImage screen = ScreenPicture();
+    ScreenReadBack::Keep(screen, QStringLiteral("wayland-mutter-short"), QStringLiteral("set-communication-tiled"));
+    const auto left = FindIn(screen, Painted(dialog, QRect(0, 0, own.width(), 40)));
+    ASSERT_TRUE(left) << "the dialog's top does not show";
+    const int rows = std::min(own.height(), OutputSize().height() - left->y());
+    ASSERT_GT(rows, own.height() / 2) << "most of the dialog is below the screen";
+    const QImage whole = Painted(dialog, QRect(0, 0, own.width(), rows));
+    EXPECT_EQ(ScreenReadBack::Differing(screen.copy(QRect(*left, whole.size())), whole), 0)
+        << "the dialog is cut inside the screen: " << own.width() << " x " << rows << " of it looked for";
+}
+
+TEST_F(UnderMutterOnAShortScreen, SetCommunicationTiledLeftAndRightStandsStill)
+{
+    RunMainWindow([&](TFKalmetoreFirmWare* main) {
+        ASSERT_TRUE(PumpUntil([&] { return LeftOnScreen(main, 200).has_value(); }, 8000))
+            << "the main window does not show";
+        ASSERT_TRUE(ForceDirectories(PathJoin(Dir_Projects, QStringLiteral("Tiles"))));
+        ASSERT_TRUE(Open_Project_Named(QStringLiteral("Tiles")));
+        auto dialog = std::make_unique<TFParGen>(main);
+        dialog->AfterConstruction();
+        FParGen = dialog.get();
+        Register_Step(TStepAction::ParGen, [] { FParGen->ShowModal(); });
+        const auto cleanUp = qScopeGuard([] {
+            Register_Step(TStepAction::ParGen, nullptr);
+            FParGen = nullptr;
+        });
+        bool ran = false;
+        QTimer::singleShot(300, [&] {
+            ran = true;
+            TileLeftAndRight(dialog.get());
+            dialog->SetModalResult(mrCancel);
+        });
+        main->Button(TMainButton::Prm_Gen)->Click();
+        EXPECT_TRUE(ran) << "the main window's button did not open Set Communication";
     });
 }
 

@@ -292,22 +292,29 @@ TEST_F(OnWayland, ASizableFormTakesTheCompositorsSizeAndLaysItOut)
 
 // A drag of the frame the toolkit draws around a form of fixed size, inwards
 // and outwards: the window is never smaller than the form (the compositor
-// knows its least size), it takes the larger sizes the drag names, and once
-// the drag ends it is back at the form's own size.
-TEST_F(OnWayland, AFixedSizeFormComesBackToItsSizeAfterADragOfItsFrame)
+// knows its least size), and it keeps the size the drag ends at: its own
+// after the drag inwards, the larger one after the drag outwards, the form
+// whole at its top left and nothing resizing the window afterwards.
+TEST_F(OnWayland, AFixedSizeFormKeepsTheSizeADragOfItsFrameEndsAt)
 {
     TForm* f = NewForm(QStringLiteral("Dragged by its frame"), bsSingle, 520, 360);
     f->SetBorderIcons(biSystemMenu);
     Put<TButton>(f, 20, 20, 120, 28)->SetCaption(QStringLiteral("Write"));
-    const auto before = ShowAndFind(f);
+    ASSERT_TRUE(ShowAndFind(f));
+    // The form drawn, as it shows before any drag.
+    Pump(600);
+    const auto before = TopLevel(f->Caption());
     ASSERT_TRUE(before);
     QWidget* w = f->HostWidget();
     const QSize own = w->size();
+    const QImage beforeForm = OutputPicture().copy(QRect(ContentOrigin(*before, w), own));
+    ASSERT_TRUE(ScreenReadBack::ShowsSomething(beforeForm)) << "the form's content did not show at first";
     QList<QSize> sizes;
     const QMetaObject::Connection link = QObject::connect(w->windowHandle(), &QWindow::widthChanged, [&] {
         sizes << w->windowHandle()->size();
     });
     for (const QPoint by : {QPoint(-200, -150), QPoint(150, 100)}) {
+        SCOPED_TRACE(by.x() < 0 ? "inwards" : "outwards");
         const auto v = TopLevel(f->Caption());
         ASSERT_TRUE(v) << "the window is gone";
         const QPoint corner = v->Place.bottomRight() - QPoint(1, 1);
@@ -320,17 +327,32 @@ TEST_F(OnWayland, AFixedSizeFormComesBackToItsSizeAfterADragOfItsFrame)
                          QStringLiteral("0.1"), QStringLiteral("mousemove"), QString::number(to.x()),
                          QString::number(to.y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
                          QStringLiteral("mouseup"), QStringLiteral("1")}));
-        EXPECT_TRUE(PumpUntil([&] { return w->size() == own; }, 3000)) << "left at " << w->width() << "x" << w->height();
-        Pump(300);
+        Pump(500);
+        const QSize ended = w->size();
+        const int changes = sizes.size();
+        // Longer than the window ever waited before going back on its own.
+        Pump(2500);
+        EXPECT_EQ(w->size(), ended) << "resized after the drag ended, to " << w->width() << "x" << w->height();
+        EXPECT_EQ(sizes.size(), changes) << "resized after the drag ended";
         for (const QSize& sz : sizes)
             EXPECT_TRUE(sz.width() >= own.width() && sz.height() >= own.height())
                 << "shown at " << sz.width() << "x" << sz.height() << ", smaller than the form";
-        if (by.x() > 0)
-            EXPECT_FALSE(sizes.isEmpty()) << "the drag did not reach the frame";
         const auto after = TopLevel(f->Caption());
         ASSERT_TRUE(after) << "the window is gone";
-        EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();
-        EXPECT_EQ(w->size(), own);
+        if (by.x() < 0) {
+            EXPECT_EQ(after->Place.size(), before->Place.size()) << Describe(after).toStdString();
+            EXPECT_EQ(w->size(), own);
+        } else {
+            EXPECT_FALSE(sizes.isEmpty()) << "the drag did not reach the frame";
+            EXPECT_GT(w->width(), own.width()) << "the drag outwards left the window at its own size";
+            EXPECT_EQ(after->Place.size() - before->Place.size(), w->size() - own) << Describe(after).toStdString();
+        }
+        const QImage shot = OutputPicture();
+        ScreenReadBack::Keep(shot, QStringLiteral("wayland"), by.x() < 0 ? QStringLiteral("dragged-inwards")
+                                                                        : QStringLiteral("dragged-outwards"));
+        EXPECT_LT(ScreenReadBack::Differing(beforeForm, shot.copy(QRect(ContentOrigin(*after, w), own))),
+                  own.width() * own.height() / 50)
+            << "the form does not show whole at the window's top left";
     }
     QObject::disconnect(link);
 }

@@ -7,10 +7,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -71,6 +74,65 @@ TEST(CompositorSizeKeeperTest, ATileTheCompositorInsistsOnIsAnsweredAFewTimesOnl
     EXPECT_EQ(lateAnswers, 0) << "still answering 4 s on";
     EXPECT_EQ(w.size(), tile) << "the window is " << w.width() << " x " << w.height();
     delete keeper;
+}
+
+// Shows a window of fixed size `own` and waits until the program counts as
+// active (the keeper leaves a size alone while it is not).
+bool ShowActive(QWidget& w, const QSize& own)
+{
+    w.setFixedSize(own);
+    w.show();
+    w.activateWindow();
+    for (int i = 0; i < 50 && QGuiApplication::applicationState() != Qt::ApplicationActive; ++i) PumpFor(20);
+    return w.windowHandle() && QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+// The sizes a window takes, in order.
+struct TSizeLog : QObject {
+    QList<QSize> Sizes;
+    explicit TSizeLog(QWidget* w) : FWidget(w) { w->installEventFilter(this); }
+    ~TSizeLog() override { FWidget->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) Sizes << FWidget->size();
+        return false;
+    }
+    std::string Text() const { return Join(Sizes); }
+    static std::string Join(const QList<QSize>& sizes) {
+        QStringList out;
+        for (const QSize& s : sizes) out << QStringLiteral("%1 x %2").arg(s.width()).arg(s.height());
+        return out.join(QStringLiteral(", ")).toStdString();
+    }
+
+private:
+    QWidget* FWidget;
+};
+
+// One configure naming a normal size smaller than the form in one direction
+// and larger in the other (a half-screen tile): the window answers it once,
+// at the form's size where the tile is smaller and the tile's where it is
+// larger, and keeps that size; nothing resizes it afterwards. The first case
+// is mutter's left half of a 1024x600 screen (512x600 less the frame the
+// toolkit draws, 6 x 33) given Set Communication (312x576).
+TEST(CompositorSizeKeeperTest, ASizeSmallerInOneDirectionIsAnsweredOnceAndKept)
+{
+    const struct {
+        const char* Name;
+        QSize Own, Named, Answer;
+    } kCases[] = {
+        {"lower than the form, wider", {312, 576}, {506, 567}, {506, 576}},
+        {"narrower than the form, taller", {600, 400}, {512, 700}, {600, 700}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Name);
+        QWidget w;
+        ASSERT_TRUE(ShowActive(w, c.Own));
+        auto keeper = std::make_unique<CompositorSizeKeeper>(&w);
+        TSizeLog log(&w);
+        w.windowHandle()->resize(c.Named);
+        PumpFor(4000);
+        EXPECT_EQ(log.Text(), TSizeLog::Join({c.Named, c.Answer})) << "the sizes the window went through";
+        EXPECT_EQ(TSizeLog::Join({w.size()}), TSizeLog::Join({c.Answer})) << "the window's size at the end";
+    }
 }
 
 } // namespace
