@@ -19,6 +19,8 @@ namespace {
 
 // A pause between two turns, longer than a rest is kept.
 constexpr int kPause = INT_MIN;
+// The most one wheel message carries either way: 273 whole notches.
+constexpr int kLargestTurn = 32760;
 
 class WheelTest : public StdTest {
 protected:
@@ -192,7 +194,7 @@ TEST_F(WheelTest, EveryControlMovesOncePerWholeNotchWhateverTheSizeOfTheTurns) {
             long long moved = 0, gesture = 0;
             for (int d : Then(tc.Turns, {kPause})) {
                 if (d != kPause) {
-                    gesture += std::clamp(d, -Input::WheelTurnBound, Input::WheelTurnBound);
+                    gesture += std::clamp(d, -kLargestTurn, kLargestTurn);
                     continue;
                 }
                 moved += -gesture * s.PerNotchDown / WHEEL_DELTA;
