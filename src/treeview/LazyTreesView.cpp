@@ -747,7 +747,9 @@ void TBaseLazyTree::WMHScroll(TMessage& M) {
 
 bool TBaseLazyTree::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
     if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
-    const double factor = double(WheelDelta) / WHEEL_DELTA;
+    // The pixels a notch scrolls (the system's lines of the default node
+    // height, or a page), a part of a notch its part of them: the turns add
+    // up in pixels, so eight eighths of a notch scroll as far as the notch.
     const int lines = WheelScrollLines();
     const bool pageScroll = lines < 0 || unsigned(lines) == 0xFFFFFFFFu;
     const int ch = ClientHeight(), cw = ClientWidth();
@@ -755,13 +757,13 @@ bool TBaseLazyTree::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mouse
         int amount;
         if ((Shift & ssCtrl) || pageScroll) amount = ch;
         else amount = lines * int(FDefaultNodeHeight);
-        SetOffsetY(FOffsetY + int(std::trunc(amount * factor)));
+        SetOffsetY(FOffsetY + FWheelScroll.Add(WheelDelta, amount));
     } else {
         int amount;
         const int page = cw - FHeader->Columns()->GetVisibleFixedWidth();
         if ((Shift & ssCtrl) || pageScroll) amount = page;
         else amount = lines * FHeader->Columns()->GetScrollWidth();
-        int add = int(std::trunc(amount * factor));
+        int add = FWheelScroll.Add(WheelDelta, amount);
         if (UseRightToLeftAlignment()) add = -add;
         SetOffsetX(FOffsetX + add);
     }

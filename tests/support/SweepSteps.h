@@ -100,9 +100,12 @@ struct TWheelTurn {
     TShiftState Shift = 0;
 };
 
-// The wheel turned over a point of the control, whole notches or less.
+// The wheel turned over a point of the control, whole notches or less. Each
+// turn is a gesture of its own (a touchpad's new gesture drops what an
+// earlier one left of a notch), so what it moves is its own part of a notch.
 inline TWheelTurn SweepWheel(TWinControl* c, TSweepRandom& R, const TSay& Say, bool WithCtrl)
 {
+    WheelGestureBegins();
     const int delta = R.Pick({120, -120, 240, -360, 60, -60, 1200, -1200});
     const TShiftState shift = WithCtrl ? R.Pick({TShiftState(0), TShiftState(0), TShiftState(ssShift), TShiftState(ssCtrl)})
                                        : R.Pick({TShiftState(0), TShiftState(0), TShiftState(ssShift)});

@@ -7,6 +7,7 @@
 #include "platform/graphics/ImageList.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 int SystemFontHeight() { return 16; }
 
@@ -970,8 +971,11 @@ void TDropDownForm::WndProc(TMessage& M) {
         return;
     case WM_MOUSEWHEEL: {
         const int delta = static_cast<std::int16_t>((M.WParam >> 16) & 0xFFFF);
-        if (delta < 0 && OnMouseWheelDownEx) OnMouseWheelDownEx(this);
-        if (delta > 0 && OnMouseWheelUpEx) OnMouseWheelUpEx(this);
+        const int notches = FWheelSteps.Add(delta);
+        for (int i = 0; i < std::abs(notches); ++i) {
+            if (notches < 0 && OnMouseWheelDownEx) OnMouseWheelDownEx(this);
+            if (notches > 0 && OnMouseWheelUpEx) OnMouseWheelUpEx(this);
+        }
         TForm::WndProc(M);
         return;
     }

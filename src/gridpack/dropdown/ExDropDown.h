@@ -435,6 +435,9 @@ private:
     TWinControl* FScrollBox = nullptr;
     bool FSizeable = false, FCancelOnDeActivate = true, FBlockActivate = false;
     int FMinWidth = 0, FMinHeight = 0;
+    // The turns over the popup, added up to the notches that step the item
+    // (the form's own wheel handling adds them up apart).
+    TWheelAccumulator FWheelSteps;
 };
 
 // ---------------------------------------------------------------------------
@@ -648,7 +651,9 @@ protected:
     void KeyDown(unsigned& Key, TShiftState Shift) override;
     void KeyPress(QChar& Key) override;
     void DoEnter() override;
+    // An item a whole notch, besides the edit's own wheel handling.
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    TWheelAccumulator FWheelSteps;
     void Change() override;
     void Paint() override;
 

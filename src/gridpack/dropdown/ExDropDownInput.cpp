@@ -11,6 +11,7 @@
 #include "platform/core/MathUtils.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 
 namespace {
@@ -751,8 +752,11 @@ void TExCustomDropDown::WMLButtonUp(TMessage& M) {
 
 bool TExCustomDropDown::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
     const bool handled = TCustomMaskEdit::DoMouseWheel(Shift, WheelDelta, MousePos);
-    if (WheelDelta < 0) SelectNextItem();
-    else if (WheelDelta > 0) SelectPreviousItem();
+    const int notches = FWheelSteps.Add(WheelDelta);
+    for (int i = 0; i < std::abs(notches); ++i) {
+        if (notches < 0) SelectNextItem();
+        else SelectPreviousItem();
+    }
     return handled;
 }
 

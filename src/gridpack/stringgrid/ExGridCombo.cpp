@@ -7,6 +7,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Messages.h"
 #include "platform/controls/StdMessages.h"
+#include <algorithm>
 
 TExStringGrid* GridOfEditor(TComponent* AOwner)
 {
@@ -635,13 +636,19 @@ void TGridCombo::DoLookup()
 void TGridCombo::WndProc(TMessage& M)
 {
     if (M.Msg == WM_MOUSEWHEEL || (FGrid->wheelmsg != 0 && M.Msg == FGrid->wheelmsg)) {
+        // An item a whole notch, list open or closed; a part of a notch
+        // waits for the rest and changes nothing.
         const int delta = static_cast<std::int16_t>((M.WParam >> 16) & 0xFFFF);
+        const int notches = FWheelTurns.Add(delta);
+        M.Result = 0;
+        if (notches == 0)
+            return;
         const int n = Items()->Count();
         int i = ItemIndex();
-        if (delta < 0 && i + 1 < n)
-            SetItemIndex(i + 1);
-        else if (delta > 0 && i > 0)
-            SetItemIndex(i - 1);
+        if (notches < 0 && i + 1 < n)
+            SetItemIndex(std::min(i - notches, n - 1));
+        else if (notches > 0 && i > 0)
+            SetItemIndex(std::max(i - notches, 0));
         i = ItemIndex();
         TExStringGrid* g = FGrid;
         const QString s = i >= 0 ? Items()->Strings(i) : Text();

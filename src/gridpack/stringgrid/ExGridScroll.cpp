@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 bool TExStringGrid::WheelMessage(TMessage& M)
 {
@@ -24,12 +25,19 @@ bool TExStringGrid::WheelMessage(TMessage& M)
     if (Parent() && Parent()->Perform(CM_MOUSEWHEEL, M.WParam, M.LParam) != 0)
         return false;
     const int wheelDelta = int(std::int16_t(HiWord(LPARAM(M.WParam))));
-    const bool towardsUser = wheelDelta < 0;
     M.Result = 0;
+    // The turns add up: the grid acts once per whole notch, as many notches
+    // as the turns have completed; a part of a notch waits for the rest.
+    const int notches = FWheelTurns.Add(wheelDelta);
+    if (notches == 0)
+        return true;
+    const bool towardsUser = notches < 0;
+    const int turned = std::abs(notches);
 
     // 2. Ctrl+wheel zooms.
     if ((GetKeyState(VK_CONTROL) & 0x8000) && IntelliZoom) {
-        Zoom(towardsUser ? wheelscrl : -wheelscrl);
+        for (int i = 0; i < turned; ++i)
+            Zoom(towardsUser ? wheelscrl : -wheelscrl);
         AutoSizeCells(true, 4, 4);
         return true;
     }
@@ -41,6 +49,7 @@ bool TExStringGrid::WheelMessage(TMessage& M)
     int n = MouseActions()->WheelIncrement;
     if (n < 1)
         n = wheelscrl;
+    n = int(std::min<long long>((long long)n * turned, RowCount()));
     const TGridRect selBefore = Selection();
     const bool scrollOnly = MouseActions()->WheelAction() == waScroll;
     int t = Row();

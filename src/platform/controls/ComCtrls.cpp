@@ -5,6 +5,7 @@
 #include "platform/core/IntConv.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 constexpr int kMargin = 8;      // channel ends inside the control
@@ -127,7 +128,9 @@ void TTrackBar::WMLButtonUp(TMessage& M) {
 
 void TTrackBar::WMMouseWheel(TMessage& M) {
     const int delta = static_cast<std::int16_t>((M.WParam >> 16) & 0xFFFF);
-    UserMove(FPosition + (delta > 0 ? -FLineSize : FLineSize));
+    // A line a whole notch; a part of a notch waits for the rest.
+    const int notches = FWheelTurns.Add(delta);
+    if (notches != 0) UserMove(int(std::clamp<long long>(FPosition - (long long)notches * FLineSize, INT_MIN, INT_MAX)));
     M.Result = 1;
 }
 

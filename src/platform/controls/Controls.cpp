@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <cstdlib>
 #include <deque>
 
 // ---------------------------------------------------------------------------
@@ -795,8 +796,12 @@ void TControl::MouseMove(TShiftState Shift, int X, int Y) {
 bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
     bool handled = false;
     if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
-    if (!handled)
-        handled = WheelDelta < 0 ? DoMouseWheelDown(Shift, MousePos) : DoMouseWheelUp(Shift, MousePos);
+    if (handled) return true;
+    const int notches = FWheelTurns.Add(WheelDelta);
+    if (notches == 0) return FWheelTaken;
+    for (int i = 0; i < std::abs(notches); ++i)
+        handled = notches < 0 ? DoMouseWheelDown(Shift, MousePos) : DoMouseWheelUp(Shift, MousePos);
+    FWheelTaken = handled;
     return handled;
 }
 

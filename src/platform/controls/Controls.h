@@ -7,6 +7,7 @@
 // its own procedure in front of a control's. WndProc dispatches to
 // overridable handlers; Perform sends a message synchronously.
 #include "platform/controls/Messages.h"
+#include "platform/controls/WheelTurns.h"
 #include "platform/core/Components.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/ImageList.h"
@@ -348,9 +349,22 @@ protected:
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseMove(TShiftState Shift, int X, int Y);
+    // OnMouseWheel is given every turn as it comes; the turns it leaves add
+    // up in FWheelTurns, and each whole notch is one DoMouseWheelDown or
+    // DoMouseWheelUp. A part of a notch is taken when the control took its
+    // last whole notch (FWheelTaken), else it goes on to the parent as the
+    // whole notch would.
     virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
     virtual bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
     virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
+    // The control's wheel turns added up (whole notches out, the rest kept).
+    // Each turn is added once: by DoMouseWheel, or by a handler of the wheel
+    // message that acts instead of it.
+    TWheelAccumulator FWheelTurns;
+    bool FWheelTaken = false;
+    // The same turns in lines or pixels, for a control that scrolls in
+    // proportion to the turn.
+    TWheelAccumulator FWheelScroll;
     virtual void Resize();
     virtual void Changed() {}
     // Font or colour taken over from the parent.

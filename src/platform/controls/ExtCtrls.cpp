@@ -594,9 +594,13 @@ void TScrollBox::WMMouseWheel(TMessage& M) {
     const int delta = static_cast<std::int16_t>((M.WParam >> 16) & 0xFFFF);
     TCustomControl::WMMouseWheel(M);
     if (M.Result) return;
+    // Eight pixels a line, the system's lines a notch; a part of a notch
+    // scrolls its part of them. A part too small to move a pixel yet is
+    // taken when the box can still scroll that way.
     const int before = FScroll.Y;
-    SetVertPosition(FScroll.Y + (delta < 0 ? 1 : -1) * WheelScrollLines() * 8);
-    M.Result = FScroll.Y != before ? 1 : 0;
+    const int pixels = FWheelScroll.Add(delta, std::max(WheelScrollLines(), 1) * 8);
+    if (pixels != 0) SetVertPosition(FScroll.Y - pixels);
+    M.Result = FScroll.Y != before || (pixels == 0 && (delta < 0 ? FScroll.Y < VertRange() - ClientRect().Height() : FScroll.Y > 0)) ? 1 : 0;
 }
 
 void TScrollBox::Paint() {

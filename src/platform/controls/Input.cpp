@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace Input {
 namespace {
@@ -341,7 +342,13 @@ void MouseLeave() {
     });
 }
 
+int WheelUnitsOf(int angleY, int pixelY) {
+    const long long units = angleY != 0 ? (long long)angleY : 12LL * pixelY;
+    return int(std::clamp<long long>(units, -WheelTurnBound, WheelTurnBound));
+}
+
 void Wheel(TControl* c, int delta, TShiftState shift) {
+    delta = std::clamp(delta, -WheelTurnBound, WheelTurnBound);
     Application()->Guard([&] {
         ApplyModifiers(shift);
         const TPoint s = GetCursorPos();
@@ -567,7 +574,12 @@ bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
         auto* w = static_cast<QWheelEvent*>(e);
         TPoint local;
         TControl* c = HitTest(form, w->position(), local);
-        Wheel(c, w->angleDelta().y(), ShiftOf(w->modifiers()));
+        // A touchpad's new gesture starts afresh: what an earlier one left
+        // of a notch is dropped. A turn of nothing (a gesture's start or end)
+        // sends nothing.
+        if (w->phase() == Qt::ScrollBegin) WheelGestureBegins();
+        const int delta = WheelUnitsOf(w->angleDelta().y(), w->pixelDelta().y());
+        if (delta != 0) Wheel(c, delta, ShiftOf(w->modifiers()));
         return true;
     }
     case QEvent::Leave: MouseLeave(); return true;

@@ -42,8 +42,16 @@ void DoubleClick(TControl* c, int x, int y, TShiftState shift = 0);
 void MouseMove(TControl* c, int x, int y, TShiftState shift = 0);
 // The mouse left every control of the program.
 void MouseLeave();
-// Turns the wheel by `delta` (120 a notch; positive away from the user).
+// Turns the wheel by `delta` (120 a notch; positive away from the user). One
+// message carries at most WheelTurnBound either way: a larger turn is taken
+// as that bound.
 void Wheel(TControl* c, int delta, TShiftState shift = 0);
+constexpr int WheelTurnBound = 273 * 120;  // whole notches, within 16 bits
+// The wheel units of a toolkit wheel event's vertical turn: its angle (120 a
+// notch of 15 degrees), or, from a device that reports only pixels, its
+// pixels at 12 units a pixel (10 pixels a notch, the distance a notch
+// scrolls on the Wayland desktops); bounded by WheelTurnBound.
+int WheelUnitsOf(int angleY, int pixelY);
 
 // The form whose toolkit window the mouse event being handled came through;
 // nullptr for input a test drives (no window). Where separate windows really

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 constexpr int kEdge = 2;
@@ -378,7 +379,7 @@ void TCustomComboBox::OpenList() {
         FList->AfterConstruction();
     }
     FHighlight = FItemIndex;
-    FWheelRest = 0;
+    FWheelTurns.Reset();
     int h = 2;
     const int n = FItems->Count();
     const int shown = std::clamp(n, 1, FDropDownCount);
@@ -839,10 +840,8 @@ void TCustomComboBox::WMLButtonUp(TMessage& M) {
 void TCustomComboBox::WMMouseWheel(TMessage& M) {
     const int delta = static_cast<std::int16_t>((M.WParam >> 16) & 0xFFFF);
     if (DroppedDown()) {
-        // Three items a notch; a finer wheel's steps add up to notches.
-        FWheelRest += delta;
-        const int notches = FWheelRest / WHEEL_DELTA;
-        FWheelRest -= notches * WHEEL_DELTA;
+        // Three items a notch; a finer wheel's turns add up to notches.
+        const int notches = FWheelTurns.Add(delta);
         if (notches != 0) FList->SetTopIndex(FList->TopIndex() - 3 * notches);
         M.Result = 1;
         return;
@@ -850,7 +849,11 @@ void TCustomComboBox::WMMouseWheel(TMessage& M) {
     // A message that turns nothing moves nothing.
     if (delta == 0) return;
     if (Focused() && FItems->Count() > 0) {
-        ListKey(delta < 0 ? VK_DOWN : VK_UP);
+        // An item a whole notch; a part of a notch waits for the rest. No
+        // more steps than there are items: past that nothing moves.
+        const int notches = FWheelTurns.Add(delta);
+        const int steps = std::min(std::abs(notches), FItems->Count());
+        for (int i = 0; i < steps; ++i) ListKey(notches < 0 ? VK_DOWN : VK_UP);
         M.Result = 1;
         return;
     }

@@ -554,8 +554,6 @@ private:
     bool FSettingText = false;
     TComboListWindow* FList = nullptr;
     int FHighlight = -1;
-    // What a fine wheel turned of a notch over the open list, not scrolled yet.
-    int FWheelRest = 0;
     bool FInMouseUp = false;
     std::unique_ptr<QImage> FListScratch;
     TTypeAhead FTypeAhead;

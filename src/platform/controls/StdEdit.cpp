@@ -607,8 +607,14 @@ void TCustomEdit::WMMouseWheel(TMessage& M) {
     }
     const int visible = std::max(1, FormattingRect().Height() / LineHeight());
     const int last = std::max(0, int(Lines_().size()) - visible);
-    FTopLine = std::clamp(FTopLine + (delta < 0 ? WheelScrollLines() : -WheelScrollLines()), 0, last);
-    Invalidate();
+    // The system's lines a notch (a page when it says so), a part of a
+    // notch its part of them.
+    const int lines = FWheelScroll.Add(delta, WheelScrollLines() < 0 ? visible : WheelScrollLines());
+    const int top = std::clamp(FTopLine - lines, 0, last);
+    if (top != FTopLine) {
+        FTopLine = top;
+        Invalidate();
+    }
     M.Result = 1;
 }
 

@@ -373,7 +373,10 @@ void TCustomListBox::WMMouseWheel(TMessage& M) {
     const int delta = static_cast<std::int16_t>((M.WParam >> 16) & 0xFFFF);
     TCustomControl::WMMouseWheel(M);
     if (M.Result) return;
-    SetTopIndex(FTopIndex + (delta < 0 ? WheelScrollLines() : -WheelScrollLines()));
+    // The system's lines a notch (a page when it says so), a part of a
+    // notch its part of them.
+    const int lines = FWheelScroll.Add(delta, WheelScrollLines() < 0 ? std::max(1, VisibleCount()) : WheelScrollLines());
+    if (lines != 0) SetTopIndex(FTopIndex - lines);
     M.Result = 1;
 }
 

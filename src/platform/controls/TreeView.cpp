@@ -616,9 +616,13 @@ bool TCustomTreeView::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mou
     if (rows.isEmpty()) return false;
     const int top = std::max(0, int(rows.indexOf(FTopItem)));
     const int maxTop = std::max(0, int(rows.size()) - VisibleRowCount());
-    const int lines = WheelScrollLines() * WheelDelta / WHEEL_DELTA;
+    // The system's lines a notch (a page when it says so), a part of a
+    // notch scrolling its part of them once it makes a whole line.
+    const int perNotch = WheelScrollLines() < 0 ? std::max(1, VisibleRowCount()) : WheelScrollLines();
+    const int lines = FWheelScroll.Add(WheelDelta, perNotch);
+    const TTreeNode* before = FTopItem;
     FTopItem = rows.value(std::clamp(top - lines, 0, maxTop));
-    Invalidate();
+    if (FTopItem != before) Invalidate();
     return true;
 }
 

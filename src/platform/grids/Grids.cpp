@@ -66,6 +66,9 @@ TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     ControlStyle = csCaptureMouse | csOpaque | csDoubleClicks;
     SetTabStop(true);
     SetColor(clWindow);
+    // The grid's wheel steps take every notch, so a part of a notch is the
+    // grid's too from the first turn on.
+    FWheelTaken = true;
     FColWidths.assign(FColCount, FDefaultColWidth);
     FRowHeights.assign(FRowCount, FDefaultRowHeight);
     FTabStops.assign(FColCount, true);

@@ -363,3 +363,34 @@ TEST_F(GridTest, TheGridsExtentsFollowEveryChangeOfEitherAxis) {
         check(name);
     }
 }
+
+// A touchpad or a fine wheel turns a notch as several smaller turns: the
+// grid moves its row once a whole notch; a turn back takes away a turn
+// forward; a huge turn stops at the last row.
+TEST_F(GridTest, WheelMovesTheRowOnceAWholeNotchWhateverTheSizeOfTheTurns) {
+    struct Case {
+        const char* Name;
+        std::vector<int> Turns;
+        int Row;  // from 50
+    };
+    const Case cases[] = {
+        {"one notch as one turn", {-120}, 51},
+        {"one notch as three turns of 40", {-40, -40, -40}, 51},
+        {"one notch as eight turns of 15", std::vector<int>(8, -15), 51},
+        {"a notch back up as eight turns of 15", std::vector<int>(8, 15), 49},
+        {"half a notch and back", {-60, 60}, 50},
+        {"two notches in one turn", {-240}, 52},
+        {"a huge turn", {-32760}, 99},
+    };
+    std::int64_t clock = 100000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetTickCountForTest(clock += 5000);
+        NewGrid();
+        Grid->SetRowCount(100);
+        Grid->SetRow(50);
+        for (int d : c.Turns) Input::Wheel(Grid, d);
+        EXPECT_EQ(Grid->Row(), c.Row);
+    }
+    SetTickCountForTest(-1);
+}

@@ -432,3 +432,37 @@ TEST_F(ControlTest, RunAnimationPacesItsSteps) {
     EXPECT_TRUE(calls.isEmpty());
     t->SwitchStates({}, {tsInAnimation});
 }
+
+// A touchpad or a fine wheel turns a notch as several smaller turns: the
+// turns add up in pixels, so they scroll as far as the whole notch would
+// (three lines of 18 pixels), a part of a notch its part; a turn back takes
+// away a turn forward; a huge turn stops at the end.
+TEST_F(ControlTest, TheWheelScrollsInProportionToTheTurnsAddedUp) {
+    SetWheelScrollLines(3);
+    struct Case {
+        const char* Name;
+        std::vector<int> Turns;
+        int Scrolled;  // pixels the content moved up
+    };
+    const Case cases[] = {
+        {"one notch as one turn", {-120}, 54},
+        {"one notch as three turns of 40", {-40, -40, -40}, 54},
+        {"one notch as eight turns of 15", std::vector<int>(8, -15), 54},
+        {"a notch back up as eight turns of 15", std::vector<int>(8, 15), -54},
+        {"an eighth of a notch", {-15}, 6},
+        {"half a notch and back", {-60, 60}, 0},
+        {"sixteen eighths", std::vector<int>(16, -15), 108},
+        {"a huge turn", {-32760}, 100000},
+    };
+    std::int64_t clock = 100000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetTickCountForTest(clock += 5000);
+        TViewTree* t = NewTree(300, 300);
+        AddTop(t, 200);
+        t->SetOffsetY(-200);
+        for (int d : c.Turns) t->Perform(WM_MOUSEWHEEL, WPARAM(uint16_t(d)) << 16, 0);
+        EXPECT_EQ(t->OffsetY(), std::max(-200 - c.Scrolled, t->ClientHeight() - int(t->RangeY())));
+    }
+    SetTickCountForTest(-1);
+}

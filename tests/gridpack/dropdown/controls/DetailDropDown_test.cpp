@@ -150,3 +150,48 @@ TEST_F(DetailTest, TheWheelOverTheOpenListStepsItsItem) {
     EXPECT_TRUE(Detail->DroppedDown());
     Detail->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
 }
+
+// A touchpad or a fine wheel turns a notch as several smaller turns: the
+// item steps once a whole notch, over the open list, over the popup's frame
+// and over the closed edit; a turn back takes away a turn forward.
+TEST_F(DetailTest, TheWheelStepsTheItemOnceAWholeNotchWhateverTheSizeOfTheTurns) {
+    for (int i = 0; i < 10; ++i) Detail->Items()->Add()->SetCaption(QStringLiteral("Item %1").arg(i));
+    struct Case {
+        const char* Name;
+        std::vector<int> Turns;
+        int Index;  // from 5
+    };
+    const Case cases[] = {
+        {"one notch as one turn", {-120}, 6},
+        {"one notch as three turns of 40", {-40, -40, -40}, 6},
+        {"one notch as eight turns of 15", std::vector<int>(8, -15), 6},
+        {"a notch back up as eight turns of 15", std::vector<int>(8, 15), 4},
+        {"half a notch and back", {-60, 60}, 5},
+        {"two notches in one turn", {-240}, 7},
+        {"a huge turn", {-32760}, 11},
+    };
+    enum Over { List, Frame, ClosedEdit };
+    std::int64_t clock = 100000;
+    for (Over over : {List, Frame, ClosedEdit}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(over == List ? "list: " : over == Frame ? "frame: " : "closed edit: ") + c.Name);
+            SetTickCountForTest(clock += 5000);
+            Detail->SetItemIndex(5);
+            TControl* target = Detail;
+            if (over != ClosedEdit) {
+                Detail->ShowDropDown();
+                ASSERT_TRUE(Detail->DroppedDown());
+                target = over == List ? static_cast<TControl*>(Detail->ItemSelector()->SelectorPanel())
+                                      : Detail->DropDownForm();
+            }
+            for (int d : c.Turns) Input::Wheel(target, d);
+            if (over != ClosedEdit) {
+                EXPECT_EQ(Detail->ItemSelector()->ItemIndex(), c.Index);
+                Detail->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+            } else {
+                EXPECT_EQ(Detail->ItemIndex(), c.Index);
+            }
+        }
+    }
+    SetTickCountForTest(-1);
+}

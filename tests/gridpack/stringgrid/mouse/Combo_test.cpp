@@ -356,3 +356,55 @@ TEST_F(ComboTest, TheLabelStandsWhereItsPositionSays)
     EXPECT_EQ(l->Left(), 200 + 120 + 4);
     EXPECT_EQ(l->Top(), 320);
 }
+
+// A touchpad or a fine wheel turns a notch as several smaller turns: the
+// combo steps an item a whole notch, its list closed or open, and tells of
+// the change once per turn that stepped; a turn back takes away a turn
+// forward; a huge turn stops at the ends.
+TEST_F(ComboTest, TheWheelStepsAnItemAWholeNotchWhateverTheSizeOfTheTurns)
+{
+    for (int i = 0; i < 20; ++i)
+        CGrid->Columns()->Items(2)->ComboItems()->Add(QString("extra %1").arg(i));
+    struct Case {
+        const char* Name;
+        std::vector<int> Turns;
+        int Index;   // from 10
+        int Notices; // OnComboChange
+    } cases[] = {
+        {"one notch as one turn", {-120}, 11, 1},
+        {"one notch as three turns of 40", {-40, -40, -40}, 11, 1},
+        {"one notch as eight turns of 15", std::vector<int>(8, -15), 11, 1},
+        {"a notch back up as eight turns of 15", std::vector<int>(8, 15), 9, 1},
+        {"half a notch and back", {-60, 60}, 10, 0},
+        {"two notches in one turn", {-240}, 12, 1},
+        {"a huge turn", {-32760}, 22, 1},
+        {"a huge turn up", {32760}, 0, 1},
+    };
+    LogComboChanges();
+    // Each case comes long after the one before: no rest is left over.
+    std::int64_t clock = 100000;
+    for (bool open : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (open ? ", list open" : ", list closed"));
+            SetTickCountForTest(clock += 5000);
+            Grid->SetCells(2, 3, "extra 7");
+            OpenCombo(2, 3);
+            ASSERT_EQ(Combo()->ItemIndex(), 10);
+            TControl* target = Combo();
+            if (open) {
+                Combo()->SetDroppedDown(true);
+                ASSERT_TRUE(Combo()->DroppedDown());
+                target = Combo()->ListWindow();
+            }
+            Changes.clear();
+            for (int d : c.Turns)
+                Input::Wheel(target, d);
+            EXPECT_EQ(Combo()->ItemIndex(), c.Index);
+            EXPECT_EQ(Changes.size(), c.Notices) << Changes.join(" ").toStdString();
+            Key(VK_ESCAPE);
+            if (Combo() && Combo()->DroppedDown())
+                Key(VK_ESCAPE);
+        }
+    }
+    SetTickCountForTest(-1);
+}

@@ -101,3 +101,60 @@ TEST_F(WheelTest, CtrlWheelZoomsWithIntelliZoomAndScrollsWithout)
     EXPECT_EQ(Grid->ZoomFactor(), 3);
     Input::KeyUp(VK_CONTROL);
 }
+
+// A touchpad or a fine wheel turns a notch as several smaller turns: the
+// grid moves its row (or, with waScroll, its top row) the wheel lines once a
+// whole notch, and zooms once a whole notch with Ctrl; a turn back takes away
+// a turn forward; a huge turn stops at the ends.
+TEST_F(WheelTest, TheGridStepsAWholeNotchWhateverTheSizeOfTheTurns)
+{
+    struct Case {
+        const char* Name;
+        std::vector<int> Turns;
+        int Notches; // towards the user
+    } cases[] = {
+        {"one notch as one turn", {-120}, 1},
+        {"one notch as three turns of 40", {-40, -40, -40}, 1},
+        {"one notch as eight turns of 15", std::vector<int>(8, -15), 1},
+        {"a notch back up as eight turns of 15", std::vector<int>(8, 15), -1},
+        {"a third of a notch", {-40}, 0},
+        {"half a notch and back", {-60, 60}, 0},
+        {"two notches in one turn", {-240}, 2},
+        {"a huge turn", {-32760}, 273},
+        {"a huge turn up", {32760}, -273},
+    };
+    struct Way {
+        const char* Name;
+        TWheelAction Action;
+        bool Zoom;
+    } ways[] = {{"row", waMoveSelection, false}, {"top row", waScroll, false}, {"zoom", waMoveSelection, true}};
+    // Each case comes long after the one before: no rest is left over.
+    std::int64_t clock = 100000;
+    for (const Way& way : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way.Name) + ": " + c.Name);
+            SetTickCountForTest(clock += 5000);
+            Grid->MouseActions()->SetWheelAction(way.Action);
+            Grid->SetRow(20);
+            Grid->SetTopRow(15);
+            Grid->Zoom(-Grid->ZoomFactor());
+            const int topMost = Grid->RowCount() - Grid->VisibleRowCount();
+            if (way.Zoom)
+                Input::KeyDown(VK_CONTROL);
+            for (int d : c.Turns)
+                Input::Wheel(Grid, d, way.Zoom ? TShiftState(ssCtrl) : 0u);
+            if (way.Zoom) {
+                Input::KeyUp(VK_CONTROL);
+                // Three a notch, never past ten either way.
+                EXPECT_EQ(Grid->ZoomFactor(), std::clamp(3 * c.Notches, -9, 9));
+                EXPECT_EQ(Grid->Row(), 20);
+            } else if (way.Action == waScroll) {
+                EXPECT_EQ(Grid->TopRow(), std::clamp(15 + 3 * c.Notches, 1, topMost));
+                EXPECT_EQ(Grid->Row(), 20);
+            } else {
+                EXPECT_EQ(Grid->Row(), std::clamp(20 + 3 * c.Notches, 1, Grid->RowCount() - 1));
+            }
+        }
+    }
+    SetTickCountForTest(-1);
+}

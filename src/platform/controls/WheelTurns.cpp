@@ -1,0 +1,27 @@
+#include "platform/controls/WheelTurns.h"
+
+#include "platform/controls/Messages.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+std::atomic<std::uint32_t> gGesture{0};
+}
+
+void WheelGestureBegins() { gGesture.fetch_add(1); }
+
+int TWheelAccumulator::Add(int Delta, int StepsPerNotch) {
+    const std::uint32_t now = TickCount();
+    const std::uint32_t gesture = gGesture.load();
+    if (FRest != 0 && (now - FAt > RestLifetimeMs || gesture != FGesture)) FRest = 0;
+    FAt = now;
+    FGesture = gesture;
+    // In wheel units a step: the rest is a part of one step, below
+    // WHEEL_DELTA either way; the sum is taken wide so that no turn and no
+    // step size overflows.
+    const std::int64_t sum = std::int64_t(FRest) + std::int64_t(Delta) * std::max(StepsPerNotch, 0);
+    const std::int64_t steps = sum / WHEEL_DELTA;  // towards zero: the rest keeps the sign of the sum
+    FRest = int(sum - steps * WHEEL_DELTA);
+    return int(std::clamp<std::int64_t>(steps, -0x7FFFFFFF, 0x7FFFFFFF));
+}
