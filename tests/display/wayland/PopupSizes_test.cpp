@@ -247,44 +247,80 @@ TEST_F(UnderEveryCompositor, APopupIsAnnouncedAtTheSizeItShowsAtAndAgainWhenItCh
 
 // -- where mutter shows it --------------------------------------------------------
 
+// Where the drop-down form shows whole on the output (its top-left corner),
+// checked to stand inside the output; none when it shows nowhere whole.
+std::optional<QPoint> ExpectWhole(TCustomForm* drop, const QString& name)
+{
+    // Its inside: the surface's copy of the drop-down's 2-px border is not
+    // what the window shows there (a read-back matter alone).
+    const QSize size = drop->HostWidget()->size();
+    EXPECT_EQ(size, QSize(drop->Width(), drop->Height()));
+    const QImage picture = Painted(drop, 2);
+    std::optional<QPoint> at;
+    PumpUntil([&] { return (at = FindIn(ScreenPicture(), picture)).has_value(); }, 4000);
+    const QImage screen = ScreenPicture();
+    ScreenReadBack::Keep(screen, QStringLiteral("wayland-mutter"), name);
+    // Where its left part shows, to tell a cut pop-up from a missing one.
+    const auto left = FindIn(screen, picture.copy(0, 0, 40, picture.height()));
+    EXPECT_TRUE(at) << "the calculator (" << SizeText(size).toStdString()
+                    << ") does not show whole; its left part shows at " << Place(left).toStdString()
+                    << " on an output " << OutputSize().width() << " px wide";
+    if (!at)
+        return std::nullopt;
+    const QRect shown(*at - QPoint(2, 2), size);
+    EXPECT_TRUE(QRect(QPoint(0, 0), OutputSize()).contains(shown))
+        << "shown at " << Place(shown.topLeft()).toStdString() << ", past the output's edge";
+    return shown.topLeft();
+}
+
 // The calculator drop-down of an edit 2 px from the output's right edge,
 // under mutter, which keeps a pop-up on the output by the size it was told:
-// the whole calculator shows on the output as it opens, and again once it
-// was made larger while open.
+// the whole calculator shows on the output as it opens, once the program
+// made it larger while open, and once a person dragged its sizing grip
+// (the pop-up grows as the pointer moves, and is placed again, whole, at
+// the size the drag ended at).
 TEST_F(UnderMutter, TheCalculatorOfAnEditAtTheOutputsRightEdgeShowsWhole)
 {
     TEdgeForm e;
     ASSERT_NO_FATAL_FAILURE(e.Show());
     ASSERT_EQ(e.RightOnOutput(e.Calc), OutputSize().width() - 2) << "the edit is not at the output's right edge";
+    e.Calc->DropDownFooter()->SetVisible(true);
     TCustomForm* drop = OpenCalculator(e, TraceEnd());
     ASSERT_TRUE(drop);
-    const QRect output(QPoint(0, 0), OutputSize());
-    for (const char* step : {"as it opens", "made larger while open"}) {
-        SCOPED_TRACE(step);
-        if (QByteArray(step) != "as it opens") {
-            drop->SetBounds(drop->Left(), drop->Top(), drop->Width() + 60, drop->Height() + 40);
-            Pump(300);
-        }
-        // Its inside: the surface's copy of the drop-down's 2-px border is
-        // not what the window shows there (a read-back matter alone).
-        const QSize size = drop->HostWidget()->size();
-        const QImage picture = Painted(drop, 2);
-        std::optional<QPoint> at;
-        PumpUntil([&] { return (at = FindIn(ScreenPicture(), picture)).has_value(); }, 4000);
-        const QImage screen = ScreenPicture();
-        ScreenReadBack::Keep(screen, QStringLiteral("wayland-mutter"),
-                             QStringLiteral("calculator-at-the-right-edge-") + QString::fromLatin1(step).replace(' ', '-'));
-        // Where its left part shows, to tell a cut pop-up from a missing one.
-        const auto left = FindIn(screen, picture.copy(0, 0, 40, picture.height()));
-        EXPECT_TRUE(at) << "the calculator (" << SizeText(size).toStdString()
-                        << ") does not show whole; its left part shows at " << Place(left).toStdString()
-                        << " on an output " << OutputSize().width() << " px wide";
-        if (at) {
-            const QRect shown(*at - QPoint(2, 2), size);
-            EXPECT_TRUE(output.contains(shown)) << "shown at " << Place(shown.topLeft()).toStdString()
-                                                << ", past the output's edge";
-        }
-        EXPECT_EQ(size, QSize(drop->Width(), drop->Height()));
+    {
+        SCOPED_TRACE("as it opens");
+        ExpectWhole(drop, QStringLiteral("calculator-at-the-right-edge-as-it-opens"));
+    }
+    std::optional<QPoint> at;
+    {
+        SCOPED_TRACE("made larger while open");
+        drop->SetBounds(drop->Left(), drop->Top(), drop->Width() + 60, drop->Height() + 40);
+        Pump(300);
+        at = ExpectWhole(drop, QStringLiteral("calculator-at-the-right-edge-made-larger"));
+    }
+    {
+        SCOPED_TRACE("its grip dragged by the pointer");
+        auto* form = dynamic_cast<TDropDownForm*>(drop);
+        ASSERT_TRUE(form && form->Footer() && form->Footer()->SizeGripVisible()) << "the drop-down has no sizing grip";
+        ASSERT_TRUE(at);
+        TExFooter* footer = form->Footer();
+        const QPoint grip = *at + QPoint(footer->Left() + footer->Width() - 5, footer->Top() + footer->Height() - 5);
+        const QSize before(drop->Width(), drop->Height());
+        const qint64 mark = TraceEnd();
+        auto to = [&](int dx, int dy) {
+            return QStringList{QStringLiteral("mousemove"), QString::number(grip.x() + dx), QString::number(grip.y() + dy),
+                               QStringLiteral("sleep"), QStringLiteral("0.2")};
+        };
+        ASSERT_TRUE(XDo(to(0, 0) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
+                                               QStringLiteral("0.2")} +
+                        to(20, 15) + to(40, 30) + QStringList{QStringLiteral("mouseup"), QStringLiteral("1")}));
+        Pump(800);
+        EXPECT_EQ(QSize(drop->Width(), drop->Height()), before + QSize(40, 30)) << "the drag did not size the drop-down";
+        EXPECT_FALSE(form->SizingDrag());
+        // Placed again once, at the size the drag ended at.
+        EXPECT_EQ(SizesText(PopupSizesAsked(TraceSince(mark))).toStdString(),
+                  SizeText(QSize(drop->Width(), drop->Height())).toStdString());
+        ExpectWhole(drop, QStringLiteral("calculator-at-the-right-edge-dragged-larger"));
     }
     e.Calc->HideDropDown(true);
 }
