@@ -62,12 +62,11 @@ QList<QSize> PopupSizesAsked(const QStringList& trace)
     return out;
 }
 
-// The picture of the form's window as the program painted it, within its
-// border of `inset` pixels.
-QImage Painted(TCustomForm* f, int inset = 0)
+// The picture of the form's window as the program painted it.
+QImage Painted(TCustomForm* f)
 {
     f->PaintPending();
-    const QRect r = QRect(QPoint(0, 0), f->HostWidget()->size()).marginsRemoved(QMargins(inset, inset, inset, inset));
+    const QRect r(QPoint(0, 0), f->HostWidget()->size());
     QImage* surface = f->SurfaceFor(QRegion(r));
     return surface ? surface->copy(r) : QImage();
 }
@@ -251,11 +250,9 @@ TEST_F(UnderEveryCompositor, APopupIsAnnouncedAtTheSizeItShowsAtAndAgainWhenItCh
 // checked to stand inside the output; none when it shows nowhere whole.
 std::optional<QPoint> ExpectWhole(TCustomForm* drop, const QString& name)
 {
-    // Its inside: the surface's copy of the drop-down's 2-px border is not
-    // what the window shows there (a read-back matter alone).
     const QSize size = drop->HostWidget()->size();
     EXPECT_EQ(size, QSize(drop->Width(), drop->Height()));
-    const QImage picture = Painted(drop, 2);
+    const QImage picture = Painted(drop);
     std::optional<QPoint> at;
     PumpUntil([&] { return (at = FindIn(ScreenPicture(), picture)).has_value(); }, 4000);
     const QImage screen = ScreenPicture();
@@ -267,7 +264,7 @@ std::optional<QPoint> ExpectWhole(TCustomForm* drop, const QString& name)
                     << " on an output " << OutputSize().width() << " px wide";
     if (!at)
         return std::nullopt;
-    const QRect shown(*at - QPoint(2, 2), size);
+    const QRect shown(*at, size);
     EXPECT_TRUE(QRect(QPoint(0, 0), OutputSize()).contains(shown))
         << "shown at " << Place(shown.topLeft()).toStdString() << ", past the output's edge";
     return shown.topLeft();
