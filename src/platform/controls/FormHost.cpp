@@ -591,13 +591,19 @@ void TFormHost::SyncGeometry() {
     // A Wayland pop-up is placed by the compositor as it shows, at the size
     // it is told then (the toolkit can place none again): one that moves or
     // changes its size shows again, so the compositor keeps it whole on the
-    // output at its new place and size. Not during a drag of its sizing
-    // corner (its window goes on taking the pointer; the size taken when the
-    // drag ends is placed), nor again for a place and size it shows at
-    // already: the toolkit holds the compositor's place for the window then.
+    // output at its new place and size. Not again for a place and size it
+    // shows at already: the toolkit holds the compositor's place for the
+    // window then.
     const bool hasArea = cr.Width() > 0 && cr.Height() > 0;
     if (w->isVisible()) {
-        if (FImpl->Announced == FImpl->Asked || f->SizingDrag()) return;
+        if (FImpl->Announced == FImpl->Asked) return;
+        // During a drag of its sizing corner the window grows where it
+        // stands and goes on taking the pointer; the size the drag ends at is
+        // placed then.
+        if (f->SizingDrag()) {
+            if (hasArea) w->resize(size);
+            return;
+        }
         w->hide();
         w->setGeometry(FImpl->Asked);
         // One that has no area shows nothing until it has one again.

@@ -310,7 +310,15 @@ TEST_F(UnderMutter, TheCalculatorOfAnEditAtTheOutputsRightEdgeShowsWhole)
         };
         ASSERT_TRUE(XDo(to(0, 0) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
                                                QStringLiteral("0.2")} +
-                        to(20, 15) + to(40, 30) + QStringList{QStringLiteral("mouseup"), QStringLiteral("1")}));
+                        to(20, 15) + to(40, 30)));
+        Pump(300);
+        // While the pointer holds the grip, the window grows with the drop-down
+        // and stays the pop-up it was.
+        EXPECT_TRUE(form->SizingDrag()) << "the press missed the grip";
+        EXPECT_EQ(SizeText(drop->HostWidget()->size()).toStdString(), SizeText(before + QSize(40, 30)).toStdString())
+            << "the window does not grow with the drag";
+        EXPECT_EQ(SizesText(PopupSizesAsked(TraceSince(mark))).toStdString(), "(none)") << "placed again during the drag";
+        ASSERT_TRUE(XDo({QStringLiteral("mouseup"), QStringLiteral("1")}));
         Pump(800);
         EXPECT_EQ(QSize(drop->Width(), drop->Height()), before + QSize(40, 30)) << "the drag did not size the drop-down";
         EXPECT_FALSE(form->SizingDrag());
