@@ -257,8 +257,11 @@ std::optional<QPoint> ExpectWhole(TCustomForm* drop, const QString& name)
     PumpUntil([&] { return (at = FindIn(ScreenPicture(), picture)).has_value(); }, 4000);
     const QImage screen = ScreenPicture();
     ScreenReadBack::Keep(screen, QStringLiteral("wayland-mutter"), name);
-    // Where its left part shows, to tell a cut pop-up from a missing one.
-    const auto left = FindIn(screen, picture.copy(0, 0, 40, picture.height()));
+    // Where its left part shows (inside its border), to tell a cut pop-up
+    // from a missing one.
+    auto left = FindIn(screen, picture.copy(2, 2, 40, picture.height() - 4));
+    if (left)
+        *left -= QPoint(2, 2);
     EXPECT_TRUE(at) << "the calculator (" << SizeText(size).toStdString()
                     << ") does not show whole; its left part shows at " << Place(left).toStdString()
                     << " on an output " << OutputSize().width() << " px wide";
