@@ -686,7 +686,6 @@ void TFormHost::Show(bool activate) {
         else FImpl->ShowWhenSized = true;
         return;
     }
-    FImpl->ShowWhenSized = false;
     w->show();
     if (CompositorSizeKeeper* k = KeeperOf(w)) k->Shown();
     // Over every window the manager stacks, the one it belongs to included.
