@@ -937,13 +937,22 @@ void TDropDownForm::PaintWindow(const TPaintTarget& target) {
         c.Brush().SetColor(from);
         c.FillRect(r);
     }
-    // A border of no colour draws nothing.
-    if (b > 0 && FExDropDown->DropDownBorderColor() != clNone) {
-        c.Pen().SetWidth(b);
-        c.Pen().SetColor(FExDropDown->DropDownBorderColor());
-        c.Brush().SetStyle(bsClear);
-        c.Rectangle(all.Left + b / 2, all.Top + b / 2, all.Right, all.Bottom);
+    if (b <= 0) return;
+    // A border of no colour draws no outline: the window's background, the
+    // form's colour, shows there (never what the picture held before).
+    if (FExDropDown->DropDownBorderColor() == clNone) {
+        c.Brush().SetStyle(bsSolid);
+        c.Brush().SetColor(Color());
+        c.FillRect(Rect(all.Left, all.Top, all.Right, r.Top));
+        c.FillRect(Rect(all.Left, r.Bottom, all.Right, all.Bottom));
+        c.FillRect(Rect(all.Left, r.Top, r.Left, r.Bottom));
+        c.FillRect(Rect(r.Right, r.Top, all.Right, r.Bottom));
+        return;
     }
+    c.Pen().SetWidth(b);
+    c.Pen().SetColor(FExDropDown->DropDownBorderColor());
+    c.Brush().SetStyle(bsClear);
+    c.Rectangle(all.Left + b / 2, all.Top + b / 2, all.Right, all.Bottom);
 }
 
 void TDropDownForm::WMGetDlgCode(TMessage& M) { M.Result = DLGC_WANTARROWS | DLGC_WANTALLKEYS; }

@@ -279,6 +279,16 @@ struct TFormHost::Impl {
     QPointer<HostWidget> Widget;
     // On Wayland, the window a pop-up is placed beside (its transient parent).
     QPointer<QWindow> PopupParent;
+    // A Wayland pop-up's place (beside its parent) and size as last asked
+    // for, and as the compositor was told when its window last showed.
+    QRect Asked, Announced;
+    // A Wayland pop-up the form showed while it had no area: its window
+    // shows once the form has one (activated when the form asked for it).
+    bool ShowWhenSized = false;
+    bool ActivateWhenShown = false;
+    // Shows the window of a Wayland pop-up at the place and size asked for:
+    // what the compositor hears of it as it shows is what it places.
+    void ShowPopupWindow(bool activate);
     ~Impl() { delete Widget.data(); }
 };
 
@@ -534,6 +544,17 @@ QPoint PopupPlace(HostWidget* w, QWindow* parent, TPoint o) {
 }
 }  // namespace
 
+void TFormHost::Impl::ShowPopupWindow(bool activate) {
+    HostWidget* w = Widget.data();
+    ShowWhenSized = false;
+    Announced = Asked;
+    w->show();
+    if (activate) {
+        w->raise();
+        AskActivation(w);
+    }
+}
+
 void TFormHost::SyncGeometry() {
     TCustomForm* f = FImpl->Form;
     const TPoint o = f->ClientOrigin();
@@ -561,17 +582,45 @@ void TFormHost::SyncGeometry() {
         w->setMinimumSize(0, 0);
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    // A Wayland pop-up is placed once, relative to its parent, when it is
-    // shown: one that moves is shown again at its new place.
     const QPoint at = PopupPlace(w, FImpl->PopupParent, o);
-    const bool remap = w->PlacedByParent && w->isVisible() && w->geometry().topLeft() != at;
-    if (remap) w->hide();
-    w->setGeometry(at.x(), at.y(), size.width(), size.height());
-    if (remap) w->show();
+    FImpl->Asked = QRect(at, size);
+    if (!w->PlacedByParent) {
+        w->setGeometry(FImpl->Asked);
+        return;
+    }
+    // A Wayland pop-up is placed by the compositor as it shows, at the size
+    // it is told then (the toolkit can place none again): one that moves or
+    // changes its size shows again, so the compositor keeps it whole on the
+    // output at its new place and size. Not again for a place and size it
+    // shows at already: the toolkit holds the compositor's place for the
+    // window then.
+    const bool hasArea = cr.Width() > 0 && cr.Height() > 0;
+    if (w->isVisible()) {
+        if (FImpl->Announced == FImpl->Asked) return;
+        // During a drag of its sizing corner the window grows where it
+        // stands and goes on taking the pointer; the size the drag ends at is
+        // placed then.
+        if (f->SizingDrag()) {
+            if (hasArea) w->resize(size);
+            return;
+        }
+        w->hide();
+        w->setGeometry(FImpl->Asked);
+        // One that has no area shows nothing until it has one again.
+        FImpl->ActivateWhenShown = false;
+        if (hasArea) FImpl->ShowPopupWindow(false);
+        else FImpl->ShowWhenSized = true;
+        return;
+    }
+    w->setGeometry(FImpl->Asked);
+    // Shown by the form before it had a size (a drop-down form opens at no
+    // size, then takes its own): its window shows now, at that size.
+    if (FImpl->ShowWhenSized && hasArea && f->Showing()) FImpl->ShowPopupWindow(FImpl->ActivateWhenShown);
 }
 
 void TFormHost::Show(bool activate) {
     TCustomForm* f = FImpl->Form;
+    FImpl->ShowWhenSized = false;
     // The owner's window may have freed a popup's: it gets a new one.
     if (!FImpl->Widget) FImpl->Widget = MakeHostWidget(f);
     QWidget* w = FImpl->Widget.data();
@@ -626,6 +675,16 @@ void TFormHost::Show(bool activate) {
             // full screen) goes out once it is back.
             if (CompositorSizeKeeper* k = KeeperOf(w); k && !k->OnBack) k->OnBack = [this] { SyncGeometry(); };
         }
+    }
+    // A Wayland pop-up is announced to the compositor at the size it shows
+    // at: one whose form has no area yet (a drop-down form shows at no size,
+    // then takes its size) waits for it (SyncGeometry).
+    if (static_cast<HostWidget*>(w)->PlacedByParent) {
+        const TRect cr = f->WindowAreaRect();
+        FImpl->ActivateWhenShown = activate;
+        if (cr.Width() > 0 && cr.Height() > 0) FImpl->ShowPopupWindow(activate);
+        else FImpl->ShowWhenSized = true;
+        return;
     }
     w->show();
     if (CompositorSizeKeeper* k = KeeperOf(w)) k->Shown();

@@ -926,6 +926,9 @@ bool TCustomForm::SizingDragMessage(TMessage& M) {
         if (!FSizeDrag) return false;
         FSizeDrag = false;
         if (M.Msg != WM_CAPTURECHANGED && GetCaptureControl() == this) SetCaptureControl(nullptr);
+        // The window takes the size the drag ended at (a Wayland pop-up is
+        // placed again at it only now).
+        if (FHost) FHost->SyncGeometry();
         return true;
     default: return false;
     }

@@ -7,7 +7,7 @@
 // forth. Places are read back
 // from the X server's frame buffer the compositor draws into; sizes and the
 // configures from the protocol the program and the compositor traded.
-#include "display/wayland/CompositorKit.h"
+#include "display/wayland/CompositorSuites.h"
 #include "display/wayland/ProgramForms.h"
 #include "display/DisplayKit.h"
 
@@ -16,38 +16,12 @@
 #include "platform/controls/StdCtrls.h"
 
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace WaylandKit;
 using namespace CompositorKit;
 
 namespace {
-
-class UnderEveryCompositor : public TWaylandClientTest {
-protected:
-    void SetUp() override
-    {
-        TWaylandClientTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_FALSE(ScreenPicture().isNull()) << "the X server's frame buffer cannot be read (xwd)";
-        ASSERT_TRUE(Folder.isValid());
-        DisplayKit::UseProgramFolder(Folder.path());
-        MoveMouseTo(QPoint(1270, 790));
-    }
-    QTemporaryDir Folder;
-};
-
-class UnderMutter : public UnderEveryCompositor {
-protected:
-    void SetUp() override
-    {
-        UnderEveryCompositor::SetUp();
-        ASSERT_EQ(Compositor(), QStringLiteral("mutter")) << "runs under scripts/run-on-mutter";
-        ASSERT_GE(TraceEnd(), 0) << "no protocol trace (KAL_WAYLAND_TRACE)";
-    }
-};
 
 // The picture of the form's client area `r` as the program painted it.
 QImage Painted(TCustomForm* f, const QRect& r)

@@ -343,6 +343,15 @@ TEST_F(DropDownPopupTest, APopupWithoutBorderColourDrawsNoOutline) {
     img = Popup->RenderClient();
     EXPECT_EQ(CountColour(img, 0x0000FF, Rect(0, 0, 100, 1)), 100);
     EXPECT_EQ(CountColour(img, 0x0000FF, Rect(0, 0, 1, 100)), 100);
+    // Its colour taken away while open: the border shows the form's own
+    // colour, not the outline it had (nor whatever the picture held there).
+    Edit->SetDropDownBorderColor(clNone);
+    img = Popup->RenderClient();
+    const TColor back = ColorToRGB(Popup->Color());
+    EXPECT_EQ(CountColour(img, back, Rect(0, 0, 100, 1)), 100);
+    EXPECT_EQ(CountColour(img, back, Rect(0, 0, 1, 100)), 100);
+    EXPECT_EQ(CountColour(img, back, Rect(99, 0, 100, 100)), 100);
+    EXPECT_EQ(CountColour(img, back, Rect(0, 99, 100, 100)), 100);
 }
 
 // The popup stands whole on the monitor of its edit sideways (right edge

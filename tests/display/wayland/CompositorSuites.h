@@ -1,0 +1,42 @@
+#pragma once
+// The suites the Wayland display program runs under each compositor: the
+// cases of UnderEveryCompositor run under weston and under mutter, those of
+// UnderMutter under mutter alone (tests/CMakeLists.txt filters the runs by
+// these names). Each test file of the folder takes its cases into them.
+#include "display/wayland/CompositorKit.h"
+#include "display/DisplayKit.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace CompositorKit {
+
+// The program as a client of the compositor, its folders made in a
+// temporary folder, the X server's frame buffer readable, the pointer in the
+// output's bottom-right corner, off the forms.
+class UnderEveryCompositor : public WaylandKit::TWaylandClientTest {
+protected:
+    void SetUp() override
+    {
+        TWaylandClientTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_FALSE(ScreenPicture().isNull()) << "the X server's frame buffer cannot be read (xwd)";
+        ASSERT_TRUE(Folder.isValid());
+        DisplayKit::UseProgramFolder(Folder.path());
+        WaylandKit::MoveMouseTo(QPoint(1270, 790));
+    }
+    QTemporaryDir Folder;
+};
+
+class UnderMutter : public UnderEveryCompositor {
+protected:
+    void SetUp() override
+    {
+        UnderEveryCompositor::SetUp();
+        ASSERT_EQ(Compositor(), QStringLiteral("mutter")) << "runs under scripts/run-on-mutter";
+        ASSERT_GE(TraceEnd(), 0) << "no protocol trace (KAL_WAYLAND_TRACE)";
+    }
+};
+
+} // namespace CompositorKit
