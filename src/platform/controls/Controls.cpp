@@ -546,6 +546,10 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     AHeight = std::max(0, AHeight);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
     const bool resized = AWidth != FWidth || AHeight != FHeight;
+    // The place the control leaves is painted again from what lies below.
+    TRect left;
+    if (VisibleRectInForm(left))
+        if (TCustomForm* f = GetParentForm(this)) f->InvalidateArea(QRegion(left.Left, left.Top, left.Width(), left.Height()));
     FLeft = ALeft;
     FTop = ATop;
     FWidth = AWidth;

@@ -1,5 +1,6 @@
 // The painting model: damage regions, the non-client area, window canvases
 // and the loop's wake-ups.
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Input.h"
 #include "platform/controls/ScrollBars.h"
@@ -107,6 +108,35 @@ TEST_F(PaintingTest, InvalidatingOneControlPaintsOnlyThatControl) {
     // Nothing pending: nothing painted.
     A->Update();
     EXPECT_EQ(A->Paints, 1);
+}
+
+// A control moved without a change of size leaves nothing of itself where
+// it stood: the place it left is painted again from what lies below, for a
+// windowed control and for a graphic one.
+TEST_F(PaintingTest, AControlMovedWithoutAChangeOfSizeLeavesNoPictureWhereItStood) {
+    auto* shape = new TShape(Form);
+    shape->SetParent(Form);
+    shape->Brush()->SetColor(clLime);
+    shape->Pen()->SetColor(clLime);
+    shape->SetBounds(10, 100, 60, 40);
+    const QRgb form = At(Form->RenderClient(), 295, 195);
+    ASSERT_EQ(At(Form->RenderClient(), 30, 120), QColor(Qt::green).rgb() & 0xFFFFFF);
+    struct TCase {
+        const char* What;
+        TControl* Control;
+        TPoint Left, At;
+    };
+    const TCase cases[] = {{"a windowed control", A, Point(20, 30), Point(160, 120)},
+                           {"a graphic control", shape, Point(30, 120), Point(200, 150)}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        c.Control->SetBounds(c.At.X - 20, c.At.Y - 20, c.Control->Width(), c.Control->Height());
+        // Only what waits to be painted is painted, as the window would.
+        Form->PaintPending();
+        const QImage img = *Form->Surface();
+        EXPECT_EQ(At(img, c.Left.X, c.Left.Y), form) << "the control's picture stays where it stood";
+        EXPECT_NE(At(img, c.At.X, c.At.Y), form) << "the control shows where it went";
+    }
 }
 
 TEST_F(PaintingTest, APartialInvalidationClipsTheCanvasToTheDamagedPart) {
