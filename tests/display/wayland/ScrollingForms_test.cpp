@@ -174,13 +174,19 @@ TEST_F(UnderMutterAt1024x600, TheMBusDialogReachesOkAndCancelMaximisedAndAfterFu
             // Back to the top by the keyboard's way: Tab from the first control.
             d->Perform(WM_VSCROLL, SB_TOP);
             Pump(200);
-            for (int i = 0; i < 80 && FocusedControl() != d->Btn_OK; ++i) {
+            // At least one Tab: the focus may be on OK already, out of view.
+            for (int i = 0; i < 80 && (i == 0 || FocusedControl() != d->Btn_OK); ++i) {
                 ASSERT_TRUE(PressKeys({QStringLiteral("Tab")}));
                 Pump(30);
             }
             ASSERT_EQ(FocusedControl(), d->Btn_OK) << "Tab never reached OK";
             Pump(300);
-            EXPECT_TRUE(ShownAt(d, d->Btn_OK).has_value()) << "OK has the focus but does not show";
+            ScreenReadBack::Keep(ScreenPicture(), QStringLiteral("wayland-mutter-600"),
+                                 QStringLiteral("mbus-%1-tab").arg(QString::fromLatin1(when)));
+            const TPoint ok = d->Btn_OK->WindowOriginInForm();
+            EXPECT_TRUE(ShownAt(d, d->Btn_OK).has_value())
+                << "OK has the focus but does not show: at (" << ok.X << ", " << ok.Y << ") in a client area of "
+                << d->ClientWidth() << " x " << d->ClientHeight();
         };
         if (!(w->windowState() & Qt::WindowMaximized)) {
             ASSERT_TRUE(PressKeys({QStringLiteral("super+Up")}));
