@@ -171,7 +171,10 @@ TNeed ChildrenNeed(const TWinControl* c, int dx, int dy) {
     for (int i = 0; i < c->ControlCount(); ++i) {
         const TControl* k = c->Controls(i);
         if (!k->Visible() && !(pages && k->Align() == alNone)) continue;
-        const TNeed kn = ControlNeed(k);
+        // What a control whose size follows the area needs of itself; one
+        // that stands where it was put keeps its size.
+        const bool follows = k->Align() != alNone && k->Align() != alCustom;
+        const TNeed kn = follows || pages ? ControlNeed(k) : TNeed();
         n.CutW |= kn.CutW;
         n.CutH |= kn.CutH;
         switch (k->Align()) {
