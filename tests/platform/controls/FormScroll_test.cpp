@@ -6,6 +6,7 @@
 #include "platform/controls/StdCtrls.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QWidget>
 
 // A form in a window smaller than its controls: the window's outside resize
@@ -57,6 +58,15 @@ protected:
         host->resize(w, h);
         for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
     }
+    // A press and release of the left button at a point of the form's window.
+    void ClickWindow(int x, int y) {
+        QWidget* host = Form->HostWidget();
+        const QPointF at(x, y), global(host->mapToGlobal(QPoint(x, y)));
+        QMouseEvent down(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(host, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(host, &up);
+    }
     bool Bar(int which) const { return Form->HasScrollBarsState() && Form->ScrollBarsState()->Bar(which).Shown; }
     // The control's window rectangle in the form's client coordinates.
     static TRect InForm(TControl* c) {
@@ -86,10 +96,11 @@ TEST_F(FormScrollTest, AButtonBandBesideAFillingListIsReachedByTheBars) {
     EXPECT_EQ(Form->ClientHeight(), 120 - 17);
     ASSERT_TRUE(Bar(SB_HORZ) && Bar(SB_VERT));
     EXPECT_FALSE(Inside(Cancel));
-    // The arrows and page areas of the bars, clicked: to the far end.
+    // The page areas of the bars, clicked through the form's window (the
+    // list laid out at the form's size lies under them): to the far end.
     const int cw = Form->ClientWidth(), ch = Form->ClientHeight();
-    for (int i = 0; i < 10; ++i) Input::Click(Form, cw + 8, ch - 30);  // page down, vertical bar
-    for (int i = 0; i < 10; ++i) Input::Click(Form, cw - 30, ch + 8);  // page right, horizontal bar
+    for (int i = 0; i < 10; ++i) ClickWindow(cw + 8, ch - 30);  // page down, vertical bar
+    for (int i = 0; i < 10; ++i) ClickWindow(cw - 30, ch + 8);  // page right, horizontal bar
     EXPECT_TRUE(Inside(Cancel)) << "Cancel at " << InForm(Cancel).Left << ", " << InForm(Cancel).Top;
     EXPECT_TRUE(Inside(Ok));
     // The list took the room it had at the form's own size.
