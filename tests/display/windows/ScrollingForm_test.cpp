@@ -113,6 +113,15 @@ TEST_F(X11ScrollingForm, TheMBusDialogMadeLowerReachesOkByTheBarAndByTab)
             XDoTool({QStringLiteral("click"), QStringLiteral("1")});
             PumpFor(150);
         }
+        // The vertical bar narrows the window's 834 pixels: Cancel's right
+        // end is reached by the horizontal bar's page area at its right.
+        for (int i = 0; i < 3; ++i) {
+            XDoTool({QStringLiteral("mousemove"), QString::number(client.x() + d->ClientWidth() - 17 - 4),
+                     QString::number(client.y() + d->ClientHeight() + 8)});
+            PumpFor(100);
+            XDoTool({QStringLiteral("click"), QStringLiteral("1")});
+            PumpFor(150);
+        }
         PumpFor(300);
         ScreenReadBack::Keep(ScreenReadBack::GrabScreenRect(QRect(client, w->size())), QStringLiteral("windows"),
                              QStringLiteral("mbus_scrolled_by_the_bar"));
