@@ -178,6 +178,10 @@ void CheckAt(const std::string& form, TCustomForm* f, int w, int h, const std::m
             }
             if (!shown) missing[c] = r;
         }
+        for (const auto& [c, r] : missing)
+            ADD_FAILURE() << Name(c) << " " << Str(r) << " is never wholly in the client area "
+                          << Str(f->ClientRect()) << " (bars: " << BarShown(f, SB_HORZ) << BarShown(f, SB_VERT)
+                          << ")";
         // Tab through the whole tab order: the focused control shows.
         QList<TWinControl*> order;
         f->GetTabOrderList(order);
