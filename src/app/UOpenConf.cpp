@@ -65,6 +65,9 @@ namespace {
 // dialog is sized; the buttons keep theirs to the right edge.
 constexpr int List_Left = 16, List_Top = 94, List_Right_Margin = 26, List_Bottom_Margin = 8;
 constexpr int OK_Right = 377 - 123, Cancel_Right = 377 - 241;
+// Below this the dialog is laid out at this size and scrolls: the buttons
+// keep their left margin, the list three rows.
+constexpr int Least_Width = OK_Right + List_Left, Least_List_Height = 48;
 
 } // namespace
 
@@ -104,16 +107,20 @@ void TFOpenConf::FormCreate()
     Set_Lang();
 }
 
-void TFOpenConf::Resize()
+void TFOpenConf::ContentResize()
 {
-    TForm::Resize();
+    TForm::ContentResize();
     if (!ListBox1 || !P_Button)
         return;
-    const int w = ClientWidth(), h = ClientHeight() - P_Button->Height();
-    ListBox1->SetBounds(List_Left, List_Top, std::max(0, w - List_Left - List_Right_Margin),
-                        std::max(0, h - List_Top - List_Bottom_Margin));
-    Btn_OK->SetLeft(w - OK_Right);
-    Btn_Cancel->SetLeft(w - Cancel_Right);
+    // The area the controls are laid out in (shifted while the dialog
+    // scrolls), the band's own width included.
+    const TRect area = ContentRect();
+    const int w = std::max(area.Width(), Least_Width);
+    const int h = area.Height() - P_Button->Height();
+    ListBox1->SetBounds(area.Left + List_Left, area.Top + List_Top, std::max(0, w - List_Left - List_Right_Margin),
+                        std::max(Least_List_Height, h - List_Top - List_Bottom_Margin));
+    Btn_OK->SetLeft(std::max(area.Width(), Least_Width) - OK_Right);
+    Btn_Cancel->SetLeft(std::max(area.Width(), Least_Width) - Cancel_Right);
 }
 
 void TFOpenConf::Set_Lang()

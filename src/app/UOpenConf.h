@@ -53,7 +53,7 @@ public:
     void ListBox1Click(TObject* Sender);
 
 protected:
-    void Resize() override;
+    void ContentResize() override;
 };
 
 extern TFOpenConf* FOpenConf;

@@ -1104,6 +1104,9 @@ bool TWinControl::ContainsControl(const TControl* c) const {
 }
 
 TControl* TWinControl::ControlAtPos(const TPoint& p, bool allowDisabled) {
+    // Outside the client area (a form's own scroll bars, over the controls
+    // it scrolls) the point is this control's.
+    if (!ClientRect().Contains(p)) return this;
     // The last child in z-order lies on top.
     for (int i = int(FControls.size()) - 1; i >= 0; --i) {
         TControl* c = FControls[i];

@@ -466,10 +466,106 @@ void TSplitter::Paint() {
 }
 
 // ---------------------------------------------------------------------------
+// TChildScroller
+// ---------------------------------------------------------------------------
+
+TChildScroller::TChildScroller(TWinControl* owner, TRangeOf range) : FOwner(owner), FRange(std::move(range)) {}
+
+int TChildScroller::Extent(bool vert) const {
+    int range = 0;
+    for (int i = 0; i < FOwner->ControlCount(); ++i) {
+        TControl* c = FOwner->Controls(i);
+        if (!c->Visible() || c->Align() != alNone) continue;
+        range = std::max(range, vert ? c->Top() + c->Height() + FPos.Y : c->Left() + c->Width() + FPos.X);
+    }
+    return range;
+}
+
+void TChildScroller::UpdateBars(bool redraw) {
+    for (int pass = 0; pass < 2; ++pass) {
+        const TRect cr = FOwner->ClientRect();
+        TScrollInfo si;
+        si.fMask = SIF_ALL;
+        si.nMin = 0;
+        si.nMax = std::max(0, FRange(false) - 1);
+        si.nPage = unsigned(std::max(1, cr.Width()));
+        si.nPos = FPos.X;
+        SetScrollInfo(FOwner, SB_HORZ, si, redraw);
+        si.nMax = std::max(0, FRange(true) - 1);
+        si.nPage = unsigned(std::max(1, cr.Height()));
+        si.nPos = FPos.Y;
+        SetScrollInfo(FOwner, SB_VERT, si, redraw);
+    }
+}
+
+bool TChildScroller::SetPosition(bool vert, int v) {
+    const TRect cr = FOwner->ClientRect();
+    v = std::clamp(v, 0, std::max(0, FRange(vert) - (vert ? cr.Height() : cr.Width())));
+    int& at = vert ? FPos.Y : FPos.X;
+    const int d = v - at;
+    at = v;
+    if (d) ScrollBy(vert ? 0 : -d, vert ? -d : 0);
+    UpdateBars();
+    return d != 0;
+}
+
+void TChildScroller::ScrollBy(int dx, int dy) {
+    if (!dx && !dy) return;
+    for (int i = 0; i < FOwner->ControlCount(); ++i) {
+        TControl* c = FOwner->Controls(i);
+        if (c->Align() == alNone) c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
+    }
+    FOwner->AlignControls();
+    FOwner->Invalidate();
+}
+
+void TChildScroller::ScrollInView(TControl* c) {
+    if (!c || c == FOwner || !FOwner->ContainsControl(c)) return;
+    // The control's window in the owner's client coordinates.
+    int left = c->Left(), top = c->Top();
+    for (TWinControl* p = c->Parent(); p && p != FOwner; p = p->Parent()) {
+        const TRect in = p->NCInsets();
+        left += p->Left() + in.Left;
+        top += p->Top() + in.Top;
+    }
+    const TRect cr = FOwner->ClientRect();
+    if (top < cr.Top) SetPosition(true, FPos.Y + top - cr.Top);
+    else if (top + c->Height() > cr.Bottom)
+        SetPosition(true, FPos.Y + std::min(top - cr.Top, top + c->Height() - cr.Bottom));
+    if (left < cr.Left) SetPosition(false, FPos.X + left - cr.Left);
+    else if (left + c->Width() > cr.Right)
+        SetPosition(false, FPos.X + std::min(left - cr.Left, left + c->Width() - cr.Right));
+}
+
+bool TChildScroller::ScrollMessage(TMessage& M) {
+    if (M.Msg != WM_VSCROLL && M.Msg != WM_HSCROLL) return false;
+    const bool v = M.Msg == WM_VSCROLL;
+    const int page = v ? FOwner->ClientRect().Height() : FOwner->ClientRect().Width();
+    int at = v ? FPos.Y : FPos.X;
+    switch (M.WParam & 0xFFFF) {
+    case SB_LINEUP: at -= 8; break;
+    case SB_LINEDOWN: at += 8; break;
+    case SB_PAGEUP: at -= page; break;
+    case SB_PAGEDOWN: at += page; break;
+    case SB_THUMBTRACK: case SB_THUMBPOSITION: at = int((M.WParam >> 16) & 0xFFFF); break;
+    case SB_TOP: at = 0; break;
+    case SB_BOTTOM: at = FRange(v); break;
+    default: return true;
+    }
+    SetPosition(v, at);
+    return true;
+}
+
+bool TChildScroller::Wheel(bool down) {
+    return SetPosition(true, FPos.Y + (down ? 1 : -1) * WheelScrollLines() * 8);
+}
+
+// ---------------------------------------------------------------------------
 // TScrollBox
 // ---------------------------------------------------------------------------
 
-TScrollBox::TScrollBox(TComponent* AOwner) : TCustomControl(AOwner) {
+TScrollBox::TScrollBox(TComponent* AOwner)
+    : TCustomControl(AOwner), FScroller(this, [this](bool vert) { return FScroller.Extent(vert); }) {
     ControlStyle = csAcceptsControls | csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
     SetBounds(0, 0, 185, 41);
 }
@@ -496,99 +592,18 @@ void TScrollBox::WMSize(TMessage& M) {
     UpdateScrollBars();
 }
 
-void TScrollBox::UpdateScrollBars(bool redraw) {
-    // A bar that appears narrows the other direction: settle twice.
-    for (int pass = 0; pass < 2; ++pass) {
-        const TRect cr = ClientRect();
-        TScrollInfo si;
-        si.fMask = SIF_ALL;
-        si.nMin = 0;
-        si.nMax = std::max(0, HorzRange() - 1);
-        si.nPage = unsigned(std::max(1, cr.Width()));
-        si.nPos = FScroll.X;
-        SetScrollInfo(this, SB_HORZ, si, redraw);
-        si.nMax = std::max(0, VertRange() - 1);
-        si.nPage = unsigned(std::max(1, cr.Height()));
-        si.nPos = FScroll.Y;
-        SetScrollInfo(this, SB_VERT, si, redraw);
-    }
-}
+void TScrollBox::UpdateScrollBars(bool redraw) { FScroller.UpdateBars(redraw); }
 
 void TScrollBox::WndProc(TMessage& M) {
-    if (M.Msg != WM_VSCROLL && M.Msg != WM_HSCROLL) {
-        TCustomControl::WndProc(M);
-        return;
-    }
-    const bool v = M.Msg == WM_VSCROLL;
-    const int page = v ? ClientRect().Height() : ClientRect().Width();
-    // A line is eight pixels, as the class library's scroll box steps.
-    int at = v ? FScroll.Y : FScroll.X;
-    switch (M.WParam & 0xFFFF) {
-    case SB_LINEUP: at -= 8; break;
-    case SB_LINEDOWN: at += 8; break;
-    case SB_PAGEUP: at -= page; break;
-    case SB_PAGEDOWN: at += page; break;
-    case SB_THUMBTRACK: case SB_THUMBPOSITION: at = int((M.WParam >> 16) & 0xFFFF); break;
-    case SB_TOP: at = 0; break;
-    case SB_BOTTOM: at = v ? VertRange() : HorzRange(); break;
-    default: return;
-    }
-    if (v) SetVertPosition(at);
-    else SetHorzPosition(at);
+    if (!FScroller.ScrollMessage(M)) TCustomControl::WndProc(M);
 }
 
-int TScrollBox::HorzRange() {
-    int range = 0;
-    for (int i = 0; i < ControlCount(); ++i) {
-        TControl* c = Controls(i);
-        if (c->Visible() && c->Align() == alNone) range = std::max(range, c->Left() + c->Width() + FScroll.X);
-    }
-    return range;
-}
-
-int TScrollBox::VertRange() {
-    int range = 0;
-    for (int i = 0; i < ControlCount(); ++i) {
-        TControl* c = Controls(i);
-        if (c->Visible() && c->Align() == alNone) range = std::max(range, c->Top() + c->Height() + FScroll.Y);
-    }
-    return range;
-}
-
-void TScrollBox::ScrollBy(int dx, int dy) {
-    for (int i = 0; i < ControlCount(); ++i) {
-        TControl* c = Controls(i);
-        if (c->Align() == alNone) c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
-    }
-    Invalidate();
-}
-
-void TScrollBox::SetHorzPosition(int v) {
-    v = std::clamp(v, 0, std::max(0, HorzRange() - ClientRect().Width()));
-    const int d = v - FScroll.X;
-    FScroll.X = v;
-    if (d) ScrollBy(-d, 0);
-    UpdateScrollBars();
-}
-
-void TScrollBox::SetVertPosition(int v) {
-    v = std::clamp(v, 0, std::max(0, VertRange() - ClientRect().Height()));
-    const int d = v - FScroll.Y;
-    FScroll.Y = v;
-    if (d) ScrollBy(0, -d);
-    UpdateScrollBars();
-}
-
-void TScrollBox::ScrollInView(TControl* c) {
-    if (!c || c->Parent() != this) return;
-    const TRect cr = ClientRect();
-    if (c->Top() < cr.Top) SetVertPosition(FScroll.Y + c->Top() - cr.Top);
-    else if (c->Top() + c->Height() > cr.Bottom)
-        SetVertPosition(FScroll.Y + std::min(c->Top() - cr.Top, c->Top() + c->Height() - cr.Bottom));
-    if (c->Left() < cr.Left) SetHorzPosition(FScroll.X + c->Left() - cr.Left);
-    else if (c->Left() + c->Width() > cr.Right)
-        SetHorzPosition(FScroll.X + std::min(c->Left() - cr.Left, c->Left() + c->Width() - cr.Right));
-}
+int TScrollBox::HorzRange() { return FScroller.Extent(false); }
+int TScrollBox::VertRange() { return FScroller.Extent(true); }
+void TScrollBox::ScrollBy(int dx, int dy) { FScroller.ScrollBy(dx, dy); }
+void TScrollBox::SetHorzPosition(int v) { FScroller.SetPosition(false, v); }
+void TScrollBox::SetVertPosition(int v) { FScroller.SetPosition(true, v); }
+void TScrollBox::ScrollInView(TControl* c) { FScroller.ScrollInView(c); }
 
 void TScrollBox::WMMouseWheel(TMessage& M) {
     const int delta = static_cast<std::int16_t>((M.WParam >> 16) & 0xFFFF);

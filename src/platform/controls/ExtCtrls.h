@@ -241,6 +241,47 @@ private:
 // TScrollBox
 // ---------------------------------------------------------------------------
 
+// Scrolls the children of a windowed control by moving them, behind the
+// control's own window scroll bars (WS_HSCROLL / WS_VSCROLL): the scroll box,
+// and a form whose window is smaller than the controls laid out on it. The
+// owner names the range of each bar; the page is its client area. Moving a
+// child keeps its size; the aligned children are placed again by the owner's
+// AlignControls (a form lays them out over its range, shifted by the
+// position; the scroll box leaves them where they are).
+class TChildScroller {
+public:
+    using TRangeOf = std::function<int(bool Vert)>;
+    TChildScroller(TWinControl* owner, TRangeOf range);
+    // How far the children are scrolled (0 .. range - page).
+    const TPoint& Position() const { return FPos; }
+    int Range(bool vert) const { return FRange(vert); }
+    // The far edges of the visible children that are not aligned, as they
+    // stand when nothing is scrolled.
+    int Extent(bool vert) const;
+    // Moves the view to `v` (clamped); true when the children moved.
+    bool SetPosition(bool vert, int v);
+    // Moves the children by (dx, dy) and paints the client area again.
+    void ScrollBy(int dx, int dy);
+    // Scrolls the least that shows the control (any descendant) wholly, or
+    // its top-left part when it is larger than the client area.
+    void ScrollInView(TControl* c);
+    // WM_HSCROLL / WM_VSCROLL: a line is eight pixels, as the class
+    // library's scroll box steps; a page the client area. False for any
+    // other message.
+    bool ScrollMessage(TMessage& M);
+    // A notch of the wheel: WheelScrollLines lines; true when it moved.
+    bool Wheel(bool down);
+    // The bars show where the range exceeds the client area, their range
+    // the range and their page the client area. A bar that appears narrows
+    // the other direction: settled twice.
+    void UpdateBars(bool redraw = true);
+
+private:
+    TWinControl* FOwner;
+    TRangeOf FRange;
+    TPoint FPos;
+};
+
 // A container whose children may extend past its client area; it scrolls
 // them by moving them, as the class library does.
 class TScrollBox : public TCustomControl {
@@ -253,8 +294,8 @@ public:
         RecalcNCArea();
     }
     // How far the content is scrolled.
-    int HorzPosition() const { return FScroll.X; }
-    int VertPosition() const { return FScroll.Y; }
+    int HorzPosition() const { return FScroller.Position().X; }
+    int VertPosition() const { return FScroller.Position().Y; }
     void SetHorzPosition(int v);
     void SetVertPosition(int v);
     // The content's extent (the children's far edges while unscrolled).
@@ -276,5 +317,7 @@ protected:
 
 private:
     TBorderStyle FBorderStyle = bsSingle;
-    TPoint FScroll;
+    TChildScroller FScroller;
+    // The scroller's position, by the name the handlers use.
+    const TPoint& FScroll = FScroller.Position();
 };

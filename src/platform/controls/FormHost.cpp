@@ -213,10 +213,10 @@ private:
             if (moved)
                 FForm->SetBounds(FForm->Left() + g.x() - o.X, FForm->Top() + g.y() - o.Y, FForm->Width(),
                                  FForm->Height());
-            // A form whose size is fixed keeps it (a window the compositor
-            // makes larger for a moment shows the form at its top left).
-            if (FixedSize(FForm->Params())) return;
-            if (sized) FForm->SetClientSize(g.width(), g.height());
+            // A form whose size is fixed keeps it as its own (a window the
+            // compositor makes larger for a moment shows the form at its top
+            // left; a smaller one shows its part of the form, which scrolls).
+            if (sized) FForm->TakeWindowArea(g.width(), g.height(), FixedSize(FForm->Params()));
         });
         Following = false;
     }
@@ -558,8 +558,12 @@ void TFormHost::Impl::ShowPopupWindow(bool activate) {
 void TFormHost::SyncGeometry() {
     TCustomForm* f = FImpl->Form;
     const TPoint o = f->ClientOrigin();
-    const TRect cr = f->WindowAreaRect();
-    const QSize size(std::max(1, cr.Width()), std::max(1, cr.Height()));
+    // A fixed size is the form's own, not the part of it a smaller window
+    // shows (a kiosk's full screen): the window system keeps hearing that.
+    const TRect shown = f->WindowAreaRect();
+    const TSize own = f->OwnAreaSize();
+    const bool fixed = FixedSize(f->Params());
+    const QSize size(std::max(1, fixed ? own.cx : shown.Width()), std::max(1, fixed ? own.cy : shown.Height()));
     HostWidget* w = FImpl->Widget.data();
     // The form is taking its place from the window: nothing to hand back.
     if (!w || w->Following) return;

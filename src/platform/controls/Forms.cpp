@@ -1,7 +1,10 @@
 #include "platform/controls/Forms.h"
 
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Monitors.h"
+#include "platform/controls/ScrollBars.h"
+#include "platform/controls/TabControls.h"
 #include "platform/core/Files.h"
 #include "platform/core/Threads.h"
 #include "platform/graphics/ProgramFonts.h"
@@ -122,6 +125,205 @@ TPoint TCustomForm::ClientOrigin() const {
 
 void TCustomForm::SetClientWidth(int v) { SetWidth(v + 2 * FrameX()); }
 void TCustomForm::SetClientHeight(int v) { SetHeight(v + 2 * FrameY() + CaptionHeight()); }
+
+// ---------------------------------------------------------------------------
+// Scrolling
+// ---------------------------------------------------------------------------
+
+namespace {
+// What controls need of the client area they are laid out in: the far
+// edges of those that stand where they were put, the room the aligned ones
+// need for their own controls, and whether one stands before the area's
+// start (a control a form placed itself by a size too small for it), which
+// no scroll position can show.
+struct TNeed {
+    int W = 0, H = 0;
+    bool CutW = false, CutH = false;
+};
+
+TNeed ChildrenNeed(const TWinControl* c, int dx, int dy);
+
+// The least a control whose size follows its parent (an aligned grid, list
+// or memo) keeps in the directions it follows: a few rows of it show.
+constexpr int kLeastFollowing = 48;
+
+// What a control needs of its own size: a container whose size follows its
+// parent (aligned, a page) needs the room of its controls and its borders;
+// any other control shows or scrolls its content itself, in the least room.
+TNeed ControlNeed(const TControl* k) {
+    auto* w = dynamic_cast<const TWinControl*>(k);
+    if (!w || !(w->ControlStyle & csAcceptsControls) || !w->ControlCount() || dynamic_cast<const TScrollBox*>(k))
+        return {std::min(kLeastFollowing, k->Width()), std::min(kLeastFollowing, k->Height())};
+    TNeed n = ChildrenNeed(w, 0, 0);
+    const TRect cr = w->ClientRect();
+    n.W += std::max(0, w->Width() - cr.Width());
+    n.H += std::max(0, w->Height() - cr.Height());
+    return n;
+}
+
+// (dx, dy): how far the children stand moved from their unscrolled places.
+TNeed ChildrenNeed(const TWinControl* c, int dx, int dy) {
+    TNeed n;
+    // The pages of a page control fill it without being aligned.
+    const bool pages = dynamic_cast<const TCustomTabControl*>(c) != nullptr;
+    const TRect cr = c->ClientRect();
+    int sides = 0, bands = 0, bandW = 0, sideH = 0, restW = 0, restH = 0, rights = 0, bottoms = 0;
+    for (int i = 0; i < c->ControlCount(); ++i) {
+        const TControl* k = c->Controls(i);
+        if (!k->Visible() && !(pages && k->Align() == alNone)) continue;
+        // What a control whose size follows the area needs of itself; one
+        // that stands where it was put keeps its size.
+        const bool follows = k->Align() != alNone && k->Align() != alCustom;
+        const TNeed kn = follows || pages ? ControlNeed(k) : TNeed();
+        n.CutW |= kn.CutW;
+        n.CutH |= kn.CutH;
+        switch (k->Align()) {
+        case alTop: case alBottom:
+            bands += k->Height();
+            if (k->Align() == alBottom) bottoms += k->Height();
+            bandW = std::max(bandW, kn.W);
+            break;
+        case alLeft: case alRight:
+            sides += k->Width();
+            if (k->Align() == alRight) rights += k->Width();
+            sideH = std::max(sideH, kn.H);
+            break;
+        case alClient:
+            restW = std::max(restW, kn.W);
+            restH = std::max(restH, kn.H);
+            break;
+        default: {
+            const int l = k->Left() + dx, t = k->Top() + dy;
+            if (pages) {
+                // Beside the page, the tabs and borders of the page control.
+                n.W = std::max(n.W, l + kn.W + std::max(0, cr.Width() - k->Left() - k->Width()));
+                n.H = std::max(n.H, t + kn.H + std::max(0, cr.Height() - k->Top() - k->Height()));
+                break;
+            }
+            if (k->Width() > 0 && l < 0) n.CutW = true;
+            if (k->Height() > 0 && t < 0) n.CutH = true;
+            n.W = std::max(n.W, l + k->Width());
+            n.H = std::max(n.H, t + k->Height());
+            break;
+        }
+        }
+    }
+    // The controls that stand where they were put share the area with the
+    // aligned ones: those at the right and bottom cover its far side.
+    n.W = std::max({n.W ? n.W + rights : 0, bandW, sides + restW});
+    n.H = std::max({n.H ? n.H + bottoms : 0, bands + std::max(sideH, restH)});
+    return n;
+}
+}  // namespace
+
+bool TCustomForm::CanScroll() const {
+    // A frameless form scrolls only while modal (the scan window's key
+    // entry): otherwise it is a pop-up (a drop-down form).
+    return (FBorderStyle != bsNone || FModal) && !dynamic_cast<const TPopupForm*>(this);
+}
+
+TSize TCustomForm::OwnAreaSize() const {
+    return TSize(std::max(0, FOwnSize.cx - 2 * FrameX()), std::max(0, FOwnSize.cy - 2 * FrameY() - CaptionHeight()));
+}
+
+TPoint TCustomForm::ScrollPosition() const { return FScroller ? FScroller->Position() : TPoint(); }
+
+TRect TCustomForm::ContentRect() const {
+    const TRect cr = ClientRect();
+    const TPoint p = ScrollPosition();
+    return Bounds(-p.X, -p.Y, std::max(cr.Width(), FRange.cx), std::max(cr.Height(), FRange.cy));
+}
+
+void TCustomForm::AdjustClientRect(TRect& R) {
+    if (FScroller) R = ContentRect();
+}
+
+void TCustomForm::NoteContentSize() {
+    const TRect r = ContentRect();
+    const TSize now(r.Width(), r.Height());
+    if (now == FContentSize) return;
+    FContentSize = now;
+    ContentResize();
+}
+
+void TCustomForm::UpdateScrolling() {
+    if (FUpdatingScroll) return;
+    FUpdatingScroll = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{FUpdatingScroll};
+    // A form that lays its controls out itself by the content size may
+    // need a second look once laid out at the new one.
+    for (int round = 0; round < 2; ++round) {
+        const TPoint pos = ScrollPosition();
+        const TNeed need = CanScroll() ? ChildrenNeed(this, pos.X, pos.Y) : TNeed();
+        const TRect area = WindowAreaRect();
+        const int barW = GetSystemMetrics(SM_CXVSCROLL), barH = GetSystemMetrics(SM_CYHSCROLL);
+        // A bar that appears narrows the other direction: settled twice. A
+        // window that shows the form at its own size (or more) shows it as
+        // designed, without bars, whatever its controls reach.
+        const TSize own = OwnAreaSize();
+        const bool smaller = CanScroll() && (area.Width() < own.cx || area.Height() < own.cy);
+        bool h = false, v = false;
+        for (int pass = 0; pass < 2 && smaller; ++pass) {
+            h = need.CutW || need.W > area.Width() - (v ? barW : 0);
+            v = need.CutH || need.H > area.Height() - (h ? barH : 0);
+        }
+        // While a direction scrolls, the controls are laid out over the
+        // form's own size in it (its margins as designed), or over what
+        // they need where that is more.
+        const TSize range(h ? std::max(own.cx, need.W) : 0, v ? std::max(own.cy, need.H) : 0);
+        if (range == FRange) break;
+        FRange = range;
+        if (!FScroller) {
+            if (!range.cx && !range.cy) break;
+            FScroller = std::make_unique<TChildScroller>(this, [this](bool vert) { return vert ? FRange.cy : FRange.cx; });
+        }
+        // The bars first (the client area they leave is the page), then the
+        // position kept inside the new range: a direction that stops
+        // scrolling brings its controls back to their places.
+        FScroller->UpdateBars();
+        FScroller->SetPosition(false, pos.X);
+        FScroller->SetPosition(true, pos.Y);
+        AlignControls();
+        NoteContentSize();
+        Invalidate();
+    }
+}
+
+void TCustomForm::ScrollInView(TControl* c) {
+    UpdateScrolling();
+    if (FScroller) FScroller->ScrollInView(c);
+}
+
+void TCustomForm::TakeWindowArea(int w, int h, bool keepOwnSize) {
+    w = std::max(0, w);
+    h = std::max(0, h);
+    if (keepOwnSize) {
+        const TSize own = OwnAreaSize();
+        w = std::min(w, own.cx);
+        h = std::min(h, own.cy);
+    }
+    const bool was = FTakingWindow;
+    FTakingWindow = true;
+    struct Done {
+        bool& flag;
+        bool was;
+        ~Done() { flag = was; }
+    } done{FTakingWindow, was};
+    SetBounds(Left(), Top(), w + 2 * FrameX(), h + 2 * FrameY() + CaptionHeight());
+}
+
+bool TCustomForm::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+    if (TWinControl::DoMouseWheelDown(Shift, MousePos)) return true;
+    return FScroller && FRange.cy > 0 && FScroller->Wheel(true);
+}
+
+bool TCustomForm::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+    if (TWinControl::DoMouseWheelUp(Shift, MousePos)) return true;
+    return FScroller && FRange.cy > 0 && FScroller->Wheel(false);
+}
 
 void TCustomForm::CreateParams(TCreateParams& P) {
     TWinControl::CreateParams(P);
@@ -509,6 +711,8 @@ bool TCustomForm::SetFocusedControl(TWinControl* c) {
         t->Perform(CM_ENTER);
         if (!stillFocused()) return false;
     }
+    // The control that takes the focus is scrolled into view.
+    if (c != this) ScrollInView(c);
     return true;
 }
 
@@ -760,6 +964,8 @@ bool ShowWindow(TCustomForm* w, int cmd) {
 void TCustomForm::PaintPending() {
     // A paint already running finishes first; what it adds waits its turn.
     if (FPainting) return;
+    // Controls shown, hidden or moved since the last look are counted in.
+    UpdateScrolling();
     EnsureSurface();
     if (FHasRegion) FUpdate &= FRegion;  // nothing outside the window's shape is painted
     if (FUpdate.isEmpty()) return;
@@ -878,7 +1084,15 @@ void TCustomForm::RemoveResizeListener(int id) {
 void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     const bool moved = ALeft != Left() || ATop != Top();
     const bool resized = std::max(0, AWidth) != Width() || std::max(0, AHeight) != Height();
+    // A size the program gives is the form's own; one the window shows
+    // (or a sizing drag) is not.
+    if (resized && !FTakingWindow && !FSizeDrag)
+        FOwnSize = TSize(std::max(0, AWidth), std::max(0, AHeight));
     TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (resized) {
+        UpdateScrolling();
+        NoteContentSize();
+    }
     if (moved && !resized && FHost) FHost->SyncGeometry();
 }
 
@@ -944,6 +1158,10 @@ void TCustomForm::WndProc(TMessage& M) {
         Application()->Queue([this] { delete this; });
         return;
     case WM_CLOSE: Close(); return;
+    case WM_HSCROLL: case WM_VSCROLL:
+        if (FScroller) FScroller->ScrollMessage(M);
+        else TWinControl::WndProc(M);
+        return;
     case CM_TEXTCHANGED:
         TWinControl::WndProc(M);
         if (FHost) FHost->Update();  // the caption is the window's title
@@ -958,6 +1176,8 @@ void TCustomForm::CMDialogKey(TMessage& M) {
         case VK_TAB:
             if (GetKeyState(VK_CONTROL) >= 0) {
                 SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0, true);
+                // The control Tab lands on shows, even the one it stays on.
+                if (FActiveControl) ScrollInView(FActiveControl);
                 M.Result = 1;
                 return;
             }

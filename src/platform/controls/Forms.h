@@ -11,6 +11,7 @@
 #include <memory>
 
 class QWidget;
+class TChildScroller;
 class TFormHost;
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -52,6 +53,34 @@ public:
     void SetClientWidth(int v);
     void SetClientHeight(int v);
     void SetClientSize(int w, int h) { SetClientWidth(w); SetClientHeight(h); }
+
+    // -- scrolling: a form whose window is smaller than the controls laid
+    // out on it shows its own window bars over what it cannot show, and the
+    // bars move the controls (as the scroll box does). Pop-ups never scroll.
+    // The size of the window area the program gave the form (its
+    // constructor, SetBounds, SetClientSize): what it is laid out for. A
+    // size taken from the window (TakeWindowArea) leaves it alone.
+    TSize OwnAreaSize() const;
+    // The window shows w x h of the form (the host's outside resize): a
+    // form whose size is fixed (keepOwnSize) shows at most its own size and
+    // keeps it as its own; any other takes the size.
+    void TakeWindowArea(int w, int h, bool keepOwnSize);
+    // Where the controls are laid out, in client coordinates: the client
+    // area, or while the form scrolls the range of each scrolling
+    // direction, shifted by the scroll position. Aligned controls fill it.
+    TRect ContentRect() const;
+    void AdjustClientRect(TRect& R) override;
+    // How far the form is scrolled (0 while it does not scroll).
+    TPoint ScrollPosition() const;
+    // The range of each direction that scrolls (0 for one that does not).
+    TSize ScrollRange() const { return FRange; }
+    // Looks again at what the controls need against the client area and
+    // shows, sets or takes away the bars (a resize, a paint and a focus
+    // change ask on their own).
+    void UpdateScrolling();
+    // Scrolls the least that shows the control wholly (its top-left part
+    // when it is larger than the client area).
+    void ScrollInView(TControl* c);
 
     // -- showing
     virtual void Show();
@@ -196,6 +225,12 @@ public:
 
 protected:
     friend class TFormHost;
+    // The area the controls are laid out in changed size (ContentRect): a
+    // form that places controls itself by that size does it here.
+    virtual void ContentResize() {}
+    // The wheel over the form where no control takes it scrolls it.
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
     virtual void Activate();
     virtual void Deactivate();
     virtual void DoShow();
@@ -246,6 +281,13 @@ private:
     // The surface matches the client size (a new one waits to be painted whole).
     void EnsureSurface();
     bool SizingDragMessage(TMessage& M);
+    // Scrolling: pop-ups and frameless forms never scroll.
+    bool CanScroll() const;
+    void NoteContentSize();
+    std::unique_ptr<TChildScroller> FScroller;
+    // FOwnSize: the form's own outer size (its frame counted).
+    TSize FRange, FOwnSize, FContentSize;
+    bool FTakingWindow = false, FUpdatingScroll = false;
     bool FSizeDrag = false;
     TPoint FSizeAnchor;
     TRect FSizeStart;

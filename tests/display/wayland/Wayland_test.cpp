@@ -222,9 +222,13 @@ TEST_F(UnderAKiosk, AFormWiderThanTheScreenOpensAtTheScreensSize)
     QSize screen;
     RunKnxEditor([&](TFKNXAccess* knx) {
         screen = QGuiApplication::primaryScreen()->size();
-        ASSERT_GT(knx->ClientWidth(), screen.width()) << "the form fits the screen: nothing to show";
+        // The form's own size: its client area is the part the window shows.
+        ASSERT_GT(knx->OwnAreaSize().cx, screen.width()) << "the form fits the screen: nothing to show";
         Pump(1500);
         shown = TopLevel(knx->Caption());
+        // The form shows within the window, not cut at its right: the
+        // grid that fills it is narrower and scrolls its columns itself.
+        EXPECT_LE(knx->WindowAreaRect().Width(), screen.width()) << "the form is cut at the screen's edge";
     });
     ASSERT_TRUE(shown) << "the editor did not show";
     EXPECT_EQ(shown->Place.size(), screen) << Describe(shown).toStdString();

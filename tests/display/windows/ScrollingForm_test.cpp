@@ -1,0 +1,161 @@
+// On X11: the M-Bus network dialog (model 10, 834 x 662) made lower by
+// another client (xdotool's resize of its window; no window manager runs)
+// shows its vertical bar, a click on the bar through the X server brings OK
+// on the screen, Tab lands on OK with the button in view, and the window
+// back at the dialog's size shows it without bars. Read back from the
+// server's screen.
+#include "display/DisplayKit.h"
+#include "display/ScreenReadBack.h"
+
+#include "app/LbButton.h"
+#include "app/UComon.h"
+#include "app/ULanguage.h"
+#include "mbus/UMeter_Bus.h"
+#include "mbus/UNewIDNode.h"
+#include "platform/controls/FormHost.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/ScrollBars.h"
+#include "platform/core/Files.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using DisplayKit::PumpFor;
+using DisplayKit::PumpUntil;
+
+void XDoTool(const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); }
+
+class X11ScrollingForm : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "kal_display_test";
+        static char* argv[] = {name, nullptr};
+        InitializeToolkit(argc, argv);
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs a real X server";
+        ASSERT_TRUE(Tmp.isValid());
+        SetFormHostsEnabled(true);
+        Load_Default_Texts();
+        Saved_Model = Model_Code;
+        Saved_Dir = Dir_Project;
+        Saved_File = File_M_Bus;
+        Model_Code = 10;
+        Dir_Project = Tmp.path();
+        File_M_Bus = PathJoin(Tmp.path(), QStringLiteral("M_Bus.xml"));
+    }
+    void TearDown() override
+    {
+        Model_Code = Saved_Model;
+        Dir_Project = Saved_Dir;
+        File_M_Bus = Saved_File;
+        SetFocusedWindowQuietly(nullptr);
+    }
+    QTemporaryDir Tmp;
+    int Saved_Model = 9;
+    QString Saved_Dir, Saved_File;
+};
+
+// The form's client area on the screen: its window's place (no frame).
+QPoint ClientOnScreen(TCustomForm* f)
+{
+    QWidget* w = f->HostWidget();
+    return w->mapToGlobal(QPoint(0, 0));
+}
+
+// The control shows on the screen as the form painted it.
+bool ShowsOnScreen(TCustomForm* f, TControl* c)
+{
+    const TPoint at = c->WindowOriginInForm();
+    const QRect r(at.X, at.Y, c->Width(), c->Height());
+    if (!QRect(0, 0, f->ClientWidth(), f->ClientHeight()).contains(r))
+        return false;
+    f->PaintPending();
+    const QImage painted = f->SurfaceFor(QRegion(r))->copy(r).convertToFormat(QImage::Format_RGB32);
+    const QImage shown =
+        ScreenReadBack::GrabScreenRect(r.translated(ClientOnScreen(f))).convertToFormat(QImage::Format_RGB32);
+    return ScreenReadBack::Differing(painted, shown) == 0;
+}
+
+bool VertBar(TCustomForm* f) { return f->HasScrollBarsState() && f->ScrollBarsState()->Bar(SB_VERT).Shown; }
+
+TEST_F(X11ScrollingForm, TheMBusDialogMadeLowerReachesOkByTheBarAndByTab)
+{
+    auto* node = new TFNewIDNode(nullptr);
+    node->AfterConstruction();
+    auto* d = new TFMeter_Bus(nullptr);
+    d->AfterConstruction();
+    QTimer::singleShot(300, [&] {
+        QWidget* w = d->HostWidget();
+        PumpFor(300);
+        const QString id = QString::number(w->winId());
+        XDoTool({QStringLiteral("windowsize"), id, QStringLiteral("834"), QStringLiteral("400")});
+        PumpUntil([&] { return d->ClientHeight() < 662; }, 3000);
+        PumpFor(300);
+        EXPECT_EQ(w->height(), 400) << "the window was not made lower";
+        EXPECT_TRUE(VertBar(d)) << "no scroll bar in a window 400 high";
+        EXPECT_FALSE(ShowsOnScreen(d, d->Btn_OK));
+        // The bar's page area at its foot, clicked through the X server.
+        const QPoint client = ClientOnScreen(d);
+        for (int i = 0; i < 6; ++i) {
+            XDoTool({QStringLiteral("mousemove"), QString::number(client.x() + d->ClientWidth() + 8),
+                     QString::number(client.y() + d->ClientHeight() - 17 - 4)});
+            PumpFor(100);
+            XDoTool({QStringLiteral("click"), QStringLiteral("1")});
+            PumpFor(150);
+        }
+        // The vertical bar narrows the window's 834 pixels: Cancel's right
+        // end is reached by the horizontal bar's page area at its right.
+        for (int i = 0; i < 3; ++i) {
+            XDoTool({QStringLiteral("mousemove"), QString::number(client.x() + d->ClientWidth() - 17 - 4),
+                     QString::number(client.y() + d->ClientHeight() + 8)});
+            PumpFor(100);
+            XDoTool({QStringLiteral("click"), QStringLiteral("1")});
+            PumpFor(150);
+        }
+        PumpFor(300);
+        ScreenReadBack::Keep(ScreenReadBack::GrabScreenRect(QRect(client, w->size())), QStringLiteral("windows"),
+                             QStringLiteral("mbus_scrolled_by_the_bar"));
+        const int sx = client.x() + d->ClientWidth() + 8, sy = client.y() + d->ClientHeight() - 21;
+        EXPECT_TRUE(ShowsOnScreen(d, d->Btn_OK))
+            << "OK does not show after the bar was clicked; the bar at " << GetScrollPos(d, SB_VERT) << " hit "
+            << d->Perform(WM_NCHITTEST, 0, MakeLParam(sx, sy)) << " origin " << d->ClientOrigin().X << ","
+            << d->ClientOrigin().Y << " window " << client.x() << "," << client.y();
+        EXPECT_TRUE(ShowsOnScreen(d, d->Btn_Cancel)) << "Cancel does not show after the bar was clicked";
+        // Back at the top; Tab (at least once) until OK has the focus.
+        d->Perform(WM_VSCROLL, SB_TOP);
+        PumpFor(200);
+        for (int i = 0; i < 80 && (i == 0 || FocusedControl() != d->Btn_OK); ++i) {
+            XDoTool({QStringLiteral("key"), QStringLiteral("Tab")});
+            PumpFor(20);
+        }
+        EXPECT_EQ(FocusedControl(), d->Btn_OK) << "Tab never reached OK";
+        PumpFor(300);
+        EXPECT_TRUE(ShowsOnScreen(d, d->Btn_OK)) << "OK has the focus but does not show";
+        // The window at the dialog's size again: no bar, OK at its place.
+        XDoTool({QStringLiteral("windowsize"), id, QStringLiteral("834"), QStringLiteral("662")});
+        PumpUntil([&] { return d->ClientHeight() == 662; }, 3000);
+        PumpFor(300);
+        EXPECT_FALSE(VertBar(d));
+        const TPoint ok = d->Btn_OK->WindowOriginInForm();
+        EXPECT_EQ(ok.Y, 662 - 40 + 6);
+        EXPECT_TRUE(ShowsOnScreen(d, d->Btn_OK));
+        d->SetModalResult(mrCancel);
+    });
+    d->ShowModal();
+    delete d;
+    delete node;
+    FMeter_Bus = nullptr;
+    FNewIDNode = nullptr;
+}
+
+} // namespace
