@@ -578,7 +578,7 @@ void TFormHost::SyncGeometry() {
     // the window's keeper instead, before the toolkit can bound a size the
     // compositor gives by it.
     CompositorSizeKeeper* k = KeeperOf(w);
-    if (FixedSize(f->Params())) {
+    if (fixed) {
         if (k) k->Keep(size);
         else w->setFixedSize(size);
     } else if (k) k->Sizable();
@@ -598,7 +598,7 @@ void TFormHost::SyncGeometry() {
     // output at its new place and size. Not again for a place and size it
     // shows at already: the toolkit holds the compositor's place for the
     // window then.
-    const bool hasArea = cr.Width() > 0 && cr.Height() > 0;
+    const bool hasArea = shown.Width() > 0 && shown.Height() > 0;
     if (w->isVisible()) {
         if (FImpl->Announced == FImpl->Asked) return;
         // During a drag of its sizing corner the window grows where it

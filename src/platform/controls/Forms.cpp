@@ -257,14 +257,15 @@ void TCustomForm::UpdateScrolling() {
     // need a second look once laid out at the new one.
     for (int round = 0; round < 2; ++round) {
         const TPoint pos = ScrollPosition();
-        const TNeed need = CanScroll() ? ChildrenNeed(this, pos.X, pos.Y) : TNeed();
         const TRect area = WindowAreaRect();
         const int barW = GetSystemMetrics(SM_CXVSCROLL), barH = GetSystemMetrics(SM_CYHSCROLL);
         // A bar that appears narrows the other direction: settled twice. A
         // window that shows the form at its own size (or more) shows it as
-        // designed, without bars, whatever its controls reach.
+        // designed, without bars, whatever its controls reach (and its
+        // controls are not measured: this runs before every paint).
         const TSize own = OwnAreaSize();
         const bool smaller = CanScroll() && (area.Width() < own.cx || area.Height() < own.cy);
+        const TNeed need = smaller ? ChildrenNeed(this, pos.X, pos.Y) : TNeed();
         bool h = false, v = false;
         for (int pass = 0; pass < 2 && smaller; ++pass) {
             h = need.CutW || need.W > area.Width() - (v ? barW : 0);
