@@ -247,6 +247,8 @@ namespace {
 // the other program's windows.
 void KeyboardLeft(QWindow* was, QWindow* now);
 void KeyboardCame(QWindow* now);
+// Whether the keyboard last left the program for another program's window.
+bool gKeyboardWentElsewhere = false;
 
 void WatchActivation() {
     static bool watching = false;
@@ -260,6 +262,12 @@ void WatchActivation() {
         static QPointer<QWindow> last;
         QWindow* was = last;
         last = now;
+        // The keyboard left for no window of the program: another program
+        // took it while the window that had it still shows. A window that
+        // closed takes the keyboard with it, and the window system may pass
+        // it on only later (a busy machine, a window manager that gives it to
+        // its own window meanwhile): the program still holds the activation.
+        gKeyboardWentElsewhere = !now && was && was->isVisible();
         // No window at either end: the program's activation, above. The
         // form left closes its pop-ups first; then the form come to (from
         // another window of the program or another program) takes the keys.
@@ -409,6 +417,15 @@ bool LateAnswer(QWindow* now) {
     return false;
 }
 
+// Whether the program asked the window system to activate `win` and the
+// answer has not come yet.
+bool ActivationPending(QWindow* win) {
+    if (!win) return false;
+    for (const TAskedActivation& a : AskedActivations())
+        if (a.Window == win && a.Since.elapsed() <= kActivationAnswerMs) return true;
+    return false;
+}
+
 // The form a pop-up belongs to: the first form up its owners that is no
 // pop-up; for a pop-up of no form (the date picker's calendar), the form
 // activated before it. The form itself for a form that is no pop-up.
@@ -436,11 +453,18 @@ TCustomForm* FormBelow(TCustomForm* f) {
 // of a form whose pop-up holds the activation (a drop-down form: on X11 its
 // own window never has the keyboard, the keys reach its focused control
 // through its form's window).
+void TakeActivation(TCustomForm* to, QWindow* now);
+
 void KeyboardCame(QWindow* now) {
     if (LateAnswer(now)) return;
-    TCustomForm* to = FormOfWindow(now);
-    if (!to || ShownAsPopup(to) || !to->IsShownOnScreen() || !to->Visible() || !to->Enabled() ||
-        !to->HostWidget()->isVisible())
+    TakeActivation(FormOfWindow(now), now);
+}
+
+// The form `to`, whose window `now` is, becomes the active form, its focused
+// control taking the keys, by the rules KeyboardCame describes.
+void TakeActivation(TCustomForm* to, QWindow* now) {
+    if (!to || !now || ShownAsPopup(to) || !to->IsShownOnScreen() || !to->Visible() || !to->Enabled() ||
+        !to->HostWidget() || !to->HostWidget()->isVisible())
         return;
     if (QWindow* modal = QGuiApplication::modalWindow(); modal && !KeptOver(now, modal)) return;
     TCustomForm* active = Screen()->ActiveForm();
@@ -507,6 +531,63 @@ QWidget* ActiveFormWindow() {
     else active = nullptr;
     if (!Usable(active, nullptr)) active = Application()->MainForm();
     return Usable(active, nullptr) ? active->HostWidget()->window() : nullptr;
+}
+
+namespace {
+// Whether the window `win` of the form `form` (none for a toolkit dialog)
+// held the keyboard as it closes: the toolkit counts it, or a window over it
+// that closed before it (a message box), as focused; or no window of the
+// program has the keyboard since such a window closed (the window system
+// has yet to give it to another) while the form was the program's active
+// one.
+bool HeldTheKeyboard(QWindow* win, TCustomForm* form) {
+    if (QWindow* focus = QGuiApplication::focusWindow())
+        return (focus == win || (KeptOver(focus, win) && !focus->isVisible())) &&
+               QGuiApplication::applicationState() == Qt::ApplicationActive;
+    if (gKeyboardWentElsewhere) return false;
+    if (!form) return true;
+    if (ShownAsPopup(form)) return false;
+    TCustomForm* active = Screen()->ActiveForm();
+    return active && (active == form || FormBelow(active) == form);
+}
+
+// Asks the window system to give the keyboard to the window of a shown form
+// (or to a window of no form, as the toolkit's dialogs are).
+void HandActivationTo(QWindow* to) {
+    if (!to || !to->isVisible()) return;
+    if (TCustomForm* f = FormOfWindow(to)) {
+        if (f->HostWidget() && f->HostWidget()->isVisible()) AskActivation(f->HostWidget()->window());
+        return;
+    }
+    to->requestActivate();
+}
+}  // namespace
+
+void InputCameThrough(TCustomForm* form, bool pressed) {
+    QWidget* w = form ? form->HostWidget() : nullptr;
+    QWindow* win = w && w->isWindow() ? w->windowHandle() : nullptr;
+    if (!win) return;
+    // Keys typed while the window system has still to answer the program's
+    // activation of another form's window (a form just shown) are that
+    // form's: they left before the keyboard moved.
+    if (!pressed)
+        if (TCustomForm* active = Screen()->ActiveForm(); active && active != form)
+            if (TCustomForm* below = FormBelow(active); below && below != form && below->HostWidget() &&
+                                                        ActivationPending(below->HostWidget()->windowHandle()))
+                return;
+    Application()->Guard([&] { TakeActivation(form, win); });
+    // A form a press made the active one takes the X server's keyboard too,
+    // where no window manager gives it on a click (on Wayland only the
+    // compositor moves the keyboard).
+    if (pressed && OnX11() && win != QGuiApplication::focusWindow() && Screen()->ActiveForm() == form &&
+        w->isVisible())
+        AskActivation(w);
+}
+
+void DialogClosed(QWidget* dialog) {
+    QWindow* win = dialog ? dialog->windowHandle() : nullptr;
+    if (!win || !HeldTheKeyboard(win, nullptr)) return;
+    HandActivationTo(win->transientParent());
 }
 
 void GiveOwnerWindow(QWidget* dialog) {
@@ -641,14 +722,18 @@ void TFormHost::Hide() {
     QWidget* w = FImpl->Widget.data();
     if (!w) return;
     // The toolkit's own idea of the active window, as it tells it (the
-    // widgets' follows later: not yet when the program loses the activation).
-    const bool hadActivation = w->windowHandle() && QGuiApplication::focusWindow() == w->windowHandle() &&
-                               QGuiApplication::applicationState() == Qt::ApplicationActive;
+    // widgets' follows later: not yet when the program loses the activation),
+    // and the program's while the keyboard is on its way back from a window
+    // over it that closed first (a question asked as a dialog closes).
+    const bool hadActivation = w->windowHandle() && HeldTheKeyboard(w->windowHandle(), FImpl->Form);
     w->hide();
     // An active window that hides hands the activation to the window it
-    // belongs to (a drop-down form to its dialog), as the platform does:
-    // without a window manager nobody else would, and the program would
-    // count as deactivated, which closes whatever it opens next.
+    // belongs to (a drop-down form to its dialog, a dialog to the window it
+    // was opened over), as the platform does: without a window manager
+    // nobody else would, a window manager may give the keyboard to a window
+    // of its own instead (its answer to the closing of the window over the
+    // form comes after the form closed too), and the program would count as
+    // deactivated, which closes whatever it opens next.
     if (!hadActivation) return;
     TCustomForm* owner = OwnerFormOf(FImpl->Form);
     if (owner && ShownAsPopup(owner)) owner = TopLevelOwnerOf(owner);

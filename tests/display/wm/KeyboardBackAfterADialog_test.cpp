@@ -17,10 +17,13 @@
 #include "app/UComon.h"
 #include "app/UKalmetoreFirmWare.h"
 #include "app/UParGen.h"
+#include "platform/core/Files.h"
+#include "project/OpenProject.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/StdCtrls.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
@@ -47,7 +50,10 @@ struct TBusyMachine {
     {
         for (int i = 0; i < std::max(1, QThread::idealThreadCount()); ++i) {
             auto p = std::make_unique<TStartedProcess>();
-            p->Process.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            // Each ends by itself too, should the test be ended first.
+            p->Process.start(QStringLiteral("timeout"),
+                             {QStringLiteral("300"), QStringLiteral("sh"), QStringLiteral("-c"),
+                              QStringLiteral("while :; do :; done")});
             if (p->Process.waitForStarted(3000))
                 Spinners.push_back(std::move(p));
         }
@@ -86,6 +92,10 @@ protected:
         Set_Model_Texts();
         Main = std::make_unique<TFKalmetoreFirmWare>(nullptr);
         Main->AfterConstruction();
+        // A project open (the window's start closes the stored one).
+        ASSERT_TRUE(QDir().mkpath(PathJoin(Dir_Projects, QStringLiteral("P"))));
+        ASSERT_TRUE(Open_Project_Named(QStringLiteral("P")));
+        ASSERT_FALSE(File_ParGen.isEmpty());
         Dialog = std::make_unique<TFParGen>(nullptr);
         Dialog->AfterConstruction();
         FParGen = Dialog.get();
@@ -112,6 +122,7 @@ protected:
         Dialog.reset();
         Main.reset();
         FKalmetoreFirmWare = nullptr;
+        Name_Project.clear();
         Model_Code = 9;
         Set_Model_Texts();
         TProgramUnderEachManager::TearDown();
@@ -178,7 +189,7 @@ TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenGeneralParamet
         QTimer driver;
         driver.setInterval(50);
         QObject::connect(&driver, &QTimer::timeout, [&] {
-            if (spent.elapsed() > 30000) {
+            if (spent.elapsed() > 20000) {
                 round.Note = QStringLiteral("gave up at step %1").arg(step);
                 if (QMessageBox* box = ShownBox())
                     box->reject();
@@ -189,6 +200,11 @@ TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenGeneralParamet
             }
             switch (step) {
             case 0:  // the dialog has the keyboard: a value changes by keys
+                if (QMessageBox* box = ShownBox(); box && !Dialog->Showing()) {
+                    round.Note = QStringLiteral(" a box instead of the dialog: ") + box->text();
+                    box->reject();
+                    return;
+                }
                 if (!Dialog->Showing() || !ServerFocusIn(DialogId()) || !Dialog->Active())
                     return;
                 round.Opened = true;
