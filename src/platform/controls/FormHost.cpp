@@ -575,13 +575,16 @@ void InputCameThrough(TCustomForm* form, bool pressed) {
             if (TCustomForm* below = FormBelow(active); below && below != form && below->HostWidget() &&
                                                         ActivationPending(below->HostWidget()->windowHandle()))
                 return;
+    // The form's activation handler may hide the form or free its window.
+    const QPointer<QWidget> alive(w);
     Application()->Guard([&] { TakeActivation(form, win); });
     // A form a press made the active one takes the X server's keyboard too,
     // where no window manager gives it on a click (on Wayland only the
-    // compositor moves the keyboard).
-    if (pressed && OnX11() && win != QGuiApplication::focusWindow() && Screen()->ActiveForm() == form &&
-        w->isVisible())
-        AskActivation(w);
+    // compositor moves the keyboard); a pop-up's window never takes it (a
+    // drop-down form clicked into).
+    if (pressed && alive && OnX11() && alive->isVisible() && Screen()->ActiveForm() == form &&
+        !ShownAsPopup(form) && alive->windowHandle() != QGuiApplication::focusWindow())
+        AskActivation(alive.data());
 }
 
 void DialogClosed(QWidget* dialog) {
