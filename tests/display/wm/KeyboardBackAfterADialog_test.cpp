@@ -6,7 +6,8 @@
 // question's Yes. The dialog closes without saving, the server's keyboard
 // focus (XGetInputFocus) is on the main window again, and Tab and Space run
 // the next button's step; then Shift+Tab goes back to Set Communication. Ten
-// times in a row, all typed through the server (XTest, by xdotool).
+// times in a row, all typed through the server (XTest, by xdotool); and
+// the same with a message box alone over the main window.
 #include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
 #include "display/wm/Managers.h"
@@ -27,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -276,3 +278,80 @@ TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenGeneralParamet
 
 INSTANTIATE_TEST_SUITE_P(Managers, KeyboardBackAfterADialog,
                          ::testing::Values(ManagerNamed("openbox"), ManagerNamed("icewm")), ManagerCaseName);
+
+// The same with the toolkit's message box alone, over the main window (no
+// project open: Space on a step's button tells that none is open): after
+// Space on its OK the main window has the server's keyboard focus again, and
+// Tab and Space show the next button's box.
+TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenAMessageBoxOverItCloses)
+{
+    ASSERT_TRUE(Open_Project_Named(QString()));
+    Main->SetLeft(60);
+    Main->SetTop(60);
+    Main->Show();
+    Main->Show_Project_Labels();
+    ASSERT_TRUE(ScreenReadBack::Shown(Main.get())) << "the main window did not show";
+    TLbButton* setCom = Main->Button(B::Prm_Gen);
+    ASSERT_TRUE(setCom && setCom->Visible()) << "no Set Communication button";
+    Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
+    ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); })) << "the main window did not get the keyboard";
+    setCom->SetFocus();
+
+    // Space on OK of every box once it has the keyboard, from the box's loop.
+    int answered = 0;
+    QPointer<QMessageBox> last;
+    QTimer answerer;
+    answerer.setInterval(50);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        QMessageBox* box = ShownBox();
+        if (!box || box == last || !box->windowHandle() || !ServerFocusIn(box->winId()))
+            return;
+        last = box;
+        ++answered;
+        Key("space");
+    });
+    answerer.start();
+
+    const TBusyMachine busy;
+    ASSERT_GE(busy.Spinners.size(), 1u) << "no busy process started";
+    struct TBoxRound {
+        bool Asked = false, MainGotIt = false, NextAsked = false;
+        QString FocusAfter;
+    };
+    std::vector<TBoxRound> rounds(10);
+    for (TBoxRound& round : rounds) {
+        if (FocusedButton() != B::Prm_Gen || !ServerFocusIn(MainId())) {
+            Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
+            PumpUntil([&] { return ServerFocusIn(MainId()); }, 5000);
+            setCom->SetFocus();
+            PumpFor(200);
+        }
+        const int before = answered;
+        Key("space");
+        PumpUntil([&] { return answered > before && !ShownBox(); }, 20000);
+        round.Asked = answered > before;
+        if (QMessageBox* box = ShownBox())
+            box->reject();
+        round.MainGotIt = PumpUntil([&] { return ServerFocusIn(MainId()); }, 2000);
+        round.FocusAfter = Hex(XWindows::FocusHolder()) + QStringLiteral(" (main window ") + Hex(MainId()) +
+                           QStringLiteral(")");
+        Key("Tab");
+        PumpFor(300);
+        const int next = answered;
+        Key("space");
+        PumpUntil([&] { return answered > next && !ShownBox(); }, 5000);
+        round.NextAsked = answered > next && FocusedButton() != B::Prm_Gen;
+        if (QMessageBox* box = ShownBox())
+            box->reject();
+        Key("shift+Tab");
+        PumpFor(300);
+    }
+    answerer.stop();
+    for (std::size_t r = 0; r < rounds.size(); ++r) {
+        SCOPED_TRACE(testing::Message() << "round " << r + 1);
+        EXPECT_TRUE(rounds[r].Asked) << "Space on Set Communication showed no box that took the keyboard";
+        EXPECT_TRUE(rounds[r].MainGotIt) << "the server's keyboard focus: " << rounds[r].FocusAfter.toStdString();
+        EXPECT_TRUE(rounds[r].NextAsked) << "Tab and Space did not show the next button's box";
+    }
+    Main->Hide();
+}
