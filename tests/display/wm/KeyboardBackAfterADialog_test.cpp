@@ -72,6 +72,16 @@ bool ServerFocusIn(WId id)
 
 QString Hex(unsigned long id) { return QStringLiteral("0x%1").arg(id, 0, 16); }
 
+// Who holds the server's keyboard focus, for a failure's message.
+QString FocusDescription(WId main)
+{
+    const unsigned long focus = XWindows::FocusHolder();
+    QString s = Hex(focus) + QStringLiteral(" (main window ") + Hex(main) + QStringLiteral(")");
+    if (focus && RootWindowList(QStringLiteral("_NET_SUPPORTING_WM_CHECK")).contains(WId(focus)))
+        s += QStringLiteral(", the window manager's own window");
+    return s;
+}
+
 void Key(const char* name) { Xdotool({QStringLiteral("key"), QLatin1String(name)}); }
 
 // The message box the program shows, if any.
@@ -245,8 +255,7 @@ TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenGeneralParamet
         round.Closed = !Dialog->Showing();
         // The keyboard is back on the main window at once, however busy.
         round.MainGotIt = PumpUntil([&] { return ServerFocusIn(MainId()); }, 2000);
-        round.FocusAfter = Hex(XWindows::FocusHolder()) + QStringLiteral(" (main window ") + Hex(MainId()) +
-                           QStringLiteral(")");
+        round.FocusAfter = FocusDescription(MainId());
         Ran.clear();
         const std::optional<B> before = FocusedButton();
         Key("Tab");
@@ -333,8 +342,7 @@ TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenAMessageBoxOve
         if (QMessageBox* box = ShownBox())
             box->reject();
         round.MainGotIt = PumpUntil([&] { return ServerFocusIn(MainId()); }, 2000);
-        round.FocusAfter = Hex(XWindows::FocusHolder()) + QStringLiteral(" (main window ") + Hex(MainId()) +
-                           QStringLiteral(")");
+        round.FocusAfter = FocusDescription(MainId());
         Key("Tab");
         PumpFor(300);
         const int next = answered;
