@@ -445,6 +445,55 @@ TEST_F(KeysToTheFocusedFormTest, APressThatClosesAListGoesOnToTheOtherFormsContr
     EXPECT_EQ(events, QStringList{"closeup"}) << "the list did not close cancelled";
 }
 
+// A dialog over a form hides while the toolkit's focus window is a window of
+// no form kept over the dialog that closed just before (the toolkit's
+// message box, the question asked as the dialog closes), or the dialog's own
+// window: the form it was opened over asks for the keyboard and has it.
+TEST_F(KeysToTheFocusedFormTest, ADialogThatClosesHandsTheKeyboardToTheFormItWasOpenedOver) {
+    struct Case {
+        const char* Name;
+        bool BoxOverTheDialog;
+    };
+    const Case cases[] = {
+        {"the dialog's window has the keyboard", false},
+        {"a message box over the dialog had it and closed first", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTypingForm a = MakeTypingForm("first", 100);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(GiveKeyboard(a.Form->HostWidget()), a.Form->HostWidget()->windowHandle());
+        a.Form->SetFocus();
+        auto* dialog = NewObject<TForm>(a.Form);
+        dialog->SetCaption(QStringLiteral("dialog"));
+        dialog->SetBounds(150, 150, 200, 100);
+        dialog->Show();
+        QWindow* dialogWindow = dialog->HostWidget()->windowHandle();
+        ASSERT_EQ(GiveKeyboard(dialog->HostWidget()), dialogWindow);
+        ASSERT_EQ(Active(), "dialog");
+        std::unique_ptr<QWidget> box;
+        if (c.BoxOverTheDialog) {
+            box = std::make_unique<QWidget>();
+            box->setGeometry(200, 200, 120, 60);
+            box->winId();
+            box->windowHandle()->setTransientParent(dialogWindow);
+            box->show();
+            ASSERT_EQ(GiveKeyboard(box.get()), box->windowHandle());
+            box->hide();
+        }
+        dialog->Hide();
+        for (int i = 0; i < 5 && QGuiApplication::focusWindow() != a.Form->HostWidget()->windowHandle(); ++i)
+            QCoreApplication::processEvents();
+
+        EXPECT_EQ(QGuiApplication::focusWindow(), a.Form->HostWidget()->windowHandle())
+            << "the form the dialog was opened over has not the keyboard";
+        EXPECT_EQ(Active(), "first");
+        box.reset();
+        delete dialog;
+        a.Form->Hide();
+    }
+}
+
 // Two forms shown one after the other, each asking for the activation: the
 // window system's answer for the first comes after the program asked for the
 // second, and must not take the activation back to the first (the second
