@@ -7,6 +7,7 @@
 #include "platform/controls/KeyRepeat.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/ToolTips.h"
+#include "platform/controls/X11Focus.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -551,12 +552,35 @@ bool HeldTheKeyboard(QWindow* win, TCustomForm* form) {
     return active && (active == form || FormBelow(active) == form);
 }
 
+// How long after the program asked for the keyboard for the window of the
+// form a closing window was kept over it looks again.
+constexpr int kAskAgainMs = 600;
+
+// Asks the window system to give the keyboard to the window `w` of a form a
+// window over it closed on, and asks once more when, a moment later, the
+// form is still the active one and the X server has given the keyboard to
+// no program's window: openbox on a busy machine may still be handling the
+// closed windows as the request comes, and puts the keyboard on its own
+// window. It never takes the keyboard from another program.
+void HandActivationBack(QWidget* w) {
+    AskActivation(w);
+    if (!OnX11()) return;
+    QTimer::singleShot(kAskAgainMs, w, [w] {
+        TCustomForm* f = FormOfWindow(w->windowHandle());
+        TCustomForm* active = Screen()->ActiveForm();
+        QWindow* focus = QGuiApplication::focusWindow();
+        if (!f || !w->isVisible() || !active || (active != f && FormBelow(active) != f)) return;
+        if (focus && focus->isVisible()) return;
+        if (X11KeyboardOnNoClient()) AskActivation(w);
+    });
+}
+
 // Asks the window system to give the keyboard to the window of a shown form
 // (or to a window of no form, as the toolkit's dialogs are).
 void HandActivationTo(QWindow* to) {
     if (!to || !to->isVisible()) return;
     if (TCustomForm* f = FormOfWindow(to)) {
-        if (f->HostWidget() && f->HostWidget()->isVisible()) AskActivation(f->HostWidget()->window());
+        if (f->HostWidget() && f->HostWidget()->isVisible()) HandActivationBack(f->HostWidget()->window());
         return;
     }
     to->requestActivate();
@@ -741,7 +765,7 @@ void TFormHost::Hide() {
     TCustomForm* owner = OwnerFormOf(FImpl->Form);
     if (owner && ShownAsPopup(owner)) owner = TopLevelOwnerOf(owner);
     if (owner && owner->HostWidget() && owner->HostWidget()->isVisible())
-        AskActivation(owner->HostWidget()->window());
+        HandActivationBack(owner->HostWidget()->window());
 }
 
 void TFormHost::Update() {

@@ -363,3 +363,37 @@ TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenAMessageBoxOve
     }
     Main->Hide();
 }
+
+// A dialog over the main window closes, and the keyboard lands on the window
+// manager's own window after the program asked for it (as openbox does on a
+// busy machine, still handling the closed windows): the main window asks
+// again and has it.
+TEST_P(KeyboardBackAfterADialog, TheKeyboardLeftOnTheWindowManagersOwnWindowComesBackToTheMainWindow)
+{
+    const WId managers = RootWindowList(QStringLiteral("_NET_SUPPORTING_WM_CHECK")).value(0);
+    if (!managers)
+        GTEST_SKIP() << "the manager names no window of its own";
+    Main->SetLeft(60);
+    Main->SetTop(60);
+    Main->Show();
+    ASSERT_TRUE(ScreenReadBack::Shown(Main.get())) << "the main window did not show";
+    Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
+    ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); })) << "the main window did not get the keyboard";
+    Main->SetFocus();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        auto* dialog = NewObject<TForm>(Main.get());
+        std::unique_ptr<TForm> owned(dialog);
+        dialog->SetCaption(QStringLiteral("A dialog"));
+        dialog->SetBounds(120, 120, 240, 120);
+        dialog->Show();
+        ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(dialog->HostWidget()->winId()) && dialog->Active(); }))
+            << "the dialog did not get the keyboard";
+        dialog->Hide();
+        Xdotool({QStringLiteral("windowfocus"), QString::number(managers)});
+        EXPECT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); }, 3000))
+            << "the server's keyboard focus: " << FocusDescription(MainId()).toStdString();
+        EXPECT_TRUE(Main->Active()) << "the main window is not the active form";
+    }
+    Main->Hide();
+}
