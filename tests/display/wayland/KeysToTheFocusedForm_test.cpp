@@ -5,7 +5,9 @@
 // the second (on its title bar, or on it while the first form's list is
 // open). Keys typed on the X server weston shows on are read back from both
 // forms' controls. Where each window is comes from weston's scene graph, so
-// the clicks land on what shows of each.
+// the clicks land on what shows of each. Then the second form as the first
+// one's child window, which weston gives the keyboard when the first is
+// clicked: a click on its edit with the first form's list open.
 #include "display/wayland/WaylandKit.h"
 
 #include "platform/controls/FormHost.h"
