@@ -79,6 +79,8 @@ int AskPerson(const TDialogRecord& rec, int defaultIndex) {
     GiveOwnerWindow(box.get());
     FollowCompositorSizes(box.get());
     box->exec();
+    // The window it was kept over takes the keyboard back at once.
+    DialogClosed(box.get());
     return MessageBoxAnswer(*box, rec);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/controls/KeyRepeat.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/ToolTips.h"
+#include "platform/controls/X11Focus.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -247,6 +248,8 @@ namespace {
 // the other program's windows.
 void KeyboardLeft(QWindow* was, QWindow* now);
 void KeyboardCame(QWindow* now);
+// Whether the keyboard last left the program for another program's window.
+bool gKeyboardWentElsewhere = false;
 
 void WatchActivation() {
     static bool watching = false;
@@ -260,6 +263,12 @@ void WatchActivation() {
         static QPointer<QWindow> last;
         QWindow* was = last;
         last = now;
+        // The keyboard left for no window of the program: another program
+        // took it while the window that had it still shows. A window that
+        // closed takes the keyboard with it, and the window system may pass
+        // it on only later (a busy machine, a window manager that gives it to
+        // its own window meanwhile): the program still holds the activation.
+        gKeyboardWentElsewhere = !now && was && was->isVisible();
         // No window at either end: the program's activation, above. The
         // form left closes its pop-ups first; then the form come to (from
         // another window of the program or another program) takes the keys.
@@ -419,6 +428,15 @@ bool LateAnswer(QWindow* now) {
     return false;
 }
 
+// Whether the program asked the window system to activate `win` and the
+// answer has not come yet.
+bool ActivationPending(QWindow* win) {
+    if (!win) return false;
+    for (const TAskedActivation& a : AskedActivations())
+        if (a.Window == win && a.Since.elapsed() <= kActivationAnswerMs) return true;
+    return false;
+}
+
 // The form a pop-up belongs to: the first form up its owners that is no
 // pop-up; for a pop-up of no form (the date picker's calendar), the form
 // activated before it. The form itself for a form that is no pop-up.
@@ -446,11 +464,18 @@ TCustomForm* FormBelow(TCustomForm* f) {
 // of a form whose pop-up holds the activation (a drop-down form: on X11 its
 // own window never has the keyboard, the keys reach its focused control
 // through its form's window).
+void TakeActivation(TCustomForm* to, QWindow* now);
+
 void KeyboardCame(QWindow* now) {
     if (LateAnswer(now)) return;
-    TCustomForm* to = FormOfWindow(now);
-    if (!to || ShownAsPopup(to) || !to->IsShownOnScreen() || !to->Visible() || !to->Enabled() ||
-        !to->HostWidget()->isVisible())
+    TakeActivation(FormOfWindow(now), now);
+}
+
+// The form `to`, whose window `now` is, becomes the active form, its focused
+// control taking the keys, by the rules KeyboardCame describes.
+void TakeActivation(TCustomForm* to, QWindow* now) {
+    if (!to || !now || ShownAsPopup(to) || !to->IsShownOnScreen() || !to->Visible() || !to->Enabled() ||
+        !to->HostWidget() || !to->HostWidget()->isVisible())
         return;
     if (QWindow* modal = QGuiApplication::modalWindow(); modal && !KeptOver(now, modal)) return;
     TCustomForm* active = Screen()->ActiveForm();
@@ -517,6 +542,89 @@ QWidget* ActiveFormWindow() {
     else active = nullptr;
     if (!Usable(active, nullptr)) active = Application()->MainForm();
     return Usable(active, nullptr) ? active->HostWidget()->window() : nullptr;
+}
+
+namespace {
+// Whether the window `win` of the form `form` (none for a toolkit dialog)
+// held the keyboard as it closes: the toolkit counts it, or a window over it
+// that closed before it (a message box), as focused; or no window of the
+// program has the keyboard since such a window closed (the window system
+// has yet to give it to another) while the form was the program's active
+// one.
+bool HeldTheKeyboard(QWindow* win, TCustomForm* form) {
+    if (QWindow* focus = QGuiApplication::focusWindow())
+        return (focus == win || (KeptOver(focus, win) && !focus->isVisible())) &&
+               QGuiApplication::applicationState() == Qt::ApplicationActive;
+    if (gKeyboardWentElsewhere) return false;
+    if (!form) return true;
+    if (ShownAsPopup(form)) return false;
+    TCustomForm* active = Screen()->ActiveForm();
+    return active && (active == form || FormBelow(active) == form);
+}
+
+// How long after the program asked for the keyboard for the window of the
+// form a closing window was kept over it looks again.
+constexpr int kAskAgainMs = 600;
+
+// Asks the window system to give the keyboard to the window `w` of a form a
+// window over it closed on, and asks once more when, a moment later, the
+// form is still the active one and the X server has given the keyboard to
+// no program's window: openbox on a busy machine may still be handling the
+// closed windows as the request comes, and puts the keyboard on its own
+// window. It never takes the keyboard from another program.
+void HandActivationBack(QWidget* w) {
+    AskActivation(w);
+    if (!OnX11()) return;
+    QTimer::singleShot(kAskAgainMs, w, [w] {
+        TCustomForm* f = FormOfWindow(w->windowHandle());
+        TCustomForm* active = Screen()->ActiveForm();
+        QWindow* focus = QGuiApplication::focusWindow();
+        if (!f || !w->isVisible() || !active || (active != f && FormBelow(active) != f)) return;
+        if (focus && focus->isVisible()) return;
+        if (X11KeyboardOnNoClient()) AskActivation(w);
+    });
+}
+
+// Asks the window system to give the keyboard to the window of a shown form
+// (or to a window of no form, as the toolkit's dialogs are).
+void HandActivationTo(QWindow* to) {
+    if (!to || !to->isVisible()) return;
+    if (TCustomForm* f = FormOfWindow(to)) {
+        if (f->HostWidget() && f->HostWidget()->isVisible()) HandActivationBack(f->HostWidget()->window());
+        return;
+    }
+    to->requestActivate();
+}
+}  // namespace
+
+void InputCameThrough(TCustomForm* form, bool pressed) {
+    QWidget* w = form ? form->HostWidget() : nullptr;
+    QWindow* win = w && w->isWindow() ? w->windowHandle() : nullptr;
+    if (!win) return;
+    // Keys typed while the window system has still to answer the program's
+    // activation of another form's window (a form just shown) are that
+    // form's: they left before the keyboard moved.
+    if (!pressed)
+        if (TCustomForm* active = Screen()->ActiveForm(); active && active != form)
+            if (TCustomForm* below = FormBelow(active); below && below != form && below->HostWidget() &&
+                                                        ActivationPending(below->HostWidget()->windowHandle()))
+                return;
+    // The form's activation handler may hide the form or free its window.
+    const QPointer<QWidget> alive(w);
+    Application()->Guard([&] { TakeActivation(form, win); });
+    // A form a press made the active one takes the X server's keyboard too,
+    // where no window manager gives it on a click (on Wayland only the
+    // compositor moves the keyboard); a pop-up's window never takes it (a
+    // drop-down form clicked into).
+    if (pressed && alive && OnX11() && alive->isVisible() && Screen()->ActiveForm() == form &&
+        !ShownAsPopup(form) && alive->windowHandle() != QGuiApplication::focusWindow())
+        AskActivation(alive.data());
+}
+
+void DialogClosed(QWidget* dialog) {
+    QWindow* win = dialog ? dialog->windowHandle() : nullptr;
+    if (!win || !HeldTheKeyboard(win, nullptr)) return;
+    HandActivationTo(win->transientParent());
 }
 
 void GiveOwnerWindow(QWidget* dialog) {
@@ -704,19 +812,23 @@ void TFormHost::Hide() {
     QWidget* w = FImpl->Widget.data();
     if (!w) return;
     // The toolkit's own idea of the active window, as it tells it (the
-    // widgets' follows later: not yet when the program loses the activation).
-    const bool hadActivation = w->windowHandle() && QGuiApplication::focusWindow() == w->windowHandle() &&
-                               QGuiApplication::applicationState() == Qt::ApplicationActive;
+    // widgets' follows later: not yet when the program loses the activation),
+    // and the program's while the keyboard is on its way back from a window
+    // over it that closed first (a question asked as a dialog closes).
+    const bool hadActivation = w->windowHandle() && HeldTheKeyboard(w->windowHandle(), FImpl->Form);
     w->hide();
     // An active window that hides hands the activation to the window it
-    // belongs to (a drop-down form to its dialog), as the platform does:
-    // without a window manager nobody else would, and the program would
-    // count as deactivated, which closes whatever it opens next.
+    // belongs to (a drop-down form to its dialog, a dialog to the window it
+    // was opened over), as the platform does: without a window manager
+    // nobody else would, a window manager may give the keyboard to a window
+    // of its own instead (its answer to the closing of the window over the
+    // form comes after the form closed too), and the program would count as
+    // deactivated, which closes whatever it opens next.
     if (!hadActivation) return;
     TCustomForm* owner = OwnerFormOf(FImpl->Form);
     if (owner && ShownAsPopup(owner)) owner = TopLevelOwnerOf(owner);
     if (owner && owner->HostWidget() && owner->HostWidget()->isVisible())
-        AskActivation(owner->HostWidget()->window());
+        HandActivationBack(owner->HostWidget()->window());
 }
 
 void TFormHost::Update() {

@@ -1,5 +1,6 @@
 #include "platform/controls/Input.h"
 
+#include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
 
 #include <QInputMethodEvent>
@@ -515,6 +516,33 @@ struct MouseEventWindowScope {
 
 TCustomForm* MouseEventWindow() { return gMouseEventWindow; }
 
+namespace {
+// A frameless form kept over the others (a list, a drop-down form, a hint).
+bool IsPopupOnTop(TCustomForm* f) {
+    return dynamic_cast<TPopupForm*>(f) || (f->BorderStyle() == bsNone && f->FormStyle() == fsStayOnTop);
+}
+
+// A press that came through the window of `form` onto `c` (at `local`)
+// activates that form. While a control of another form holds the mouse (a
+// combo box with its list down), the press is the holder's, and ends what it
+// holds the mouse for (the list closes); it then goes on to the control under
+// the mouse in the window it came through, as it does where the window
+// system moved the keyboard to that window first (X11's window managers; a
+// compositor may have given it the keyboard long before).
+void PressThrough(TCustomForm* form, const QPointF& pos, TControl* c, TMouseButton b, TPoint local,
+                  TShiftState shift) {
+    TControl* held = GetCaptureControl();
+    TCustomForm* heldForm = held ? GetParentForm(held) : nullptr;
+    MouseDown(c, b, local.X, local.Y, shift);
+    const bool goesOn = held && !GetCaptureControl() && heldForm != form && !IsPopupOnTop(form);
+    if (!form->IsShownOnScreen()) return;
+    InputCameThrough(form, true);
+    if (!goesOn || !form->IsShownOnScreen()) return;
+    TControl* under = HitTest(form, pos, local);
+    MouseDown(under, b, local.X, local.Y, shift);
+}
+}  // namespace
+
 bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
     switch (e->type()) {
     case QEvent::KeyPress:
@@ -526,6 +554,16 @@ bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
     case QEvent::MouseMove:
     case QEvent::Wheel:
         DeliverPostedBeforeInput();
+        break;
+    default: break;
+    }
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+        // A key goes to the form whose window the window system gave it to:
+        // that form becomes the active one first (a compositor may give the
+        // keyboard to a window before the program hears of any change).
+        InputCameThrough(form, false);
         break;
     default: break;
     }
@@ -557,7 +595,7 @@ bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
         TControl* c = HitTest(form, m->position(), local);
         const TMouseButton b = ButtonOf(m->button());
         const TShiftState shift = ShiftOf(m->modifiers());
-        if (e->type() == QEvent::MouseButtonPress) MouseDown(c, b, local.X, local.Y, shift);
+        if (e->type() == QEvent::MouseButtonPress) PressThrough(form, m->position(), c, b, local, shift);
         else if (e->type() == QEvent::MouseButtonRelease) MouseUp(c, b, local.X, local.Y, shift);
         else Application()->Guard([&] { SendButtonDown(c, b, local.X, local.Y, shift, b == mbLeft ? WM_LBUTTONDBLCLK : b == mbRight ? WM_RBUTTONDBLCLK : WM_MBUTTONDBLCLK); });
         return true;

@@ -5,7 +5,9 @@
 // the second (on its title bar, or on it while the first form's list is
 // open). Keys typed on the X server weston shows on are read back from both
 // forms' controls. Where each window is comes from weston's scene graph, so
-// the clicks land on what shows of each.
+// the clicks land on what shows of each. Then the second form as the first
+// one's child window, which weston gives the keyboard when the first is
+// clicked: a click on its edit with the first form's list open.
 #include "display/wayland/WaylandKit.h"
 
 #include "platform/controls/FormHost.h"
@@ -190,6 +192,75 @@ TEST_F(KeysOnWayland, WhatIsTypedGoesToTheFormWhoseWindowHasTheKeyboard)
                 a.Combo->SetDroppedDown(false);
         }
     }
+    b.Form->Hide();
+    a.Form->Hide();
+}
+
+// The second form belongs to the first (its window is the first's child
+// window): weston gives a click on the first form's window to the second's,
+// so the second's window has the keyboard while the program's active form is
+// the first, its list open. A click on the second form's edit changes no
+// keyboard: the press must close the list and go on to the edit, and the key
+// typed next, through the second form's window, is the edit's.
+TEST_F(KeysOnWayland, APressThatClosesTheOwnersListGoesOnToTheChildFormThatHasTheKeyboard)
+{
+    const QString firstTitle = QStringLiteral("Keys: owner form"), secondTitle = QStringLiteral("Keys: child form");
+    TTypingForm a = MakeTitledTypingForm(firstTitle);
+    TTypingForm b = MakeTitledTypingForm(secondTitle);
+    TCustomForm* savedMain = Application()->MainForm();
+    Application()->SetMainForm(a.Form.get());
+    struct TPutBack {
+        TCustomForm* Main;
+        ~TPutBack() { Application()->SetMainForm(Main); }
+    } putBack{savedMain};
+    a.Form->Show();
+    ASSERT_TRUE(TopLevel(firstTitle));
+    b.Form->Show();
+    ASSERT_TRUE(TopLevel(secondTitle));
+    ASSERT_EQ(b.Form->HostWidget()->windowHandle()->transientParent(), WindowOf(a)) << "the second form's owner";
+    Pump(300);
+    b.Edit->SetText(QString());
+
+    // A click on what shows of the first form: weston gives the keyboard to
+    // its child window, the second form's.
+    const auto first = TopLevel(firstTitle);
+    ASSERT_TRUE(first);
+    QList<QPoint> onFirst = ClientPoints(*first, a).mid(1);
+    onFirst << TitleBar(*first);
+    const auto atFirst = Uncovered(onFirst, ViewsAbove(firstTitle));
+    ASSERT_TRUE(atFirst) << "nothing of the first form shows";
+    for (int i = 0; i < 3 && QGuiApplication::focusWindow() != WindowOf(b); ++i) {
+        ClickAt(*atFirst);
+        PumpUntil([&] { return QGuiApplication::focusWindow() == WindowOf(b); }, 1000);
+    }
+    ASSERT_EQ(QGuiApplication::focusWindow(), WindowOf(b)) << "weston did not give the child window the keyboard";
+    // The first form's list opened (as its button's press opens it).
+    a.Form->SetFocus();
+    a.Combo->SetFocus();
+    a.Combo->SetDroppedDown(true);
+    const auto list = PopupOf(a.Combo->ListWindow()->HostWidget());
+    ASSERT_TRUE(list) << "the list does not show";
+    Pump(200);
+
+    const auto second = TopLevel(secondTitle);
+    ASSERT_TRUE(second);
+    QList<QRect> above = ViewsAbove(secondTitle);
+    above << list->Place;
+    const auto atSecond = Uncovered(ClientPoints(*second, b), above);
+    ASSERT_TRUE(atSecond) << "nothing of the second form shows";
+    ClickAt(*atSecond);
+    Pump(300);
+    EXPECT_FALSE(a.Combo->DroppedDown()) << "the click did not close the list";
+    ASSERT_TRUE(XDo({QStringLiteral("type"), QStringLiteral("q")}));
+    PumpUntil([&] { return !b.Edit->Text().isEmpty() || a.Combo->ItemIndex() != 0; }, 2000);
+    Pump(150);
+
+    EXPECT_EQ(b.Edit->Text().toStdString(), "q") << "the second form's edit";
+    EXPECT_EQ(a.Combo->Text().toStdString(), "Alpha") << "the first form's combo box";
+    EXPECT_EQ(ActiveCaption().toStdString(), secondTitle.toStdString()) << "the program's active form";
+    EXPECT_EQ(QGuiApplication::focusWindow(), WindowOf(b)) << "the window with the keyboard";
+    if (a.Combo->DroppedDown())
+        a.Combo->SetDroppedDown(false);
     b.Form->Hide();
     a.Form->Hide();
 }

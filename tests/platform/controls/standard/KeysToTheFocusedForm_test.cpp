@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
@@ -319,6 +321,176 @@ TEST_F(KeysToTheFocusedFormTest, AFormThatGoesAwayAsItIsActivatedTakesNothing) {
         delete b.Form;
         delete a.Form;
         Made.clear();
+    }
+}
+
+// A key the window system delivers through a form's window, as the toolkit
+// hands it to the input layer (press and release).
+void KeyThrough(TCustomForm* form, Qt::Key key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    Input::TranslateQtEvent(form, &press);
+    Input::TranslateQtEvent(form, &release);
+}
+
+// A click of the first button through a form's window at a point of its
+// client area (press and release).
+void ClickThrough(TCustomForm* form, TPoint at) {
+    const QPointF local(at.X, at.Y);
+    const TPoint s = form->ClientToScreen(at);
+    const QPointF global(s.X, s.Y);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    Input::TranslateQtEvent(form, &press);
+    Input::TranslateQtEvent(form, &release);
+}
+
+// The window system delivers a key through the second form's window while
+// the first is the program's active form and the toolkit's focus window
+// stays where it was (a compositor that gave the second window the keyboard
+// before the program heard of any change): the second form becomes the
+// active one and its focused control takes the key; what was open over the
+// first closes with nothing chosen. A drop-down form over the first keeps the
+// keys that come through the first form's window (its own window never has
+// the keyboard on X11), and so does a form a modal form blocks.
+TEST_F(KeysToTheFocusedFormTest, AKeyGoesToTheFormWhoseWindowItCameThrough) {
+    enum class Open { Nothing, List, DropDownOverTheFirst };
+    struct Case {
+        const char* Name;
+        Open Over;
+        bool ThroughSecond;  // else through the first form's window
+        const char* Active;  // the active form after the key
+    };
+    const Case cases[] = {
+        {"the first form's edit focused", Open::Nothing, true, "second"},
+        {"the first form's list open", Open::List, true, "second"},
+        {"a drop-down form open over the first, the key through the first's window", Open::DropDownOverTheFirst,
+         false, "drop-down"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto [a, b] = TwoFormsTheFirstTyping();
+        ASSERT_EQ(QGuiApplication::focusWindow(), a.Form->HostWidget()->windowHandle());
+        b.Edit->SetText(QString());
+        QStringList events;
+        a.Combo->OnChange = [&](TObject*) { events << "change"; };
+        a.Combo->OnCloseUp = [&](TObject*) { events << "closeup"; };
+        TEdit* dropEdit = nullptr;
+        TForm* drop = nullptr;
+        if (c.Over == Open::List) {
+            a.Combo->SetFocus();
+            a.Combo->SetDroppedDown(true);
+            ASSERT_TRUE(a.Combo->DroppedDown());
+        } else if (c.Over == Open::DropDownOverTheFirst) {
+            drop = NewObject<TForm>(a.Form);
+            drop->SetBorderStyle(bsNone);
+            drop->SetFormStyle(fsStayOnTop);
+            drop->SetCaption(QStringLiteral("drop-down"));
+            drop->SetBounds(120, 160, 200, 60);
+            drop->OnDeactivate = [drop](TObject*) { drop->Hide(); };
+            dropEdit = NewObject<TEdit>(drop);
+            dropEdit->SetParent(drop);
+            dropEdit->SetBounds(5, 5, 150, 21);
+            drop->Show();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(GiveKeyboard(a.Form->HostWidget()), a.Form->HostWidget()->windowHandle());
+            ASSERT_EQ(Active(), "drop-down");
+        }
+
+        KeyThrough(c.ThroughSecond ? b.Form : a.Form, Qt::Key_Q, QStringLiteral("q"));
+
+        EXPECT_EQ(Active(), c.Active);
+        EXPECT_EQ(a.Combo->Text(), QStringLiteral("Alpha")) << "the first form's combo box";
+        EXPECT_EQ(a.Edit->Text(), QString()) << "the first form's edit";
+        if (c.ThroughSecond) {
+            EXPECT_EQ(b.Edit->Text(), QStringLiteral("q")) << "the second form's edit";
+            EXPECT_FALSE(a.Combo->DroppedDown()) << "the first form's list stays open";
+            EXPECT_EQ(events, c.Over == Open::List ? QStringList{"closeup"} : QStringList())
+                << "the list did not close cancelled";
+        } else {
+            EXPECT_TRUE(drop->IsShownOnScreen()) << "the drop-down form closed";
+            EXPECT_EQ(dropEdit->Text(), QStringLiteral("q")) << "the drop-down form's edit";
+            EXPECT_EQ(b.Edit->Text(), QString()) << "the second form's edit";
+            drop->Hide();
+        }
+        delete b.Form;
+        delete a.Form;
+        Made.clear();
+    }
+}
+
+// The first form's list is open (its combo box holds the mouse) when a press
+// comes through the second form's window onto its edit, the toolkit's focus
+// window left where it was: the list closes with nothing chosen, the press
+// goes on to the edit, whose form becomes the active one, and what is typed
+// next, through the second form's window, is the edit's.
+TEST_F(KeysToTheFocusedFormTest, APressThatClosesAListGoesOnToTheOtherFormsControl) {
+    auto [a, b] = TwoFormsTheFirstTyping();
+    b.Edit->SetText(QString());
+    QStringList events;
+    a.Combo->OnChange = [&](TObject*) { events << "change"; };
+    a.Combo->OnCloseUp = [&](TObject*) { events << "closeup"; };
+    a.Combo->SetFocus();
+    a.Combo->SetDroppedDown(true);
+    ASSERT_TRUE(a.Combo->DroppedDown());
+
+    ClickThrough(b.Form, Point(b.Edit->Left() + 20, b.Edit->Top() + 8));
+    EXPECT_FALSE(a.Combo->DroppedDown()) << "the list stays open";
+    EXPECT_EQ(Active(), "second");
+    EXPECT_TRUE(b.Edit->Focused()) << "the second form's edit was not focused by the press";
+    KeyThrough(b.Form, Qt::Key_Q, QStringLiteral("q"));
+
+    EXPECT_EQ(b.Edit->Text(), QStringLiteral("q")) << "the second form's edit";
+    EXPECT_EQ(a.Combo->Text(), QStringLiteral("Alpha")) << "the first form's combo box";
+    EXPECT_EQ(events, QStringList{"closeup"}) << "the list did not close cancelled";
+}
+
+// A dialog over a form hides while the toolkit's focus window is a window of
+// no form kept over the dialog that closed just before (the toolkit's
+// message box, the question asked as the dialog closes), or the dialog's own
+// window: the form it was opened over asks for the keyboard and has it.
+TEST_F(KeysToTheFocusedFormTest, ADialogThatClosesHandsTheKeyboardToTheFormItWasOpenedOver) {
+    struct Case {
+        const char* Name;
+        bool BoxOverTheDialog;
+    };
+    const Case cases[] = {
+        {"the dialog's window has the keyboard", false},
+        {"a message box over the dialog had it and closed first", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTypingForm a = MakeTypingForm("first", 100);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(GiveKeyboard(a.Form->HostWidget()), a.Form->HostWidget()->windowHandle());
+        a.Form->SetFocus();
+        auto* dialog = NewObject<TForm>(a.Form);
+        dialog->SetCaption(QStringLiteral("dialog"));
+        dialog->SetBounds(150, 150, 200, 100);
+        dialog->Show();
+        QWindow* dialogWindow = dialog->HostWidget()->windowHandle();
+        ASSERT_EQ(GiveKeyboard(dialog->HostWidget()), dialogWindow);
+        ASSERT_EQ(Active(), "dialog");
+        std::unique_ptr<QWidget> box;
+        if (c.BoxOverTheDialog) {
+            box = std::make_unique<QWidget>();
+            box->setGeometry(200, 200, 120, 60);
+            box->winId();
+            box->windowHandle()->setTransientParent(dialogWindow);
+            box->show();
+            ASSERT_EQ(GiveKeyboard(box.get()), box->windowHandle());
+            box->hide();
+        }
+        dialog->Hide();
+        for (int i = 0; i < 5 && QGuiApplication::focusWindow() != a.Form->HostWidget()->windowHandle(); ++i)
+            QCoreApplication::processEvents();
+
+        EXPECT_EQ(QGuiApplication::focusWindow(), a.Form->HostWidget()->windowHandle())
+            << "the form the dialog was opened over has not the keyboard";
+        EXPECT_EQ(Active(), "first");
+        box.reset();
+        delete dialog;
+        a.Form->Hide();
     }
 }
 

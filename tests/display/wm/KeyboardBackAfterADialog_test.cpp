@@ -1,0 +1,399 @@
+// The keyboard comes back to the main window when a dialog opened from it
+// closes, under openbox and icewm, with every processor of the machine busy
+// (a child process spinning per processor for the test's duration): the main
+// window of a KNX gateway (model 9) with a project open, General parameters
+// opened by Space on Set Communication, a value changed, Escape, Space on the
+// question's Yes. The dialog closes without saving, the server's keyboard
+// focus (XGetInputFocus) is on the main window again, and Tab and Space run
+// the next button's step; then Shift+Tab goes back to Set Communication. Ten
+// times in a row, all typed through the server (XTest, by xdotool); and
+// the same with a message box alone over the main window.
+#include "display/DisplayKit.h"
+#include "display/ScreenReadBack.h"
+#include "display/wm/Managers.h"
+#include "display/wm/XWindows.h"
+
+#include "app/LbButton.h"
+#include "app/UBootTCP.h"
+#include "app/UComon.h"
+#include "app/UKalmetoreFirmWare.h"
+#include "app/UParGen.h"
+#include "platform/core/Files.h"
+#include "project/OpenProject.h"
+#include "platform/controls/FormHost.h"
+#include "platform/controls/StdCtrls.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace Managers;
+using DisplayKit::PumpFor;
+using DisplayKit::PumpUntil;
+
+namespace {
+
+using B = TMainButton;
+
+// One child process per processor spinning for as long as it lives.
+struct TBusyMachine {
+    std::vector<std::unique_ptr<TStartedProcess>> Spinners;
+    TBusyMachine()
+    {
+        for (int i = 0; i < std::max(1, QThread::idealThreadCount()); ++i) {
+            auto p = std::make_unique<TStartedProcess>();
+            // Each ends by itself too, should the test be ended first.
+            p->Process.start(QStringLiteral("timeout"),
+                             {QStringLiteral("300"), QStringLiteral("sh"), QStringLiteral("-c"),
+                              QStringLiteral("while :; do :; done")});
+            if (p->Process.waitForStarted(3000))
+                Spinners.push_back(std::move(p));
+        }
+    }
+};
+
+// The window a server window id stands in on the screen (its manager's frame
+// or itself).
+bool ServerFocusIn(WId id)
+{
+    const unsigned long focus = XWindows::FocusHolder();
+    return focus && (focus == id || XWindows::TopOf(focus) == XWindows::TopOf(id));
+}
+
+QString Hex(unsigned long id) { return QStringLiteral("0x%1").arg(id, 0, 16); }
+
+// Who holds the server's keyboard focus, for a failure's message.
+QString FocusDescription(WId main)
+{
+    const unsigned long focus = XWindows::FocusHolder();
+    QString s = Hex(focus) + QStringLiteral(" (main window ") + Hex(main) + QStringLiteral(")");
+    if (focus && RootWindowList(QStringLiteral("_NET_SUPPORTING_WM_CHECK")).contains(WId(focus)))
+        s += QStringLiteral(", the window manager's own window");
+    return s;
+}
+
+void Key(const char* name) { Xdotool({QStringLiteral("key"), QLatin1String(name)}); }
+
+// The message box the program shows, if any.
+QMessageBox* ShownBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+class KeyboardBackAfterADialog : public TProgramUnderEachManager {
+protected:
+    void SetUp() override
+    {
+        TProgramUnderEachManager::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Model_Code = 9;
+        Set_Model_Texts();
+        Main = std::make_unique<TFKalmetoreFirmWare>(nullptr);
+        Main->AfterConstruction();
+        // A project open (the window's start closes the stored one).
+        ASSERT_TRUE(QDir().mkpath(PathJoin(Dir_Projects, QStringLiteral("P"))));
+        ASSERT_TRUE(Open_Project_Named(QStringLiteral("P")));
+        ASSERT_FALSE(File_ParGen.isEmpty());
+        Dialog = std::make_unique<TFParGen>(nullptr);
+        Dialog->AfterConstruction();
+        FParGen = Dialog.get();
+        Saved_Main = Application()->MainForm();
+        Application()->SetMainForm(Main.get());
+        Register_Step(TStepAction::ParGen, [] { FParGen->ShowModal(); });
+        // Every other step notes that it ran.
+        for (TStepAction a : {TStepAction::KNXAccess, TStepAction::ReceiveCAN, TStepAction::TransmitCAN,
+                              TStepAction::ReceiveJ1939, TStepAction::TransmitJ1939, TStepAction::SetAccess,
+                              TStepAction::DMXDefVal})
+            Register_Step(a, [this, a] { Ran << int(a); });
+        Device_Image_Writer = [this] { Ran << int(TStepAction::Update_Device); };
+    }
+    void TearDown() override
+    {
+        if (Dialog)
+            Dialog->Hide();
+        if (Main)
+            Main->Hide();
+        Clear_Steps();
+        Device_Image_Writer = nullptr;
+        Application()->SetMainForm(Saved_Main);
+        FParGen = nullptr;
+        Dialog.reset();
+        Main.reset();
+        FKalmetoreFirmWare = nullptr;
+        Name_Project.clear();
+        Model_Code = 9;
+        Set_Model_Texts();
+        TProgramUnderEachManager::TearDown();
+    }
+
+    std::optional<B> FocusedButton() const
+    {
+        for (const TMainButtonInfo& info : Main_Buttons)
+            if (Main->Button(info.Id) && Main->Button(info.Id)->Focused())
+                return info.Id;
+        return std::nullopt;
+    }
+    WId MainId() const { return Main->HostWidget()->winId(); }
+    WId DialogId() const { return Dialog->HostWidget()->winId(); }
+
+    std::unique_ptr<TFKalmetoreFirmWare> Main;
+    std::unique_ptr<TFParGen> Dialog;
+    TCustomForm* Saved_Main = nullptr;
+    QList<int> Ran;
+};
+
+// What one round saw, for the failure messages.
+struct TRound {
+    bool Opened = false, Changed = false, Asked = false, Closed = false;
+    QString FocusAfter;      // who had the server's focus 2 s after the dialog closed
+    bool MainGotIt = false;  // the main window had it within those 2 s
+    bool NextRan = false;    // Tab and Space ran the next button's step
+    QString Note;
+};
+
+}  // namespace
+
+TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenGeneralParametersClosesByItsQuestion)
+{
+    Main->SetLeft(60);
+    Main->SetTop(60);
+    Main->Show();
+    Main->Show_Project_Labels();
+    ASSERT_TRUE(ScreenReadBack::Shown(Main.get())) << "the main window did not show";
+    TLbButton* setCom = Main->Button(B::Prm_Gen);
+    ASSERT_TRUE(setCom && setCom->Visible()) << "no Set Communication button";
+    ASSERT_EQ(setCom->Caption(), QStringLiteral("Set Communication"));
+    Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
+    ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); })) << "the main window did not get the keyboard";
+    setCom->SetFocus();
+    QFile::remove(File_ParGen);
+
+    const TBusyMachine busy;
+    ASSERT_GE(busy.Spinners.size(), 1u) << "no busy process started";
+    std::vector<TRound> rounds(10);
+    for (std::size_t r = 0; r < rounds.size(); ++r) {
+        TRound& round = rounds[r];
+        if (FocusedButton() != B::Prm_Gen || !ServerFocusIn(MainId())) {
+            // A round before left the keys elsewhere: the manager gives them back.
+            Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
+            PumpUntil([&] { return ServerFocusIn(MainId()); }, 5000);
+            setCom->SetFocus();
+            PumpFor(200);
+        }
+        // The dialog's steps run from its own loop (and the question's).
+        QElapsedTimer spent;
+        spent.start();
+        int step = 0;
+        QTimer driver;
+        driver.setInterval(50);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (spent.elapsed() > 20000) {
+                round.Note = QStringLiteral("gave up at step %1").arg(step);
+                if (QMessageBox* box = ShownBox())
+                    box->reject();
+                if (Dialog->Showing())
+                    Dialog->SetModalResult(mrCancel);
+                driver.stop();
+                return;
+            }
+            switch (step) {
+            case 0:  // the dialog has the keyboard: a value changes by keys
+                if (QMessageBox* box = ShownBox(); box && !Dialog->Showing()) {
+                    round.Note = QStringLiteral(" a box instead of the dialog: ") + box->text();
+                    box->reject();
+                    return;
+                }
+                if (!Dialog->Showing() || !ServerFocusIn(DialogId()) || !Dialog->Active())
+                    return;
+                round.Opened = true;
+                if (TWinControl* f = FocusedControl(); dynamic_cast<TCustomComboBox*>(f))
+                    Key("Down");
+                else if (dynamic_cast<TButtonControl*>(f))
+                    Key("space");
+                else
+                    Key("1");
+                step = 1;
+                return;
+            case 1:
+                Key("Escape");
+                step = 2;
+                return;
+            case 2:  // the question has the keyboard: Space on Yes
+                if (QMessageBox* box = ShownBox()) {
+                    if (!box->windowHandle() || !ServerFocusIn(box->winId()))
+                        return;
+                    round.Asked = true;
+                    Key("space");
+                    step = 3;
+                    driver.stop();
+                } else if (spent.elapsed() > 5000 && !Dialog->Showing()) {
+                    step = 3;
+                    driver.stop();
+                }
+                return;
+            }
+        });
+        driver.start();
+        Key("space");
+        PumpUntil([&] { return !driver.isActive() && !Dialog->Showing() && !ShownBox(); }, 40000);
+        driver.stop();
+        round.Changed = round.Asked;
+        round.Closed = !Dialog->Showing();
+        // The keyboard is back on the main window at once, however busy.
+        round.MainGotIt = PumpUntil([&] { return ServerFocusIn(MainId()); }, 2000);
+        round.FocusAfter = FocusDescription(MainId());
+        Ran.clear();
+        const std::optional<B> before = FocusedButton();
+        Key("Tab");
+        PumpFor(300);
+        const std::optional<B> next = FocusedButton();
+        Key("space");
+        PumpUntil([&] { return !Ran.isEmpty(); }, 3000);
+        round.NextRan = !Ran.isEmpty() && next && next != B::Prm_Gen;
+        if (!round.NextRan)
+            round.Note += QStringLiteral(" focus on %1 before Tab, on %2 after; steps run: %3")
+                              .arg(before ? Main_Button(*before).Name : "none")
+                              .arg(next ? Main_Button(*next).Name : "none")
+                              .arg(Ran.size());
+        Key("shift+Tab");
+        PumpFor(300);
+    }
+    EXPECT_FALSE(QFile::exists(File_ParGen)) << "General parameters saved on Cancel";
+    for (std::size_t r = 0; r < rounds.size(); ++r) {
+        const TRound& round = rounds[r];
+        SCOPED_TRACE(testing::Message() << "round " << r + 1 << round.Note.toStdString());
+        EXPECT_TRUE(round.Opened) << "Space on Set Communication did not open General parameters";
+        EXPECT_TRUE(round.Asked) << "Escape did not ask before dropping the change";
+        EXPECT_TRUE(round.Closed) << "Yes did not close the dialog";
+        EXPECT_TRUE(round.MainGotIt) << "the server's keyboard focus: " << round.FocusAfter.toStdString();
+        EXPECT_TRUE(round.NextRan) << "Tab and Space did not run the next button's step";
+    }
+    Main->Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, KeyboardBackAfterADialog,
+                         ::testing::Values(ManagerNamed("openbox"), ManagerNamed("icewm")), ManagerCaseName);
+
+// The same with the toolkit's message box alone, over the main window (no
+// project open: Space on a step's button tells that none is open): after
+// Space on its OK the main window has the server's keyboard focus again, and
+// Tab and Space show the next button's box.
+TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenAMessageBoxOverItCloses)
+{
+    ASSERT_TRUE(Open_Project_Named(QString()));
+    Main->SetLeft(60);
+    Main->SetTop(60);
+    Main->Show();
+    Main->Show_Project_Labels();
+    ASSERT_TRUE(ScreenReadBack::Shown(Main.get())) << "the main window did not show";
+    TLbButton* setCom = Main->Button(B::Prm_Gen);
+    ASSERT_TRUE(setCom && setCom->Visible()) << "no Set Communication button";
+    Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
+    ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); })) << "the main window did not get the keyboard";
+    setCom->SetFocus();
+
+    // Space on OK of every box once it has the keyboard, from the box's loop.
+    int answered = 0;
+    QPointer<QMessageBox> last;
+    QTimer answerer;
+    answerer.setInterval(50);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        QMessageBox* box = ShownBox();
+        if (!box || box == last || !box->windowHandle() || !ServerFocusIn(box->winId()))
+            return;
+        last = box;
+        ++answered;
+        Key("space");
+    });
+    answerer.start();
+
+    const TBusyMachine busy;
+    ASSERT_GE(busy.Spinners.size(), 1u) << "no busy process started";
+    struct TBoxRound {
+        bool Asked = false, MainGotIt = false, NextAsked = false;
+        QString FocusAfter;
+    };
+    std::vector<TBoxRound> rounds(10);
+    for (TBoxRound& round : rounds) {
+        if (FocusedButton() != B::Prm_Gen || !ServerFocusIn(MainId())) {
+            Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
+            PumpUntil([&] { return ServerFocusIn(MainId()); }, 5000);
+            setCom->SetFocus();
+            PumpFor(200);
+        }
+        const int before = answered;
+        Key("space");
+        PumpUntil([&] { return answered > before && !ShownBox(); }, 20000);
+        round.Asked = answered > before;
+        if (QMessageBox* box = ShownBox())
+            box->reject();
+        round.MainGotIt = PumpUntil([&] { return ServerFocusIn(MainId()); }, 2000);
+        round.FocusAfter = FocusDescription(MainId());
+        Key("Tab");
+        PumpFor(300);
+        const int next = answered;
+        Key("space");
+        PumpUntil([&] { return answered > next && !ShownBox(); }, 5000);
+        round.NextAsked = answered > next && FocusedButton() != B::Prm_Gen;
+        if (QMessageBox* box = ShownBox())
+            box->reject();
+        Key("shift+Tab");
+        PumpFor(300);
+    }
+    answerer.stop();
+    for (std::size_t r = 0; r < rounds.size(); ++r) {
+        SCOPED_TRACE(testing::Message() << "round " << r + 1);
+        EXPECT_TRUE(rounds[r].Asked) << "Space on Set Communication showed no box that took the keyboard";
+        EXPECT_TRUE(rounds[r].MainGotIt) << "the server's keyboard focus: " << rounds[r].FocusAfter.toStdString();
+        EXPECT_TRUE(rounds[r].NextAsked) << "Tab and Space did not show the next button's box";
+    }
+    Main->Hide();
+}
+
+// A dialog over the main window closes, and the keyboard lands on the window
+// manager's own window after the program asked for it (as openbox does on a
+// busy machine, still handling the closed windows): the main window asks
+// again and has it.
+TEST_P(KeyboardBackAfterADialog, TheKeyboardLeftOnTheWindowManagersOwnWindowComesBackToTheMainWindow)
+{
+    const WId managers = RootWindowList(QStringLiteral("_NET_SUPPORTING_WM_CHECK")).value(0);
+    if (!managers)
+        GTEST_SKIP() << "the manager names no window of its own";
+    Main->SetLeft(60);
+    Main->SetTop(60);
+    Main->Show();
+    ASSERT_TRUE(ScreenReadBack::Shown(Main.get())) << "the main window did not show";
+    Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
+    ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); })) << "the main window did not get the keyboard";
+    Main->SetFocus();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        auto* dialog = NewObject<TForm>(Main.get());
+        std::unique_ptr<TForm> owned(dialog);
+        dialog->SetCaption(QStringLiteral("A dialog"));
+        dialog->SetBounds(120, 120, 240, 120);
+        dialog->Show();
+        ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(dialog->HostWidget()->winId()) && dialog->Active(); }))
+            << "the dialog did not get the keyboard";
+        dialog->Hide();
+        Xdotool({QStringLiteral("windowfocus"), QString::number(managers)});
+        EXPECT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); }, 3000))
+            << "the server's keyboard focus: " << FocusDescription(MainId()).toStdString();
+        EXPECT_TRUE(Main->Active()) << "the main window is not the active form";
+    }
+    Main->Hide();
+}
