@@ -27,6 +27,7 @@
 #include <QWindow>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -406,6 +407,9 @@ void AskActivation(QWidget* w) {
     // report may lag behind changes still on their way.
     if (!win) return;
     auto& asked = AskedActivations();
+    // A request for a window asked for before replaces the earlier one: the
+    // answer to either is no late answer.
+    std::erase_if(asked, [win](const TAskedActivation& a) { return a.Window == win; });
     if (asked.size() >= 8) asked.erase(asked.begin());
     asked.push_back({win, {}});
     asked.back().Since.start();
@@ -552,37 +556,59 @@ namespace {
 // has yet to give it to another) while the form was the program's active
 // one.
 bool HeldTheKeyboard(QWindow* win, TCustomForm* form) {
+    // The program's active form (no pop-up) closing: its window had the
+    // keyboard, or was about to have it (the toolkit may not have heard yet
+    // that the window system gave it the keyboard: it still names the
+    // window the keyboard came from).
+    TCustomForm* active = Screen()->ActiveForm();
+    const bool wasActive = form && !ShownAsPopup(form) && active && (active == form || FormBelow(active) == form);
     if (QWindow* focus = QGuiApplication::focusWindow())
-        return (focus == win || (KeptOver(focus, win) && !focus->isVisible())) &&
+        return (focus == win || (KeptOver(focus, win) && !focus->isVisible()) || wasActive) &&
                QGuiApplication::applicationState() == Qt::ApplicationActive;
     if (gKeyboardWentElsewhere) return false;
-    if (!form) return true;
-    if (ShownAsPopup(form)) return false;
-    TCustomForm* active = Screen()->ActiveForm();
-    return active && (active == form || FormBelow(active) == form);
+    return !form || wasActive;
 }
 
-// How long after the program asked for the keyboard for the window of the
-// form a closing window was kept over it looks again.
-constexpr int kAskAgainMs = 600;
+// After the program asked for the keyboard for the window of a form a
+// closing window was kept over, it looks again this often, this many times.
+constexpr int kLookAgainMs = 250;
+constexpr int kLooks = 10;
+constexpr int kMostAsks = 3;
 
 // Asks the window system to give the keyboard to the window `w` of a form a
-// window over it closed on, and asks once more when, a moment later, the
-// form is still the active one and the X server has given the keyboard to
-// no program's window: openbox on a busy machine may still be handling the
+// window over it closed on, and asks again when, in the next moments, the
+// form is still the active one and the X server has given the keyboard to no
+// program's window: openbox on a busy machine may still be handling the
 // closed windows as the request comes, and puts the keyboard on its own
-// window. It never takes the keyboard from another program.
+// window, at once or a while later (after it gave it to the form's window
+// first). It never takes the keyboard from another program.
 void HandActivationBack(QWidget* w) {
     AskActivation(w);
     if (!OnX11()) return;
-    QTimer::singleShot(kAskAgainMs, w, [w] {
+    static const QString kName = QStringLiteral("kal-keyboard-back");
+    // One watch a window: a later hand-over starts it afresh.
+    delete w->findChild<QTimer*>(kName, Qt::FindDirectChildrenOnly);
+    auto* watch = new QTimer(w);
+    watch->setObjectName(kName);
+    watch->setInterval(kLookAgainMs);
+    auto looks = std::make_shared<int>(0), asks = std::make_shared<int>(0);
+    QObject::connect(watch, &QTimer::timeout, w, [w, watch, looks, asks] {
         TCustomForm* f = FormOfWindow(w->windowHandle());
         TCustomForm* active = Screen()->ActiveForm();
         QWindow* focus = QGuiApplication::focusWindow();
-        if (!f || !w->isVisible() || !active || (active != f && FormBelow(active) != f)) return;
-        if (focus && focus->isVisible()) return;
-        if (X11KeyboardOnNoClient()) AskActivation(w);
+        const bool ours = f && w->isVisible() && active && (active == f || FormBelow(active) == f);
+        // Done: the form is gone or no longer the active one, or a window of
+        // the program holds the keyboard, or it is another program's.
+        const bool done = !ours || (focus && focus->isVisible()) || !X11KeyboardOnNoClient();
+        if (!done && *asks < kMostAsks) {
+            ++*asks;
+            AskActivation(w);
+        }
+        // A window of the program holding the keyboard now may lose it to
+        // the manager's window still: the looks go on for their time.
+        if (++*looks >= kLooks || !ours) watch->deleteLater();
     });
+    watch->start();
 }
 
 // Asks the window system to give the keyboard to the window of a shown form
@@ -829,6 +855,17 @@ void TFormHost::Hide() {
     if (owner && ShownAsPopup(owner)) owner = TopLevelOwnerOf(owner);
     if (owner && owner->HostWidget() && owner->HostWidget()->isVisible())
         HandActivationBack(owner->HostWidget()->window());
+}
+
+void TFormHost::AskKeyboard() {
+    QWidget* w = FImpl->Widget.data();
+    if (!w || !OnX11() || !w->isWindow() || !w->isVisible() || ShownAsPopup(FImpl->Form)) return;
+    QWindow* win = w->windowHandle();
+    if (!win || win == QGuiApplication::focusWindow() ||
+        QGuiApplication::applicationState() != Qt::ApplicationActive)
+        return;
+    if (QWindow* modal = QGuiApplication::modalWindow(); modal && !KeptOver(win, modal)) return;
+    AskActivation(w);
 }
 
 void TFormHost::Update() {

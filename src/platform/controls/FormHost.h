@@ -26,6 +26,11 @@ public:
     // inside it covers the area), and nothing happened.
     bool ScrollArea(int dx, int dy, const QRect& r);
     void SyncGeometry();
+    // The program made the form its active one by itself (no key, press or
+    // window-system change brought it): on X11 its window asks the server for
+    // the keyboard while the program has it, so the keys typed next come
+    // through that window and stay with the form.
+    void AskKeyboard();
     QWidget* Widget() const;
 
 private:

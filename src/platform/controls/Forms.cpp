@@ -663,6 +663,8 @@ void TCustomForm::ActivateForm() {
     Screen()->NoteActivated(this);
     if (!FActiveControl) FActiveControl = FindNextControl(nullptr, true, true, false);
     TWinControl* target = FActiveControl ? FActiveControl : this;
+    // The window system hears of it: keys must come through this window now.
+    if (FHost && gFocusedForm != this) FHost->AskKeyboard();
     if (FocusedControl() == target) {
         // The focus is there already; the form may still need activating.
         if (gFocusedForm != this) SetFocusedControl(target);

@@ -6,7 +6,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWheelEvent>
+#include <QWidget>
 #include <algorithm>
 
 namespace Input {
@@ -533,7 +535,11 @@ void PressThrough(TCustomForm* form, const QPointF& pos, TControl* c, TMouseButt
                   TShiftState shift) {
     TControl* held = GetCaptureControl();
     TCustomForm* heldForm = held ? GetParentForm(held) : nullptr;
+    // The press's handler may free the form (its window goes with it).
+    const QPointer<QWidget> alive(form->HostWidget());
+    const bool hosted = alive;
     MouseDown(c, b, local.X, local.Y, shift);
+    if (hosted && !alive) return;
     const bool goesOn = held && !GetCaptureControl() && heldForm != form && !IsPopupOnTop(form);
     if (!form->IsShownOnScreen()) return;
     InputCameThrough(form, true);
