@@ -4,6 +4,9 @@
 // pixels only), and the steps that check a combo box moves an item a whole
 // notch under them. How the turns reach the window, and how the list's
 // showing is waited for, is the caller's.
+#include "gridpack/stringgrid/ExCGrid.h"
+#include "support/NatoItems.h"
+
 #include <QtCore/qnamespace.h>
 #include <gtest/gtest.h>
 
@@ -39,6 +42,18 @@ struct TCase {
     std::vector<TTurn> Turns;
     int Moved; // items, towards the end of the list
 };
+
+// The grid's column 2 edited by a combo list of the NATO items, each of its
+// cells holding item 10.
+inline void NatoComboColumn(TExColumnGrid* grid)
+{
+    TGridColumnItem* col = grid->Columns()->Items(2);
+    col->SetEditor(edComboList);
+    for (const QString& s : NatoItems())
+        col->ComboItems()->Add(s);
+    for (int r = 1; r < grid->RowCount(); ++r)
+        grid->SetCells(2, r, NatoItems()[10]);
+}
 
 // A focused closed combo: from item 10, each case moves it by its items and
 // leaves its list closed.

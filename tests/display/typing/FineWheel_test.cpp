@@ -70,12 +70,7 @@ TEST_F(FineWheel, TheGridsInCellComboStepsAnItemAWholeNotchItsListClosedOrOpen)
 {
     TForm* form = NewForm(560, 360);
     auto* grid = Put<TExColumnGrid>(form, 0, 0, 500, 300);
-    TGridColumnItem* col = grid->Columns()->Items(2);
-    col->SetEditor(edComboList);
-    for (const QString& s : NatoItems())
-        col->ComboItems()->Add(s);
-    for (int r = 1; r < grid->RowCount(); ++r)
-        grid->SetCells(2, r, NatoItems()[10]);
+    NatoComboColumn(grid);
     ShowForm(form);
     ClickCell(grid, 2, 1);
     Tap(XK_F2);

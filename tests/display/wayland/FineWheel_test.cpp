@@ -91,12 +91,7 @@ TEST_F(TheWheelOnWayland, TheGridsInCellComboStepsAnItemAWholeNotchItsListClosed
     auto* grid = NewObject<TExColumnGrid>(Form);
     grid->SetParent(Form);
     grid->SetBounds(0, 0, 500, 300);
-    TGridColumnItem* col = grid->Columns()->Items(2);
-    col->SetEditor(edComboList);
-    for (const QString& s : NatoItems())
-        col->ComboItems()->Add(s);
-    for (int r = 1; r < grid->RowCount(); ++r)
-        grid->SetCells(2, r, NatoItems()[10]);
+    NatoComboColumn(grid);
     Form->Show();
     ASSERT_TRUE(PumpUntil([&] { return Form->HostWidget() && Form->HostWidget()->isVisible(); }));
     Pump(300);
