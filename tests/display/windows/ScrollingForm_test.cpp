@@ -6,6 +6,7 @@
 // server's screen.
 #include "display/DisplayKit.h"
 #include "display/MBusDialogRun.h"
+#include "display/windows/OnTheXServer.h"
 #include "display/ScreenReadBack.h"
 
 #include "app/LbButton.h"
@@ -28,20 +29,14 @@ using DisplayKit::PumpUntil;
 
 void XDoTool(const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); }
 
-class X11ScrollingForm : public ::testing::Test {
+class X11ScrollingForm : public TOnTheXServer {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "kal_display_test";
-        static char* argv[] = {name, nullptr};
-        InitializeToolkit(argc, argv);
-    }
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs a real X server";
+        TOnTheXServer::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(Tmp.isValid());
-        SetFormHostsEnabled(true);
         Load_Default_Texts();
         Model.emplace(Tmp.path());
     }
