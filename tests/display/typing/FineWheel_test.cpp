@@ -4,6 +4,7 @@
 // form's toolkit window over a focused closed combo and over the grid's
 // in-cell combo, they step one item a whole notch, read back from the
 // controls.
+#include "display/FineWheelSteps.h"
 #include "display/typing/TypingKit.h"
 
 #include "gridpack/stringgrid/ExCGrid.h"
@@ -16,31 +17,9 @@
 
 namespace {
 
-struct TWheelStep {
-    int Angle, Pixels;
-    Qt::ScrollPhase Phase;
-};
+using namespace WheelTurns;
 
-std::vector<TWheelStep> Angles(int n, int angle, Qt::ScrollPhase phase = Qt::NoScrollPhase)
-{
-    return std::vector<TWheelStep>(size_t(n), TWheelStep{angle, 0, phase});
-}
-
-std::vector<TWheelStep> Gesture(const std::vector<TWheelStep>& steps)
-{
-    std::vector<TWheelStep> all{{0, 0, Qt::ScrollBegin}};
-    all.insert(all.end(), steps.begin(), steps.end());
-    all.push_back({0, 0, Qt::ScrollEnd});
-    return all;
-}
-
-struct TWheelCase {
-    const char* Name;
-    std::vector<TWheelStep> Steps;
-    int Moved; // items, towards the end of the list
-};
-
-const TWheelCase kCases[] = {
+const TCase kCases[] = {
     {"eight angles of 15", Angles(8, -15), 1},
     {"three angles of 40", Angles(3, -40), 1},
     {"a touchpad gesture of eight angles of 15", Gesture(Angles(8, -15, Qt::ScrollUpdate)), 1},
@@ -54,14 +33,14 @@ class FineWheel : public TypingTest {
 protected:
     // The toolkit's wheel event at the middle of c, sent to its form's
     // toolkit window as the toolkit hands on the device's turns.
-    void SendTurns(TCustomForm* form, TControl* c, const std::vector<TWheelStep>& steps)
+    void SendTurns(TCustomForm* form, TControl* c, const std::vector<TTurn>& steps)
     {
         QWidget* w = ScreenReadBack::Shown(form);
         ASSERT_TRUE(w);
         const TPoint s = c->ClientToScreen(Point(c->Width() / 2, c->Height() / 2));
         const QPointF global(s.X, s.Y);
         const QPointF local = w->mapFromGlobal(global.toPoint());
-        for (const TWheelStep& step : steps) {
+        for (const TTurn& step : steps) {
             QWheelEvent e(local, global, QPoint(0, step.Pixels), QPoint(0, step.Angle), Qt::NoButton,
                           Qt::NoModifier, step.Phase, false);
             QApplication::sendEvent(w, &e);
@@ -84,48 +63,31 @@ TEST_F(FineWheel, AFocusedClosedComboStepsAnItemAWholeNotch)
     Pump(100);
     ASSERT_TRUE(combo->Focused());
     ASSERT_FALSE(combo->DroppedDown());
-    for (const TWheelCase& c : kCases) {
-        SCOPED_TRACE(c.Name);
-        combo->SetItemIndex(10);
-        SendTurns(form, combo, c.Steps);
-        EXPECT_EQ(combo->ItemIndex(), 10 + c.Moved);
-        EXPECT_FALSE(combo->DroppedDown());
-    }
+    ClosedComboSteps(combo, kCases, [&](const std::vector<TTurn>& turns) { SendTurns(form, combo, turns); });
 }
 
 TEST_F(FineWheel, TheGridsInCellComboStepsAnItemAWholeNotchItsListClosedOrOpen)
 {
     TForm* form = NewForm(560, 360);
     auto* grid = Put<TExColumnGrid>(form, 0, 0, 500, 300);
-    TGridColumnItem* col = grid->Columns()->Items(2);
-    col->SetEditor(edComboList);
-    for (const QString& s : NatoItems())
-        col->ComboItems()->Add(s);
-    for (int r = 1; r < grid->RowCount(); ++r)
-        grid->SetCells(2, r, NatoItems()[10]);
+    NatoComboColumn(grid);
     ShowForm(form);
     ClickCell(grid, 2, 1);
     Tap(XK_F2);
     TGridCombo* combo = grid->Combobox();
     ASSERT_TRUE(combo && combo->Visible() && grid->EditMode) << "the cell's combo did not open";
-    for (bool open : {false, true}) {
-        for (const TWheelCase& c : kCases) {
-            SCOPED_TRACE(std::string(c.Name) + (open ? ", list open" : ", list closed"));
-            combo->SetItemIndex(10);
-            if (open) {
-                combo->SetDroppedDown(true);
-                Pump(100);
-                ASSERT_TRUE(combo->DroppedDown());
-            }
-            // Over the list's own window when it is open, else over the combo.
-            if (open)
-                SendTurns(combo->ListWindow(), combo->ListWindow(), c.Steps);
-            else
-                SendTurns(form, combo, c.Steps);
-            EXPECT_EQ(combo->ItemIndex(), 10 + c.Moved);
-            if (open)
-                combo->SetDroppedDown(false);
-        }
-    }
+    InCellComboSteps(combo, kCases,
+                     {.ListShown = [&] {
+                          Pump(100);
+                          return combo->DroppedDown();
+                      },
+                      // Over the list's own window when it is open, else over the combo.
+                      .Send = [&](bool open, const std::vector<TTurn>& turns) {
+                          if (open)
+                              SendTurns(combo->ListWindow(), combo->ListWindow(), turns);
+                          else
+                              SendTurns(form, combo, turns);
+                      },
+                      .AfterCase = {}});
     Tap(XK_Escape);
 }

@@ -3,6 +3,7 @@
 // pixels only (a finger's scroll on some compositors). Sent to the form's
 // toolkit window over a focused closed combo and over the grid's in-cell
 // combo (its list closed and open), they step one item a whole notch.
+#include "display/FineWheelSteps.h"
 #include "display/wayland/WaylandKit.h"
 
 #include "gridpack/stringgrid/ExCGrid.h"
@@ -20,30 +21,13 @@ using namespace WaylandKit;
 
 namespace {
 
-struct TTurn {
-    int Angle, Pixels;
-    Qt::ScrollPhase Phase;
-};
+using namespace WheelTurns;
 
-struct TTurnsCase {
-    const char* Name;
-    std::vector<TTurn> Turns;
-    int Moved; // items towards the end
-};
-
-std::vector<TTurn> Gesture(int n, TTurn t)
-{
-    std::vector<TTurn> all{{0, 0, Qt::ScrollBegin}};
-    all.insert(all.end(), size_t(n), t);
-    all.push_back({0, 0, Qt::ScrollEnd});
-    return all;
-}
-
-const TTurnsCase kTurns[] = {
+const TCase kTurns[] = {
     {"eight angles of 15", std::vector<TTurn>(8, TTurn{-15, 0, Qt::NoScrollPhase}), 1},
-    {"a gesture of eight angles of 15", Gesture(8, {-15, 0, Qt::ScrollUpdate}), 1},
-    {"a gesture of seven angles of 15", Gesture(7, {-15, 0, Qt::ScrollUpdate}), 0},
-    {"a gesture of four pixels, back up, five times", Gesture(5, {0, 4, Qt::ScrollUpdate}), -2},
+    {"a gesture of eight angles of 15", Gesture(Angles(8, -15, Qt::ScrollUpdate)), 1},
+    {"a gesture of seven angles of 15", Gesture(Angles(7, -15, Qt::ScrollUpdate)), 0},
+    {"a gesture of four pixels, back up, five times", Gesture(std::vector<TTurn>(5, TTurn{0, 4, Qt::ScrollUpdate})), -2},
 };
 
 class TheWheelOnWayland : public TWaylandClientTest {
@@ -95,13 +79,7 @@ TEST_F(TheWheelOnWayland, AFocusedClosedComboStepsAnItemAWholeNotch)
     Pump(300);
     combo->SetFocus();
     ASSERT_TRUE(combo->Focused());
-    for (const TTurnsCase& c : kTurns) {
-        SCOPED_TRACE(c.Name);
-        combo->SetItemIndex(10);
-        Send(Form, Middle(combo), c.Turns);
-        EXPECT_EQ(combo->ItemIndex(), 10 + c.Moved);
-        EXPECT_FALSE(combo->DroppedDown());
-    }
+    ClosedComboSteps(combo, kTurns, [&](const std::vector<TTurn>& turns) { Send(Form, Middle(combo), turns); });
 }
 
 TEST_F(TheWheelOnWayland, TheGridsInCellComboStepsAnItemAWholeNotchItsListClosedOrOpen)
@@ -113,12 +91,7 @@ TEST_F(TheWheelOnWayland, TheGridsInCellComboStepsAnItemAWholeNotchItsListClosed
     auto* grid = NewObject<TExColumnGrid>(Form);
     grid->SetParent(Form);
     grid->SetBounds(0, 0, 500, 300);
-    TGridColumnItem* col = grid->Columns()->Items(2);
-    col->SetEditor(edComboList);
-    for (const QString& s : NatoItems())
-        col->ComboItems()->Add(s);
-    for (int r = 1; r < grid->RowCount(); ++r)
-        grid->SetCells(2, r, NatoItems()[10]);
+    NatoComboColumn(grid);
     Form->Show();
     ASSERT_TRUE(PumpUntil([&] { return Form->HostWidget() && Form->HostWidget()->isVisible(); }));
     Pump(300);
@@ -129,25 +102,20 @@ TEST_F(TheWheelOnWayland, TheGridsInCellComboStepsAnItemAWholeNotchItsListClosed
     Pump(100);
     TGridCombo* combo = grid->Combobox();
     ASSERT_TRUE(combo && combo->Visible() && grid->EditMode) << "the cell's combo did not open";
-    for (bool open : {false, true}) {
-        for (const TTurnsCase& c : kTurns) {
-            SCOPED_TRACE(std::string(c.Name) + (open ? ", list open" : ", list closed"));
-            combo->SetItemIndex(10);
-            if (open) {
-                combo->SetDroppedDown(true);
-                ASSERT_TRUE(PumpUntil([&] { return combo->ListWindow() && combo->ListWindow()->HostWidget() &&
-                                                   combo->ListWindow()->HostWidget()->isVisible(); }));
-                TComboListWindow* list = combo->ListWindow();
-                Send(list, QPointF(list->ClientWidth() / 2, list->ClientHeight() / 2), c.Turns);
-            } else {
-                const TRect r = grid->CellRect(2, 1);
-                Send(Form, QPointF((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), c.Turns);
-            }
-            EXPECT_EQ(combo->ItemIndex(), 10 + c.Moved);
-            if (open)
-                combo->SetDroppedDown(false);
-            Pump(100);
-        }
-    }
+    InCellComboSteps(combo, kTurns,
+                     {.ListShown = [&] {
+                          return PumpUntil([&] { return combo->ListWindow() && combo->ListWindow()->HostWidget() &&
+                                                        combo->ListWindow()->HostWidget()->isVisible(); });
+                      },
+                      .Send = [&](bool open, const std::vector<TTurn>& turns) {
+                          if (open) {
+                              TComboListWindow* list = combo->ListWindow();
+                              Send(list, QPointF(list->ClientWidth() / 2, list->ClientHeight() / 2), turns);
+                          } else {
+                              const TRect r = grid->CellRect(2, 1);
+                              Send(Form, QPointF((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2), turns);
+                          }
+                      },
+                      .AfterCase = [] { Pump(100); }});
     Input::KeyStroke(VK_ESCAPE);
 }

@@ -92,6 +92,46 @@ QString ActiveCaption()
     return f ? f->Caption() : QStringLiteral("(none)");
 }
 
+// The application's main form set for the time of a test, then put back.
+class TMainFormFor {
+public:
+    explicit TMainFormFor(TCustomForm* form) : Saved(Application()->MainForm()) { Application()->SetMainForm(form); }
+    ~TMainFormFor() { Application()->SetMainForm(Saved); }
+    TMainFormFor(const TMainFormFor&) = delete;
+    TMainFormFor& operator=(const TMainFormFor&) = delete;
+
+private:
+    TCustomForm* Saved;
+};
+
+// Both forms shown, the first first, each once the compositor has its
+// top-level.
+void ShowBoth(TTypingForm& a, const QString& firstTitle, TTypingForm& b, const QString& secondTitle)
+{
+    a.Form->Show();
+    ASSERT_TRUE(TopLevel(firstTitle));
+    b.Form->Show();
+    ASSERT_TRUE(TopLevel(secondTitle));
+}
+
+// Clicks what shows of the form titled `title` (its client area beside the
+// controls, else its title bar) until the compositor gives `target` the
+// keyboard, three clicks at most: a first click may reach no window while
+// the fade of weston's start still covers its output.
+void ClickUntilFocused(const QString& title, const TTypingForm& t, QWindow* target)
+{
+    const auto view = TopLevel(title);
+    ASSERT_TRUE(view);
+    QList<QPoint> points = ClientPoints(*view, t).mid(1);
+    points << TitleBar(*view);
+    const auto at = Uncovered(points, ViewsAbove(title));
+    ASSERT_TRUE(at) << "nothing of the first form shows";
+    for (int i = 0; i < 3 && QGuiApplication::focusWindow() != target; ++i) {
+        ClickAt(*at);
+        PumpUntil([&] { return QGuiApplication::focusWindow() == target; }, 1000);
+    }
+}
+
 class KeysOnWayland : public TWaylandClientTest {
 protected:
     void TearDown() override { SetFocusedWindowQuietly(nullptr); }
@@ -107,16 +147,8 @@ TEST_F(KeysOnWayland, WhatIsTypedGoesToTheFormWhoseWindowHasTheKeyboard)
     // Neither window stands over the other (weston gives a click on a window
     // that has a child window to the child): the second is the main form,
     // which belongs to no form, and the first shows while nothing else does.
-    TCustomForm* savedMain = Application()->MainForm();
-    Application()->SetMainForm(b.Form.get());
-    struct TPutBack {
-        TCustomForm* Main;
-        ~TPutBack() { Application()->SetMainForm(Main); }
-    } putBack{savedMain};
-    a.Form->Show();
-    ASSERT_TRUE(TopLevel(firstTitle));
-    b.Form->Show();
-    ASSERT_TRUE(TopLevel(secondTitle));
+    const TMainFormFor main(b.Form.get());
+    ASSERT_NO_FATAL_FAILURE(ShowBoth(a, firstTitle, b, secondTitle));
     Pump(300);
     struct Case {
         const char* Name;
@@ -135,18 +167,7 @@ TEST_F(KeysOnWayland, WhatIsTypedGoesToTheFormWhoseWindowHasTheKeyboard)
         }
         // The first form's window gets the keyboard by a click on what shows
         // of it, and its edit the keys.
-        const auto first = TopLevel(firstTitle);
-        ASSERT_TRUE(first);
-        QList<QPoint> onFirst = ClientPoints(*first, a).mid(1);
-        onFirst << TitleBar(*first);
-        const auto atFirst = Uncovered(onFirst, ViewsAbove(firstTitle));
-        ASSERT_TRUE(atFirst) << "nothing of the first form shows";
-        // (A first click may reach no window while the fade of weston's start
-        // still covers its output.)
-        for (int i = 0; i < 3 && QGuiApplication::focusWindow() != WindowOf(a); ++i) {
-            ClickAt(*atFirst);
-            PumpUntil([&] { return QGuiApplication::focusWindow() == WindowOf(a); }, 1000);
-        }
+        ASSERT_NO_FATAL_FAILURE(ClickUntilFocused(firstTitle, a, WindowOf(a)));
         ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == WindowOf(a); }))
             << "the compositor did not give the first form the keyboard";
         a.Form->SetFocus();
@@ -207,32 +228,15 @@ TEST_F(KeysOnWayland, APressThatClosesTheOwnersListGoesOnToTheChildFormThatHasTh
     const QString firstTitle = QStringLiteral("Keys: owner form"), secondTitle = QStringLiteral("Keys: child form");
     TTypingForm a = MakeTitledTypingForm(firstTitle);
     TTypingForm b = MakeTitledTypingForm(secondTitle);
-    TCustomForm* savedMain = Application()->MainForm();
-    Application()->SetMainForm(a.Form.get());
-    struct TPutBack {
-        TCustomForm* Main;
-        ~TPutBack() { Application()->SetMainForm(Main); }
-    } putBack{savedMain};
-    a.Form->Show();
-    ASSERT_TRUE(TopLevel(firstTitle));
-    b.Form->Show();
-    ASSERT_TRUE(TopLevel(secondTitle));
+    const TMainFormFor main(a.Form.get());
+    ASSERT_NO_FATAL_FAILURE(ShowBoth(a, firstTitle, b, secondTitle));
     ASSERT_EQ(b.Form->HostWidget()->windowHandle()->transientParent(), WindowOf(a)) << "the second form's owner";
     Pump(300);
     b.Edit->SetText(QString());
 
     // A click on what shows of the first form: weston gives the keyboard to
     // its child window, the second form's.
-    const auto first = TopLevel(firstTitle);
-    ASSERT_TRUE(first);
-    QList<QPoint> onFirst = ClientPoints(*first, a).mid(1);
-    onFirst << TitleBar(*first);
-    const auto atFirst = Uncovered(onFirst, ViewsAbove(firstTitle));
-    ASSERT_TRUE(atFirst) << "nothing of the first form shows";
-    for (int i = 0; i < 3 && QGuiApplication::focusWindow() != WindowOf(b); ++i) {
-        ClickAt(*atFirst);
-        PumpUntil([&] { return QGuiApplication::focusWindow() == WindowOf(b); }, 1000);
-    }
+    ASSERT_NO_FATAL_FAILURE(ClickUntilFocused(firstTitle, a, WindowOf(b)));
     ASSERT_EQ(QGuiApplication::focusWindow(), WindowOf(b)) << "weston did not give the child window the keyboard";
     // The first form's list opened (as its button's press opens it).
     a.Form->SetFocus();

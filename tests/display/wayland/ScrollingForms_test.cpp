@@ -7,6 +7,7 @@
 // these steps. Pictures come from the X server's frame buffer.
 #include "display/wayland/CompositorKit.h"
 #include "display/DisplayKit.h"
+#include "display/MBusDialogRun.h"
 
 #include "app/LbButton.h"
 #include "app/UComon.h"
@@ -21,9 +22,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace WaylandKit;
 using namespace CompositorKit;
@@ -46,22 +47,15 @@ protected:
         SetFormHostsEnabled(true);
         ASSERT_TRUE(Folder.isValid());
         DisplayKit::UseProgramFolder(Folder.path());
-        Saved_Model = Model_Code;
-        Saved_Dir = Dir_Project;
-        Saved_File = File_M_Bus;
-        Model_Code = 10;
+        Model.emplace(Folder.path());
         Set_Model_Texts();
         Load_Default_Texts();
-        Dir_Project = Folder.path();
-        File_M_Bus = PathJoin(Folder.path(), QStringLiteral("M_Bus.xml"));
         MoveMouseTo(QPoint(Output().width() - 2, 8));
     }
     void TearDown() override
     {
-        Model_Code = Saved_Model;
+        Model.reset();
         Set_Model_Texts();
-        Dir_Project = Saved_Dir;
-        File_M_Bus = Saved_File;
     }
 
     // Shows the dialog modal, runs During once it shows, and answers what
@@ -69,27 +63,17 @@ protected:
     QByteArray RunDialog(const std::function<void(TFMeter_Bus*)>& During)
     {
         QFile::remove(File_M_Bus);
-        auto* node = new TFNewIDNode(nullptr);
-        node->AfterConstruction();
-        auto* d = new TFMeter_Bus(nullptr);
-        d->AfterConstruction();
-        QTimer::singleShot(300, [&] {
+        RunMBusDialogModal([&](TFMeter_Bus* d) {
             During(d);
             // What the steps left open ends here, written or not.
             if (d->IsModal() && !d->ModalResult())
                 d->SetModalResult(mrCancel);
         });
-        d->ShowModal();
-        delete d;
-        delete node;
-        FMeter_Bus = nullptr;
-        FNewIDNode = nullptr;
         return QFile::exists(File_M_Bus) ? ReadFileWhole(File_M_Bus) : QByteArray();
     }
 
     QTemporaryDir Folder;
-    int Saved_Model = 9;
-    QString Saved_Dir, Saved_File;
+    std::optional<TMBusModelFolder> Model;
 };
 
 // The form's painted picture of `r` (client coordinates).

@@ -5,24 +5,22 @@
 // back at the dialog's size shows it without bars. Read back from the
 // server's screen.
 #include "display/DisplayKit.h"
+#include "display/MBusDialogRun.h"
+#include "display/windows/OnTheXServer.h"
 #include "display/ScreenReadBack.h"
 
 #include "app/LbButton.h"
-#include "app/UComon.h"
 #include "app/ULanguage.h"
-#include "mbus/UMeter_Bus.h"
-#include "mbus/UNewIDNode.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
-#include "platform/core/Files.h"
 
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -31,38 +29,24 @@ using DisplayKit::PumpUntil;
 
 void XDoTool(const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); }
 
-class X11ScrollingForm : public ::testing::Test {
+class X11ScrollingForm : public TOnTheXServer {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "kal_display_test";
-        static char* argv[] = {name, nullptr};
-        InitializeToolkit(argc, argv);
-    }
     void SetUp() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs a real X server";
+        TOnTheXServer::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(Tmp.isValid());
-        SetFormHostsEnabled(true);
         Load_Default_Texts();
-        Saved_Model = Model_Code;
-        Saved_Dir = Dir_Project;
-        Saved_File = File_M_Bus;
-        Model_Code = 10;
-        Dir_Project = Tmp.path();
-        File_M_Bus = PathJoin(Tmp.path(), QStringLiteral("M_Bus.xml"));
+        Model.emplace(Tmp.path());
     }
     void TearDown() override
     {
-        Model_Code = Saved_Model;
-        Dir_Project = Saved_Dir;
-        File_M_Bus = Saved_File;
+        Model.reset();
         SetFocusedWindowQuietly(nullptr);
     }
     QTemporaryDir Tmp;
-    int Saved_Model = 9;
-    QString Saved_Dir, Saved_File;
+    std::optional<TMBusModelFolder> Model;
 };
 
 // The form's client area on the screen: its window's place (no frame).
@@ -90,11 +74,7 @@ bool VertBar(TCustomForm* f) { return f->HasScrollBarsState() && f->ScrollBarsSt
 
 TEST_F(X11ScrollingForm, TheMBusDialogMadeLowerReachesOkByTheBarAndByTab)
 {
-    auto* node = new TFNewIDNode(nullptr);
-    node->AfterConstruction();
-    auto* d = new TFMeter_Bus(nullptr);
-    d->AfterConstruction();
-    QTimer::singleShot(300, [&] {
+    RunMBusDialogModal([](TFMeter_Bus* d) {
         QWidget* w = d->HostWidget();
         PumpFor(300);
         const QString id = QString::number(w->winId());
@@ -151,11 +131,6 @@ TEST_F(X11ScrollingForm, TheMBusDialogMadeLowerReachesOkByTheBarAndByTab)
         EXPECT_TRUE(ShowsOnScreen(d, d->Btn_OK));
         d->SetModalResult(mrCancel);
     });
-    d->ShowModal();
-    delete d;
-    delete node;
-    FMeter_Bus = nullptr;
-    FNewIDNode = nullptr;
 }
 
 } // namespace

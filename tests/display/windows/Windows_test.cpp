@@ -3,6 +3,7 @@
 // uniform or black.
 #include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
+#include "display/windows/OnTheXServer.h"
 
 #include "app/UComon.h"
 #include "app/ULanguage.h"
@@ -98,22 +99,7 @@ void AnswerBoxWhenShown(const QString& name, QImage& grab, QString* text = nullp
     });
 }
 
-class WindowsOnScreen : public ::testing::Test {
-protected:
-    // The toolkit as the program starts it (its faces registered).
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "kal_display_test";
-        static char* argv[] = {name, nullptr};
-        InitializeToolkit(argc, argv);
-    }
-    void SetUp() override
-    {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs a real X server";
-        SetFormHostsEnabled(true);
-    }
-};
+class WindowsOnScreen : public TOnTheXServer {};
 
 // The program's start-up registers the metric-compatible Tahoma a Debian
 // machine keeps outside its font folders, and maps Segoe UI to it.

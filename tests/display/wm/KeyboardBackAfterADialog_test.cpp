@@ -150,6 +150,22 @@ protected:
     WId MainId() const { return Main->HostWidget()->winId(); }
     WId DialogId() const { return Dialog->HostWidget()->winId(); }
 
+    // The main window shown at 60, 60 with the server's keyboard focus, its
+    // Set Communication button (put in `setCom`) focused.
+    void ShowMainWithKeysOnSetCom(TLbButton*& setCom)
+    {
+        Main->SetLeft(60);
+        Main->SetTop(60);
+        Main->Show();
+        Main->Show_Project_Labels();
+        ASSERT_TRUE(ScreenReadBack::Shown(Main.get())) << "the main window did not show";
+        setCom = Main->Button(B::Prm_Gen);
+        ASSERT_TRUE(setCom && setCom->Visible()) << "no Set Communication button";
+        Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
+        ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); })) << "the main window did not get the keyboard";
+        setCom->SetFocus();
+    }
+
     std::unique_ptr<TFKalmetoreFirmWare> Main;
     std::unique_ptr<TFParGen> Dialog;
     TCustomForm* Saved_Main = nullptr;
@@ -169,17 +185,9 @@ struct TRound {
 
 TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenGeneralParametersClosesByItsQuestion)
 {
-    Main->SetLeft(60);
-    Main->SetTop(60);
-    Main->Show();
-    Main->Show_Project_Labels();
-    ASSERT_TRUE(ScreenReadBack::Shown(Main.get())) << "the main window did not show";
-    TLbButton* setCom = Main->Button(B::Prm_Gen);
-    ASSERT_TRUE(setCom && setCom->Visible()) << "no Set Communication button";
+    TLbButton* setCom = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowMainWithKeysOnSetCom(setCom));
     ASSERT_EQ(setCom->Caption(), QStringLiteral("Set Communication"));
-    Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
-    ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); })) << "the main window did not get the keyboard";
-    setCom->SetFocus();
     QFile::remove(File_ParGen);
 
     const TBusyMachine busy;
@@ -295,16 +303,8 @@ INSTANTIATE_TEST_SUITE_P(Managers, KeyboardBackAfterADialog,
 TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenAMessageBoxOverItCloses)
 {
     ASSERT_TRUE(Open_Project_Named(QString()));
-    Main->SetLeft(60);
-    Main->SetTop(60);
-    Main->Show();
-    Main->Show_Project_Labels();
-    ASSERT_TRUE(ScreenReadBack::Shown(Main.get())) << "the main window did not show";
-    TLbButton* setCom = Main->Button(B::Prm_Gen);
-    ASSERT_TRUE(setCom && setCom->Visible()) << "no Set Communication button";
-    Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
-    ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); })) << "the main window did not get the keyboard";
-    setCom->SetFocus();
+    TLbButton* setCom = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowMainWithKeysOnSetCom(setCom));
 
     // Space on OK of every box once it has the keyboard, from the box's loop.
     int answered = 0;

@@ -92,14 +92,8 @@ protected:
              [this] { return 200 - TreeVisible(); }},
             {"scroll box",
              [this] {
-                 auto* b = Place<TScrollBox>(20, 20, 150, 100);
-                 auto* far = new TPanel(b);
-                 far->AfterConstruction();
-                 far->SetParent(b);
-                 far->SetBounds(0, 2000, 50, 50);
-                 b->SetVertPosition(600);
-                 Box = b;
-                 return b;
+                 Box = ScrolledBox(150, 100);
+                 return Box;
              },
              [this] { return Box->VertPosition(); }, 8 * WheelScrollLines(), 0, [this] { return BoxRange(); }},
             {"panel counting its wheel events",
@@ -127,6 +121,18 @@ protected:
     }
     int TreeVisible() { return Tree->VisibleRowCount(); }
     int BoxRange() { return Box->VertRange() - Box->ClientRect().Height(); }
+
+    // A scroll box at 20, 20 with a panel far below its view, scrolled down
+    // to 600: the wheel can move it either way.
+    TScrollBox* ScrolledBox(int w, int h) {
+        auto* b = Place<TScrollBox>(20, 20, w, h);
+        auto* far = new TPanel(b);
+        far->AfterConstruction();
+        far->SetParent(b);
+        far->SetBounds(0, 2000, 50, 50);
+        b->SetVertPosition(600);
+        return b;
+    }
 
     // Turns the wheel over c; kPause lets the clock run past a rest's life.
     void Turn(TControl* c, const std::vector<int>& turns) {
@@ -245,12 +251,7 @@ TEST_F(WheelTest, TheAccumulatorKeepsItsRestWithinAGestureOnly) {
 // it: the scroll box around a focused combo does not scroll while the turns
 // add up to the combo's next item.
 TEST_F(WheelTest, APartOfANotchTheControlTakesDoesNotGoToItsParent) {
-    auto* box = Place<TScrollBox>(20, 20, 200, 100);
-    auto* far = new TPanel(box);
-    far->AfterConstruction();
-    far->SetParent(box);
-    far->SetBounds(0, 2000, 50, 50);
-    box->SetVertPosition(600);
+    auto* box = ScrolledBox(200, 100);
     auto* c = new TComboBox(box);
     c->AfterConstruction();
     c->SetParent(box);
