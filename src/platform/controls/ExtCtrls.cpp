@@ -547,7 +547,15 @@ bool TChildScroller::ScrollMessage(TMessage& M) {
     case SB_LINEDOWN: at += 8; break;
     case SB_PAGEUP: at -= page; break;
     case SB_PAGEDOWN: at += page; break;
-    case SB_THUMBTRACK: case SB_THUMBPOSITION: at = int((M.WParam >> 16) & 0xFFFF); break;
+    case SB_THUMBTRACK: case SB_THUMBPOSITION: {
+        // The message carries 16 bits of the position: the bar's own
+        // track position, when those are its bits, is the whole of it.
+        at = int((M.WParam >> 16) & 0xFFFF);
+        TScrollInfo si;
+        si.fMask = SIF_TRACKPOS;
+        if (GetScrollInfo(FOwner, v ? SB_VERT : SB_HORZ, si) && (si.nTrackPos & 0xFFFF) == at) at = si.nTrackPos;
+        break;
+    }
     case SB_TOP: at = 0; break;
     case SB_BOTTOM: at = FRange(v); break;
     default: return true;

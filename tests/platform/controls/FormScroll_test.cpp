@@ -212,3 +212,40 @@ TEST_F(FormScrollTest, AnEmptyWindowCrashesNothing) {
     EXPECT_EQ(InForm(Cancel), Bounds(315, 266, 75, 28));
     EXPECT_EQ(Edit->BoundsRect(), Bounds(300, 60, 90, 21));
 }
+
+// Content past what the 16 bits of a scroll message hold: the thumb dragged
+// along the bar scrolls to the bar's own track position, to the far end
+// at the bottom; a message the program sends with its 16 bits still scrolls
+// to them.
+TEST_F(FormScrollTest, TheThumbReachesContentPastSixteenBits) {
+    NewForm();
+    Form->Show();
+    auto* box = new TScrollBox(Form);
+    box->AfterConstruction();
+    box->SetParent(Form);
+    box->SetBorderStyle(bsNone);
+    box->SetBounds(0, 0, 150, 100);
+    auto* far = new TPanel(box);
+    far->AfterConstruction();
+    far->SetParent(box);
+    far->SetBounds(0, 100000, 50, 50);
+    box->UpdateScrollBars();
+    const int last = box->VertRange() - box->ClientHeight();
+    ASSERT_GT(last, 65535);
+    const TRect thumb = box->ScrollBarsState()->PartRect(SB_VERT, sbpThumb);
+    ASSERT_FALSE(thumb.IsEmpty());
+    const int tx = (thumb.Left + thumb.Right) / 2, ty = (thumb.Top + thumb.Bottom) / 2;
+    TScrollInfo si;
+    si.fMask = SIF_TRACKPOS;
+    Input::MouseDown(box, mbLeft, tx, ty);
+    for (int y : {ty + 60, ty + box->Height()}) {
+        Input::MouseMove(box, tx, y);
+        ASSERT_TRUE(GetScrollInfo(box, SB_VERT, si));
+        EXPECT_EQ(box->VertPosition(), si.nTrackPos) << "thumb at " << y;
+    }
+    Input::MouseUp(box, mbLeft, tx, ty + box->Height());
+    EXPECT_EQ(box->VertPosition(), last);
+    EXPECT_EQ(far->Top(), 100000 - last);
+    box->Perform(WM_VSCROLL, WPARAM(SB_THUMBPOSITION) | (WPARAM(300) << 16));
+    EXPECT_EQ(box->VertPosition(), 300);
+}
