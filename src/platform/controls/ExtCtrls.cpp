@@ -521,6 +521,9 @@ void TChildScroller::ScrollBy(int dx, int dy) {
 
 void TChildScroller::ScrollInView(TControl* c) {
     if (!c || c == FOwner || !FOwner->ContainsControl(c)) return;
+    // Bars that children placed since the last look call for take their
+    // room first: the client area they leave is what shows.
+    UpdateBars(false);
     // The control's window in the owner's client coordinates.
     int left = c->Left(), top = c->Top();
     for (TWinControl* p = c->Parent(); p && p != FOwner; p = p->Parent()) {

@@ -294,6 +294,10 @@ void TCustomForm::UpdateScrolling() {
 }
 
 void TCustomForm::ScrollInView(TControl* c) {
+    // A scroll box it lies in shows it within itself first (the innermost
+    // first); then the form shows that part of the box.
+    for (TWinControl* p = c ? c->Parent() : nullptr; p && p != this; p = p->Parent())
+        if (auto* box = dynamic_cast<TScrollBox*>(p)) box->ScrollInView(c);
     UpdateScrolling();
     if (FScroller) FScroller->ScrollInView(c);
 }

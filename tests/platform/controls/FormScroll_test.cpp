@@ -249,3 +249,44 @@ TEST_F(FormScrollTest, TheThumbReachesContentPastSixteenBits) {
     box->Perform(WM_VSCROLL, WPARAM(SB_THUMBPOSITION) | (WPARAM(300) << 16));
     EXPECT_EQ(box->VertPosition(), 300);
 }
+
+// Focus to a control inside a scroll box on a scrolled form: the box shows
+// it within itself, then the form shows that part of the box; a second box
+// inside the first shows it first. The form's own size is where the
+// boxes stand; the control lies far below in each box.
+TEST_F(FormScrollTest, TheFocusShowsAControlInsideScrollBoxesOnAScrolledForm) {
+    MakeDialog(bsSizeable);
+    auto* outer = new TScrollBox(Form);
+    outer->AfterConstruction();
+    outer->SetParent(Form);
+    outer->SetBounds(10, 150, 200, 100);
+    auto* inner = new TScrollBox(Form);
+    inner->AfterConstruction();
+    inner->SetParent(outer);
+    inner->SetBounds(0, 500, 150, 80);
+    auto* deep = new TEdit(Form);
+    deep->AfterConstruction();
+    deep->SetParent(outer);
+    deep->SetBounds(20, 900, 90, 21);
+    auto* deeper = new TEdit(Form);
+    deeper->AfterConstruction();
+    deeper->SetParent(inner);
+    deeper->SetBounds(40, 700, 90, 21);
+    WindowTo(220, 140);
+    ASSERT_TRUE(Bar(SB_VERT));
+    auto shown = [&](TControl* c) {
+        // Within each box it lies in, and within the form's client area.
+        const TRect r = InForm(c);
+        for (TWinControl* p = c->Parent(); p != Form; p = p->Parent()) {
+            const int top = p->WindowOriginInForm().Y + p->NCInsets().Top;
+            if (r.Top < top || r.Bottom > top + p->ClientRect().Height()) return false;
+        }
+        return Inside(c);
+    };
+    for (TEdit* e : {deep, deeper, Edit, deep}) {
+        e->SetFocus();
+        ASSERT_EQ(FocusedControl(), e);
+        EXPECT_TRUE(shown(e)) << (e == deep ? "deep" : e == deeper ? "deeper" : "edit") << " at " << InForm(e).Left << ", " << InForm(e).Top
+                              << "; outer at " << outer->VertPosition() << ", inner at " << inner->VertPosition();
+    }
+}
