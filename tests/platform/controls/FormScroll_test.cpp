@@ -290,3 +290,39 @@ TEST_F(FormScrollTest, TheFocusShowsAControlInsideScrollBoxesOnAScrolledForm) {
                               << "; outer at " << outer->VertPosition() << ", inner at " << inner->VertPosition();
     }
 }
+
+// A scrolled form that nothing changes paints nothing more: each paint looks
+// at what the controls need, and finding the same asks for no new paint. A
+// control placed and one moved while the form is scrolled are counted in at
+// the next paint; the window back at the form's size puts every control
+// where it was put.
+TEST_F(FormScrollTest, AScrolledFormAtRestPaintsNothingMore) {
+    MakeDialog(bsSizeable);
+    WindowTo(200, 120);
+    Form->Perform(WM_VSCROLL, SB_BOTTOM);
+    Form->Perform(WM_HSCROLL, SB_BOTTOM);
+    const TPoint at = Form->ScrollPosition();
+    ASSERT_GT(at.Y, 0);
+    Form->PaintPending();
+    const int invalidated = Form->InvalidateCount(), painted = Form->PaintCount();
+    for (int i = 0; i < 3; ++i) Form->PaintPending();
+    EXPECT_EQ(Form->InvalidateCount(), invalidated);
+    EXPECT_EQ(Form->PaintCount(), painted);
+    EXPECT_EQ(Form->ScrollPosition(), at);
+    // A control placed while scrolled, where the form shows it now.
+    auto* late = new TButton(Form);
+    late->AfterConstruction();
+    late->SetParent(Form);
+    late->SetBounds(10, 10, 60, 24);
+    Form->PaintPending();
+    Form->PaintPending();
+    const int after = Form->InvalidateCount();
+    Form->PaintPending();
+    EXPECT_EQ(Form->InvalidateCount(), after);
+    Edit->SetBounds(Edit->Left() - 20, Edit->Top(), Edit->Width(), Edit->Height());
+    WindowTo(400, 300);
+    EXPECT_FALSE(Bar(SB_HORZ) || Bar(SB_VERT));
+    EXPECT_EQ(Edit->BoundsRect(), Bounds(280, 60, 90, 21));
+    EXPECT_EQ(late->BoundsRect(), Bounds(10 + at.X, 10 + at.Y, 60, 24));
+    EXPECT_EQ(InForm(Cancel), Bounds(315, 266, 75, 28));
+}
