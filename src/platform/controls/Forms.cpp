@@ -356,6 +356,10 @@ void TCustomForm::CreateParams(TCreateParams& P) {
         if (FBorderIcons & biMaximize) P.Style |= WS_MAXIMIZEBOX;
     }
     if (FFormStyle == fsStayOnTop) P.ExStyle |= WS_EX_TOPMOST;
+    // The bars of a direction that scrolls belong to the window: a window
+    // made again (a border or style changed while scrolled) has them too.
+    if (FRange.cx) P.Style |= WS_HSCROLL;
+    if (FRange.cy) P.Style |= WS_VSCROLL;
 }
 
 void TCustomForm::PlaceOnScreen() {

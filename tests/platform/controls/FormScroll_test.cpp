@@ -326,3 +326,29 @@ TEST_F(FormScrollTest, AScrolledFormAtRestPaintsNothingMore) {
     EXPECT_EQ(late->BoundsRect(), Bounds(10 + at.X, 10 + at.Y, 60, 24));
     EXPECT_EQ(InForm(Cancel), Bounds(315, 266, 75, 28));
 }
+
+// The form's window made again while it scrolls (as a change of its style
+// makes it): the bars show again with the position they had, the controls
+// stay where they stood, and the wheel and the window's size still act.
+TEST_F(FormScrollTest, AWindowMadeAgainWhileScrolledKeepsItsBars) {
+    MakeDialog(bsSizeable);
+    WindowTo(200, 120);
+    Form->Perform(WM_VSCROLL, SB_BOTTOM);
+    const TPoint at = Form->ScrollPosition();
+    const TRect cancel = InForm(Cancel);
+    ASSERT_GT(at.Y, 0);
+    Form->RecreateWnd();
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    Form->PaintPending();
+    EXPECT_TRUE(Bar(SB_VERT));
+    EXPECT_EQ(Form->ScrollPosition(), at);
+    EXPECT_EQ(InForm(Cancel), cancel);
+    TScrollInfo si;
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(Form, SB_VERT, si));
+    EXPECT_EQ(si.nPos, at.Y);
+    Input::Wheel(Title, 120);
+    EXPECT_LT(Form->ScrollPosition().Y, at.Y);
+    WindowTo(400, 300);
+    EXPECT_EQ(InForm(Cancel), Bounds(315, 266, 75, 28));
+}
