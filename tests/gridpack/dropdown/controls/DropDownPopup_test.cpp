@@ -420,9 +420,11 @@ TEST_F(DropDownPopupTest, AWheelStepThatFreesThePopupEndsTheTurn) {
     ASSERT_TRUE(Edit->DroppedDown());
     int steps = 0;
     Popup->OnMouseWheelDownEx = [&steps, this](TObject*) {
+        // Last: the handler goes with the popup.
         ++steps;
-        delete Edit;
+        TExCustomDropDown* edit = Edit;
         Edit = nullptr;
+        delete edit;
     };
     Input::Wheel(Popup, -3 * WHEEL_DELTA);
     EXPECT_EQ(steps, 1);
