@@ -568,7 +568,7 @@ bool TChildScroller::ScrollMessage(TMessage& M) {
 }
 
 bool TChildScroller::Wheel(bool down) {
-    return SetPosition(true, FPos.Y + (down ? 1 : -1) * WheelScrollLines() * 8);
+    return SetPosition(true, WheelMoved(FPos.Y, (down ? 1 : -1) * std::int64_t(WheelProduct(WheelScrollLines(), 8))));
 }
 
 // ---------------------------------------------------------------------------
@@ -624,8 +624,8 @@ void TScrollBox::WMMouseWheel(TMessage& M) {
     // scrolls its part of them. A part too small to move a pixel yet is
     // taken when the box can still scroll that way.
     const int before = FScroll.Y;
-    const int pixels = FWheelScroll.Add(delta, std::max(WheelScrollLines(), 1) * 8);
-    if (pixels != 0) SetVertPosition(FScroll.Y - pixels);
+    const int pixels = FWheelScroll.Add(delta, WheelProduct(std::max(WheelScrollLines(), 1), 8));
+    if (pixels != 0) SetVertPosition(WheelMoved(FScroll.Y, -std::int64_t(pixels)));
     M.Result = FScroll.Y != before || (pixels == 0 && (delta < 0 ? FScroll.Y < VertRange() - ClientRect().Height() : FScroll.Y > 0)) ? 1 : 0;
 }
 

@@ -378,3 +378,25 @@ TEST_F(WheelTest, AHandlerThatFreesItsControlEndsTheTurn) {
         Application()->ProcessMessages();
     }
 }
+
+// The system's wheel lines set to the most there is: a notch either way
+// takes every control that scrolls lines to the end of its range, and
+// nothing overflows on the way.
+TEST_F(WheelTest, TheMostWheelLinesScrollToTheEnds) {
+    const int saved = WheelScrollLines();
+    const std::vector<Subject> subjects = Subjects();  // at the usual lines
+    for (int lines : {INT_MAX, INT_MAX / 8 + 1, 1 << 24}) {
+        SetWheelScrollLines(lines);
+        for (const Subject& s : subjects) {
+            if (s.PerNotchDown == 1) continue;  // an item or a step a notch, whatever the lines
+            SCOPED_TRACE(std::string(s.Name) + ", lines " + std::to_string(lines));
+            TControl* c = s.Make();
+            Input::Wheel(c, -WHEEL_DELTA);
+            EXPECT_EQ(s.Position(), s.Highest());
+            Input::Wheel(c, WHEEL_DELTA);
+            EXPECT_EQ(s.Position(), s.Lowest);
+            c->Free();
+        }
+    }
+    SetWheelScrollLines(saved);
+}
