@@ -756,16 +756,16 @@ bool TBaseLazyTree::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mouse
     if (int(RangeY()) > ch && !(Shift & ssShift)) {
         int amount;
         if ((Shift & ssCtrl) || pageScroll) amount = ch;
-        else amount = lines * int(FDefaultNodeHeight);
-        SetOffsetY(FOffsetY + FWheelScroll.Add(WheelDelta, amount));
+        else amount = WheelProduct(lines, FDefaultNodeHeight);
+        SetOffsetY(WheelMoved(FOffsetY, FWheelScroll.Add(WheelDelta, amount)));
     } else {
         int amount;
         const int page = cw - FHeader->Columns()->GetVisibleFixedWidth();
         if ((Shift & ssCtrl) || pageScroll) amount = page;
-        else amount = lines * FHeader->Columns()->GetScrollWidth();
+        else amount = WheelProduct(lines, FHeader->Columns()->GetScrollWidth());
         int add = FWheelScroll.Add(WheelDelta, amount);
         if (UseRightToLeftAlignment()) add = -add;
-        SetOffsetX(FOffsetX + add);
+        SetOffsetX(WheelMoved(FOffsetX, add));
     }
     return true;
 }

@@ -981,9 +981,13 @@ void TDropDownForm::WndProc(TMessage& M) {
     case WM_MOUSEWHEEL: {
         const int delta = static_cast<std::int16_t>((M.WParam >> 16) & 0xFFFF);
         const int notches = FWheelSteps.Add(delta);
+        // A handler may close and free the form: the notches left go
+        // nowhere then.
+        const TControlWatch watch(this);
         for (int i = 0; i < std::abs(notches); ++i) {
             if (notches < 0 && OnMouseWheelDownEx) OnMouseWheelDownEx(this);
             if (notches > 0 && OnMouseWheelUpEx) OnMouseWheelUpEx(this);
+            if (watch.Gone()) return;
         }
         TForm::WndProc(M);
         return;

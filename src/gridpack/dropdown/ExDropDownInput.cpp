@@ -751,9 +751,13 @@ void TExCustomDropDown::WMLButtonUp(TMessage& M) {
 }
 
 bool TExCustomDropDown::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    // The edit's handler or an item's change handler may free the control:
+    // nothing more is done then.
+    const TControlWatch watch(this);
     const bool handled = TCustomMaskEdit::DoMouseWheel(Shift, WheelDelta, MousePos);
+    if (watch.Gone()) return true;
     const int notches = FWheelSteps.Add(WheelDelta);
-    for (int i = 0; i < std::abs(notches); ++i) {
+    for (int i = 0; i < std::abs(notches) && !watch.Gone(); ++i) {
         if (notches < 0) SelectNextItem();
         else SelectPreviousItem();
     }

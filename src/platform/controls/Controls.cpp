@@ -435,12 +435,29 @@ void TActionLink::Change() {
 // TControl
 // ---------------------------------------------------------------------------
 
+TControlWatch::TControlWatch(TControl* c) : FControl(c) {
+    if (!c) return;
+    FNext = c->FWatches;
+    c->FWatches = this;
+}
+
+TControlWatch::~TControlWatch() {
+    if (!FControl) return;
+    for (TControlWatch** w = &FControl->FWatches; *w; w = &(*w)->FNext)
+        if (*w == this) {
+            *w = FNext;
+            break;
+        }
+}
+
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
     WindowProc = [this](TMessage& m) { WndProc(m); };
     FFont.OnChange = [this](TGraphicsObject* o) { DoFontChange(o); };
 }
 
 TControl::~TControl() {
+    for (TControlWatch* w = FWatches; w; w = w->FNext) w->FControl = nullptr;
+    FWatches = nullptr;
     if (gCapture == this) gCapture = nullptr;
     ControlDestroying(this);
     FActionLink.reset();
@@ -803,8 +820,12 @@ bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) 
     if (handled) return true;
     const int notches = FWheelTurns.Add(WheelDelta);
     if (notches == 0) return FWheelTaken;
-    for (int i = 0; i < std::abs(notches); ++i)
+    // A handler may free the control: the notches left go nowhere then.
+    const TControlWatch watch(this);
+    for (int i = 0; i < std::abs(notches); ++i) {
         handled = notches < 0 ? DoMouseWheelDown(Shift, MousePos) : DoMouseWheelUp(Shift, MousePos);
+        if (watch.Gone()) return true;
+    }
     FWheelTaken = handled;
     return handled;
 }

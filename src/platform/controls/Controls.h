@@ -174,6 +174,22 @@ private:
 // TControl
 // ---------------------------------------------------------------------------
 
+// Watches a control across calls that may free it (a user's handler run
+// once per step of a loop): Gone() turns true when the control is freed.
+class TControlWatch {
+public:
+    explicit TControlWatch(TControl* c);
+    ~TControlWatch();
+    TControlWatch(const TControlWatch&) = delete;
+    TControlWatch& operator=(const TControlWatch&) = delete;
+    bool Gone() const { return FControl == nullptr; }
+
+private:
+    friend class TControl;
+    TControl* FControl;
+    TControlWatch* FNext = nullptr;
+};
+
 class TControl : public TComponent {
     KAL_CLASS(TControl, TComponent)
 public:
@@ -339,6 +355,9 @@ protected:
     friend class TWinControl;
     friend class TActionLink;
     friend struct TDragManager;
+    friend class TControlWatch;
+    // The watches of this control (TControlWatch), told when it goes.
+    TControlWatch* FWatches = nullptr;
     // Whether the control takes a drop of Source here (OnDragOver; refused
     // without one).
     virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);

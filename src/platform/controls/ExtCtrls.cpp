@@ -521,6 +521,9 @@ void TChildScroller::ScrollBy(int dx, int dy) {
 
 void TChildScroller::ScrollInView(TControl* c) {
     if (!c || c == FOwner || !FOwner->ContainsControl(c)) return;
+    // Bars that children placed since the last look call for take their
+    // room first: the client area they leave is what shows.
+    UpdateBars(false);
     // The control's window in the owner's client coordinates.
     int left = c->Left(), top = c->Top();
     for (TWinControl* p = c->Parent(); p && p != FOwner; p = p->Parent()) {
@@ -547,7 +550,15 @@ bool TChildScroller::ScrollMessage(TMessage& M) {
     case SB_LINEDOWN: at += 8; break;
     case SB_PAGEUP: at -= page; break;
     case SB_PAGEDOWN: at += page; break;
-    case SB_THUMBTRACK: case SB_THUMBPOSITION: at = int((M.WParam >> 16) & 0xFFFF); break;
+    case SB_THUMBTRACK: case SB_THUMBPOSITION: {
+        // The message carries 16 bits of the position: the bar's own
+        // track position, when those are its bits, is the whole of it.
+        at = int((M.WParam >> 16) & 0xFFFF);
+        TScrollInfo si;
+        si.fMask = SIF_TRACKPOS;
+        if (GetScrollInfo(FOwner, v ? SB_VERT : SB_HORZ, si) && (si.nTrackPos & 0xFFFF) == at) at = si.nTrackPos;
+        break;
+    }
     case SB_TOP: at = 0; break;
     case SB_BOTTOM: at = FRange(v); break;
     default: return true;
@@ -557,7 +568,7 @@ bool TChildScroller::ScrollMessage(TMessage& M) {
 }
 
 bool TChildScroller::Wheel(bool down) {
-    return SetPosition(true, FPos.Y + (down ? 1 : -1) * WheelScrollLines() * 8);
+    return SetPosition(true, WheelMoved(FPos.Y, (down ? 1 : -1) * std::int64_t(WheelProduct(WheelScrollLines(), 8))));
 }
 
 // ---------------------------------------------------------------------------
@@ -613,8 +624,8 @@ void TScrollBox::WMMouseWheel(TMessage& M) {
     // scrolls its part of them. A part too small to move a pixel yet is
     // taken when the box can still scroll that way.
     const int before = FScroll.Y;
-    const int pixels = FWheelScroll.Add(delta, std::max(WheelScrollLines(), 1) * 8);
-    if (pixels != 0) SetVertPosition(FScroll.Y - pixels);
+    const int pixels = FWheelScroll.Add(delta, WheelProduct(std::max(WheelScrollLines(), 1), 8));
+    if (pixels != 0) SetVertPosition(WheelMoved(FScroll.Y, -std::int64_t(pixels)));
     M.Result = FScroll.Y != before || (pixels == 0 && (delta < 0 ? FScroll.Y < VertRange() - ClientRect().Height() : FScroll.Y > 0)) ? 1 : 0;
 }
 

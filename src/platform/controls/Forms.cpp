@@ -294,6 +294,10 @@ void TCustomForm::UpdateScrolling() {
 }
 
 void TCustomForm::ScrollInView(TControl* c) {
+    // A scroll box it lies in shows it within itself first (the innermost
+    // first); then the form shows that part of the box.
+    for (TWinControl* p = c ? c->Parent() : nullptr; p && p != this; p = p->Parent())
+        if (auto* box = dynamic_cast<TScrollBox*>(p)) box->ScrollInView(c);
     UpdateScrolling();
     if (FScroller) FScroller->ScrollInView(c);
 }
@@ -352,6 +356,10 @@ void TCustomForm::CreateParams(TCreateParams& P) {
         if (FBorderIcons & biMaximize) P.Style |= WS_MAXIMIZEBOX;
     }
     if (FFormStyle == fsStayOnTop) P.ExStyle |= WS_EX_TOPMOST;
+    // The bars of a direction that scrolls belong to the window: a window
+    // made again (a border or style changed while scrolled) has them too.
+    if (FRange.cx) P.Style |= WS_HSCROLL;
+    if (FRange.cy) P.Style |= WS_VSCROLL;
 }
 
 void TCustomForm::PlaceOnScreen() {

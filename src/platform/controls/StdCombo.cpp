@@ -853,7 +853,9 @@ void TCustomComboBox::WMMouseWheel(TMessage& M) {
         // more steps than there are items: past that nothing moves.
         const int notches = FWheelTurns.Add(delta);
         const int steps = std::min(std::abs(notches), FItems->Count());
-        for (int i = 0; i < steps; ++i) ListKey(notches < 0 ? VK_DOWN : VK_UP);
+        // A step's change handler may free the combo: no more steps then.
+        const TControlWatch watch(this);
+        for (int i = 0; i < steps && !watch.Gone(); ++i) ListKey(notches < 0 ? VK_DOWN : VK_UP);
         M.Result = 1;
         return;
     }

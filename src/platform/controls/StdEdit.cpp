@@ -610,7 +610,7 @@ void TCustomEdit::WMMouseWheel(TMessage& M) {
     // The system's lines a notch (a page when it says so), a part of a
     // notch its part of them.
     const int lines = FWheelScroll.Add(delta, WheelScrollLines() < 0 ? visible : WheelScrollLines());
-    const int top = std::clamp(FTopLine - lines, 0, last);
+    const int top = std::clamp(WheelMoved(FTopLine, -std::int64_t(lines)), 0, last);
     if (top != FTopLine) {
         FTopLine = top;
         Invalidate();

@@ -376,7 +376,7 @@ void TCustomListBox::WMMouseWheel(TMessage& M) {
     // The system's lines a notch (a page when it says so), a part of a
     // notch its part of them.
     const int lines = FWheelScroll.Add(delta, WheelScrollLines() < 0 ? std::max(1, VisibleCount()) : WheelScrollLines());
-    if (lines != 0) SetTopIndex(FTopIndex - lines);
+    if (lines != 0) SetTopIndex(WheelMoved(FTopIndex, -std::int64_t(lines)));
     M.Result = 1;
 }
 

@@ -621,7 +621,7 @@ bool TCustomTreeView::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mou
     const int perNotch = WheelScrollLines() < 0 ? std::max(1, VisibleRowCount()) : WheelScrollLines();
     const int lines = FWheelScroll.Add(WheelDelta, perNotch);
     const TTreeNode* before = FTopItem;
-    FTopItem = rows.value(std::clamp(top - lines, 0, maxTop));
+    FTopItem = rows.value(std::clamp(WheelMoved(top, -std::int64_t(lines)), 0, maxTop));
     if (FTopItem != before) Invalidate();
     return true;
 }

@@ -9,6 +9,17 @@ namespace {
 std::atomic<std::uint32_t> gGesture{0};
 }
 
+int WheelProduct(std::int64_t a, std::int64_t b) {
+    // Both within int: the product fits 64 bits.
+    const std::int64_t p = std::clamp<std::int64_t>(a, INT32_MIN, INT32_MAX) * std::clamp<std::int64_t>(b, INT32_MIN, INT32_MAX);
+    return int(std::clamp<std::int64_t>(p, INT32_MIN, INT32_MAX));
+}
+
+int WheelMoved(int at, std::int64_t by) {
+    return int(std::clamp<std::int64_t>(std::int64_t(at) + std::clamp<std::int64_t>(by, INT32_MIN, INT32_MAX), INT32_MIN,
+                                        INT32_MAX));
+}
+
 void WheelGestureBegins() { gGesture.fetch_add(1); }
 
 int TWheelAccumulator::Add(int Delta, int StepsPerNotch) {

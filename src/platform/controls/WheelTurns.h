@@ -34,6 +34,13 @@ private:
     std::uint32_t FGesture = 0;    // the gesture the rest belongs to
 };
 
+// A position or a step size the wheel makes, held within int: a huge turn
+// times a huge step (the system's wheel lines set to the most there is)
+// answers more than a position can take, which the control's own range
+// then bounds.
+int WheelProduct(std::int64_t a, std::int64_t b);
+int WheelMoved(int at, std::int64_t by);
+
 // A touchpad begins a new scrolling gesture (the toolkit's scroll phase
 // "begin"): the rests of every control are from an earlier gesture.
 void WheelGestureBegins();

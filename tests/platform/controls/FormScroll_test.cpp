@@ -212,3 +212,143 @@ TEST_F(FormScrollTest, AnEmptyWindowCrashesNothing) {
     EXPECT_EQ(InForm(Cancel), Bounds(315, 266, 75, 28));
     EXPECT_EQ(Edit->BoundsRect(), Bounds(300, 60, 90, 21));
 }
+
+// Content past what the 16 bits of a scroll message hold: the thumb dragged
+// along the bar scrolls to the bar's own track position, to the far end
+// at the bottom; a message the program sends with its 16 bits still scrolls
+// to them.
+TEST_F(FormScrollTest, TheThumbReachesContentPastSixteenBits) {
+    NewForm();
+    Form->Show();
+    auto* box = new TScrollBox(Form);
+    box->AfterConstruction();
+    box->SetParent(Form);
+    box->SetBorderStyle(bsNone);
+    box->SetBounds(0, 0, 150, 100);
+    auto* far = new TPanel(box);
+    far->AfterConstruction();
+    far->SetParent(box);
+    far->SetBounds(0, 100000, 50, 50);
+    box->UpdateScrollBars();
+    const int last = box->VertRange() - box->ClientHeight();
+    ASSERT_GT(last, 65535);
+    const TRect thumb = box->ScrollBarsState()->PartRect(SB_VERT, sbpThumb);
+    ASSERT_FALSE(thumb.IsEmpty());
+    const int tx = (thumb.Left + thumb.Right) / 2, ty = (thumb.Top + thumb.Bottom) / 2;
+    TScrollInfo si;
+    si.fMask = SIF_TRACKPOS;
+    Input::MouseDown(box, mbLeft, tx, ty);
+    for (int y : {ty + 60, ty + box->Height()}) {
+        Input::MouseMove(box, tx, y);
+        ASSERT_TRUE(GetScrollInfo(box, SB_VERT, si));
+        EXPECT_EQ(box->VertPosition(), si.nTrackPos) << "thumb at " << y;
+    }
+    Input::MouseUp(box, mbLeft, tx, ty + box->Height());
+    EXPECT_EQ(box->VertPosition(), last);
+    EXPECT_EQ(far->Top(), 100000 - last);
+    box->Perform(WM_VSCROLL, WPARAM(SB_THUMBPOSITION) | (WPARAM(300) << 16));
+    EXPECT_EQ(box->VertPosition(), 300);
+}
+
+// Focus to a control inside a scroll box on a scrolled form: the box shows
+// it within itself, then the form shows that part of the box; a second box
+// inside the first shows it first. The form's own size is where the
+// boxes stand; the control lies far below in each box.
+TEST_F(FormScrollTest, TheFocusShowsAControlInsideScrollBoxesOnAScrolledForm) {
+    MakeDialog(bsSizeable);
+    auto* outer = new TScrollBox(Form);
+    outer->AfterConstruction();
+    outer->SetParent(Form);
+    outer->SetBounds(10, 150, 200, 100);
+    auto* inner = new TScrollBox(Form);
+    inner->AfterConstruction();
+    inner->SetParent(outer);
+    inner->SetBounds(0, 500, 150, 80);
+    auto* deep = new TEdit(Form);
+    deep->AfterConstruction();
+    deep->SetParent(outer);
+    deep->SetBounds(20, 900, 90, 21);
+    auto* deeper = new TEdit(Form);
+    deeper->AfterConstruction();
+    deeper->SetParent(inner);
+    deeper->SetBounds(40, 700, 90, 21);
+    WindowTo(220, 140);
+    ASSERT_TRUE(Bar(SB_VERT));
+    auto shown = [&](TControl* c) {
+        // Within each box it lies in, and within the form's client area.
+        const TRect r = InForm(c);
+        for (TWinControl* p = c->Parent(); p != Form; p = p->Parent()) {
+            const int top = p->WindowOriginInForm().Y + p->NCInsets().Top;
+            if (r.Top < top || r.Bottom > top + p->ClientRect().Height()) return false;
+        }
+        return Inside(c);
+    };
+    for (TEdit* e : {deep, deeper, Edit, deep}) {
+        e->SetFocus();
+        ASSERT_EQ(FocusedControl(), e);
+        EXPECT_TRUE(shown(e)) << (e == deep ? "deep" : e == deeper ? "deeper" : "edit") << " at " << InForm(e).Left << ", " << InForm(e).Top
+                              << "; outer at " << outer->VertPosition() << ", inner at " << inner->VertPosition();
+    }
+}
+
+// A scrolled form that nothing changes paints nothing more: each paint looks
+// at what the controls need, and finding the same asks for no new paint. A
+// control placed and one moved while the form is scrolled are counted in at
+// the next paint; the window back at the form's size puts every control
+// where it was put.
+TEST_F(FormScrollTest, AScrolledFormAtRestPaintsNothingMore) {
+    MakeDialog(bsSizeable);
+    WindowTo(200, 120);
+    Form->Perform(WM_VSCROLL, SB_BOTTOM);
+    Form->Perform(WM_HSCROLL, SB_BOTTOM);
+    const TPoint at = Form->ScrollPosition();
+    ASSERT_GT(at.Y, 0);
+    Form->PaintPending();
+    const int invalidated = Form->InvalidateCount(), painted = Form->PaintCount();
+    for (int i = 0; i < 3; ++i) Form->PaintPending();
+    EXPECT_EQ(Form->InvalidateCount(), invalidated);
+    EXPECT_EQ(Form->PaintCount(), painted);
+    EXPECT_EQ(Form->ScrollPosition(), at);
+    // A control placed while scrolled, where the form shows it now.
+    auto* late = new TButton(Form);
+    late->AfterConstruction();
+    late->SetParent(Form);
+    late->SetBounds(10, 10, 60, 24);
+    Form->PaintPending();
+    Form->PaintPending();
+    const int after = Form->InvalidateCount();
+    Form->PaintPending();
+    EXPECT_EQ(Form->InvalidateCount(), after);
+    Edit->SetBounds(Edit->Left() - 20, Edit->Top(), Edit->Width(), Edit->Height());
+    WindowTo(400, 300);
+    EXPECT_FALSE(Bar(SB_HORZ) || Bar(SB_VERT));
+    EXPECT_EQ(Edit->BoundsRect(), Bounds(280, 60, 90, 21));
+    EXPECT_EQ(late->BoundsRect(), Bounds(10 + at.X, 10 + at.Y, 60, 24));
+    EXPECT_EQ(InForm(Cancel), Bounds(315, 266, 75, 28));
+}
+
+// The form's window made again while it scrolls (as a change of its style
+// makes it): the bars show again with the position they had, the controls
+// stay where they stood, and the wheel and the window's size still act.
+TEST_F(FormScrollTest, AWindowMadeAgainWhileScrolledKeepsItsBars) {
+    MakeDialog(bsSizeable);
+    WindowTo(200, 120);
+    Form->Perform(WM_VSCROLL, SB_BOTTOM);
+    const TPoint at = Form->ScrollPosition();
+    const TRect cancel = InForm(Cancel);
+    ASSERT_GT(at.Y, 0);
+    Form->RecreateWnd();
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    Form->PaintPending();
+    EXPECT_TRUE(Bar(SB_VERT));
+    EXPECT_EQ(Form->ScrollPosition(), at);
+    EXPECT_EQ(InForm(Cancel), cancel);
+    TScrollInfo si;
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(Form, SB_VERT, si));
+    EXPECT_EQ(si.nPos, at.Y);
+    Input::Wheel(Title, 120);
+    EXPECT_LT(Form->ScrollPosition().Y, at.Y);
+    WindowTo(400, 300);
+    EXPECT_EQ(InForm(Cancel), Bounds(315, 266, 75, 28));
+}

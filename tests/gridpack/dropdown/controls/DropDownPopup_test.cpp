@@ -411,3 +411,22 @@ TEST_F(DropDownPopupTest, OpensWholeSidewaysOnTheMonitorOfItsEdit) {
     EXPECT_EQ(Popup->Width(), 500);
     EXPECT_EQ(Popup->Left(), 1024 - 500);
 }
+
+// A handler of the popup's wheel steps that frees the edit, and with it
+// the popup, on the first notch of a turn of three: the notches left go
+// nowhere and nothing reads the freed popup.
+TEST_F(DropDownPopupTest, AWheelStepThatFreesThePopupEndsTheTurn) {
+    Open();
+    ASSERT_TRUE(Edit->DroppedDown());
+    int steps = 0;
+    Popup->OnMouseWheelDownEx = [&steps, this](TObject*) {
+        // Last: the handler goes with the popup.
+        ++steps;
+        TExCustomDropDown* edit = Edit;
+        Edit = nullptr;
+        delete edit;
+    };
+    Input::Wheel(Popup, -3 * WHEEL_DELTA);
+    EXPECT_EQ(steps, 1);
+    Application()->ProcessMessages();
+}

@@ -321,3 +321,83 @@ TEST_F(WheelTest, TheToolkitsTurnsAddUpToNotchesWhateverTheyCarry) {
         c->Free();
     }
 }
+
+// A handler that frees its control on the first notch of a turn of several:
+// the notches left go nowhere, and nothing reads the freed control. Over a
+// panel (its own wheel event), a form (the wheel over it) and a focused
+// closed combo (its change event).
+TEST_F(WheelTest, AHandlerThatFreesItsControlEndsTheTurn) {
+    struct Case {
+        const char* Name;
+        // Makes the control and a handler that counts into `events` and
+        // frees the control; answers where the turn goes.
+        std::function<TControl*(int& events)> Make;
+    };
+    const Case cases[] = {
+        {"panel, its wheel-down event",
+         [this](int& events) -> TControl* {
+             auto* p = Place<TPanel>(20, 20, 100, 100);
+             p->OnMouseWheelDown = [&events, p](TObject*, TShiftState, TPoint, bool& handled) {
+                 ++events;
+                 handled = true;
+                 delete p;
+             };
+             return p;
+         }},
+        {"form, its wheel-down event",
+         [](int& events) -> TControl* {
+             auto* f = NewObject<TForm>(nullptr);
+             f->SetBounds(120, 120, 200, 150);
+             f->Show();
+             f->OnMouseWheelDown = [&events, f](TObject*, TShiftState, TPoint, bool& handled) {
+                 ++events;
+                 handled = true;
+                 delete f;
+             };
+             return f;
+         }},
+        {"focused closed combo, its change event",
+         [this](int& events) -> TControl* {
+             auto* c = Place<TComboBox>(20, 20, 150, 21);
+             c->SetStyle(csDropDownList);
+             for (const QString& s : NatoItems()) c->Items()->Add(s);
+             c->SetItemIndex(3);
+             c->SetFocus();
+             c->OnChange = [&events, c](TObject*) {
+                 ++events;
+                 delete c;
+             };
+             return c;
+         }},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        int events = 0;
+        TControl* c = tc.Make(events);
+        Input::Wheel(c, -3 * WHEEL_DELTA);
+        EXPECT_EQ(events, 1);
+        Application()->ProcessMessages();
+    }
+}
+
+// The system's wheel lines set to the most there is: a notch either way
+// takes every control that scrolls lines to the end of its range, and
+// nothing overflows on the way.
+TEST_F(WheelTest, TheMostWheelLinesScrollToTheEnds) {
+    const int saved = WheelScrollLines();
+    const std::vector<Subject> subjects = Subjects();  // at the usual lines
+    for (int lines : {INT_MAX, INT_MAX / 8 + 1, 1 << 24}) {
+        SetWheelScrollLines(lines);
+        for (const Subject& s : subjects) {
+            if (s.PerNotchDown == 1) continue;  // an item or a step a notch, whatever the lines
+            SCOPED_TRACE(std::string(s.Name) + ", lines " + std::to_string(lines));
+            TControl* c = s.Make();
+            Input::Wheel(c, -WHEEL_DELTA);
+            EXPECT_EQ(s.Position(), s.Highest());
+            Input::Wheel(c, WHEEL_DELTA);
+            EXPECT_EQ(s.Position(), s.Lowest);
+            c->Free();
+        }
+    }
+    SetWheelScrollLines(saved);
+}
