@@ -30,6 +30,7 @@
 #include "editors/UTransmitJ1939.h"
 #include "editors/U_Rec_Info.h"
 #include "editors/U_Sen_Info.h"
+#include "gridpack/stringgrid/ExCGrid.h"
 #include "gridpack/stringgrid/ExGrid.h"
 #include "image/dialogs/UProfinetFileName.h"
 #include "mbus/UInsertKeyWireless.h"
@@ -48,6 +49,7 @@
 #include "support/ToolkitApp.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -56,6 +58,8 @@
 #include <functional>
 #include <map>
 #include <sstream>
+
+inline void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.X << "," << p.Y << ")"; }
 
 namespace {
 
@@ -345,6 +349,52 @@ TEST_F(FormScroll, EveryFormOfEveryModelReachesEachControlInASmallerWindow) {
         }
         if (HasFatalFailure()) return;
     }
+}
+
+// A click on a cell of the KNX editor's grid, wider than the window, with the
+// form scrolled right by a page: the cell's check box ticks and the form
+// stays where it was, the clicked cell under the pointer; a second click
+// unticks it.
+TEST_F(FormScroll, AClickOnACellOfAWideGridLeavesTheFormWhereItIs) {
+    TProgramForms p;
+    MakeAll(p, 9);
+    TFKNXAccess* f = FKNXAccess;
+    f->Show();
+    Pump();
+    WindowTo(f, 600, 400);
+    ASSERT_TRUE(BarShown(f, SB_HORZ));
+    const TRect cr = f->ClientRect();
+    ScrollTo(f, SB_HORZ, cr.Width());
+    TExColumnGrid* g = f->sga;
+    const int col = 10, row = 1;  // On Change
+    const TPoint scrolled = f->ScrollPosition();
+    ASSERT_GT(scrolled.X, 0);
+    QWidget* host = f->HostWidget();
+    const QString before = g->Cells(col, row);
+    for (int click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click == 0 ? "the first click" : "the second click");
+        const TRect cell = g->CellRect(col, row);
+        const TPoint o = g->WindowOriginInForm();
+        const TRect in = g->NCInsets();
+        const TPoint at = Point(o.X + in.Left + (cell.Left + cell.Right) / 2, o.Y + in.Top + (cell.Top + cell.Bottom) / 2);
+        ASSERT_TRUE(at.X > 0 && at.X < cr.Width() && at.Y > 0 && at.Y < cr.Height())
+            << "the cell is not in view: " << at.X << ", " << at.Y;
+        const QPointF local(at.X, at.Y), global(host->mapToGlobal(QPoint(at.X, at.Y)));
+        QMouseEvent down(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(host, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(host, &up);
+        Pump();
+        EXPECT_EQ(f->ScrollPosition(), scrolled) << "the form moved from under the click";
+        const TPoint now = g->WindowOriginInForm();
+        EXPECT_EQ(now.X + in.Left + (g->CellRect(col, row).Left + g->CellRect(col, row).Right) / 2, at.X)
+            << "the clicked cell moved";
+        EXPECT_EQ(g->Col(), col);
+        EXPECT_EQ(g->Row(), row);
+        if (click == 0) EXPECT_NE(g->Cells(col, row), before) << "the box did not tick";
+    }
+    EXPECT_EQ(g->Cells(col, row), before) << "ticked and unticked";
+    f->Hide();
 }
 
 } // namespace

@@ -11,16 +11,24 @@
 
 #include "app/LbButton.h"
 #include "app/ULanguage.h"
+#include "app/UComon.h"
+#include "app/UOpenConf.h"
+#include "platform/core/Files.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
+#include <string>
+
+inline void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.X << "," << p.Y << ")"; }
 
 namespace {
 
@@ -131,6 +139,49 @@ TEST_F(X11ScrollingForm, TheMBusDialogMadeLowerReachesOkByTheBarAndByTab)
         EXPECT_TRUE(ShowsOnScreen(d, d->Btn_OK));
         d->SetModalResult(mrCancel);
     });
+}
+
+// Open Configuration with 40 projects in a window of 300 x 200 (it shows its
+// bars): the wheel turned through the X server with the pointer over the
+// project list scrolls the list, three projects a notch, and the dialog
+// stays where it was.
+TEST_F(X11ScrollingForm, TheWheelOverTheProjectListOfASmallOpenConfigurationScrollsTheList)
+{
+    const QString savedProjects = Dir_Projects;
+    Dir_Projects = PathJoin(Tmp.path(), QStringLiteral("PROJECTS"));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(QDir().mkpath(PathJoin(Dir_Projects, QStringLiteral("Project %1").arg(i, 2, 10, QLatin1Char('0')))));
+    auto d = std::make_unique<TFOpenConf>(nullptr);
+    d->AfterConstruction();
+    d->Show();
+    QWidget* w = d->HostWidget();
+    PumpFor(300);
+    ASSERT_EQ(d->ListBox1->Items()->Count(), 40);
+    XDoTool({QStringLiteral("windowsize"), QString::number(w->winId()), QStringLiteral("300"), QStringLiteral("200")});
+    PumpUntil([&] { return d->ClientHeight() < 351 && VertBar(d.get()); }, 3000);
+    PumpFor(300);
+    ASSERT_TRUE(VertBar(d.get())) << "no scroll bar in a window of 300 x 200";
+    d->ListBox1->SetTopIndex(0);
+    const TPoint form = d->ScrollPosition();
+    const TPoint list = d->ListBox1->WindowOriginInForm();
+    const QPoint over = ClientOnScreen(d.get()) + QPoint(list.X + 30, list.Y + 30);
+    ASSERT_LT(list.Y + 30, d->ClientHeight()) << "the list is not in view";
+    struct Turn {
+        const char* Button;  // 4 away from the user, 5 towards
+        int Top;
+    };
+    for (const Turn t : {Turn{"5", 3}, Turn{"5", 6}, Turn{"4", 3}}) {
+        SCOPED_TRACE(std::string("button ") + t.Button);
+        XDoTool({QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y()), QStringLiteral("click"),
+                 QString::fromLatin1(t.Button)});
+        PumpUntil([&] { return d->ListBox1->TopIndex() == t.Top; }, 2000);
+        PumpFor(100);
+        EXPECT_EQ(d->ListBox1->TopIndex(), t.Top) << "the list did not scroll";
+        EXPECT_EQ(d->ScrollPosition(), form) << "the dialog scrolled";
+    }
+    d->Hide();
+    d.reset();
+    Dir_Projects = savedProjects;
 }
 
 } // namespace

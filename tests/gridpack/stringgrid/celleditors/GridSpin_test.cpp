@@ -4,6 +4,10 @@
 #include "gridpack/stringgrid/ExCGrid.h"
 #include "gridpack/stringgrid/ExGridSpin.h"
 
+#include <QWheelEvent>
+
+#include <vector>
+
 namespace {
 class GridSpinTest : public EditingTest {
 protected:
@@ -163,4 +167,39 @@ TEST_F(GridSpinTest, ButtonClicksReportToTheGridAndARefusedEnterStaysOpen)
     EXPECT_EQ(Grid->Cells(1, 2), "5");
     EXPECT_TRUE(Grid->FNoAutoAdvance);
     Grid->OnCellValidate = nullptr;
+}
+
+// The wheel over the open spin editor steps its value as the Up and Down
+// keys do, a step a whole notch however the notch comes (whole, in a fine
+// wheel's turns, in one turn of two notches); the grid's current row stays.
+TEST_F(GridSpinTest, TheWheelOverTheOpenEditorStepsItsValue)
+{
+    struct Case {
+        const char* Name;
+        std::vector<int> Deltas;
+        int Steps;
+    };
+    const Case cases[] = {
+        {"a notch away from the user", {120}, 1},
+        {"a notch towards the user", {-120}, -1},
+        {"two notches in one turn", {240}, 2},
+        {"a notch as eight turns of 15", std::vector<int>(8, -15), -1},
+        {"half a notch", {60}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->SetCells(1, 3, "50");
+        Open(1, 3);
+        const TPoint o = Spin()->WindowOriginInForm();
+        for (int d : c.Deltas) {
+            QWheelEvent w(QPointF(o.X + 5, o.Y + 5), QPointF(o.X + 5, o.Y + 5), QPoint(), QPoint(0, d), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            Input::TranslateQtEvent(Form, &w);
+            DrainPostedMessages();
+        }
+        EXPECT_TRUE(Spin()->Visible());
+        EXPECT_EQ(Spin()->Value(), 50 + c.Steps);
+        EXPECT_EQ(Grid->Row(), 3);
+        Key(VK_ESCAPE);
+    }
 }

@@ -3,8 +3,14 @@
 // auto-repeat.
 #include "gridpack/stringgrid/inplace/EditTestKit.h"
 #include "gridpack/stringgrid/sgspin.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/core/FormatSettings.h"
 #include "support/FixedClock.h"
+
+#include <QWheelEvent>
+
+#include <string>
+#include <vector>
 
 namespace {
 class SpinTest : public EditingTest {
@@ -257,4 +263,61 @@ TEST_F(SpinTest, HoldingAButtonRepeatsAfter400ThenEvery100Ms)
     EXPECT_FALSE(up->RepeatTimer()->Enabled());
     // The press moved the focus to the edit.
     EXPECT_TRUE(Spin->Focused());
+}
+
+// The wheel over a spin edit in a scroll box: with the focus the spin edit
+// steps its value, a step a whole notch however the notch comes, and the
+// box stays; without the focus it takes none of the wheel, and the box
+// scrolls. Either way no turn is lost in the spin edit's one line.
+TEST_F(SpinTest, TheWheelStepsAFocusedSpinEditOrScrollsTheBoxItLiesIn)
+{
+    auto* box = NewObject<TScrollBox>(Form);
+    box->SetParent(Form);
+    box->SetBounds(150, 10, 200, 150);
+    auto* far = NewObject<TPanel>(Form);
+    far->SetParent(box);
+    far->SetBounds(0, 600, 50, 50);
+    auto* inBox = NewObject<TSgSpinEdit>(Form);
+    inBox->SetParent(box);
+    inBox->SetBounds(10, 60, 120, 24);
+    box->UpdateScrollBars();
+    struct Case {
+        const char* Name;
+        std::vector<QPoint> Turns;  // (angle, pixels)
+        int Steps;
+    };
+    const Case cases[] = {
+        {"a notch up", {{120, 0}}, 1},
+        {"a notch down", {{-120, 0}}, -1},
+        {"two notches in one turn", {{240, 0}}, 2},
+        {"a notch as eight turns of 15", std::vector<QPoint>(8, QPoint(-15, 0)), -1},
+        {"ten pixels, no angle", {{0, 10}}, 1},
+    };
+    for (const bool focused : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (focused ? ", focused" : ", not focused"));
+            box->SetVertPosition(40);
+            inBox->SetValue(50);
+            if (focused)
+                inBox->SetFocus();
+            else
+                Spin->SetFocus();
+            const TPoint o = inBox->WindowOriginInForm();
+            const QPointF at(o.X + 5, o.Y + 5);
+            for (const QPoint& t : c.Turns) {
+                QWheelEvent w(at, at, QPoint(0, t.y()), QPoint(0, t.x()), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+                Input::TranslateQtEvent(Form, &w);
+            }
+            DrainPostedMessages();
+            if (focused) {
+                EXPECT_EQ(inBox->Value(), 50 + c.Steps);
+                EXPECT_EQ(box->VertPosition(), 40) << "the box scrolled";
+            } else {
+                EXPECT_EQ(inBox->Value(), 50);
+                EXPECT_EQ(box->VertPosition() < 40, c.Steps > 0) << "the box at " << box->VertPosition();
+                EXPECT_EQ(box->VertPosition() > 40, c.Steps < 0) << "the box at " << box->VertPosition();
+            }
+        }
+    }
 }
