@@ -10,6 +10,7 @@
 #include "platform/graphics/Resources.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 const TColor kNone = TColor(0x1FFFFFFF);
@@ -604,6 +605,35 @@ void TSgSpinEdit::Step(bool Up, bool Page)
 
 void TSgSpinEdit::WndProc(TMessage& M)
 {
+    if (M.Msg == WM_MOUSEWHEEL) {
+        // With the focus the wheel steps the value as the Up and Down keys
+        // do, a step a whole notch (a part of a notch waits for the rest);
+        // without it, or read-only, the spin edit takes none of the wheel,
+        // which goes on to its parent (a scroll box, a scrolled form). Its
+        // one line is never scrolled.
+        if (!Focused() || ReadOnly()) {
+            TCustomControl::WMMouseWheel(M);
+            return;
+        }
+        const int delta = static_cast<std::int16_t>((M.WParam >> 16) & 0xFFFF);
+        bool handled = false;
+        if (OnMouseWheel)
+            OnMouseWheel(this, KeysToShiftState(M.WParam & 0xFFFF), delta,
+                         Point(GetXLParam(M.LParam), GetYLParam(M.LParam)), handled);
+        M.Result = 1;
+        if (handled)
+            return;
+        const int notches = FWheelTurns.Add(delta);
+        // A step's change handler may free the spin edit: no more steps then.
+        const TControlWatch watch(this);
+        for (int i = 0; i < std::abs(notches) && !watch.Gone(); ++i) {
+            if (notches > 0)
+                UpClick(false);
+            else
+                DownClick(false);
+        }
+        return;
+    }
     if (M.Msg == WM_KEYDOWN) {
         switch (M.WParam) {
         case VK_PRIOR: UpClick(true); M.Result = 0; return;

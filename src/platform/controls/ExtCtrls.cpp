@@ -618,15 +618,24 @@ void TScrollBox::ScrollInView(TControl* c) { FScroller.ScrollInView(c); }
 
 void TScrollBox::WMMouseWheel(TMessage& M) {
     const int delta = static_cast<std::int16_t>((M.WParam >> 16) & 0xFFFF);
-    TCustomControl::WMMouseWheel(M);
-    if (M.Result) return;
+    // The wheel events first, then the box scrolls itself; only a turn it
+    // cannot use (at its end that way) goes on to the parent, so a scroll
+    // box on a scrolled form scrolls before the form does.
+    if (DoMouseWheel(KeysToShiftState(M.WParam & 0xFFFF), delta, Point(GetXLParam(M.LParam), GetYLParam(M.LParam)))) {
+        M.Result = 1;
+        return;
+    }
+    if (delta != 0 && (delta < 0 ? FScroll.Y >= VertRange() - ClientRect().Height() : FScroll.Y <= 0)) {
+        FWheelScroll.Reset();
+        if (Parent()) M.Result = Parent()->Perform(M.Msg, M.WParam, M.LParam);
+        return;
+    }
     // Eight pixels a line, the system's lines a notch; a part of a notch
-    // scrolls its part of them. A part too small to move a pixel yet is
-    // taken when the box can still scroll that way.
-    const int before = FScroll.Y;
+    // scrolls its part of them (a part too small to move a pixel yet waits
+    // for the rest).
     const int pixels = FWheelScroll.Add(delta, WheelProduct(std::max(WheelScrollLines(), 1), 8));
     if (pixels != 0) SetVertPosition(WheelMoved(FScroll.Y, -std::int64_t(pixels)));
-    M.Result = FScroll.Y != before || (pixels == 0 && (delta < 0 ? FScroll.Y < VertRange() - ClientRect().Height() : FScroll.Y > 0)) ? 1 : 0;
+    M.Result = 1;
 }
 
 void TScrollBox::Paint() {

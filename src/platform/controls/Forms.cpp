@@ -1,6 +1,7 @@
 #include "platform/controls/Forms.h"
 
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/FocusPart.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Monitors.h"
 #include "platform/controls/ScrollBars.h"
@@ -216,6 +217,48 @@ TNeed ChildrenNeed(const TWinControl* c, int dx, int dy) {
 }
 }  // namespace
 
+namespace {
+// The form's bars show the range with the client area as their page, and
+// the position lies within the range.
+bool BarsMatch(TCustomForm* f, TSize range, TPoint pos) {
+    const TRect cr = f->ClientRect();
+    for (const bool vert : {false, true}) {
+        const int r = vert ? range.cy : range.cx, page = vert ? cr.Height() : cr.Width(), at = vert ? pos.Y : pos.X;
+        if (at < 0 || at > std::max(0, r - page)) return false;
+        if (r == 0) continue;
+        TScrollInfo si;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        GetScrollInfo(f, vert ? SB_VERT : SB_HORZ, si);
+        if (si.nMax != r - 1 || int(si.nPage) != std::min(std::max(1, page), r) || si.nPos != at) return false;
+    }
+    return true;
+}
+
+// The part of a control that has the focus, in the form's client
+// coordinates: what the control names (a grid's current cell, a list's
+// current item), within its window, else its whole window.
+TRect FocusedPartInForm(TControl* c) {
+    const TPoint o = c->WindowOriginInForm();
+    const TRect whole = Bounds(o.X, o.Y, c->Width(), c->Height());
+    TRect part;
+    if (c->Perform(CM_FOCUSPART, 0, LPARAM(&part)) == 0) return whole;
+    const auto* w = dynamic_cast<const TWinControl*>(c);
+    const TRect in = w ? w->NCInsets() : TRect();
+    TRect shown;
+    const TRect at = Bounds(o.X + in.Left + part.Left, o.Y + in.Top + part.Top, part.Width(), part.Height());
+    return IntersectRect(shown, at, whole) ? shown : whole;
+}
+
+// How far a view must move to show [from, from + size) of an area of
+// `room`: nothing when it shows whole, or when it is larger than the area
+// and fills it; else the least that shows it, its start first.
+int LeastToShow(int from, int size, int room) {
+    if (from >= 0 && from + size <= room) return 0;
+    if (size > room) return from <= 0 && from + size >= room ? 0 : from;
+    return from < 0 ? from : from + size - room;
+}
+}  // namespace
+
 bool TCustomForm::CanScroll() const {
     // A frameless form scrolls only while modal (the scan window's key
     // entry): otherwise it is a pop-up (a drop-down form).
@@ -275,7 +318,20 @@ void TCustomForm::UpdateScrolling() {
         // form's own size in it (its margins as designed), or over what
         // they need where that is more.
         const TSize range(h ? std::max(own.cx, need.W) : 0, v ? std::max(own.cy, need.H) : 0);
-        if (range == FRange) break;
+        if (range == FRange) {
+            // The range holds, but the window may have another size than
+            // when the bars were set: their page is the client area, and
+            // the position stays within the range (the form's far edge at
+            // the client area's edge, no empty strip beyond it).
+            if (FScroller && !BarsMatch(this, FRange, pos)) {
+                FScroller->UpdateBars();
+                FScroller->SetPosition(false, pos.X);
+                FScroller->SetPosition(true, pos.Y);
+                NoteContentSize();
+                Invalidate();
+            }
+            break;
+        }
         FRange = range;
         if (!FScroller) {
             if (!range.cx && !range.cy) break;
@@ -299,7 +355,18 @@ void TCustomForm::ScrollInView(TControl* c) {
     for (TWinControl* p = c ? c->Parent() : nullptr; p && p != this; p = p->Parent())
         if (auto* box = dynamic_cast<TScrollBox*>(p)) box->ScrollInView(c);
     UpdateScrolling();
-    if (FScroller) FScroller->ScrollInView(c);
+    if (!FScroller || !c || c == this || !ContainsControl(c)) return;
+    // In a direction the whole control fits the client area it shows whole;
+    // in one it does not, the part of it that has the focus.
+    const TPoint o = c->WindowOriginInForm();
+    const TRect part = FocusedPartInForm(c), cr = ClientRect();
+    const int dx = c->Width() <= cr.Width() ? LeastToShow(o.X, c->Width(), cr.Width())
+                                            : LeastToShow(part.Left, part.Width(), cr.Width());
+    const int dy = c->Height() <= cr.Height() ? LeastToShow(o.Y, c->Height(), cr.Height())
+                                              : LeastToShow(part.Top, part.Height(), cr.Height());
+    const TPoint at = FScroller->Position();
+    if (dx) FScroller->SetPosition(false, at.X + dx);
+    if (dy) FScroller->SetPosition(true, at.Y + dy);
 }
 
 void TCustomForm::TakeWindowArea(int w, int h, bool keepOwnSize) {
@@ -722,8 +789,11 @@ bool TCustomForm::SetFocusedControl(TWinControl* c) {
         t->Perform(CM_ENTER);
         if (!stillFocused()) return false;
     }
-    // The control that takes the focus is scrolled into view.
-    if (c != this) ScrollInView(c);
+    // The control that takes the focus is scrolled into view, unless it
+    // takes it from a press (or the activation a press brings): what the
+    // user pointed at stays under the pointer.
+    const bool pressed = GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 || GetKeyState(VK_MBUTTON) < 0;
+    if (c != this && !pressed) ScrollInView(c);
     return true;
 }
 

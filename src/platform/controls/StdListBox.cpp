@@ -1,6 +1,7 @@
 // The list box: items and selection (single or multiple), scrolling,
 // keyboard, mouse and owner drawing.
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/FocusPart.h"
 #include "platform/controls/ScrollBars.h"
 
 #include <algorithm>
@@ -280,6 +281,12 @@ void TCustomListBox::WndProc(TMessage& M) {
         SetTopIndex(std::clamp(top, 0, std::max(0, si.nMax - int(si.nPage) + 1)));
         return;
     }
+    case CM_FOCUSPART:
+        // The current item where the list shows it.
+        if (FItemIndex < 0 || FItemIndex >= FItems->Count()) break;
+        *reinterpret_cast<TRect*>(M.LParam) = ItemRect(FItemIndex);
+        M.Result = 1;
+        return;
     case LB_GETITEMHEIGHT: M.Result = ItemHeight(); return;
     case LB_SETITEMHEIGHT: SetItemHeight(int(M.LParam)); return;
     case LB_GETSELCOUNT: M.Result = SelCount(); return;
@@ -371,12 +378,29 @@ void TCustomListBox::WMLButtonDblClk(TMessage& M) {
 
 void TCustomListBox::WMMouseWheel(TMessage& M) {
     const int delta = static_cast<std::int16_t>((M.WParam >> 16) & 0xFFFF);
-    TCustomControl::WMMouseWheel(M);
-    if (M.Result) return;
+    // The wheel events first, then the list scrolls itself. Only a turn it
+    // cannot use (its last page shown, or its first item on top, that way)
+    // goes on to the parent, as a scroll area of the toolkit hands on what
+    // it does not take: a scrolled form or a scroll box around the list
+    // never takes a turn the list could use.
+    if (DoMouseWheel(KeysToShiftState(M.WParam & 0xFFFF), delta, Point(GetXLParam(M.LParam), GetYLParam(M.LParam)))) {
+        M.Result = 1;
+        return;
+    }
+    // The last page ends with the last item, as the bar's does.
+    TScrollInfo si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    GetScrollInfo(this, SB_VERT, si);
+    const int last = FItems->Count() > 0 ? std::clamp(si.nMax - int(si.nPage) + 1, 0, int(FItems->Count()) - 1) : 0;
+    if (delta != 0 && (delta < 0 ? FTopIndex >= last : FTopIndex <= 0)) {
+        FWheelScroll.Reset();
+        if (Parent()) M.Result = Parent()->Perform(M.Msg, M.WParam, M.LParam);
+        return;
+    }
     // The system's lines a notch (a page when it says so), a part of a
     // notch its part of them.
     const int lines = FWheelScroll.Add(delta, WheelScrollLines() < 0 ? std::max(1, VisibleCount()) : WheelScrollLines());
-    if (lines != 0) SetTopIndex(WheelMoved(FTopIndex, -std::int64_t(lines)));
+    if (lines != 0) SetTopIndex(std::clamp(WheelMoved(FTopIndex, -std::int64_t(lines)), 0, std::max(last, FTopIndex)));
     M.Result = 1;
 }
 

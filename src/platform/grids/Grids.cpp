@@ -1,5 +1,6 @@
 #include "platform/grids/Grids.h"
 
+#include "platform/controls/FocusPart.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/Timers.h"
@@ -1289,8 +1290,17 @@ void TCustomGrid::WndProc(TMessage& M) {
     switch (M.Msg) {
     case WM_VSCROLL: WMVScroll(M); return;
     case WM_HSCROLL: WMHScroll(M); return;
-    default: TCustomControl::WndProc(M); return;
+    case CM_FOCUSPART: {
+        // The current cell, where the grid shows it.
+        const TRect r = CellRect(Col(), Row());
+        if (r.IsEmpty()) break;
+        *reinterpret_cast<TRect*>(M.LParam) = r;
+        M.Result = 1;
+        return;
     }
+    default: break;
+    }
+    TCustomControl::WndProc(M);
 }
 
 // ---------------------------------------------------------------------------

@@ -205,7 +205,7 @@ TEST_F(ScrolledFormInputTest, WhatTheControlCannotUseGoesOnToTheBoxOrTheForm) {
     MakeForm(400, 300);
     TScrollBox* box = ScrollingBox(Form, 180, 40, 100, 150);
     TListBox* list = FillList(Put<TListBox>(Form, 20, 40, 150, 100), 40);
-    TListBox* boxList = FillList(Put<TListBox>(box, 10, 10, 70, 60), 5);
+    TListBox* boxList = FillList(Put<TListBox>(box, 10, 10, 70, 100), 5);
     TEdit* edit = Put<TEdit>(Form, 20, 150, 150, 21);
     WindowTo(300, 200);
     const int last = list->Items()->Count() - 1;
@@ -242,8 +242,9 @@ TEST_F(ScrolledFormInputTest, WhatTheControlCannotUseGoesOnToTheBoxOrTheForm) {
 // to either end of a direction, its window then made a pixel, ten and two
 // hundred pixels larger and smaller in that direction. The page is the
 // client area, the position within the range, and the form's far edge never
-// stands inside the client area while the form scrolls (no empty strip); a
-// window as large as the form shows no bar at all.
+// stands inside the client area while the form scrolls (no empty strip: a
+// form at its far end stays there as its window grows); a window as large
+// as the form shows no bar at all.
 TEST_F(ScrolledFormInputTest, TheBarsFollowEveryWindowSize) {
     MakeForm(400, 300);
     const TSize own(400, 300);
@@ -281,7 +282,7 @@ TEST_F(ScrolledFormInputTest, TheBarsFollowEveryWindowSize) {
                         TScrollInfo si;
                         si.fMask = SIF_ALL;
                         ASSERT_TRUE(GetScrollInfo(Form, bar, si));
-                        EXPECT_EQ(int(si.nPage), client) << "the page is not the client area";
+                        EXPECT_EQ(int(si.nPage), std::max(1, client)) << "the page is not the client area";
                         EXPECT_EQ(si.nPos, pos);
                         EXPECT_EQ(si.nMax, range - 1);
                         EXPECT_GE(pos, 0);
@@ -291,8 +292,9 @@ TEST_F(ScrolledFormInputTest, TheBarsFollowEveryWindowSize) {
                         const TPoint far = Far->WindowOriginInForm();
                         EXPECT_EQ(bar == SB_HORZ ? far.X : far.Y, (bar == SB_HORZ ? own.cx - 70 : own.cy - 30) - pos);
                     }
-                    if (farEnd && Form->HasScrollBarsState() && Form->ScrollBarsState()->Bar(which).Shown) {
-                        // Still at the far end: the form's far edge at the client area's.
+                    if (farEnd && by > 0 && Form->HasScrollBarsState() && Form->ScrollBarsState()->Bar(which).Shown) {
+                        // Still at the far end of a window grown: the form's
+                        // far edge at the client area's.
                         const int client = which == SB_HORZ ? cr.Width() : cr.Height();
                         const int pos = which == SB_HORZ ? Form->ScrollPosition().X : Form->ScrollPosition().Y;
                         EXPECT_EQ(pos, (which == SB_HORZ ? own.cx : own.cy) - client) << "not at the far end";
@@ -366,9 +368,11 @@ TEST_F(ScrolledFormInputTest, AClickNeverScrollsTheFormTheFocusShowsItsFocusedPa
     }
     // The program's focus to the tall list, out of view, its current item
     // at its bottom: the form shows that item.
+    first->SetFocus();
     ScrollFormTo(0, 0);
     tall->SetItemIndex(35);
     tall->SetFocus();
+    ASSERT_EQ(FocusedControl(), tall);
     const TPoint o = tall->WindowOriginInForm();
     const TRect item = tall->ItemRect(35);
     const int itemTop = o.Y + 2 + item.Top, itemBottom = o.Y + 2 + item.Bottom;

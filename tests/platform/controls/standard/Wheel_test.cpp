@@ -8,6 +8,7 @@
 
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/ScrollBars.h"
 #include "platform/controls/TreeView.h"
 #include "support/NatoItems.h"
 
@@ -56,7 +57,7 @@ protected:
                  List = l;
                  return l;
              },
-             [this] { return List->TopIndex(); }, WheelScrollLines(), 0, [] { return 199; } /* the last item on top */},
+             [this] { return List->TopIndex(); }, WheelScrollLines(), 0, [this] { return ListLastTop(); }},
             {"memo",
              [this] {
                  auto* m = Place<TMemo>(20, 20, 150, 100);
@@ -120,6 +121,13 @@ protected:
         return rows;
     }
     int TreeVisible() { return Tree->VisibleRowCount(); }
+    // The list's top item with its last page shown, as its bar ends.
+    int ListLastTop() {
+        TScrollInfo si;
+        si.fMask = SIF_RANGE | SIF_PAGE;
+        GetScrollInfo(List, SB_VERT, si);
+        return si.nMax - int(si.nPage) + 1;
+    }
     int BoxRange() { return Box->VertRange() - Box->ClientRect().Height(); }
 
     // A scroll box at 20, 20 with a panel far below its view, scrolled down
