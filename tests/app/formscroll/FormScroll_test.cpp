@@ -40,6 +40,7 @@
 #include "mbus/UScanDecode.h"
 #include "mbus/UScanModbusStart.h"
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/FocusPart.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Input.h"
@@ -149,6 +150,24 @@ bool InView(TCustomForm* f, TControl* c, const TRect& own) {
            r.Height() >= std::min({own.Height(), c->Height(), cr.Height()});
 }
 
+// The control with the focus shows: whole in a direction the client area
+// holds it, else the part of it that has the focus (a grid's current cell, a
+// list's current item) as far as the client area holds that.
+bool FocusShown(TCustomForm* f, TWinControl* c, const TRect& own) {
+    TRect part;
+    if (c->Perform(CM_FOCUSPART, 0, LPARAM(&part)) == 0) return InView(f, c, own);
+    const TPoint o = c->WindowOriginInForm();
+    const TRect in = c->NCInsets(), cr = f->ClientRect();
+    auto holds = [](int from, int size, int room) {
+        return size <= room ? from >= 0 && from + size <= room : from <= 0 && from + size >= room;
+    };
+    const bool across = c->Width() <= cr.Width() ? holds(o.X, c->Width(), cr.Width())
+                                                 : holds(o.X + in.Left + part.Left, part.Width(), cr.Width());
+    const bool down = c->Height() <= cr.Height() ? holds(o.Y, c->Height(), cr.Height())
+                                                 : holds(o.Y + in.Top + part.Top, part.Height(), cr.Height());
+    return across && down;
+}
+
 void ScrollTo(TCustomForm* f, int which, int pos) {
     f->Perform(which == SB_VERT ? WM_VSCROLL : WM_HSCROLL, WPARAM(SB_THUMBPOSITION | (pos << 16)));
     f->Perform(which == SB_VERT ? WM_VSCROLL : WM_HSCROLL, WPARAM(SB_ENDSCROLL));
@@ -186,7 +205,8 @@ void CheckAt(const std::string& form, TCustomForm* f, int w, int h, const std::m
             ADD_FAILURE() << Name(c) << " " << Str(r) << " is never wholly in the client area "
                           << Str(f->ClientRect()) << " (bars: " << BarShown(f, SB_HORZ) << BarShown(f, SB_VERT)
                           << ")";
-        // Tab through the whole tab order: the focused control shows.
+        // Tab through the whole tab order: the focused control shows, or the
+        // part of it that has the focus.
         QList<TWinControl*> order;
         f->GetTabOrderList(order);
         for (int i = 0; i < order.size() + 1; ++i) {
@@ -195,7 +215,7 @@ void CheckAt(const std::string& form, TCustomForm* f, int w, int h, const std::m
             if (!now || GetParentForm(now) != f || !own.count(now)) continue;
             TRect shows;
             now->VisibleRectInForm(shows);
-            EXPECT_TRUE(InView(f, now, own.at(now)))
+            EXPECT_TRUE(FocusShown(f, now, own.at(now)))
                 << Name(now) << " " << Str(own.at(now)) << " has the focus but shows " << Str(shows) << " in "
                 << Str(f->ClientRect()) << ", scrolled to (" << GetScrollPos(f, SB_HORZ) << ","
                 << GetScrollPos(f, SB_VERT) << "), bars " << BarShown(f, SB_HORZ) << BarShown(f, SB_VERT);
@@ -354,7 +374,7 @@ TEST_F(FormScroll, EveryFormOfEveryModelReachesEachControlInASmallerWindow) {
 // A click on a cell of the KNX editor's grid, wider than the window, with the
 // form scrolled right by a page: the cell's check box ticks and the form
 // stays where it was, the clicked cell under the pointer; a second click
-// unticks it.
+// unticks it ("N").
 TEST_F(FormScroll, AClickOnACellOfAWideGridLeavesTheFormWhereItIs) {
     TProgramForms p;
     MakeAll(p, 9);
@@ -370,7 +390,7 @@ TEST_F(FormScroll, AClickOnACellOfAWideGridLeavesTheFormWhereItIs) {
     const TPoint scrolled = f->ScrollPosition();
     ASSERT_GT(scrolled.X, 0);
     QWidget* host = f->HostWidget();
-    const QString before = g->Cells(col, row);
+    ASSERT_NE(g->Cells(col, row), QStringLiteral("Y"));
     for (int click = 0; click < 2; ++click) {
         SCOPED_TRACE(click == 0 ? "the first click" : "the second click");
         const TRect cell = g->CellRect(col, row);
@@ -391,9 +411,9 @@ TEST_F(FormScroll, AClickOnACellOfAWideGridLeavesTheFormWhereItIs) {
             << "the clicked cell moved";
         EXPECT_EQ(g->Col(), col);
         EXPECT_EQ(g->Row(), row);
-        if (click == 0) EXPECT_NE(g->Cells(col, row), before) << "the box did not tick";
+        EXPECT_EQ(g->Cells(col, row), click == 0 ? QStringLiteral("Y") : QStringLiteral("N"))
+            << "the box did not follow the click";
     }
-    EXPECT_EQ(g->Cells(col, row), before) << "ticked and unticked";
     f->Hide();
 }
 
