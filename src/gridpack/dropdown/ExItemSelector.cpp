@@ -514,6 +514,8 @@ void TCustomItemSelector::CMMouseLeave(TMessage& M) {
 // TExCustomItemSelector
 // ---------------------------------------------------------------------------
 
+void TExCustomItemSelector::WMMouseWheel(TMessage& M) { TCustomControl::WMMouseWheel(M); }
+
 TExCustomItemSelector::TExCustomItemSelector(TComponent* AOwner) : TScrollBox(AOwner) {
     // A scrolling control without a frame of its own: the popup draws it.
     SetBorderStyle(bsNone);

@@ -206,6 +206,10 @@ public:
 protected:
     void WMGetDlgCode(TMessage& M) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // The wheel steps the drop-down's item: the turn goes to the popup form
+    // around the selector (its wheel events select the next item), never
+    // scrolls the selector as a scroll box of its own.
+    void WMMouseWheel(TMessage& M) override;
 
 private:
     template <class F>

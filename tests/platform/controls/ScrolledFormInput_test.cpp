@@ -10,6 +10,7 @@
 #include "platform/controls/FormHost.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/TreeView.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -144,11 +145,11 @@ protected:
 
 }  // namespace
 
-// The wheel over a list or a memo on a scrolled form, and inside a scroll
-// box on it: the control under the pointer scrolls its lines, the system's
+// The wheel over a list, a memo or a tree on a scrolled form, and over a list
+// or a memo inside a scroll box on it: the control under the pointer scrolls its lines, the system's
 // lines a notch, whether the notch comes whole or as a touchpad's or a fine
 // wheel's turns; neither the form nor the box moves.
-TEST_F(ScrolledFormInputTest, TheWheelScrollsTheListOrMemoUnderThePointerNotTheForm) {
+TEST_F(ScrolledFormInputTest, TheWheelScrollsTheControlUnderThePointerNotTheForm) {
     MakeForm(400, 300);
     TScrollBox* box = ScrollingBox(Form, 180, 40, 100, 150);
     struct Subject {
@@ -168,9 +169,14 @@ TEST_F(ScrolledFormInputTest, TheWheelScrollsTheListOrMemoUnderThePointerNotTheF
         return std::function<void(int)>(
             [m](int v) { m->Perform(WM_VSCROLL, WPARAM(SB_THUMBPOSITION) | (WPARAM(v) << 16)); });
     };
+    auto* tree = Put<TTreeView>(Form, 20, 260, 150, 100);
+    QList<TTreeNode*> nodes;
+    for (int i = 0; i < 60; ++i) nodes << tree->Items()->AddChild(nullptr, QStringLiteral("node %1").arg(i));
     const Subject subjects[] = {
         {"list on the form", list, listTop(list), listSet(list)},
         {"memo on the form", memo, memoTop(memo), memoSet(memo)},
+        {"tree on the form", tree, [&] { return int(nodes.indexOf(tree->TopItem())); },
+         [&](int v) { tree->SetTopItem(nodes.value(v)); }},
         {"list in a scroll box", boxList, listTop(boxList), listSet(boxList)},
         {"memo in a scroll box", boxMemo, memoTop(boxMemo), memoSet(boxMemo)},
     };
