@@ -3,7 +3,9 @@
 // shows its vertical bar, a click on the bar through the X server brings OK
 // on the screen, Tab lands on OK with the button in view, and the window
 // back at the dialog's size shows it without bars. Read back from the
-// server's screen.
+// server's screen. On dialogs in windows smaller than themselves, the wheel
+// over a list scrolls the list, and a click on a cell leaves the form where
+// it stands.
 #include "display/DisplayKit.h"
 #include "display/MBusDialogRun.h"
 #include "display/windows/OnTheXServer.h"
@@ -13,12 +15,15 @@
 #include "app/ULanguage.h"
 #include "app/UComon.h"
 #include "app/UOpenConf.h"
+#include "editors/UKNXAccess.h"
+#include "gridpack/stringgrid/ExCGrid.h"
 #include "platform/core/Files.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -182,6 +187,56 @@ TEST_F(X11ScrollingForm, TheWheelOverTheProjectListOfASmallOpenConfigurationScro
     d->Hide();
     d.reset();
     Dir_Projects = savedProjects;
+}
+
+// The KNX editor in a window of 600 x 400, scrolled right by a page: a click
+// through the X server on row 1's On Change cell ticks its box and leaves
+// the form where it was, the cell under the pointer; a second click unticks
+// it, and the form still stands.
+TEST_F(X11ScrollingForm, AClickOnACellOfTheKnxEditorScrolledRightLeavesTheFormWhereItIs)
+{
+    Model_Code = 9;
+    const QString savedKnx = File_KNX_SetAccess;
+    File_KNX_SetAccess = PathJoin(Tmp.path(), QStringLiteral("KNX_SetAccess.xml"));
+    QFile file(File_KNX_SetAccess);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<BACnet_to_KNX><KNX_in_Read/><KNX_in_Write></KNX_in_Write></BACnet_to_KNX>");
+    file.close();
+    auto f = std::make_unique<TFKNXAccess>(nullptr);
+    f->AfterConstruction();
+    f->Show();
+    QWidget* w = f->HostWidget();
+    PumpFor(300);
+    XDoTool({QStringLiteral("windowsize"), QString::number(w->winId()), QStringLiteral("600"), QStringLiteral("400")});
+    PumpUntil([&] { return f->HasScrollBarsState() && f->ScrollBarsState()->Bar(SB_HORZ).Shown; }, 3000);
+    PumpFor(300);
+    ASSERT_TRUE(f->HasScrollBarsState() && f->ScrollBarsState()->Bar(SB_HORZ).Shown) << "no bar in a window 600 wide";
+    f->Perform(WM_HSCROLL, WPARAM(SB_THUMBPOSITION) | (WPARAM(f->ClientWidth()) << 16));
+    PumpFor(200);
+    const TPoint scrolled = f->ScrollPosition();
+    ASSERT_GT(scrolled.X, 0);
+    TExColumnGrid* g = f->sga;
+    const int col = 10, row = 1;  // On Change
+    ASSERT_NE(g->Cells(col, row), QStringLiteral("Y"));
+    const TRect cell = g->CellRect(col, row);
+    const TPoint o = g->WindowOriginInForm();
+    const TRect in = g->NCInsets();
+    const TPoint at = Point(o.X + in.Left + (cell.Left + cell.Right) / 2, o.Y + in.Top + (cell.Top + cell.Bottom) / 2);
+    ASSERT_TRUE(at.X > 0 && at.X < f->ClientWidth() && at.Y > 0 && at.Y < f->ClientHeight()) << "the cell is not in view";
+    const QPoint screen = ClientOnScreen(f.get()) + QPoint(at.X, at.Y);
+    for (const char* expected : {"Y", "N"}) {
+        SCOPED_TRACE(expected);
+        XDoTool({QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y()), QStringLiteral("click"),
+                 QStringLiteral("1")});
+        PumpUntil([&] { return g->Cells(col, row) == QLatin1String(expected); }, 2000);
+        PumpFor(300);
+        EXPECT_EQ(g->Cells(col, row), QLatin1String(expected)) << "the box did not follow the click";
+        EXPECT_EQ(f->ScrollPosition(), scrolled) << "the form moved from under the click";
+        EXPECT_EQ(g->WindowOriginInForm().X, o.X) << "the grid moved";
+    }
+    f->Hide();
+    f.reset();
+    File_KNX_SetAccess = savedKnx;
 }
 
 } // namespace
