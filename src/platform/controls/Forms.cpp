@@ -877,12 +877,7 @@ void TCustomForm::ApplyShownShape() {
     if (!w) return;
     // A colour key's holes are read from the surface.
     if (FUseKey && !FSurface.isNull()) Freshen(QRegion(FSurface.rect()));
-    const QRegion shape = ShownShape();
-    if (shape.isEmpty()) {
-        if (!w->mask().isEmpty()) w->clearMask();
-    } else if (w->mask() != shape) {
-        w->setMask(shape);
-    }
+    ApplyWindowShape(w, ShownShape());
 }
 
 void TCustomForm::SetClickThrough(bool v) {
