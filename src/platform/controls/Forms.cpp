@@ -3,6 +3,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Monitors.h"
+#include "platform/controls/PopupPlacement.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/TabControls.h"
 #include "platform/core/Files.h"
@@ -1637,6 +1638,9 @@ void TApplication::ActivateHint(TPoint cursorPos) {
     FHintWindow->SetColor(info.HintColor);
     TRect r = FHintWindow->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
     OffsetRect(r, info.HintPos.X, info.HintPos.Y);
+    // The pointer it opens under: a compositor that flips the hint for want
+    // of room keeps it off the pointer (PopupPlacement.h).
+    SetPopupAnchor(FHintWindow, Rect(cursorPos.X, cursorPos.Y, cursorPos.X + 1, info.HintPos.Y));
     FHintWindow->ActivateHintData(r, info.HintStr, info.HintData);
     if (info.HideTimeout > 0) {
         FHintHideTimer->SetInterval(unsigned(info.HideTimeout));
