@@ -1,8 +1,9 @@
 // Pop-ups of controls near the output's bottom (scripts/run-on-mutter): a
 // pop-up with no room under its control shows above it, whole on the output,
 // never over the control. The program asks for each pop-up under its
-// control (it does not know where its form stands on the output); mutter
-// flips or slides one that has no room there. Where the pop-up ended is read
+// control (it does not know where its form stands on the output: a person
+// moved the form there with mutter's keys); mutter flips one that has no
+// room there. Where the pop-up ended is read
 // from the compositor's side (the last xdg_popup.configure, in the parent
 // window's coordinates, against the control's place in them: the anchor
 // the positioner named, less the pop-up's offset from the control) and from
@@ -238,8 +239,9 @@ const TBesideCase kBeside[] = {
 };
 
 // Each pop-up of a control at the bottom of a form at the output's bottom
-// ends above its control, whole on the output: by the compositor's last configure and by
-// the pixels the output shows.
+// ends above its control, whole on the output: by the compositor's last
+// configure and by the pixels the output shows. Its window's see-through
+// strip takes no input (the window's input region is the pop-up alone).
 TEST_F(UnderMutter, APopupWithNoRoomUnderItsControlShowsAboveItWhole)
 {
     TBottomForm b;
@@ -284,7 +286,8 @@ TEST_F(UnderMutter, APopupWithNoRoomUnderItsControlShowsAboveItWhole)
         std::optional<QPoint> at;
         PumpUntil([&] { return (at = FindIn(ScreenPicture(), picture)).has_value(); }, 4000);
         ScreenReadBack::Keep(ScreenPicture(), QStringLiteral("wayland-mutter"),
-                             QStringLiteral("beside-") + QString::fromLatin1(c.Name).replace(QLatin1Char(' '), QLatin1Char('-')));
+                             QStringLiteral("beside-") +
+                                 QString::fromLatin1(c.Name).remove(QLatin1Char('\'')).replace(QLatin1Char(' '), QLatin1Char('-')));
         const QRect controlShown = b.OnOutput(controlRect);
         EXPECT_TRUE(at) << "the pop-up does not show whole on the output";
         if (at) {
