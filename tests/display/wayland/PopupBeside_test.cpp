@@ -299,6 +299,23 @@ TEST_F(UnderMutter, APopupWithNoRoomUnderItsControlShowsAboveItWhole)
         c.Close(b);
         Pump(300);
     }
+
+    // A click on the edit, which shows through the strip of its drop-down
+    // above it, reaches the edit's form: the drop-down closes, as a press
+    // away from it does.
+    b.Calc->SetFocus();
+    b.Calc->ShowDropDown();
+    ASSERT_TRUE(b.Calc->DroppedDown());
+    Pump(800);
+    // mutter hands no pointer motion to a window that appeared under the
+    // pointer: it comes from off the output.
+    MoveMouseTo(QPoint(OutputSize().width() + 100, 100));
+    Pump(200);
+    const QRect edit = b.OnOutput(ScreenRect(b.Calc));
+    ClickAt(QPoint(edit.left() + 40, edit.center().y()));
+    Pump(500);
+    EXPECT_FALSE(b.Calc->DroppedDown()) << "the click on the edit under the strip did not reach the edit's form";
+    b.Calc->HideDropDown(true);
 }
 
 } // namespace
