@@ -4,6 +4,7 @@
 
 #include "gridpack/basegrid/RorIdad.h"
 #include "platform/controls/Monitors.h"
+#include "platform/controls/PopupPlacement.h"
 #include "platform/graphics/ImageList.h"
 
 #include <algorithm>
@@ -826,9 +827,17 @@ void TExCustomDropDown::DoDropDown() {
     switch (FDropPosition) {
     case dpDown: top = P.Y + Height() - 1; break;
     case dpUp: top = P.Y - ph; break;
-    default: top = monitor.Bounds.Bottom > P.Y + ph ? P.Y + Height() - 1 : P.Y - ph; break;
+    // Where the window system places the popup relative to the edit's
+    // window (Wayland), the program does not know where the edit stands on
+    // the screen: the popup is asked for below, and the compositor puts it
+    // above where there is no room below.
+    default:
+        top = monitor.Bounds.Bottom > P.Y + ph || !PopupsStandWhereAsked() ? P.Y + Height() - 1 : P.Y - ph;
+        break;
     }
     int left = P.X;
+    // The edit, which a window system that moves the popup keeps it off.
+    SetPopupAnchor(f, Bounds(P.X, P.Y, Width(), Height()));
     f->SetBounds(left, top, pw, ph);
     // 9: the program may refuse.
     bool acceptdrop = true;

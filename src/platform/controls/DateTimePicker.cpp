@@ -2,6 +2,7 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/Monitors.h"
+#include "platform/controls/PopupPlacement.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/MathUtils.h"
 
@@ -708,8 +709,9 @@ void TDateTimePicker::DropDown() {
     };
     // Under the picker, or above it, whole on its monitor.
     const TPoint origin = ClientToScreen(Point(0, 0));
-    const TPoint at = PopupPlaceBeside(Bounds(origin.X, origin.Y, Width(), Height()),
-                                       TSize(FPopup->Width(), FPopup->Height()));
+    const TRect anchor = Bounds(origin.X, origin.Y, Width(), Height());
+    const TPoint at = PopupPlaceBeside(anchor, TSize(FPopup->Width(), FPopup->Height()));
+    SetPopupAnchor(FPopup, anchor);
     FPopup->Popup(at.X, at.Y);
     Invalidate();
 }

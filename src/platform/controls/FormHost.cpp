@@ -5,6 +5,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Input.h"
 #include "platform/controls/KeyRepeat.h"
+#include "platform/controls/PopupPlacement.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/ToolTips.h"
 #include "platform/controls/X11Focus.h"
@@ -123,7 +124,14 @@ protected:
         if (!img) return;
         // A window larger than the form (given a size the form does not
         // take) shows the form's colour around it.
-        const QRegion outside = asked - QRect(QPoint(0, 0), img->size());
+        // A Wayland pop-up's strip under the form is see-through.
+        const QRect strip(0, height() - Strip, width(), Strip);
+        if (Strip > 0 && asked.intersects(strip)) {
+            QPainter p(this);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(strip, Qt::transparent);
+        }
+        const QRegion outside = asked - QRect(QPoint(0, 0), img->size()) - strip;
         if (!outside.isEmpty()) {
             QPainter p(this);
             p.setClipRegion(outside);
@@ -184,6 +192,9 @@ public:
     // A Wayland pop-up: its window's place is its offset from its parent
     // window's, not a screen point (see TFormHost::SyncGeometry).
     bool PlacedByParent = false;
+    // The rows such a pop-up's window reaches below the form, see-through
+    // and taking no input (PopupFlipStrip).
+    int Strip = 0;
 
 private:
     // The window was placed or sized (by the window manager, by a person, or
@@ -199,7 +210,7 @@ private:
             // A pop-up on Wayland stands where the program put it beside its
             // parent: its window's place is taken relative to the parent's.
             const bool moved = isWindow() && !PlacedByParent && (g.x() != o.X || g.y() != o.Y);
-            const bool sized = area.Width() != g.width() || area.Height() != g.height();
+            const bool sized = area.Width() != g.width() || area.Height() != g.height() - Strip;
             // An X11 pop-up's place and size are the program's alone: no
             // window manager handles its window, and what another client
             // does to it is undone, so the form never keeps a place or size
@@ -218,7 +229,7 @@ private:
             // A form whose size is fixed keeps it as its own (a window the
             // compositor makes larger for a moment shows the form at its top
             // left; a smaller one shows its part of the form, which scrolls).
-            if (sized) FForm->TakeWindowArea(g.width(), g.height(), FixedSize(FForm->Params()));
+            if (sized) FForm->TakeWindowArea(g.width(), g.height() - Strip, FixedSize(FForm->Params()));
         });
         Following = false;
     }
@@ -721,7 +732,11 @@ void TFormHost::SyncGeometry() {
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
     const QPoint at = PopupPlace(w, FImpl->PopupParent, o);
-    FImpl->Asked = QRect(at, size);
+    // A Wayland pop-up right under its control reaches below itself by a
+    // see-through strip: flipped by the compositor, it ends above the
+    // control, not over it.
+    w->Strip = w->PlacedByParent ? PopupFlipStrip(PopupAnchorOf(f), Bounds(o.X, o.Y, size.width(), size.height())) : 0;
+    FImpl->Asked = QRect(at, size + QSize(0, w->Strip));
     if (!w->PlacedByParent) {
         w->setGeometry(FImpl->Asked);
         return;
@@ -739,7 +754,7 @@ void TFormHost::SyncGeometry() {
         // stands and goes on taking the pointer; the size the drag ends at is
         // placed then.
         if (f->SizingDrag()) {
-            if (hasArea) w->resize(size);
+            if (hasArea) w->resize(FImpl->Asked.size());
             return;
         }
         w->hide();
@@ -772,7 +787,11 @@ void TFormHost::Show(bool activate) {
     // asked (relative to that parent): the program's pop-ups are the
     // toolkit's tool-tip windows there (pop-ups that take no grab, so the
     // program's own mouse handling stays as it is).
-    if (OnWayland() && popup && owner) flags = Qt::ToolTip | Qt::FramelessWindowHint;
+    if (OnWayland() && popup && owner) {
+        flags = Qt::ToolTip | Qt::FramelessWindowHint;
+        // Its window may have a see-through strip (SyncGeometry).
+        w->setAttribute(Qt::WA_TranslucentBackground, true);
+    }
     // On X11 a pop-up is a window no window manager handles
     // (override-redirect), as the lists and menus of X11's toolkits are:
     // none stacks, focuses, tiles, decorates or maximises it or gives it a
@@ -891,6 +910,21 @@ bool TFormHost::ScrollArea(int dx, int dy, const QRect& r) {
     }
     w->scroll(dx, dy, r);
     return true;
+}
+
+void ApplyWindowShape(QWidget* w, const QRegion& shown) {
+    QRegion shape = shown;
+    // A pop-up's see-through strip takes no input: the control under it does.
+    if (auto* h = dynamic_cast<HostWidget*>(w); h && h->Strip > 0) {
+        const QRect form(0, 0, w->width(), std::max(1, w->height() - h->Strip));
+        shape = shape.isEmpty() ? QRegion(form) : shape & form;
+        if (shape.isEmpty()) shape = QRegion(0, 0, 1, 1);
+    }
+    if (shape.isEmpty()) {
+        if (!w->mask().isEmpty()) w->clearMask();
+    } else if (w->mask() != shape) {
+        w->setMask(shape);
+    }
 }
 
 bool FormHostsEnabled() { return gHostsEnabled.value_or(PersonCanSee()); }

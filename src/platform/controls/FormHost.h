@@ -7,6 +7,7 @@
 #include <memory>
 
 class QRect;
+class QRegion;
 
 class QWidget;
 class TCustomForm;
@@ -64,5 +65,8 @@ void DialogClosed(QWidget* dialog);
 // left to that form. On X11 a form a press made active asks the server for
 // the keyboard (no window manager gives it on a click).
 void InputCameThrough(TCustomForm* form, bool pressed);
+// Gives the form's window the shape `shape` (an empty region: the whole
+// window); a Wayland pop-up's see-through strip stays out of it.
+void ApplyWindowShape(QWidget* w, const QRegion& shape);
 // Shows the screen cursor (crDefault gives the control's own back).
 void ApplyScreenCursor(int cursor);

@@ -4,6 +4,7 @@
 #include "platform/controls/FocusPart.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Monitors.h"
+#include "platform/controls/PopupPlacement.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/TabControls.h"
 #include "platform/core/Files.h"
@@ -947,12 +948,7 @@ void TCustomForm::ApplyShownShape() {
     if (!w) return;
     // A colour key's holes are read from the surface.
     if (FUseKey && !FSurface.isNull()) Freshen(QRegion(FSurface.rect()));
-    const QRegion shape = ShownShape();
-    if (shape.isEmpty()) {
-        if (!w->mask().isEmpty()) w->clearMask();
-    } else if (w->mask() != shape) {
-        w->setMask(shape);
-    }
+    ApplyWindowShape(w, ShownShape());
 }
 
 void TCustomForm::SetClickThrough(bool v) {
@@ -1712,6 +1708,9 @@ void TApplication::ActivateHint(TPoint cursorPos) {
     FHintWindow->SetColor(info.HintColor);
     TRect r = FHintWindow->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
     OffsetRect(r, info.HintPos.X, info.HintPos.Y);
+    // The pointer it opens under: a compositor that flips the hint for want
+    // of room keeps it off the pointer (PopupPlacement.h).
+    SetPopupAnchor(FHintWindow, Rect(cursorPos.X, cursorPos.Y, cursorPos.X + 1, info.HintPos.Y));
     FHintWindow->ActivateHintData(r, info.HintStr, info.HintData);
     if (info.HideTimeout > 0) {
         FHintHideTimer->SetInterval(unsigned(info.HideTimeout));

@@ -288,8 +288,12 @@ int PopupLeftInside(int left, int width, const TRect& work) {
 TPoint PopupPlaceBeside(const TRect& anchor, TSize size, TPopupSide side) {
     const TRect work = MonitorOf(anchor).WorkArea;
     int top = anchor.Bottom;
+    // On Wayland the program does not know where its control stands on the
+    // output: the compositor flips the pop-up above it where there is no
+    // room under it (PopupPlacement.h).
     if (side == psAbove) top = anchor.Top - size.cy;
-    else if (side == psAuto && top + size.cy > work.Bottom && anchor.Top - work.Top > work.Bottom - top)
+    else if (side == psAuto && PopupsStandWhereAsked() && top + size.cy > work.Bottom &&
+             anchor.Top - work.Top > work.Bottom - top)
         top = anchor.Top - size.cy;
     const int left = PopupsStandWhereAsked() ? PopupLeftInside(anchor.Left, size.cx, work) : anchor.Left;
     return Point(left, top);

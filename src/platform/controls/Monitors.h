@@ -35,8 +35,10 @@ int PopupLeftInside(int left, int width, const TRect& work);
 // of the control's monitor and there is more room above; then moved sideways
 // (PopupLeftInside) into that work area. Where the window system places a
 // pop-up relative to its parent window and the program does not know its
-// windows' screen places (Wayland), the sideways move is the compositor's:
-// the pop-up stays aligned with its control.
+// windows' screen places (Wayland), the sideways move and (psAuto) the
+// side are the compositor's: the pop-up is asked for under its control,
+// aligned with it, and the compositor flips it above where there is no room
+// under it (PopupPlacement.h).
 TPoint PopupPlaceBeside(const TRect& anchor, TSize size, TPopupSide side = psAuto);
 // Whether a pop-up's screen place is where the program asked for it (false
 // on Wayland, where it is placed relative to its parent window).

@@ -3,6 +3,7 @@
 #include "platform/controls/Clipboard.h"
 #include "platform/controls/Input.h"
 #include "platform/controls/Monitors.h"
+#include "platform/controls/PopupPlacement.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/StdCtrls.h"
 
@@ -387,7 +388,9 @@ void TCustomComboBox::OpenList() {
     // Under the combo, above it when it does not fit below and there is more
     // room there, and whole on the combo's monitor sideways.
     const TPoint origin = ClientToScreen(Point(0, 0));
-    const TPoint at = PopupPlaceBeside(Bounds(origin.X, origin.Y, Width(), Height()), TSize(DroppedWidth(), h));
+    const TRect anchor = Bounds(origin.X, origin.Y, Width(), Height());
+    const TPoint at = PopupPlaceBeside(anchor, TSize(DroppedWidth(), h));
+    SetPopupAnchor(FList, anchor);
     FList->SetBounds(at.X, at.Y, DroppedWidth(), h);
     FList->SetTopIndex(0);
     FList->MakeVisible(FHighlight);

@@ -1,7 +1,8 @@
 // Pop-ups at the output's right edge (scripts/run-on-weston, scripts/run-on-mutter):
-// the compositor hears of a pop-up the size it shows at (the size the
-// xdg_positioner names before get_popup), as it opens and again whenever its
-// size changes while it is open; under mutter, which slides and flips a
+// the compositor hears of a pop-up the size its window shows at (the size
+// the xdg_positioner names before get_popup: the pop-up's, with the
+// see-through strip under one opened right under its control), as it opens
+// and again whenever its size changes while it is open; under mutter, which slides and flips a
 // pop-up onto the output by that size, the calculator drop-down of an edit
 // at the output's right edge shows whole. Sizes come from the program's side
 // of the protocol, places from the X server's frame buffer.
@@ -10,6 +11,7 @@
 #include "gridpack/dropdown/ExCalculator.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/PopupPlacement.h"
 #include "platform/controls/StdCtrls.h"
 
 #include <QGuiApplication>
@@ -62,11 +64,18 @@ QList<QSize> PopupSizesAsked(const QStringList& trace)
     return out;
 }
 
-// The picture of the form's window as the program painted it.
+// The size of a pop-up's window: the pop-up's own, with the see-through
+// strip under it when it opens right under its control (PopupFlipStrip).
+QSize WindowSizeOf(TCustomForm* f)
+{
+    return QSize(f->Width(), f->Height() + PopupFlipStrip(PopupAnchorOf(f), f->BoundsRect()));
+}
+
+// The picture of the form's part of its window as the program painted it.
 QImage Painted(TCustomForm* f)
 {
     f->PaintPending();
-    const QRect r(QPoint(0, 0), f->HostWidget()->size());
+    const QRect r(0, 0, f->Width(), f->Height());
     QImage* surface = f->SurfaceFor(QRegion(r));
     return surface ? surface->copy(r) : QImage();
 }
@@ -215,7 +224,7 @@ TEST_F(UnderEveryCompositor, APopupIsAnnouncedAtTheSizeItShowsAtAndAgainWhenItCh
         ASSERT_TRUE(drop);
         Pump(500);
         const QSize shown = drop->HostWidget()->size();
-        EXPECT_EQ(shown, QSize(drop->Width(), drop->Height()));
+        EXPECT_EQ(shown, WindowSizeOf(drop));
         EXPECT_EQ(SizesText(PopupSizesAsked(TraceSince(mark))).toStdString(), SizeText(shown).toStdString())
             << "the sizes the compositor was told of the calculator's pop-up";
         e.Calc->HideDropDown(true);
@@ -228,7 +237,7 @@ TEST_F(UnderEveryCompositor, APopupIsAnnouncedAtTheSizeItShowsAtAndAgainWhenItCh
         const QSize before = popup->HostWidget()->size();
         const qint64 mark = TraceEnd();
         c.Change(e, popup);
-        const QSize after(popup->Width(), popup->Height());
+        const QSize after = WindowSizeOf(popup);
         ASSERT_NE(after, before) << "the change left the size as it was";
         PumpUntil([&] { return !PopupSizesAsked(TraceSince(mark)).isEmpty(); }, 3000);
         Pump(800);
@@ -250,8 +259,8 @@ TEST_F(UnderEveryCompositor, APopupIsAnnouncedAtTheSizeItShowsAtAndAgainWhenItCh
 // checked to stand inside the output; none when it shows nowhere whole.
 std::optional<QPoint> ExpectWhole(TCustomForm* drop, const QString& name)
 {
-    const QSize size = drop->HostWidget()->size();
-    EXPECT_EQ(size, QSize(drop->Width(), drop->Height()));
+    EXPECT_EQ(drop->HostWidget()->size(), WindowSizeOf(drop));
+    const QSize size(drop->Width(), drop->Height());
     const QImage picture = Painted(drop);
     std::optional<QPoint> at;
     PumpUntil([&] { return (at = FindIn(ScreenPicture(), picture)).has_value(); }, 4000);
@@ -318,7 +327,8 @@ TEST_F(UnderMutter, TheCalculatorOfAnEditAtTheOutputsRightEdgeShowsWhole)
         // While the pointer holds the grip, the window grows with the drop-down
         // and stays the pop-up it was.
         EXPECT_TRUE(form->SizingDrag()) << "the press missed the grip";
-        EXPECT_EQ(SizeText(drop->HostWidget()->size()).toStdString(), SizeText(before + QSize(40, 30)).toStdString())
+        EXPECT_EQ(SizeText(drop->HostWidget()->size()).toStdString(),
+                  SizeText(before + QSize(40, 30 + PopupFlipStrip(PopupAnchorOf(drop), drop->BoundsRect()))).toStdString())
             << "the window does not grow with the drag";
         EXPECT_EQ(SizesText(PopupSizesAsked(TraceSince(mark))).toStdString(), "(none)") << "placed again during the drag";
         ASSERT_TRUE(XDo({QStringLiteral("mouseup"), QStringLiteral("1")}));
@@ -326,8 +336,7 @@ TEST_F(UnderMutter, TheCalculatorOfAnEditAtTheOutputsRightEdgeShowsWhole)
         EXPECT_EQ(QSize(drop->Width(), drop->Height()), before + QSize(40, 30)) << "the drag did not size the drop-down";
         EXPECT_FALSE(form->SizingDrag());
         // Placed again once, at the size the drag ended at.
-        EXPECT_EQ(SizesText(PopupSizesAsked(TraceSince(mark))).toStdString(),
-                  SizeText(QSize(drop->Width(), drop->Height())).toStdString());
+        EXPECT_EQ(SizesText(PopupSizesAsked(TraceSince(mark))).toStdString(), SizeText(WindowSizeOf(drop)).toStdString());
         ExpectWhole(drop, QStringLiteral("calculator-at-the-right-edge-dragged-larger"));
     }
     e.Calc->HideDropDown(true);

@@ -1,5 +1,7 @@
 #include "TestKit.h"
 
+#include "platform/controls/PopupPlacement.h"
+
 class HintsTest : public ControlsTest {
 protected:
     void SetUp() override {
@@ -34,6 +36,11 @@ TEST_F(HintsTest, HintShowsAfterThePauseAndHidesAfterTheHidePause) {
     TRect expect = Hint()->CalcHintRect(ScreenSize().cx, "Saves the table", nullptr);
     EXPECT_EQ(Hint()->Width(), expect.Width());
     EXPECT_EQ(Hint()->Height(), expect.Height());
+    // It knows the pointer it opens under, and would reach below itself by
+    // a see-through strip from there on Wayland (a compositor's flip then
+    // puts it above the pointer).
+    EXPECT_EQ(PopupAnchorOf(Hint()), Rect(cursor.X, cursor.Y, cursor.X + 1, Hint()->Top()));
+    EXPECT_EQ(PopupFlipStrip(PopupAnchorOf(Hint()), Hint()->BoundsRect()), Hint()->Top() + 1 - cursor.Y);
     AdvanceTime(Application()->HintHidePause);
     EXPECT_FALSE(HintShowing());
 }

@@ -4,6 +4,7 @@
 
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Monitors.h"
+#include "platform/controls/PopupPlacement.h"
 
 class DropDownPopupTest : public DropDownTest {
 protected:
@@ -45,6 +46,7 @@ TEST_F(DropDownPopupTest, OpensBelowOrAboveAndKeepsInsideTheWorkAreasRightEdge) 
         EXPECT_EQ(Popup->Top(), c.top) << c.x << "," << c.y;
         EXPECT_EQ(Popup->Width(), 300);
         EXPECT_EQ(Popup->Height(), 200);
+        EXPECT_EQ(PopupAnchorOf(Popup), Bounds(c.x, c.y, 200, 21)) << "the popup's control";
         Edit->HideDropDown(false);
         EXPECT_FALSE(Edit->DroppedDown());
         Edit->SetDropDownWidth(301);  // forgets the size the popup was left at

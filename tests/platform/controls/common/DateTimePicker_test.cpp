@@ -1,6 +1,7 @@
 #include "Std2Kit.h"
 #include "platform/controls/DateTimePicker.h"
 #include "platform/controls/Monitors.h"
+#include "platform/controls/PopupPlacement.h"
 
 #include <QImage>
 
@@ -301,6 +302,7 @@ TEST_F(DateTimePickerTest, TheCalendarOpensWholeOnThePickersMonitor) {
         else EXPECT_EQ(r.Left, std::max(c.x, 0));
         if (c.Above) EXPECT_EQ(r.Bottom, c.y);
         else EXPECT_EQ(r.Top, c.y + 22);
+        EXPECT_EQ(PopupAnchorOf(popup), Bounds(c.x, c.y, 200, 22)) << "the calendar's control";
         DTP->CloseUp(false);
     }
 }

@@ -4,6 +4,7 @@
 #include "StdKit.h"
 
 #include "platform/controls/Monitors.h"
+#include "platform/controls/PopupPlacement.h"
 #include "support/NatoItems.h"
 
 namespace {
@@ -176,6 +177,8 @@ TEST_F(ListWheelTest, TheListOpensWholeOnTheMonitorOfItsCombo) {
         EXPECT_EQ(list.Width(), tc.Width ? tc.Width : W);
         if (tc.Above) EXPECT_EQ(list.Bottom, tc.Combo.Top) << "flipped above";
         else EXPECT_EQ(list.Top, tc.Combo.Bottom) << "under the combo";
+        // The list knows its combo (a Wayland compositor's flip keeps off it).
+        EXPECT_EQ(PopupAnchorOf(c->ListWindow()), tc.Combo);
         c->SetDroppedDown(false);
         c->Free();
     }
