@@ -2,6 +2,7 @@
 
 #include "platform/controls/CompositorSizes.h"
 #include "platform/controls/FormHost.h"
+#include "platform/controls/KeyboardRouting.h"
 
 #include <QApplication>
 #include <QFileDialog>

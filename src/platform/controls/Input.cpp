@@ -1,6 +1,7 @@
 #include "platform/controls/Input.h"
 
 #include "platform/controls/FormHost.h"
+#include "platform/controls/KeyboardRouting.h"
 #include "platform/controls/Forms.h"
 
 #include <QInputMethodEvent>
