@@ -26,6 +26,11 @@ void KeyboardLeft(QWindow* was, QWindow* now);
 void KeyboardCame(QWindow* now);
 // Whether the keyboard last left the program for another program's window.
 bool gKeyboardWentElsewhere = false;
+// The window of the form a press last chose, as long as the window system
+// has moved the keyboard to no window since: the keys that come through
+// another window of the program are that form's (weston leaves the keyboard
+// with a child window whatever is clicked on its parent).
+QPointer<QWindow> gChosenByPress;
 }  // namespace
 
 void WatchKeyboard() {
@@ -46,6 +51,9 @@ void WatchKeyboard() {
         // it on only later (a busy machine, a window manager that gives it to
         // its own window meanwhile): the program still holds the activation.
         gKeyboardWentElsewhere = !now && was && was->isVisible();
+        // The window system moved the keyboard after the last press: the
+        // keys follow it from now on.
+        if (now) gChosenByPress = nullptr;
         // No window at either end: the program's activation, above. The
         // form left closes its pop-ups first; then the form come to (from
         // another window of the program or another program) takes the keys.
@@ -284,9 +292,22 @@ void InputCameThrough(TCustomForm* form, bool pressed) {
             if (TCustomForm* below = FormBelow(active); below && below != form && below->HostWidget() &&
                                                         ActivationPending(below->HostWidget()->windowHandle()))
                 return;
+    // Keys that come through another window of the program than the one a
+    // press chose, the keyboard not moved since, are the chosen form's while
+    // it is still the active one (or holds the activation through its
+    // pop-up).
+    if (!pressed && gChosenByPress && gChosenByPress != win && gChosenByPress->isVisible())
+        if (TCustomForm* chosen = FormOfWindow(gChosenByPress))
+            if (TCustomForm* active = Screen()->ActiveForm(); active && FormBelow(active) == chosen) return;
     // The form's activation handler may hide the form or free its window.
     const QPointer<QWidget> alive(w);
     Application()->Guard([&] { TakeActivation(form, win); });
+    // A press makes its form the one the keys go to (a pop-up's press
+    // leaves the choice to the form it belongs to).
+    if (pressed && alive && alive->isVisible() && !ShownAsPopup(form)) {
+        TCustomForm* active = Screen()->ActiveForm();
+        if (active && FormBelow(active) == form) gChosenByPress = alive->windowHandle();
+    }
     // A form a press made the active one takes the X server's keyboard too,
     // where no window manager gives it on a click (on Wayland only the
     // compositor moves the keyboard); a pop-up's window never takes it (a
