@@ -237,10 +237,15 @@ constexpr int kMostAsks = 3;
 // program's window: openbox on a busy machine may still be handling the
 // closed windows as the request comes, and puts the keyboard on its own
 // window, at once or a while later (after it gave it to the form's window
-// first). It never takes the keyboard from another program.
+// first). It never takes the keyboard from another program, and stops at
+// once when the person went elsewhere meanwhile: a press anywhere (on the
+// desktop, where openbox puts the keyboard on its own window as well; on
+// another program; on the program's own windows, whose press takes the
+// keyboard by itself) or another virtual desktop shown.
 void HandActivationBack(QWidget* w) {
     AskActivation(w);
     if (!OnX11()) return;
+    const long pressesBefore = X11PressesSoFar(), desktopBefore = X11CurrentDesktop();
     static const QString kName = QStringLiteral("kal-keyboard-back");
     // One watch a window: a later hand-over starts it afresh.
     delete w->findChild<QTimer*>(kName, Qt::FindDirectChildrenOnly);
@@ -248,7 +253,11 @@ void HandActivationBack(QWidget* w) {
     watch->setObjectName(kName);
     watch->setInterval(kLookAgainMs);
     auto looks = std::make_shared<int>(0), asks = std::make_shared<int>(0);
-    QObject::connect(watch, &QTimer::timeout, w, [w, watch, looks, asks] {
+    QObject::connect(watch, &QTimer::timeout, w, [w, watch, looks, asks, pressesBefore, desktopBefore] {
+        if ((pressesBefore >= 0 && X11PressesSoFar() != pressesBefore) || X11CurrentDesktop() != desktopBefore) {
+            watch->deleteLater();
+            return;
+        }
         TCustomForm* f = FormOfWindow(w->windowHandle());
         TCustomForm* active = Screen()->ActiveForm();
         QWindow* focus = QGuiApplication::focusWindow();
