@@ -76,6 +76,8 @@ protected:
         if (e->type() == QEvent::Close) {
             // The close box closes the form the form's way (Cancel when modal).
             e->ignore();
+            // Not while a modal window shown aside keeps the input.
+            if (isWindow() && InputWaitsForAModalAside(windowHandle())) return true;
             Application()->Guard([this] { FForm->Close(); });
             return true;
         }
@@ -509,9 +511,16 @@ void TFormHost::Show(bool activate) {
     else if (owner && !popup && (flags & Qt::WindowType_Mask) == Qt::Window)
         flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
     if (w->windowFlags() != flags) w->setWindowFlags(flags);
+    // A form shown while the keyboard is with another program leaves it
+    // there: it asks for nothing, rises over nothing, and asks for attention
+    // instead; a modal one is no modal window to the toolkit then (which
+    // would ask for the keyboard), the program keeps the input itself.
+    const bool aside = !popup && KeyboardWithAnotherProgram();
+    if (aside) activate = false;
     // A modal form keeps the input from the other windows while it shows.
-    w->setWindowModality(f->IsModal() ? Qt::ApplicationModal : Qt::NonModal);
-    w->setAttribute(Qt::WA_ShowWithoutActivating, !activate || x11Popup);
+    w->setWindowModality(f->IsModal() && !aside ? Qt::ApplicationModal : Qt::NonModal);
+    if (aside && f->IsModal()) NoteModalAside(w);
+    ShowWithoutActivating(w, !activate || x11Popup);
     w->setWindowTitle(f->Caption());
     FImpl->PopupParent = OnWayland() && popup ? owner : nullptr;
     SyncGeometry();
@@ -547,6 +556,7 @@ void TFormHost::Show(bool activate) {
         return;
     }
     w->show();
+    if (aside) ShownAside(w);
     if (CompositorSizeKeeper* k = KeeperOf(w)) k->Shown();
     // Over every window the manager stacks, the one it belongs to included.
     if (x11Popup) w->raise();

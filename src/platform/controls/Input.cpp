@@ -566,6 +566,21 @@ bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
     }
     switch (e->type()) {
     case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        // A modal window shown while the person was in another program
+        // keeps the input from the program's other windows, as the
+        // toolkit's modal windows do (it comes forward instead).
+        if (QWidget* w = form->HostWidget(); w && InputWaitsForAModalAside(w->window()->windowHandle())) return true;
+        break;
+    default: break;
+    }
+    switch (e->type()) {
+    case QEvent::KeyPress:
     case QEvent::InputMethod:
         // A key goes to the form whose window the window system gave it to:
         // that form becomes the active one first (a compositor may give the

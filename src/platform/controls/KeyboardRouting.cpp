@@ -3,8 +3,13 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/X11Focus.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -31,6 +36,26 @@ bool gKeyboardWentElsewhere = false;
 // another window of the program are that form's (weston leaves the keyboard
 // with a child window whatever is clicked on its parent).
 QPointer<QWindow> gChosenByPress;
+
+// The modal windows shown while the keyboard was with another program, the
+// latest last.
+std::vector<QPointer<QWidget>>& ModalsAside() {
+    static std::vector<QPointer<QWidget>> aside;
+    return aside;
+}
+// The modal window shown aside that stands now, if any.
+QWidget* ModalAside() {
+    auto& aside = ModalsAside();
+    std::erase_if(aside, [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
+    return aside.empty() ? nullptr : aside.back().data();
+}
+// The modal window shown aside comes forward and takes the keyboard.
+void BringModalAsideForward() {
+    QWidget* w = ModalAside();
+    if (!w || w->isActiveWindow()) return;
+    w->raise();
+    AskActivation(w);
+}
 }  // namespace
 
 void WatchKeyboard() {
@@ -54,6 +79,10 @@ void WatchKeyboard() {
         // The window system moved the keyboard after the last press: the
         // keys follow it from now on.
         if (now) gChosenByPress = nullptr;
+        // The person came back to the program while a modal window shown
+        // aside stands: it takes the keyboard.
+        if (QWidget* aside = ModalAside(); now && aside && !KeptOver(now, aside->windowHandle()))
+            BringModalAsideForward();
         // No window at either end: the program's activation, above. The
         // form left closes its pop-ups first; then the form come to (from
         // another window of the program or another program) takes the keys.
@@ -178,6 +207,7 @@ void TakeActivation(TCustomForm* to, QWindow* now) {
         !to->HostWidget() || !to->HostWidget()->isVisible())
         return;
     if (QWindow* modal = QGuiApplication::modalWindow(); modal && !KeptOver(now, modal)) return;
+    if (QWidget* aside = ModalAside(); aside && !KeptOver(now, aside->windowHandle())) return;
     TCustomForm* active = Screen()->ActiveForm();
     TWinControl* focused = FocusedControl();
     if (active == to && to->Active() && (!focused || GetParentForm(focused) == to)) return;
@@ -331,3 +361,66 @@ void DialogClosed(QWidget* dialog) {
     if (!win || !HeldTheKeyboard(win, nullptr)) return;
     HandActivationTo(win->transientParent());
 }
+
+bool KeyboardWithAnotherProgram() {
+    if (OnX11()) {
+        const unsigned long focus = X11KeyboardWindow();
+        if (!focus) return false;
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (w->handle() && w->winId() == focus) return false;
+        return true;
+    }
+    // Elsewhere the program knows only that the keyboard left a window of
+    // its own that still shows, for none of its windows.
+    return gKeyboardWentElsewhere && !QGuiApplication::focusWindow();
+}
+
+void NoteModalAside(QWidget* w) {
+    auto& aside = ModalsAside();
+    std::erase_if(aside, [w](const QPointer<QWidget>& a) { return !a || a == w; });
+    aside.push_back(w);
+}
+
+bool InputWaitsForAModalAside(QWindow* win) {
+    QWidget* aside = ModalAside();
+    if (!aside || !win || KeptOver(win, aside->windowHandle())) return false;
+    BringModalAsideForward();
+    return true;
+}
+
+void RunModalBox(QDialog* box) {
+    if (!KeyboardWithAnotherProgram()) {
+        box->exec();
+        return;
+    }
+    // Shown as a window that asks for nothing: the toolkit's modal run
+    // would ask for the keyboard as the box shows.
+    box->setWindowModality(Qt::NonModal);
+    ShowWithoutActivating(box, true);
+    QEventLoop loop;
+    QObject::connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
+    box->show();
+    ShownAside(box);
+    // The key the box is answered by once it has the keyboard.
+    if (auto* mb = qobject_cast<QMessageBox*>(box); mb && mb->defaultButton()) mb->defaultButton()->setFocus();
+    NoteModalAside(box);
+    if (box->isVisible()) loop.exec(QEventLoop::DialogExec);
+    box->hide();
+    ShowWithoutActivating(box, false);
+}
+
+void ShowWithoutActivating(QWidget* w, bool without) {
+    w->setAttribute(Qt::WA_ShowWithoutActivating, without);
+    // The toolkit reads the attribute into its window as it makes it: a
+    // window made before (a box given its owner, a form shown before) hears
+    // of it through the window's own property.
+    if (QWindow* win = w->windowHandle()) win->setProperty("_q_showWithoutActivating", without);
+}
+
+void ShownAside(QWidget* w) {
+    QApplication::alert(w);
+    // Below the window that has the keyboard, under the window manager's
+    // stacking rules (a dialog stays over its owner).
+    w->lower();
+}
+

@@ -30,8 +30,18 @@
 //   the closed windows). It never takes the keyboard from another program.
 // - A form the program makes the active one by itself asks the X server for
 //   the keyboard while the program has it (TFormHost::AskKeyboard).
+// - The program never takes the keyboard from another program. A window it
+//   shows while the keyboard is with another program (a box at the end of a
+//   scan, an error, a modeless or modal form) shows without asking for the
+//   keyboard and without rising, and asks for attention the desktop's way
+//   (the urgency hint on X11). A modal one shown so is no modal window to
+//   the toolkit, whose modal windows ask for the keyboard as they show: the
+//   program keeps the input from its other windows itself, and a key or
+//   press through one of them brings the modal window forward. When the
+//   person comes back to the program, the modal window takes the keyboard.
 #include <QtGlobal>
 
+class QDialog;
 class QWidget;
 class QWindow;
 class TCustomForm;
@@ -58,6 +68,25 @@ bool HeldTheKeyboard(QWindow* win, TCustomForm* form);
 // Asks for the keyboard for the window `w` of a form a window over it closed
 // on, and on X11 watches for a while that it came.
 void HandActivationBack(QWidget* w);
+
+// Whether the keyboard is with another program's window now.
+bool KeyboardWithAnotherProgram();
+// Runs the toolkit's box `box` modally until it is answered, shown aside
+// (above) while the keyboard is with another program.
+void RunModalBox(QDialog* box);
+// Whether the window `w` shows without asking for the keyboard (the
+// toolkit's attribute, which it reads as it makes the window, and the made
+// window's own).
+void ShowWithoutActivating(QWidget* w, bool without);
+// The window `w` shown aside (above) asks for attention and goes below the
+// window that has the keyboard.
+void ShownAside(QWidget* w);
+// The window `w` of a modal form shows aside (above): the program keeps the
+// input from its other windows while it shows.
+void NoteModalAside(QWidget* w);
+// Whether input through the window `win` waits for a modal window shown
+// aside; the modal window comes forward and takes the keyboard then.
+bool InputWaitsForAModalAside(QWindow* win);
 
 // The form whose toolkit window `win` is.
 TCustomForm* FormOfWindow(const QWindow* win);

@@ -17,16 +17,16 @@ Display* ToolkitDisplay() {
 }
 }  // namespace
 
-bool X11KeyboardOnNoClient() {
+unsigned long X11KeyboardWindow() {
     Display* display = ToolkitDisplay();
-    if (!display) return false;
+    if (!display) return 0;
     Window focus = None;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
     const Window root = DefaultRootWindow(display);
-    if (focus == None || focus == PointerRoot || focus == root) return true;
+    if (focus == None || focus == PointerRoot || focus == root) return 0;
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
+    if (check == None) return focus;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -39,8 +39,10 @@ bool X11KeyboardOnNoClient() {
             managers = *reinterpret_cast<const Window*>(data) == focus;
         XFree(data);
     }
-    return managers;
+    return managers ? 0 : focus;
 }
+
+bool X11KeyboardOnNoClient() { return ToolkitDisplay() && X11KeyboardWindow() == 0; }
 
 namespace {
 // A connection of the program's own that hears every press of the pointer's

@@ -4,7 +4,8 @@
 // error at the end of a scan), a modeless form and a modal form, each shown
 // from the program's loop while xdotool types into xev. Every key typed
 // reaches xev, the server's keyboard focus stays on it and the new window
-// does not stand over it; a click on the new window then gives it the
+// does not stand over it (but under i3, which floats a dialog over the tiled
+// windows); the new window activated (as a task bar does) then has the
 // keyboard, and Escape typed there answers the box.
 #include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
@@ -93,7 +94,7 @@ struct TSeen {
     bool Shown = false;
     bool OtherKept = false;    // the other program had the server's focus once the typing ended
     bool Over = false;         // the new window stood over the other program's, overlapping it
-    bool TookKeyboard = false; // a click on it gave it the keyboard
+    bool TookKeyboard = false; // activated, it had the keyboard
     QString Note;
 };
 
@@ -182,8 +183,9 @@ TEST_P(WindowsShownWhileElsewhere, EveryKeyTypedStaysWithTheOtherProgram)
                 const QRect mine = PlaceOf(w->winId()), theirs = PlaceOf(other.Id);
                 seen.Over = mine.intersects(theirs) &&
                             XWindows::StackingIndex(w->winId()) > XWindows::StackingIndex(other.Id);
-                // The person comes to the new window.
-                ClickAt(QPoint(mine.x() + 10, mine.y() + 10));
+                // The person comes to the new window (its task-bar button,
+                // a pager: a request to the manager).
+                Xdotool({QStringLiteral("windowactivate"), QString::number(w->winId())});
                 step = 1;
                 return;
             }
@@ -216,8 +218,10 @@ TEST_P(WindowsShownWhileElsewhere, EveryKeyTypedStaysWithTheOtherProgram)
         EXPECT_TRUE(seen.Shown) << "the program showed nothing " << seen.Note.toStdString();
         EXPECT_EQ(got.size(), text.size()) << "keys the other program got: " << got.toStdString();
         EXPECT_TRUE(seen.OtherKept) << "the other program lost the keyboard";
-        EXPECT_FALSE(seen.Over) << "the new window stands over the other program's";
-        EXPECT_TRUE(seen.TookKeyboard) << "a click on the new window gave it no keyboard";
+        // i3 floats a dialog over the tiled windows, whatever asks for it.
+        if (qstrcmp(GetParam().Name, "i3") != 0)
+            EXPECT_FALSE(seen.Over) << "the new window stands over the other program's";
+        EXPECT_TRUE(seen.TookKeyboard) << "the new window activated took no keyboard";
         EXPECT_FALSE(ShownBox()) << "Escape did not answer the box";
         (void)shownWindow;
     }
