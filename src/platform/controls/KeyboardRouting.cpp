@@ -1,5 +1,6 @@
 #include "platform/controls/KeyboardRouting.h"
 
+#include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/X11Focus.h"
 
@@ -390,6 +391,20 @@ bool InputWaitsForAModalAside(QWindow* win) {
 
 void RunModalBox(QDialog* box) {
     if (!KeyboardWithAnotherProgram()) {
+        box->exec();
+        return;
+    }
+    if (!OnX11()) {
+        // A Wayland compositor gives a new window the keyboard as it maps
+        // it, whatever the program asks (mutter does): the box waits,
+        // unshown, until the person comes back to the program, and shows
+        // then as any box does.
+        if (QWidget* window = ActiveFormWindow()) QApplication::alert(window);
+        QEventLoop back;
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &back, [&back](QWindow* now) {
+            if (now) back.quit();
+        });
+        back.exec(QEventLoop::DialogExec);
         box->exec();
         return;
     }
