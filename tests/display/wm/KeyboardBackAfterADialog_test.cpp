@@ -458,10 +458,10 @@ class APressOutOfAQuestion : public KeyboardBackAfterADialog {};
 }  // namespace
 
 // A press on a question box that is let go outside it loses no click: General
-// parameters opened by Space on Set Communication, two values typed, its
-// window made 1 x 1 and its close asked for, so its question asks; a press
-// on the question near its top left corner dragged up and left out of it
-// and let go; Escape, then Space on Yes: the dialog closes. A click on the
+// parameters opened by a click on Set Communication, two values typed, its
+// window made 1 x 1 and its close asked for (WM_DELETE_WINDOW), so its
+// question asks; a press on the question near its top left corner dragged
+// up and left out of it and let go; Escape, then Space on Yes: the dialog closes. A click on the
 // main window's next button then runs its step at once.
 TEST_P(APressOutOfAQuestion, TheNextClickOnTheMainWindowActs)
 {
@@ -507,9 +507,9 @@ TEST_P(APressOutOfAQuestion, TheNextClickOnTheMainWindowActs)
                      QStringLiteral("1")});
             step = 1;
             return;
-        case 1:  // its close asked for, as the window system asks it
+        case 1:  // its close asked for, as a window manager's close box asks it
             step = 2;
-            QTimer::singleShot(300, Dialog->HostWidget(), [this] { Dialog->HostWidget()->close(); });
+            QTimer::singleShot(300, Dialog->HostWidget(), [this] { XWindows::AskClosed(DialogId()); });
             return;
         case 2:  // the question has the keyboard: a press on it dragged out of it
             if (QMessageBox* box = ShownBox()) {
@@ -536,10 +536,10 @@ TEST_P(APressOutOfAQuestion, TheNextClickOnTheMainWindowActs)
         }
     });
     driver.start();
-    Key("space");
+    ClickAt(OnScreen(setCom, Point(setCom->Width() / 2, setCom->Height() / 2)));
     PumpUntil([&] { return !driver.isActive() && !Dialog->Showing() && !ShownBox(); }, 30000);
     driver.stop();
-    ASSERT_TRUE(seen.Opened) << "Space on Set Communication did not open General parameters";
+    ASSERT_TRUE(seen.Opened) << "a click on Set Communication did not open General parameters";
     ASSERT_TRUE(seen.Asked) << "closing the dialog asked nothing";
     ASSERT_FALSE(Dialog->Showing()) << "Escape and Space on Yes did not close the dialog";
     PumpFor(500);
