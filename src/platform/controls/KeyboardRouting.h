@@ -21,13 +21,21 @@
 //   answer the program's request for another form's window stays with that
 //   form. On X11 a form a press made the active one asks the server for the
 //   keyboard (no window manager gives it on a click).
+// - A press on a form's window makes it the form the keys go to, even when
+//   the compositor leaves the keyboard with another window of the program
+//   (weston keeps it on a child window whatever is clicked on its parent):
+//   keys through that other window are the pressed form's, until the window
+//   system gives the keyboard to a window after the press.
 // - When a window that had the keyboard closes (a dialog, a drop-down form,
 //   a message box), the window it was kept over asks for the keyboard at
 //   once: the program's own request, not the window manager's fallback. On
 //   X11 it looks again every 250 ms for 2.5 s and asks again, three times at
 //   most, while its form is still the active one and the server has put the
 //   keyboard on no program's window (a busy window manager still handling
-//   the closed windows). It never takes the keyboard from another program.
+//   the closed windows). It never takes the keyboard from another program,
+//   and stops at once when the person went elsewhere meanwhile: a press
+//   anywhere (the desktop, another program, a window of its own) or another
+//   virtual desktop shown.
 // - A form the program makes the active one by itself asks the X server for
 //   the keyboard while the program has it (TFormHost::AskKeyboard).
 // - The program never takes the keyboard from another program. A window it
