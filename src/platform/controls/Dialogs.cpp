@@ -2,6 +2,7 @@
 
 #include "platform/controls/CompositorSizes.h"
 #include "platform/controls/FormHost.h"
+#include "platform/controls/KeyboardRouting.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -78,7 +79,8 @@ int AskPerson(const TDialogRecord& rec, int defaultIndex) {
     // Kept over the window it speaks for; its size is its own.
     GiveOwnerWindow(box.get());
     FollowCompositorSizes(box.get());
-    box->exec();
+    // Modal; shown aside while the person works in another program.
+    RunModalBox(box.get());
     // The window it was kept over takes the keyboard back at once.
     DialogClosed(box.get());
     return MessageBoxAnswer(*box, rec);

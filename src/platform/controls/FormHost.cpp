@@ -5,10 +5,10 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Input.h"
 #include "platform/controls/KeyRepeat.h"
+#include "platform/controls/KeyboardRouting.h"
 #include "platform/controls/PopupPlacement.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/ToolTips.h"
-#include "platform/controls/X11Focus.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -40,7 +40,6 @@ bool PersonCanSee() {
 namespace {
 std::optional<bool> gHostsEnabled;
 bool FixedSize(const TCreateParams& p);
-bool ShownAsPopup(TCustomForm* f);
 bool ShownAsX11Popup(TCustomForm* f);
 
 class HostWidget : public QWidget {
@@ -78,6 +77,8 @@ protected:
         if (e->type() == QEvent::Close) {
             // The close box closes the form the form's way (Cancel when modal).
             e->ignore();
+            // Not while a modal window shown aside keeps the input.
+            if (isWindow() && InputWaitsForAModalAside(windowHandle())) return true;
             Application()->Guard([this] { FForm->Close(); });
             return true;
         }
@@ -250,48 +251,6 @@ HostWidget* MakeHostWidget(TCustomForm* form) {
 }
 }  // namespace
 
-namespace {
-// The program lost the activation: another program's window became the
-// active one (a person clicked it, or the window manager chose it). The
-// toolkit reports that once none of the program's windows holds the
-// activation any longer, not while it passes between them (a drop-down form
-// that takes it as it opens, a list clicked), so what is open closes only
-// when the person went elsewhere; nothing of the program then stays over
-// the other program's windows.
-void KeyboardLeft(QWindow* was, QWindow* now);
-void KeyboardCame(QWindow* now);
-// Whether the keyboard last left the program for another program's window.
-bool gKeyboardWentElsewhere = false;
-
-void WatchActivation() {
-    static bool watching = false;
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (watching || !app) return;
-    watching = true;
-    QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive) Application()->Guard([] { CancelPopupsOf(nullptr); });
-    });
-    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow* now) {
-        static QPointer<QWindow> last;
-        QWindow* was = last;
-        last = now;
-        // The keyboard left for no window of the program: another program
-        // took it while the window that had it still shows. A window that
-        // closed takes the keyboard with it, and the window system may pass
-        // it on only later (a busy machine, a window manager that gives it to
-        // its own window meanwhile): the program still holds the activation.
-        gKeyboardWentElsewhere = !now && was && was->isVisible();
-        // No window at either end: the program's activation, above. The
-        // form left closes its pop-ups first; then the form come to (from
-        // another window of the program or another program) takes the keys.
-        if (!now) return;
-        Application()->Guard([&] {
-            if (was) KeyboardLeft(was, now);
-            KeyboardCame(now);
-        });
-    });
-}
-}  // namespace
 
 struct TFormHost::Impl {
     TCustomForm* Form;
@@ -316,7 +275,7 @@ struct TFormHost::Impl {
 TFormHost::TFormHost(TCustomForm* form) : FImpl(std::make_unique<Impl>()) {
     // Before the first window takes keys: a held key repeats as presses.
     RepeatKeysAsPressesOnly();
-    WatchActivation();
+    WatchKeyboard();
     FImpl->Form = form;
     FImpl->Widget = MakeHostWidget(form);
 }
@@ -369,139 +328,7 @@ bool Usable(const TCustomForm* f, const TCustomForm* of) {
            f->HostWidget()->windowHandle();
 }
 
-// Whether `w` stands below `above` in the chain of windows each is kept
-// over: making `above` a window over `w` would close a circle.
-bool KeptOver(QWindow* w, QWindow* above) {
-    for (QWindow* p = w; p; p = p->transientParent())
-        if (p == above) return true;
-    return false;
-}
-
-// The form whose toolkit window `win` is.
-TCustomForm* FormOfWindow(const QWindow* win) {
-    for (int i = 0; win && i < Screen()->FormCount(); ++i)
-        if (TCustomForm* f = Screen()->Forms(i); f->HostWidget() && f->HostWidget()->windowHandle() == win) return f;
-    return nullptr;
-}
-
-// The keyboard went from a form's window to another window of the program
-// (a compositor that minimised the form gives it to the next window, and
-// tells nothing else on Wayland; a person chose another form): what was open
-// over the form closes, cancelled, unless the window now holding the keyboard
-// stands over the form (a dialog or message box opened from it) or is a
-// pop-up (a frameless form that is no stay-on-top pop-up keeps the keys it is
-// given as it opens).
-void KeyboardLeft(QWindow* was, QWindow* now) {
-    TCustomForm* left = FormOfWindow(was);
-    if (!left || ShownAsPopup(left) || KeptOver(now, was)) return;
-    if (TCustomForm* to = FormOfWindow(now); to && ShownAsPopup(to)) return;
-    CancelPopupsOf(left);
-}
-
-// The windows the program asked the window system to activate (a form
-// shown, the window a hidden form hands the activation to), the latest last,
-// each while its answer may still be on its way.
-struct TAskedActivation {
-    QPointer<QWindow> Window;
-    QElapsedTimer Since;
-};
-constexpr qint64 kActivationAnswerMs = 1500;
-std::vector<TAskedActivation>& AskedActivations() {
-    static std::vector<TAskedActivation> asked;
-    return asked;
-}
-
-void AskActivation(QWidget* w) {
-    QWindow* win = w->windowHandle();
-    w->activateWindow();
-    // Recorded even for the window the toolkit counts as focused now: its
-    // report may lag behind changes still on their way.
-    if (!win) return;
-    auto& asked = AskedActivations();
-    // A request for a window asked for before replaces the earlier one: the
-    // answer to either is no late answer.
-    std::erase_if(asked, [win](const TAskedActivation& a) { return a.Window == win; });
-    if (asked.size() >= 8) asked.erase(asked.begin());
-    asked.push_back({win, {}});
-    asked.back().Since.start();
-}
-
-// Whether the keyboard coming to `now` is the window system's late answer to
-// a request the program has since made for another window (two forms shown
-// one after the other): the later request stands.
-bool LateAnswer(QWindow* now) {
-    auto& asked = AskedActivations();
-    std::erase_if(asked, [](const TAskedActivation& a) {
-        return !a.Window || a.Since.elapsed() > kActivationAnswerMs;
-    });
-    for (std::size_t i = 0; i < asked.size(); ++i) {
-        if (asked[i].Window != now) continue;
-        const bool late = i + 1 < asked.size();
-        asked.erase(asked.begin(), asked.begin() + std::ptrdiff_t(i) + 1);
-        return late;
-    }
-    return false;
-}
-
-// Whether the program asked the window system to activate `win` and the
-// answer has not come yet.
-bool ActivationPending(QWindow* win) {
-    if (!win) return false;
-    for (const TAskedActivation& a : AskedActivations())
-        if (a.Window == win && a.Since.elapsed() <= kActivationAnswerMs) return true;
-    return false;
-}
-
-// The form a pop-up belongs to: the first form up its owners that is no
-// pop-up; for a pop-up of no form (the date picker's calendar), the form
-// activated before it. The form itself for a form that is no pop-up.
-TCustomForm* FormBelow(TCustomForm* f) {
-    for (int depth = 0; f && ShownAsPopup(f) && depth < 16; ++depth) {
-        TCustomForm* o = GetOwnerForm(f->Owner());
-        f = o ? o : Screen()->PreviousActiveForm(f);
-    }
-    return f && !ShownAsPopup(f) ? f : nullptr;
-}
-
-// The keyboard came to a window of the program from the window system (a
-// person chose it by the window manager's or the compositor's key, a click
-// on its frame or its client area, a pager's request; a window of the
-// program closed and the manager chose the next): a form's window makes the
-// form the active one, its focused control taking the keys, as long as the
-// window is not blocked by a modal window (the window manager may still give
-// it the keyboard; the modal form keeps the keys). What was open over the
-// form that was active closes first, cancelled, as a click away from it
-// would close it (the form come to may stand over it for the window system,
-// a form opened from it, which KeyboardLeft leaves alone). A window of no
-// form (the toolkit's message boxes, file dialogs and menus) and a pop-up's
-// change nothing, nor does the late answer to an activation the program
-// asked for before another one, nor the keyboard coming back to the window
-// of a form whose pop-up holds the activation (a drop-down form: on X11 its
-// own window never has the keyboard, the keys reach its focused control
-// through its form's window).
-void TakeActivation(TCustomForm* to, QWindow* now);
-
-void KeyboardCame(QWindow* now) {
-    if (LateAnswer(now)) return;
-    TakeActivation(FormOfWindow(now), now);
-}
-
-// The form `to`, whose window `now` is, becomes the active form, its focused
-// control taking the keys, by the rules KeyboardCame describes.
-void TakeActivation(TCustomForm* to, QWindow* now) {
-    if (!to || !now || ShownAsPopup(to) || !to->IsShownOnScreen() || !to->Visible() || !to->Enabled() ||
-        !to->HostWidget() || !to->HostWidget()->isVisible())
-        return;
-    if (QWindow* modal = QGuiApplication::modalWindow(); modal && !KeptOver(now, modal)) return;
-    TCustomForm* active = Screen()->ActiveForm();
-    TWinControl* focused = FocusedControl();
-    if (active == to && to->Active() && (!focused || GetParentForm(focused) == to)) return;
-    const bool popupActive = active && active != to && active->IsShownOnScreen() && ShownAsPopup(active);
-    TCustomForm* left = active ? FormBelow(active) : nullptr;
-    if (popupActive && left == to) return;
-    if (left != to && (left || popupActive)) CancelPopupsOf(left);
-    if (to->IsShownOnScreen() && to->CanFocus()) to->SetFocus();
-}
+}  // namespace
 
 // The shown form a form's window belongs to: its owner form, else the form
 // active when it opens, else the main form; none for the main form itself.
@@ -517,13 +344,6 @@ TCustomForm* OwnerFormOf(TCustomForm* f) {
 // Whether the form shows as a pop-up (a list, a hint, a drop-down form).
 bool ShownAsPopup(TCustomForm* f) { return IsPopupStyle(f->Params()) && !f->IsModal(); }
 
-// Whether X11 shows the form as a window no window manager handles: a
-// pop-up kept over the others (a list, a hint, the drag picture, a
-// drop-down form). A frameless form that is not is a window of its own.
-bool ShownAsX11Popup(TCustomForm* f) {
-    return OnX11() && ShownAsPopup(f) && (f->Params().ExStyle & WS_EX_TOPMOST);
-}
-
 // The window a form that is no pop-up is kept over: a pop-up it belongs to
 // (a dialog opened from a drop-down form) gives way to that pop-up's own
 // owner. A pop-up closes as soon as it loses the mouse or the keys, and on
@@ -532,6 +352,14 @@ bool ShownAsX11Popup(TCustomForm* f) {
 TCustomForm* TopLevelOwnerOf(TCustomForm* o) {
     for (int depth = 0; o && ShownAsPopup(o) && depth < 16; ++depth) o = OwnerFormOf(o);
     return o && ShownAsPopup(o) ? nullptr : o;
+}
+
+namespace {
+// Whether X11 shows the form as a window no window manager handles: a
+// pop-up kept over the others (a list, a hint, the drag picture, a
+// drop-down form). A frameless form that is not is a window of its own.
+bool ShownAsX11Popup(TCustomForm* f) {
+    return OnX11() && ShownAsPopup(f) && (f->Params().ExStyle & WS_EX_TOPMOST);
 }
 
 // The owner's toolkit window, when giving it to `f` as its transient parent
@@ -559,110 +387,6 @@ QWidget* ActiveFormWindow() {
     return Usable(active, nullptr) ? active->HostWidget()->window() : nullptr;
 }
 
-namespace {
-// Whether the window `win` of the form `form` (none for a toolkit dialog)
-// held the keyboard as it closes: the toolkit counts it, or a window over it
-// that closed before it (a message box), as focused; or no window of the
-// program has the keyboard since such a window closed (the window system
-// has yet to give it to another) while the form was the program's active
-// one.
-bool HeldTheKeyboard(QWindow* win, TCustomForm* form) {
-    // The program's active form (no pop-up) closing: its window had the
-    // keyboard, or was about to have it (the toolkit may not have heard yet
-    // that the window system gave it the keyboard: it still names the
-    // window the keyboard came from).
-    TCustomForm* active = Screen()->ActiveForm();
-    const bool wasActive = form && !ShownAsPopup(form) && active && (active == form || FormBelow(active) == form);
-    if (QWindow* focus = QGuiApplication::focusWindow())
-        return (focus == win || (KeptOver(focus, win) && !focus->isVisible()) || wasActive) &&
-               QGuiApplication::applicationState() == Qt::ApplicationActive;
-    if (gKeyboardWentElsewhere) return false;
-    return !form || wasActive;
-}
-
-// After the program asked for the keyboard for the window of a form a
-// closing window was kept over, it looks again this often, this many times.
-constexpr int kLookAgainMs = 250;
-constexpr int kLooks = 10;
-constexpr int kMostAsks = 3;
-
-// Asks the window system to give the keyboard to the window `w` of a form a
-// window over it closed on, and asks again when, in the next moments, the
-// form is still the active one and the X server has given the keyboard to no
-// program's window: openbox on a busy machine may still be handling the
-// closed windows as the request comes, and puts the keyboard on its own
-// window, at once or a while later (after it gave it to the form's window
-// first). It never takes the keyboard from another program.
-void HandActivationBack(QWidget* w) {
-    AskActivation(w);
-    if (!OnX11()) return;
-    static const QString kName = QStringLiteral("kal-keyboard-back");
-    // One watch a window: a later hand-over starts it afresh.
-    delete w->findChild<QTimer*>(kName, Qt::FindDirectChildrenOnly);
-    auto* watch = new QTimer(w);
-    watch->setObjectName(kName);
-    watch->setInterval(kLookAgainMs);
-    auto looks = std::make_shared<int>(0), asks = std::make_shared<int>(0);
-    QObject::connect(watch, &QTimer::timeout, w, [w, watch, looks, asks] {
-        TCustomForm* f = FormOfWindow(w->windowHandle());
-        TCustomForm* active = Screen()->ActiveForm();
-        QWindow* focus = QGuiApplication::focusWindow();
-        const bool ours = f && w->isVisible() && active && (active == f || FormBelow(active) == f);
-        // Done: the form is gone or no longer the active one, or a window of
-        // the program holds the keyboard, or it is another program's.
-        const bool done = !ours || (focus && focus->isVisible()) || !X11KeyboardOnNoClient();
-        if (!done && *asks < kMostAsks) {
-            ++*asks;
-            AskActivation(w);
-        }
-        // A window of the program holding the keyboard now may lose it to
-        // the manager's window still: the looks go on for their time.
-        if (++*looks >= kLooks || !ours) watch->deleteLater();
-    });
-    watch->start();
-}
-
-// Asks the window system to give the keyboard to the window of a shown form
-// (or to a window of no form, as the toolkit's dialogs are).
-void HandActivationTo(QWindow* to) {
-    if (!to || !to->isVisible()) return;
-    if (TCustomForm* f = FormOfWindow(to)) {
-        if (f->HostWidget() && f->HostWidget()->isVisible()) HandActivationBack(f->HostWidget()->window());
-        return;
-    }
-    to->requestActivate();
-}
-}  // namespace
-
-void InputCameThrough(TCustomForm* form, bool pressed) {
-    QWidget* w = form ? form->HostWidget() : nullptr;
-    QWindow* win = w && w->isWindow() ? w->windowHandle() : nullptr;
-    if (!win) return;
-    // Keys typed while the window system has still to answer the program's
-    // activation of another form's window (a form just shown) are that
-    // form's: they left before the keyboard moved.
-    if (!pressed)
-        if (TCustomForm* active = Screen()->ActiveForm(); active && active != form)
-            if (TCustomForm* below = FormBelow(active); below && below != form && below->HostWidget() &&
-                                                        ActivationPending(below->HostWidget()->windowHandle()))
-                return;
-    // The form's activation handler may hide the form or free its window.
-    const QPointer<QWidget> alive(w);
-    Application()->Guard([&] { TakeActivation(form, win); });
-    // A form a press made the active one takes the X server's keyboard too,
-    // where no window manager gives it on a click (on Wayland only the
-    // compositor moves the keyboard); a pop-up's window never takes it (a
-    // drop-down form clicked into).
-    if (pressed && alive && OnX11() && alive->isVisible() && Screen()->ActiveForm() == form &&
-        !ShownAsPopup(form) && alive->windowHandle() != QGuiApplication::focusWindow())
-        AskActivation(alive.data());
-}
-
-void DialogClosed(QWidget* dialog) {
-    QWindow* win = dialog ? dialog->windowHandle() : nullptr;
-    if (!win || !HeldTheKeyboard(win, nullptr)) return;
-    HandActivationTo(win->transientParent());
-}
 
 void GiveOwnerWindow(QWidget* dialog) {
     QWidget* owner = dialog ? ActiveFormWindow() : nullptr;
@@ -806,9 +530,16 @@ void TFormHost::Show(bool activate) {
     else if (owner && !popup && (flags & Qt::WindowType_Mask) == Qt::Window)
         flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
     if (w->windowFlags() != flags) w->setWindowFlags(flags);
+    // A form shown while the keyboard is with another program leaves it
+    // there: it asks for nothing, rises over nothing, and asks for attention
+    // instead; a modal one is no modal window to the toolkit then (which
+    // would ask for the keyboard), the program keeps the input itself.
+    const bool aside = !popup && KeyboardWithAnotherProgram();
+    if (aside) activate = false;
     // A modal form keeps the input from the other windows while it shows.
-    w->setWindowModality(f->IsModal() ? Qt::ApplicationModal : Qt::NonModal);
-    w->setAttribute(Qt::WA_ShowWithoutActivating, !activate || x11Popup);
+    w->setWindowModality(f->IsModal() && !aside ? Qt::ApplicationModal : Qt::NonModal);
+    if (aside && f->IsModal()) NoteModalAside(w);
+    ShowWithoutActivating(w, !activate || x11Popup);
     w->setWindowTitle(f->Caption());
     FImpl->PopupParent = OnWayland() && popup ? owner : nullptr;
     SyncGeometry();
@@ -844,6 +575,7 @@ void TFormHost::Show(bool activate) {
         return;
     }
     w->show();
+    if (aside) ShownAside(w);
     if (CompositorSizeKeeper* k = KeeperOf(w)) k->Shown();
     // Over every window the manager stacks, the one it belongs to included.
     if (x11Popup) w->raise();

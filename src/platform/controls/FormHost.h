@@ -52,19 +52,6 @@ QWidget* ActiveFormWindow();
 // Makes the active form's window (else the main form's) the transient parent
 // of a toolkit dialog, so the window system keeps it over that window.
 void GiveOwnerWindow(QWidget* dialog);
-// A toolkit dialog (a message box) closed: the window it was kept over takes
-// the keyboard back when the dialog had it, as a form's owner does when the
-// form hides.
-void DialogClosed(QWidget* dialog);
-// The window system delivered input through the form's window: a key
-// (`pressed` false) or a press. The form becomes the program's active form by
-// the rules that hold when its window gets the keyboard (nothing changes for
-// the form a drop-down form holding the activation belongs to, a pop-up's
-// window, a form a modal form blocks). A key typed while the window system
-// has still to answer the program's activation of another form's window is
-// left to that form. On X11 a form a press made active asks the server for
-// the keyboard (no window manager gives it on a click).
-void InputCameThrough(TCustomForm* form, bool pressed);
 // Gives the form's window the shape `shape` (an empty region: the whole
 // window); a Wayland pop-up's see-through strip stays out of it.
 void ApplyWindowShape(QWidget* w, const QRegion& shape);

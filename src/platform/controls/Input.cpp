@@ -1,6 +1,7 @@
 #include "platform/controls/Input.h"
 
 #include "platform/controls/FormHost.h"
+#include "platform/controls/KeyboardRouting.h"
 #include "platform/controls/Forms.h"
 
 #include <QInputMethodEvent>
@@ -560,6 +561,21 @@ bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
     case QEvent::MouseMove:
     case QEvent::Wheel:
         DeliverPostedBeforeInput();
+        break;
+    default: break;
+    }
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        // A modal window shown while the person was in another program
+        // keeps the input from the program's other windows, as the
+        // toolkit's modal windows do (it comes forward instead).
+        if (QWidget* w = form->HostWidget(); w && InputWaitsForAModalAside(w->window()->windowHandle())) return true;
         break;
     default: break;
     }

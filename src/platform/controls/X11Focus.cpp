@@ -6,19 +6,27 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
-bool X11KeyboardOnNoClient() {
+namespace {
+// The toolkit's connection to the X server; none off X11.
+Display* ToolkitDisplay() {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display* display = x11 ? x11->display() : nullptr;
-    if (!display) return false;
+    return x11 ? x11->display() : nullptr;
+}
+}  // namespace
+
+unsigned long X11KeyboardWindow() {
+    Display* display = ToolkitDisplay();
+    if (!display) return 0;
     Window focus = None;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
     const Window root = DefaultRootWindow(display);
-    if (focus == None || focus == PointerRoot || focus == root) return true;
+    if (focus == None || focus == PointerRoot || focus == root) return 0;
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
+    if (check == None) return focus;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -31,5 +39,87 @@ bool X11KeyboardOnNoClient() {
             managers = *reinterpret_cast<const Window*>(data) == focus;
         XFree(data);
     }
-    return managers;
+    return managers ? 0 : focus;
+}
+
+bool X11KeyboardOnNoClient() { return ToolkitDisplay() && X11KeyboardWindow() == 0; }
+
+namespace {
+// A connection of the program's own that hears every press of the pointer's
+// buttons on the server (the input extension's raw presses, selected on the
+// root window: they come whichever window or grab the press went to). The
+// toolkit's connection is left alone: its events are the toolkit's to read.
+struct TPressCounter {
+    Display* Own = nullptr;
+    int Opcode = 0;
+    long Count = 0;
+    bool Tried = false;
+
+    bool Open(Display* toolkit) {
+        Tried = true;
+        Own = XOpenDisplay(DisplayString(toolkit));
+        if (!Own) return false;
+        int event = 0, error = 0;
+        // Version 2.2: raw events come even while a client holds a grab (the
+        // window manager's, on a press on the desktop).
+        int major = 2, minor = 2;
+        if (!XQueryExtension(Own, "XInputExtension", &Opcode, &event, &error) ||
+            XIQueryVersion(Own, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1)) {
+            XCloseDisplay(Own);
+            Own = nullptr;
+            return false;
+        }
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_RawButtonPress);
+        XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+        XISelectEvents(Own, DefaultRootWindow(Own), &mask, 1);
+        XSync(Own, False);
+        return true;
+    }
+    // Counts what came since the last look; the server first answers a
+    // round trip, so every press it had before the call is among them.
+    void Drain() {
+        XSync(Own, False);
+        while (XPending(Own) > 0) {
+            XEvent e;
+            XNextEvent(Own, &e);
+            if (e.xcookie.type != GenericEvent || e.xcookie.extension != Opcode) continue;
+            if (!XGetEventData(Own, &e.xcookie)) continue;
+            if (e.xcookie.evtype == XI_RawButtonPress) {
+                const auto* raw = static_cast<const XIRawEvent*>(e.xcookie.data);
+                // The wheel's notches come as presses of buttons 4 to 7.
+                if (raw->detail >= 1 && raw->detail <= 3) ++Count;
+            }
+            XFreeEventData(Own, &e.xcookie);
+        }
+    }
+};
+}  // namespace
+
+long X11PressesSoFar() {
+    static TPressCounter counter;
+    Display* display = ToolkitDisplay();
+    if (!display) return -1;
+    if (!counter.Own && (counter.Tried || !counter.Open(display))) return -1;
+    counter.Drain();
+    return counter.Count;
+}
+
+long X11CurrentDesktop() {
+    Display* display = ToolkitDisplay();
+    if (!display) return -1;
+    const Atom current = XInternAtom(display, "_NET_CURRENT_DESKTOP", True);
+    if (current == None) return -1;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long desktop = -1;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), current, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data) {
+        if (type == XA_CARDINAL && format == 32 && count == 1) desktop = long(*reinterpret_cast<const unsigned long*>(data));
+        XFree(data);
+    }
+    return desktop;
 }

@@ -6,3 +6,15 @@
 // manager's own window (the one _NET_SUPPORTING_WM_CHECK names), where a
 // window manager puts it when it gives it to no window. False off X11.
 bool X11KeyboardOnNoClient();
+// The window that has the X server's keyboard focus, the window of some
+// program; 0 when the focus is on no program's window (as above) or off X11.
+unsigned long X11KeyboardWindow();
+// How many presses of the pointer's first three buttons the X server has
+// had anywhere (on any window of any program, the desktop included) since
+// the program began counting: a count that only grows, read through a
+// connection of the program's own. Counting begins at the first call; -1
+// off X11 or where the server has no input extension to tell it.
+long X11PressesSoFar();
+// The virtual desktop the window manager shows (_NET_CURRENT_DESKTOP); -1
+// off X11 or when the manager names none.
+long X11CurrentDesktop();

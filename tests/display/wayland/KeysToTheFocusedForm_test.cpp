@@ -268,3 +268,67 @@ TEST_F(KeysOnWayland, APressThatClosesTheOwnersListGoesOnToTheChildFormThatHasTh
     b.Form->Hide();
     a.Form->Hide();
 }
+
+// The second form belongs to the first, and weston leaves the keyboard with
+// it (the child window) whatever is clicked on the first. A click on the
+// first form's edit makes the first form the one the keys go to: what is
+// typed next comes through the child's window and lands in the first form's
+// edit. A click on the child's edit then gives the keys back to the child.
+TEST_F(KeysOnWayland, APressOnTheOwnerTakesTheKeysWhileTheCompositorLeavesTheKeyboardWithTheChild)
+{
+    const QString firstTitle = QStringLiteral("Keys: owner"), secondTitle = QStringLiteral("Keys: child");
+    TTypingForm a = MakeTitledTypingForm(firstTitle);
+    TTypingForm b = MakeTitledTypingForm(secondTitle);
+    // Side by side as far as weston lets them be: the owner's edit shows.
+    b.Form->SetBounds(560, 150, 320, 200);
+    const TMainFormFor main(a.Form.get());
+    ASSERT_NO_FATAL_FAILURE(ShowBoth(a, firstTitle, b, secondTitle));
+    ASSERT_EQ(b.Form->HostWidget()->windowHandle()->transientParent(), WindowOf(a)) << "the second form's owner";
+    Pump(300);
+    a.Edit->SetText(QString());
+    b.Edit->SetText(QString());
+
+    // The child's edit clicked: the child has the keyboard and the keys.
+    const auto second = TopLevel(secondTitle);
+    ASSERT_TRUE(second);
+    const auto onChild = Uncovered(ClientPoints(*second, b).mid(0, 1), ViewsAbove(secondTitle));
+    ASSERT_TRUE(onChild) << "the child's edit does not show";
+    for (int i = 0; i < 3 && QGuiApplication::focusWindow() != WindowOf(b); ++i) {
+        ClickAt(*onChild);
+        PumpUntil([&] { return QGuiApplication::focusWindow() == WindowOf(b); }, 1000);
+    }
+    ASSERT_EQ(QGuiApplication::focusWindow(), WindowOf(b)) << "weston did not give the child window the keyboard";
+    ASSERT_TRUE(XDo({QStringLiteral("type"), QStringLiteral("c")}));
+    PumpUntil([&] { return !b.Edit->Text().isEmpty(); }, 2000);
+    ASSERT_EQ(b.Edit->Text().toStdString(), "c") << "the child's edit, clicked";
+
+    // The owner's edit clicked: weston keeps the keyboard on the child.
+    const auto first = TopLevel(firstTitle);
+    ASSERT_TRUE(first);
+    const QPoint o = ContentOrigin(*first, a.Form->HostWidget());
+    QList<QPoint> onEdit;
+    for (int x = 10; x < a.Edit->Width() - 5; x += 20)
+        onEdit << o + QPoint(a.Edit->Left() + x, a.Edit->Top() + a.Edit->Height() / 2);
+    const auto atOwner = Uncovered(onEdit, ViewsAbove(firstTitle));
+    ASSERT_TRUE(atOwner) << "the owner's edit does not show";
+    ClickAt(*atOwner);
+    Pump(300);
+    EXPECT_EQ(QGuiApplication::focusWindow(), WindowOf(b)) << "weston gave the owner the keyboard (no case to show)";
+    ASSERT_TRUE(XDo({QStringLiteral("type"), QStringLiteral("xy")}));
+    PumpUntil([&] { return a.Edit->Text().size() + b.Edit->Text().size() >= 3; }, 2000);
+    Pump(150);
+    EXPECT_EQ(a.Edit->Text().toStdString(), "xy") << "the owner's edit";
+    EXPECT_EQ(b.Edit->Text().toStdString(), "c") << "the child's edit";
+    EXPECT_EQ(ActiveCaption().toStdString(), firstTitle.toStdString()) << "the program's active form";
+
+    // The child's edit clicked again: the keys are the child's.
+    ClickAt(*onChild);
+    Pump(300);
+    ASSERT_TRUE(XDo({QStringLiteral("type"), QStringLiteral("z")}));
+    PumpUntil([&] { return b.Edit->Text().size() >= 2 || a.Edit->Text().size() >= 3; }, 2000);
+    Pump(150);
+    EXPECT_EQ(b.Edit->Text().toStdString(), "cz") << "the child's edit, clicked again";
+    EXPECT_EQ(a.Edit->Text().toStdString(), "xy") << "the owner's edit";
+    b.Form->Hide();
+    a.Form->Hide();
+}

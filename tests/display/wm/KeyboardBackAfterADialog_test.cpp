@@ -397,3 +397,162 @@ TEST_P(KeyboardBackAfterADialog, TheKeyboardLeftOnTheWindowManagersOwnWindowCome
     }
     Main->Hide();
 }
+
+namespace {
+// The same program under openbox, whose click on the empty desktop puts the
+// keyboard on its own window.
+class KeyboardLeftOnTheDesktop : public KeyboardBackAfterADialog {};
+}  // namespace
+
+// A dialog over the main window closes, and a moment later a person clicks
+// on the empty desktop (0.05 s to 2 s after the close): openbox puts the
+// keyboard on its own window, and the program must leave it there. Space
+// typed 0.6 s after the click reaches nothing of the program (Set
+// Communication's step does not run), and the server's focus is still where
+// openbox put it.
+TEST_P(KeyboardLeftOnTheDesktop, AClickOnTheDesktopAfterADialogClosedKeepsTheKeyboardThere)
+{
+    TLbButton* setCom = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowMainWithKeysOnSetCom(setCom));
+    Register_Step(TStepAction::ParGen, [this] { Ran << int(TStepAction::ParGen); });
+    // The empty desktop: the screen's bottom right corner, beside every window.
+    const QPoint desktop(1240, 990);
+    for (const int delayMs : {50, 300, 1000, 2000}) {
+        SCOPED_TRACE(testing::Message() << "the desktop clicked " << delayMs << " ms after the dialog closed");
+        if (!ServerFocusIn(MainId())) {
+            Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
+            ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); })) << "the main window did not get the keyboard";
+        }
+        setCom->SetFocus();
+        PumpFor(300);
+        auto* dialog = NewObject<TForm>(Main.get());
+        std::unique_ptr<TForm> owned(dialog);
+        dialog->SetCaption(QStringLiteral("A dialog"));
+        dialog->SetBounds(120, 120, 240, 120);
+        dialog->Show();
+        ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(dialog->HostWidget()->winId()) && dialog->Active(); }))
+            << "the dialog did not get the keyboard";
+        dialog->Hide();
+        PumpFor(delayMs);
+        ClickAt(desktop);
+        PumpFor(100);
+        const QString putThere = FocusDescription(MainId());
+        PumpFor(500);
+        Ran.clear();
+        Key("space");
+        PumpFor(1500);
+        EXPECT_TRUE(Ran.isEmpty()) << "Space reached Set Communication after the click on the desktop";
+        EXPECT_FALSE(ServerFocusIn(MainId())) << "the server's keyboard focus went back to the main window; "
+                                              << "openbox had put it on " << putThere.toStdString() << ", now "
+                                              << FocusDescription(MainId()).toStdString();
+    }
+    Main->Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, KeyboardLeftOnTheDesktop, ::testing::Values(ManagerNamed("openbox")),
+                         ManagerCaseName);
+
+namespace {
+// The same program on a server without a window manager.
+class APressOutOfAQuestion : public KeyboardBackAfterADialog {};
+}  // namespace
+
+// A press on a question box that is let go outside it loses no click: General
+// parameters opened by a click on Set Communication, two values typed, its
+// window made 1 x 1 and its close asked for (WM_DELETE_WINDOW), so its
+// question asks; a press on the question near its top left corner dragged
+// up and left out of it and let go; Escape, then Space on Yes: the dialog closes. A click on the
+// main window's next button then runs its step at once.
+TEST_P(APressOutOfAQuestion, TheNextClickOnTheMainWindowActs)
+{
+    Main->SetLeft(60);
+    Main->SetTop(60);
+    Main->Show();
+    Main->Show_Project_Labels();
+    ASSERT_TRUE(ScreenReadBack::Shown(Main.get())) << "the main window did not show";
+    TLbButton* setCom = Main->Button(B::Prm_Gen);
+    TLbButton* next = Main->Button(B::KNX_Access);
+    ASSERT_TRUE(setCom && setCom->Visible() && next && next->Visible()) << "no Set Communication or KNX button";
+    Xdotool({QStringLiteral("windowfocus"), QString::number(MainId())});
+    ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); })) << "the main window did not get the keyboard";
+    setCom->SetFocus();
+    QFile::remove(File_ParGen);
+
+    struct TSeen {
+        bool Opened = false, Asked = false;
+        QRect Box;
+    } seen;
+    int step = 0;
+    QElapsedTimer spent;
+    spent.start();
+    QTimer driver;
+    driver.setInterval(50);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (spent.elapsed() > 20000) {
+            if (QMessageBox* box = ShownBox())
+                box->reject();
+            if (Dialog->Showing())
+                Dialog->SetModalResult(mrCancel);
+            driver.stop();
+            return;
+        }
+        switch (step) {
+        case 0:  // the dialog has the keyboard: two values typed, then its window made 1 x 1
+            if (!Dialog->Showing() || !ServerFocusIn(DialogId()) || !Dialog->Active())
+                return;
+            seen.Opened = true;
+            Xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("1"), QStringLiteral("2"),
+                     QStringLiteral("Tab"), QStringLiteral("3"), QStringLiteral("4")});
+            Xdotool({QStringLiteral("windowsize"), QString::number(DialogId()), QStringLiteral("1"),
+                     QStringLiteral("1")});
+            step = 1;
+            return;
+        case 1:  // its close asked for, as a window manager's close box asks it
+            step = 2;
+            QTimer::singleShot(300, Dialog->HostWidget(), [this] { XWindows::AskClosed(DialogId()); });
+            return;
+        case 2:  // the question has the keyboard: a press on it dragged out of it
+            if (QMessageBox* box = ShownBox()) {
+                if (!box->windowHandle() || !ServerFocusIn(box->winId()))
+                    return;
+                seen.Asked = true;
+                seen.Box = box->frameGeometry();
+                const QPoint at = seen.Box.topLeft() + QPoint(seen.Box.width() * 15 / 100, seen.Box.height() * 11 / 100);
+                step = 3;
+                Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                         QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousedown"),
+                         QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                         QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-71"),
+                         QStringLiteral("-42"), QStringLiteral("sleep"), QStringLiteral("0.05"),
+                         QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-71"),
+                         QStringLiteral("-42"), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                         QStringLiteral("mouseup"), QStringLiteral("1"), QStringLiteral("sleep"),
+                         QStringLiteral("0.2"), QStringLiteral("key"), QStringLiteral("Escape"),
+                         QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("key"),
+                         QStringLiteral("space")});
+                driver.stop();
+            }
+            return;
+        }
+    });
+    driver.start();
+    ClickAt(OnScreen(setCom, Point(setCom->Width() / 2, setCom->Height() / 2)));
+    PumpUntil([&] { return !driver.isActive() && !Dialog->Showing() && !ShownBox(); }, 30000);
+    driver.stop();
+    ASSERT_TRUE(seen.Opened) << "a click on Set Communication did not open General parameters";
+    ASSERT_TRUE(seen.Asked) << "closing the dialog asked nothing";
+    ASSERT_FALSE(Dialog->Showing()) << "Escape and Space on Yes did not close the dialog";
+    PumpFor(500);
+
+    Ran.clear();
+    ClickAt(OnScreen(next, Point(next->Width() / 2, next->Height() / 2)));
+    EXPECT_TRUE(PumpUntil([&] { return !Ran.isEmpty(); }, 10000))
+        << "the click on the main window's button ran nothing (the question stood at " << seen.Box.x() << ","
+        << seen.Box.y() << " " << seen.Box.width() << "x" << seen.Box.height() << ")";
+    Ran.clear();
+    ClickAt(OnScreen(next, Point(next->Width() / 2, next->Height() / 2)));
+    EXPECT_TRUE(PumpUntil([&] { return !Ran.isEmpty(); }, 5000)) << "the second click ran nothing either";
+    Main->Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, APressOutOfAQuestion, ::testing::Values(ManagerNamed("none")), ManagerCaseName);

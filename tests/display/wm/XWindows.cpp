@@ -147,3 +147,24 @@ void AskMaximised(unsigned long window)
 }
 
 }  // namespace XWindows
+
+namespace XWindows {
+
+void AskClosed(unsigned long window)
+{
+    Display* d = Server();
+    if (!d)
+        return;
+    TErrorsIgnored guard;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &e);
+    XFlush(d);
+}
+
+}  // namespace XWindows

@@ -31,5 +31,8 @@ unsigned long TopOf(unsigned long window);
 // Asks the window manager to maximise the window (both directions), as a
 // pager or a key binding does.
 void AskMaximised(unsigned long window);
+// Asks the window's program to close it (WM_DELETE_WINDOW), as a window
+// manager's close box or a person's tool does.
+void AskClosed(unsigned long window);
 
 }  // namespace XWindows

@@ -1,0 +1,441 @@
+#include "platform/controls/KeyboardRouting.h"
+
+#include "platform/controls/FormHost.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/X11Focus.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <memory>
+#include <vector>
+
+namespace {
+bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// The program lost the activation: another program's window became the
+// active one (a person clicked it, or the window manager chose it). The
+// toolkit reports that once none of the program's windows holds the
+// activation any longer, not while it passes between them (a drop-down form
+// that takes it as it opens, a list clicked), so what is open closes only
+// when the person went elsewhere; nothing of the program then stays over
+// the other program's windows.
+void KeyboardLeft(QWindow* was, QWindow* now);
+void KeyboardCame(QWindow* now);
+// Whether the keyboard last left the program for another program's window.
+bool gKeyboardWentElsewhere = false;
+// The window of the form a press last chose, as long as the window system
+// has moved the keyboard to no window since: the keys that come through
+// another window of the program are that form's (weston leaves the keyboard
+// with a child window whatever is clicked on its parent).
+QPointer<QWindow> gChosenByPress;
+
+// The modal windows shown while the keyboard was with another program, the
+// latest last.
+std::vector<QPointer<QWidget>>& ModalsAside() {
+    static std::vector<QPointer<QWidget>> aside;
+    return aside;
+}
+// The modal window shown aside that stands now, if any.
+QWidget* ModalAside() {
+    auto& aside = ModalsAside();
+    std::erase_if(aside, [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
+    return aside.empty() ? nullptr : aside.back().data();
+}
+// The modal window shown aside comes forward and takes the keyboard.
+void BringModalAsideForward() {
+    QWidget* w = ModalAside();
+    if (!w || w->isActiveWindow()) return;
+    w->raise();
+    AskActivation(w);
+}
+}  // namespace
+
+void WatchKeyboard() {
+    static bool watching = false;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (watching || !app) return;
+    watching = true;
+    QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) Application()->Guard([] { CancelPopupsOf(nullptr); });
+    });
+    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow* now) {
+        static QPointer<QWindow> last;
+        QWindow* was = last;
+        last = now;
+        // The keyboard left for no window of the program: another program
+        // took it while the window that had it still shows. A window that
+        // closed takes the keyboard with it, and the window system may pass
+        // it on only later (a busy machine, a window manager that gives it to
+        // its own window meanwhile): the program still holds the activation.
+        gKeyboardWentElsewhere = !now && was && was->isVisible();
+        // The window system moved the keyboard after the last press: the
+        // keys follow it from now on.
+        if (now) gChosenByPress = nullptr;
+        // The person came back to the program while a modal window shown
+        // aside stands: it takes the keyboard.
+        if (QWidget* aside = ModalAside(); now && aside && !KeptOver(now, aside->windowHandle()))
+            BringModalAsideForward();
+        // No window at either end: the program's activation, above. The
+        // form left closes its pop-ups first; then the form come to (from
+        // another window of the program or another program) takes the keys.
+        if (!now) return;
+        Application()->Guard([&] {
+            if (was) KeyboardLeft(was, now);
+            KeyboardCame(now);
+        });
+    });
+}
+
+namespace {
+// The keyboard went from a form's window to another window of the program
+// (a compositor that minimised the form gives it to the next window, and
+// tells nothing else on Wayland; a person chose another form): what was open
+// over the form closes, cancelled, unless the window now holding the keyboard
+// stands over the form (a dialog or message box opened from it) or is a
+// pop-up (a frameless form that is no stay-on-top pop-up keeps the keys it is
+// given as it opens).
+void KeyboardLeft(QWindow* was, QWindow* now) {
+    TCustomForm* left = FormOfWindow(was);
+    if (!left || ShownAsPopup(left) || KeptOver(now, was)) return;
+    if (TCustomForm* to = FormOfWindow(now); to && ShownAsPopup(to)) return;
+    CancelPopupsOf(left);
+}
+
+// The windows the program asked the window system to activate (a form
+// shown, the window a hidden form hands the activation to), the latest last,
+// each while its answer may still be on its way.
+struct TAskedActivation {
+    QPointer<QWindow> Window;
+    QElapsedTimer Since;
+};
+constexpr qint64 kActivationAnswerMs = 1500;
+std::vector<TAskedActivation>& AskedActivations() {
+    static std::vector<TAskedActivation> asked;
+    return asked;
+}
+
+}  // namespace
+
+void AskActivation(QWidget* w) {
+    QWindow* win = w->windowHandle();
+    w->activateWindow();
+    // Recorded even for the window the toolkit counts as focused now: its
+    // report may lag behind changes still on their way.
+    if (!win) return;
+    auto& asked = AskedActivations();
+    // A request for a window asked for before replaces the earlier one: the
+    // answer to either is no late answer.
+    std::erase_if(asked, [win](const TAskedActivation& a) { return a.Window == win; });
+    if (asked.size() >= 8) asked.erase(asked.begin());
+    asked.push_back({win, {}});
+    asked.back().Since.start();
+}
+
+namespace {
+// Whether the keyboard coming to `now` is the window system's late answer to
+// a request the program has since made for another window (two forms shown
+// one after the other): the later request stands.
+bool LateAnswer(QWindow* now) {
+    auto& asked = AskedActivations();
+    std::erase_if(asked, [](const TAskedActivation& a) {
+        return !a.Window || a.Since.elapsed() > kActivationAnswerMs;
+    });
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        if (asked[i].Window != now) continue;
+        const bool late = i + 1 < asked.size();
+        asked.erase(asked.begin(), asked.begin() + std::ptrdiff_t(i) + 1);
+        return late;
+    }
+    return false;
+}
+
+// Whether the program asked the window system to activate `win` and the
+// answer has not come yet.
+bool ActivationPending(QWindow* win) {
+    if (!win) return false;
+    for (const TAskedActivation& a : AskedActivations())
+        if (a.Window == win && a.Since.elapsed() <= kActivationAnswerMs) return true;
+    return false;
+}
+
+// The form a pop-up belongs to: the first form up its owners that is no
+// pop-up; for a pop-up of no form (the date picker's calendar), the form
+// activated before it. The form itself for a form that is no pop-up.
+TCustomForm* FormBelow(TCustomForm* f) {
+    for (int depth = 0; f && ShownAsPopup(f) && depth < 16; ++depth) {
+        TCustomForm* o = GetOwnerForm(f->Owner());
+        f = o ? o : Screen()->PreviousActiveForm(f);
+    }
+    return f && !ShownAsPopup(f) ? f : nullptr;
+}
+
+// The keyboard came to a window of the program from the window system (a
+// person chose it by the window manager's or the compositor's key, a click
+// on its frame or its client area, a pager's request; a window of the
+// program closed and the manager chose the next): a form's window makes the
+// form the active one, its focused control taking the keys, as long as the
+// window is not blocked by a modal window (the window manager may still give
+// it the keyboard; the modal form keeps the keys). What was open over the
+// form that was active closes first, cancelled, as a click away from it
+// would close it (the form come to may stand over it for the window system,
+// a form opened from it, which KeyboardLeft leaves alone). A window of no
+// form (the toolkit's message boxes, file dialogs and menus) and a pop-up's
+// change nothing, nor does the late answer to an activation the program
+// asked for before another one, nor the keyboard coming back to the window
+// of a form whose pop-up holds the activation (a drop-down form: on X11 its
+// own window never has the keyboard, the keys reach its focused control
+// through its form's window).
+void TakeActivation(TCustomForm* to, QWindow* now);
+
+void KeyboardCame(QWindow* now) {
+    if (LateAnswer(now)) return;
+    TakeActivation(FormOfWindow(now), now);
+}
+
+// The form `to`, whose window `now` is, becomes the active form, its focused
+// control taking the keys, by the rules KeyboardCame describes.
+void TakeActivation(TCustomForm* to, QWindow* now) {
+    if (!to || !now || ShownAsPopup(to) || !to->IsShownOnScreen() || !to->Visible() || !to->Enabled() ||
+        !to->HostWidget() || !to->HostWidget()->isVisible())
+        return;
+    if (QWindow* modal = QGuiApplication::modalWindow(); modal && !KeptOver(now, modal)) return;
+    if (QWidget* aside = ModalAside(); aside && !KeptOver(now, aside->windowHandle())) return;
+    TCustomForm* active = Screen()->ActiveForm();
+    TWinControl* focused = FocusedControl();
+    if (active == to && to->Active() && (!focused || GetParentForm(focused) == to)) return;
+    const bool popupActive = active && active != to && active->IsShownOnScreen() && ShownAsPopup(active);
+    TCustomForm* left = active ? FormBelow(active) : nullptr;
+    if (popupActive && left == to) return;
+    if (left != to && (left || popupActive)) CancelPopupsOf(left);
+    if (to->IsShownOnScreen() && to->CanFocus()) to->SetFocus();
+}
+}  // namespace
+
+// Whether `w` stands below `above` in the chain of windows each is kept
+// over: making `above` a window over `w` would close a circle.
+bool KeptOver(QWindow* w, QWindow* above) {
+    for (QWindow* p = w; p; p = p->transientParent())
+        if (p == above) return true;
+    return false;
+}
+
+// The form whose toolkit window `win` is.
+TCustomForm* FormOfWindow(const QWindow* win) {
+    for (int i = 0; win && i < Screen()->FormCount(); ++i)
+        if (TCustomForm* f = Screen()->Forms(i); f->HostWidget() && f->HostWidget()->windowHandle() == win) return f;
+    return nullptr;
+}
+
+
+// Whether the window `win` of the form `form` (none for a toolkit dialog)
+// held the keyboard as it closes: the toolkit counts it, or a window over it
+// that closed before it (a message box), as focused; or no window of the
+// program has the keyboard since such a window closed (the window system
+// has yet to give it to another) while the form was the program's active
+// one.
+bool HeldTheKeyboard(QWindow* win, TCustomForm* form) {
+    // The program's active form (no pop-up) closing: its window had the
+    // keyboard, or was about to have it (the toolkit may not have heard yet
+    // that the window system gave it the keyboard: it still names the
+    // window the keyboard came from).
+    TCustomForm* active = Screen()->ActiveForm();
+    const bool wasActive = form && !ShownAsPopup(form) && active && (active == form || FormBelow(active) == form);
+    if (QWindow* focus = QGuiApplication::focusWindow())
+        return (focus == win || (KeptOver(focus, win) && !focus->isVisible()) || wasActive) &&
+               QGuiApplication::applicationState() == Qt::ApplicationActive;
+    if (gKeyboardWentElsewhere) return false;
+    return !form || wasActive;
+}
+
+// After the program asked for the keyboard for the window of a form a
+// closing window was kept over, it looks again this often, this many times.
+constexpr int kLookAgainMs = 250;
+constexpr int kLooks = 10;
+constexpr int kMostAsks = 3;
+
+// Asks the window system to give the keyboard to the window `w` of a form a
+// window over it closed on, and asks again when, in the next moments, the
+// form is still the active one and the X server has given the keyboard to no
+// program's window: openbox on a busy machine may still be handling the
+// closed windows as the request comes, and puts the keyboard on its own
+// window, at once or a while later (after it gave it to the form's window
+// first). It never takes the keyboard from another program, and stops at
+// once when the person went elsewhere meanwhile: a press anywhere (on the
+// desktop, where openbox puts the keyboard on its own window as well; on
+// another program; on the program's own windows, whose press takes the
+// keyboard by itself) or another virtual desktop shown.
+void HandActivationBack(QWidget* w) {
+    AskActivation(w);
+    if (!OnX11()) return;
+    const long pressesBefore = X11PressesSoFar(), desktopBefore = X11CurrentDesktop();
+    static const QString kName = QStringLiteral("kal-keyboard-back");
+    // One watch a window: a later hand-over starts it afresh.
+    delete w->findChild<QTimer*>(kName, Qt::FindDirectChildrenOnly);
+    auto* watch = new QTimer(w);
+    watch->setObjectName(kName);
+    watch->setInterval(kLookAgainMs);
+    auto looks = std::make_shared<int>(0), asks = std::make_shared<int>(0);
+    QObject::connect(watch, &QTimer::timeout, w, [w, watch, looks, asks, pressesBefore, desktopBefore] {
+        if ((pressesBefore >= 0 && X11PressesSoFar() != pressesBefore) || X11CurrentDesktop() != desktopBefore) {
+            watch->deleteLater();
+            return;
+        }
+        TCustomForm* f = FormOfWindow(w->windowHandle());
+        TCustomForm* active = Screen()->ActiveForm();
+        QWindow* focus = QGuiApplication::focusWindow();
+        const bool ours = f && w->isVisible() && active && (active == f || FormBelow(active) == f);
+        // Done: the form is gone or no longer the active one, or a window of
+        // the program holds the keyboard, or it is another program's.
+        const bool done = !ours || (focus && focus->isVisible()) || !X11KeyboardOnNoClient();
+        if (!done && *asks < kMostAsks) {
+            ++*asks;
+            AskActivation(w);
+        }
+        // A window of the program holding the keyboard now may lose it to
+        // the manager's window still: the looks go on for their time.
+        if (++*looks >= kLooks || !ours) watch->deleteLater();
+    });
+    watch->start();
+}
+
+namespace {
+// Asks the window system to give the keyboard to the window of a shown form
+// (or to a window of no form, as the toolkit's dialogs are).
+void HandActivationTo(QWindow* to) {
+    if (!to || !to->isVisible()) return;
+    if (TCustomForm* f = FormOfWindow(to)) {
+        if (f->HostWidget() && f->HostWidget()->isVisible()) HandActivationBack(f->HostWidget()->window());
+        return;
+    }
+    to->requestActivate();
+}
+}  // namespace
+
+void InputCameThrough(TCustomForm* form, bool pressed) {
+    QWidget* w = form ? form->HostWidget() : nullptr;
+    QWindow* win = w && w->isWindow() ? w->windowHandle() : nullptr;
+    if (!win) return;
+    // Keys typed while the window system has still to answer the program's
+    // activation of another form's window (a form just shown) are that
+    // form's: they left before the keyboard moved.
+    if (!pressed)
+        if (TCustomForm* active = Screen()->ActiveForm(); active && active != form)
+            if (TCustomForm* below = FormBelow(active); below && below != form && below->HostWidget() &&
+                                                        ActivationPending(below->HostWidget()->windowHandle()))
+                return;
+    // Keys that come through another window of the program than the one a
+    // press chose, the keyboard not moved since, are the chosen form's while
+    // it is still the active one (or holds the activation through its
+    // pop-up).
+    if (!pressed && gChosenByPress && gChosenByPress != win && gChosenByPress->isVisible())
+        if (TCustomForm* chosen = FormOfWindow(gChosenByPress))
+            if (TCustomForm* active = Screen()->ActiveForm(); active && FormBelow(active) == chosen) return;
+    // The form's activation handler may hide the form or free its window.
+    const QPointer<QWidget> alive(w);
+    Application()->Guard([&] { TakeActivation(form, win); });
+    // A press makes its form the one the keys go to (a pop-up's press
+    // leaves the choice to the form it belongs to).
+    if (pressed && alive && alive->isVisible() && !ShownAsPopup(form)) {
+        TCustomForm* active = Screen()->ActiveForm();
+        if (active && FormBelow(active) == form) gChosenByPress = alive->windowHandle();
+    }
+    // A form a press made the active one takes the X server's keyboard too,
+    // where no window manager gives it on a click (on Wayland only the
+    // compositor moves the keyboard); a pop-up's window never takes it (a
+    // drop-down form clicked into).
+    if (pressed && alive && OnX11() && alive->isVisible() && Screen()->ActiveForm() == form &&
+        !ShownAsPopup(form) && alive->windowHandle() != QGuiApplication::focusWindow())
+        AskActivation(alive.data());
+}
+
+void DialogClosed(QWidget* dialog) {
+    QWindow* win = dialog ? dialog->windowHandle() : nullptr;
+    if (!win || !HeldTheKeyboard(win, nullptr)) return;
+    HandActivationTo(win->transientParent());
+}
+
+bool KeyboardWithAnotherProgram() {
+    if (OnX11()) {
+        const unsigned long focus = X11KeyboardWindow();
+        if (!focus) return false;
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (w->handle() && w->winId() == focus) return false;
+        return true;
+    }
+    // Elsewhere the program knows only that the keyboard left a window of
+    // its own that still shows, for none of its windows.
+    return gKeyboardWentElsewhere && !QGuiApplication::focusWindow();
+}
+
+void NoteModalAside(QWidget* w) {
+    auto& aside = ModalsAside();
+    std::erase_if(aside, [w](const QPointer<QWidget>& a) { return !a || a == w; });
+    aside.push_back(w);
+}
+
+bool InputWaitsForAModalAside(QWindow* win) {
+    QWidget* aside = ModalAside();
+    if (!aside || !win || KeptOver(win, aside->windowHandle())) return false;
+    BringModalAsideForward();
+    return true;
+}
+
+void RunModalBox(QDialog* box) {
+    if (!KeyboardWithAnotherProgram()) {
+        box->exec();
+        return;
+    }
+    if (!OnX11()) {
+        // A Wayland compositor gives a new window the keyboard as it maps
+        // it, whatever the program asks (mutter does): the box waits,
+        // unshown, until the person comes back to the program, and shows
+        // then as any box does.
+        if (QWidget* window = ActiveFormWindow()) QApplication::alert(window);
+        QEventLoop back;
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &back, [&back](QWindow* now) {
+            if (now) back.quit();
+        });
+        back.exec(QEventLoop::DialogExec);
+        box->exec();
+        return;
+    }
+    // Shown as a window that asks for nothing: the toolkit's modal run
+    // would ask for the keyboard as the box shows.
+    box->setWindowModality(Qt::NonModal);
+    ShowWithoutActivating(box, true);
+    QEventLoop loop;
+    QObject::connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
+    box->show();
+    ShownAside(box);
+    // The key the box is answered by once it has the keyboard.
+    if (auto* mb = qobject_cast<QMessageBox*>(box); mb && mb->defaultButton()) mb->defaultButton()->setFocus();
+    NoteModalAside(box);
+    if (box->isVisible()) loop.exec(QEventLoop::DialogExec);
+    box->hide();
+    ShowWithoutActivating(box, false);
+}
+
+void ShowWithoutActivating(QWidget* w, bool without) {
+    w->setAttribute(Qt::WA_ShowWithoutActivating, without);
+    // The toolkit reads the attribute into its window as it makes it: a
+    // window made before (a box given its owner, a form shown before) hears
+    // of it through the window's own property.
+    if (QWindow* win = w->windowHandle()) win->setProperty("_q_showWithoutActivating", without);
+}
+
+void ShownAside(QWidget* w) {
+    QApplication::alert(w);
+    // Below the window that has the keyboard, under the window manager's
+    // stacking rules (a dialog stays over its owner).
+    w->lower();
+}
+

@@ -1,0 +1,113 @@
+#pragma once
+// Where the keys go: which form of the program the keys and presses that
+// come through the forms' windows belong to, what the program asks of the
+// window system's keyboard, and how it hands the keyboard back when a window
+// over another closes. The rules it keeps:
+//
+// - The window system decides which window has the keyboard; the program
+//   follows. The keyboard coming to a form's window (a window manager's or
+//   compositor's key, a click on its frame or its client area, a pager, the
+//   next window after one closed) makes that form the active one, its
+//   focused control taking the keys, after what was open over the form that
+//   was active closed, cancelled. Nothing changes for a window of no form
+//   (the toolkit's boxes and file dialogs), a pop-up's window, a window a
+//   modal window blocks, the late answer to a request the program has since
+//   made for another window, nor the window of a form whose drop-down form
+//   holds the activation.
+// - A key or a press that comes through a form's window makes that form the
+//   active one by the same rules: a compositor may give the keyboard to a
+//   window (a child window when its parent is clicked) before the program
+//   hears of any change. A key typed while the window system has still to
+//   answer the program's request for another form's window stays with that
+//   form. On X11 a form a press made the active one asks the server for the
+//   keyboard (no window manager gives it on a click).
+// - A press on a form's window makes it the form the keys go to, even when
+//   the compositor leaves the keyboard with another window of the program
+//   (weston keeps it on a child window whatever is clicked on its parent):
+//   keys through that other window are the pressed form's, until the window
+//   system gives the keyboard to a window after the press.
+// - When a window that had the keyboard closes (a dialog, a drop-down form,
+//   a message box), the window it was kept over asks for the keyboard at
+//   once: the program's own request, not the window manager's fallback. On
+//   X11 it looks again every 250 ms for 2.5 s and asks again, three times at
+//   most, while its form is still the active one and the server has put the
+//   keyboard on no program's window (a busy window manager still handling
+//   the closed windows). It never takes the keyboard from another program,
+//   and stops at once when the person went elsewhere meanwhile: a press
+//   anywhere (the desktop, another program, a window of its own) or another
+//   virtual desktop shown.
+// - A form the program makes the active one by itself asks the X server for
+//   the keyboard while the program has it (TFormHost::AskKeyboard).
+// - The program never takes the keyboard from another program. A window it
+//   shows while the keyboard is with another program (a box at the end of a
+//   scan, an error, a modeless or modal form) shows without asking for the
+//   keyboard and without rising, and asks for attention the desktop's way
+//   (the urgency hint on X11). A modal one shown so is no modal window to
+//   the toolkit, whose modal windows ask for the keyboard as they show: the
+//   program keeps the input from its other windows itself, and a key or
+//   press through one of them brings the modal window forward. When the
+//   person comes back to the program, the modal window takes the keyboard.
+#include <QtGlobal>
+
+class QDialog;
+class QWidget;
+class QWindow;
+class TCustomForm;
+
+// Starts following the window system's keyboard and the program's
+// activation (once; the first form host does it).
+void WatchKeyboard();
+
+// The window system delivered input through the form's window: a key
+// (`pressed` false) or a press. The form becomes the program's active form by
+// the rules above.
+void InputCameThrough(TCustomForm* form, bool pressed);
+// A toolkit dialog (a message box) closed: the window it was kept over takes
+// the keyboard back when the dialog had it, as a form's owner does when the
+// form hides.
+void DialogClosed(QWidget* dialog);
+
+// Asks the window system to give the keyboard to the window `w`, noting the
+// request (its answer may come after a later request for another window).
+void AskActivation(QWidget* w);
+// Whether the window `win` of the form `form` (none for a toolkit dialog)
+// held the keyboard as it closes.
+bool HeldTheKeyboard(QWindow* win, TCustomForm* form);
+// Asks for the keyboard for the window `w` of a form a window over it closed
+// on, and on X11 watches for a while that it came.
+void HandActivationBack(QWidget* w);
+
+// Whether the keyboard is with another program's window now.
+bool KeyboardWithAnotherProgram();
+// Runs the toolkit's box `box` modally until it is answered, shown aside
+// (above) while the keyboard is with another program.
+void RunModalBox(QDialog* box);
+// Whether the window `w` shows without asking for the keyboard (the
+// toolkit's attribute, which it reads as it makes the window, and the made
+// window's own).
+void ShowWithoutActivating(QWidget* w, bool without);
+// The window `w` shown aside (above) asks for attention and goes below the
+// window that has the keyboard.
+void ShownAside(QWidget* w);
+// The window `w` of a modal form shows aside (above): the program keeps the
+// input from its other windows while it shows.
+void NoteModalAside(QWidget* w);
+// Whether input through the window `win` waits for a modal window shown
+// aside; the modal window comes forward and takes the keyboard then.
+bool InputWaitsForAModalAside(QWindow* win);
+
+// The form whose toolkit window `win` is.
+TCustomForm* FormOfWindow(const QWindow* win);
+// Whether `w` stands below `above` in the chain of windows each is kept
+// over: making `above` a window over `w` would close a circle.
+bool KeptOver(QWindow* w, QWindow* above);
+
+// What the form host (FormHost.cpp) says of a form's window.
+// Whether the form shows as a pop-up (a list, a hint, a drop-down form).
+bool ShownAsPopup(TCustomForm* f);
+// The shown form a form's window belongs to: its owner form, else the form
+// active when it opens, else the main form; none for the main form itself.
+TCustomForm* OwnerFormOf(TCustomForm* f);
+// The window a form that is no pop-up is kept over (a pop-up's own owner
+// for a pop-up it belongs to).
+TCustomForm* TopLevelOwnerOf(TCustomForm* o);

@@ -1,0 +1,176 @@
+// Under mutter: a message box the program shows while a person types into
+// another program (weston-terminal, a client of the same compositor started
+// by the test, its shell a `cat` into a file) takes nothing from it. Every
+// key typed reaches the terminal, no window of the program gets the keyboard
+// meanwhile, nothing of the program shows over the terminal (mutter gives a
+// new window the keyboard as it maps it, so the box waits to show) and the
+// program asks the compositor for no activation (xdg_activation_v1). When
+// the person comes back to the program (mutter's Alt+Tab), the box shows
+// with the keyboard, and Escape answers it.
+#include "display/wayland/CompositorSuites.h"
+#include "display/wayland/WaylandKit.h"
+
+#include "platform/controls/Dialogs.h"
+#include "support/TypingForm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace CompositorKit;
+using namespace WaylandKit;
+
+namespace {
+
+QString FileText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QMessageBox* ShownBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(UnderMutter, AMessageBoxShownWhileAnotherProgramHasTheKeyboardLeavesItThere)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("weston-terminal")).isEmpty())
+        GTEST_SKIP() << "weston-terminal is not installed (the weston package)";
+    TTypingForm main = MakeTypingForm(QStringLiteral("Shown while elsewhere: main"), Rect(40, 80, 440, 380));
+    main.Form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() != nullptr; }))
+        << "the program's window did not get the keyboard";
+
+    // The other program: a terminal whose shell writes what it reads to a file.
+    const QString out = Folder.filePath(QStringLiteral("typed.txt"));
+    const QString shell = Folder.filePath(QStringLiteral("record.sh"));
+    {
+        QFile f(shell);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nexec cat > '%1'\n").arg(out).toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QProcess terminal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("WAYLAND_DEBUG"));
+    terminal.setProcessEnvironment(env);
+    terminal.setStandardOutputFile(QProcess::nullDevice());
+    terminal.setStandardErrorFile(QProcess::nullDevice());
+    terminal.start(QStringLiteral("weston-terminal"), {QStringLiteral("--shell=") + shell});
+    ASSERT_TRUE(terminal.waitForStarted(5000));
+    struct TEnd {
+        QProcess& P;
+        ~TEnd()
+        {
+            P.terminate();
+            if (!P.waitForFinished(3000))
+                P.kill();
+        }
+    } end{terminal};
+    // mutter gives the new terminal the keyboard; a line typed reaches it.
+    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == nullptr; }, 10000))
+        << "the terminal did not take the keyboard";
+    Pump(500);
+    ASSERT_TRUE(XDo({QStringLiteral("type"), QStringLiteral("ready")}));
+    ASSERT_TRUE(XDo({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(PumpUntil([&] { return FileText(out).contains(QStringLiteral("ready")); }, 5000))
+        << "the terminal got no keys: " << FileText(out).toStdString();
+
+    const QString text = QStringLiteral("thekeystypedintotheotherprogramstaythere").repeated(3);
+    const qint64 traceFrom = TraceEnd();
+    QProcess typer, keys;
+    typer.setProcessEnvironment(XEnvironment());
+    keys.setProcessEnvironment(XEnvironment());
+    const auto press = [&keys](const QString& key) {
+        keys.waitForFinished(3000);
+        keys.start(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+    };
+    QStringList awayTrace;
+    bool shownWhileAway = false, programHadKeyboard = false, tookKeyboard = false;
+    int step = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 at = 0;
+    QTimer watch;
+    watch.setInterval(30);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QMessageBox* box = ShownBox();
+        if (clock.elapsed() > 25000) {
+            if (box)
+                box->done(QMessageBox::Ok);
+            step = 4;
+        }
+        switch (step) {
+        case 0:  // typing into the terminal, the box due meanwhile
+            shownWhileAway = shownWhileAway || (box && box->isVisible());
+            programHadKeyboard = programHadKeyboard || QGuiApplication::focusWindow() != nullptr;
+            if (typer.state() != QProcess::NotRunning)
+                return;
+            press(QStringLiteral("Return"));
+            at = clock.elapsed();
+            step = 1;
+            return;
+        case 1:
+            programHadKeyboard = programHadKeyboard || QGuiApplication::focusWindow() != nullptr;
+            if (clock.elapsed() - at < 600)
+                return;
+            awayTrace = TraceSince(traceFrom);
+            // The person comes back to the program (mutter's key for the
+            // next application): the box shows and takes the keyboard.
+            press(QStringLiteral("alt+Tab"));
+            at = clock.elapsed();
+            step = 2;
+            return;
+        case 2:
+            if (box && QGuiApplication::focusWindow() == box->windowHandle()) {
+                tookKeyboard = true;
+                press(QStringLiteral("Escape"));
+                step = 3;
+            } else if (clock.elapsed() - at > 8000) {
+                if (box)
+                    box->done(QMessageBox::Ok);
+                step = 3;
+            }
+            return;
+        case 3:
+            if (!box)
+                step = 4;
+            return;
+        }
+    });
+    typer.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+    ASSERT_TRUE(typer.waitForStarted(5000));
+    watch.start();
+    bool answered = false;
+    QTimer::singleShot(400, [&] {
+        MessageDlg(QStringLiteral("The scan ended: the address did not answer."), mtError, MsgDlgButtons({mbOK}));
+        answered = true;
+    });
+    PumpUntil([&] { return answered && step == 4; }, 40000);
+    watch.stop();
+    keys.waitForFinished(3000);
+    PumpUntil([&] { return FileText(out).contains(text); }, 3000);
+
+    EXPECT_TRUE(answered) << "the box was not answered";
+    EXPECT_FALSE(shownWhileAway) << "the box showed while the terminal had the keyboard";
+    EXPECT_TRUE(tookKeyboard) << "the box did not take the keyboard when the person came back";
+    EXPECT_TRUE(FileText(out).contains(text)) << "what the terminal got: " << FileText(out).toStdString();
+    EXPECT_FALSE(programHadKeyboard) << "a window of the program took the keyboard";
+    bool asked = false;
+    for (const QString& line : awayTrace)
+        asked = asked || (line.contains(QStringLiteral("-> xdg_activation_v1@")) && line.contains(QStringLiteral(".activate(")));
+    EXPECT_FALSE(asked) << "the program asked the compositor to activate a window while away";
+    main.Form->Hide();
+}
