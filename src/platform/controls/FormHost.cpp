@@ -41,6 +41,8 @@ std::optional<bool> gHostsEnabled;
 bool FixedSize(const TCreateParams& p);
 bool ShownAsPopup(TCustomForm* f);
 bool ShownAsX11Popup(TCustomForm* f);
+bool OnX11();
+QMargins FrameGuess(TCustomForm* f);
 
 class HostWidget : public QWidget {
 public:
@@ -80,6 +82,9 @@ protected:
             Application()->Guard([this] { FForm->Close(); });
             return true;
         }
+        // Framed and given the keyboard by the window manager: its frame is
+        // known now.
+        if (e->type() == QEvent::WindowActivate) StayWithinWorkArea();
         // Tab must reach the form's dialog keyboard, not the toolkit's.
         if (Input::TranslateQtEvent(FForm, e)) return true;
         return QWidget::event(e);
@@ -221,6 +226,19 @@ private:
             if (sized) FForm->TakeWindowArea(g.width(), g.height(), FixedSize(FForm->Params()));
         });
         Following = false;
+        StayWithinWorkArea();
+    }
+
+    // An X11 window made smaller than its screen's work area by the frame
+    // the form guessed fits again once the window manager's own frame is
+    // known (the window moves as the manager frames it, or is activated).
+    void StayWithinWorkArea() {
+        if (!isWindow() || !OnX11() || ShownAsPopup(FForm)) return;
+        const QRect g = geometry();
+        const QRect within = WithinWorkArea(this, g, FrameGuess(FForm));
+        if (within == g) return;
+        if (minimumSize() == maximumSize()) setFixedSize(within.size());
+        setGeometry(within);
     }
 
     TCustomForm* FForm;
@@ -534,6 +552,17 @@ QWindow* OwnerWindowOf(TCustomForm* f, QWidget* w) {
     return ow;
 }
 
+// The frame the form's size reckons around its window area (its border and
+// caption): what a window manager's frame is taken to be until it tells its
+// own.
+QMargins FrameGuess(TCustomForm* f) {
+    const TPoint o = f->ClientOrigin();
+    const TRect area = f->WindowAreaRect();
+    const int left = o.X - f->Left(), top = o.Y - f->Top();
+    return QMargins(left, top, std::max(0, f->Width() - area.Width() - left),
+                    std::max(0, f->Height() - area.Height() - top));
+}
+
 // Maximised or full screen: the window's size is the window system's.
 bool SizedBySystem(const QWidget* w) {
     return w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
@@ -706,22 +735,26 @@ void TFormHost::SyncGeometry() {
     if (OnWayland() && w->isWindow() && SizedBySystem(w)) return;
     // Away at a size the compositor gave: the normal state comes back first.
     if (CompositorSizeKeeper* k = KeeperOf(w); k && k->Away()) return;
+    // A window larger than its screen's work area shows within it, the
+    // form's own bars reaching the rest.
+    const bool topLevel = w->isWindow() && !ShownAsPopup(f);
+    const QRect within = topLevel ? WithinWorkArea(w, QRect(QPoint(o.X, o.Y), size), FrameGuess(f)) : QRect();
     // A window without a sizing border tells the window manager that its
     // smallest and largest sizes are its size: nobody can drag it larger or
-    // smaller, and only the program changes it. On Wayland the size goes to
-    // the window's keeper instead, before the toolkit can bound a size the
-    // compositor gives by it.
+    // smaller, and only the program changes it. On Wayland the form's own
+    // size goes to the window's keeper instead, before the toolkit can bound
+    // a size the compositor gives by it.
     CompositorSizeKeeper* k = KeeperOf(w);
     if (fixed) {
         if (k) k->Keep(size);
-        else w->setFixedSize(size);
+        else w->setFixedSize(topLevel ? within.size() : size);
     } else if (k) k->Sizable();
     else if (w->minimumSize() == w->maximumSize()) {
         w->setMinimumSize(0, 0);
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
     const QPoint at = PopupPlace(w, FImpl->PopupParent, o);
-    FImpl->Asked = QRect(at, size);
+    FImpl->Asked = topLevel ? within : QRect(at, size);
     if (!w->PlacedByParent) {
         w->setGeometry(FImpl->Asked);
         return;
@@ -792,6 +825,9 @@ void TFormHost::Show(bool activate) {
     w->setAttribute(Qt::WA_ShowWithoutActivating, !activate || x11Popup);
     w->setWindowTitle(f->Caption());
     FImpl->PopupParent = OnWayland() && popup ? owner : nullptr;
+    // On Wayland the window's keeper holds the form's own size from its
+    // first showing on, whatever size within the screen the window shows at.
+    if (!popup) FollowCompositorSizes(w);
     SyncGeometry();
     f->ApplyShownShape();
     // Every window but the main form's is kept over the window it belongs
@@ -825,7 +861,6 @@ void TFormHost::Show(bool activate) {
         return;
     }
     w->show();
-    if (CompositorSizeKeeper* k = KeeperOf(w)) k->Shown();
     // Over every window the manager stacks, the one it belongs to included.
     if (x11Popup) w->raise();
     else if (activate) {
