@@ -21,11 +21,13 @@ QScreen* ScreenOf(const QWidget* w, const QRect& r) {
 
 // The frame around the window's client area: the window system's once it
 // told it (an X11 manager's frame, the caption the toolkit draws on
-// Wayland), else `guess`.
+// Wayland), else the one it told for a window before, else `guess`.
 QMargins FrameOf(const QWidget* w, const QMargins& guess) {
+    static QMargins told;
     const QWindow* win = w ? w->windowHandle() : nullptr;
     const QMargins m = win ? win->frameMargins() : QMargins();
-    return m.isNull() ? guess : m;
+    if (!m.isNull()) told = m;
+    return !m.isNull() ? m : !told.isNull() ? told : guess;
 }
 
 // The largest client area a window with the frame `m` has within `work`.
@@ -34,19 +36,24 @@ QSize Room(const QRect& work, const QMargins& m) {
 }
 }  // namespace
 
-QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame) {
+QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame, bool resized) {
     const QScreen* screen = ScreenOf(w, asked);
     if (!screen) return asked;
     const QRect work = screen->availableGeometry();
     const QMargins m = FrameOf(w, frame);
     const QSize size = asked.size().boundedTo(Room(work, m));
-    if (size == asked.size()) return asked;
+    if (size == asked.size() && (!resized || work.contains(asked.marginsAdded(m)))) return asked;
     if (OnWayland()) return QRect(asked.topLeft(), size);
     // The window with its frame within the work area, as near its place as
     // it can be.
     const int x = std::clamp(asked.x(), work.left() + m.left(), work.right() + 1 - m.right() - size.width());
     const int y = std::clamp(asked.y(), work.top() + m.top(), work.bottom() + 1 - m.bottom() - size.height());
     return QRect(QPoint(x, y), size);
+}
+
+bool InWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame) {
+    const QScreen* screen = ScreenOf(w, asked);
+    return !screen || screen->availableGeometry().contains(asked.marginsAdded(frame));
 }
 
 bool BoundedTries::Take() {
@@ -72,6 +79,18 @@ void CompositorSizeKeeper::Watch() {
     }
     FWatched = win;
     connect(win, &QWindow::windowStateChanged, this, &CompositorSizeKeeper::StateChanged);
+    win->installEventFilter(this);
+}
+
+// Shown, the window knows its frame (the caption the toolkit draws), which
+// the size it was given within the screen could only guess: a normal window
+// larger than the screen's work area then comes within it, once.
+void CompositorSizeKeeper::FitShownWindow() {
+    FFitQueued = false;
+    const QScreen* screen = FWidget->screen();
+    if (!screen || !FWatched || FAway || Large(FWatched->windowStates())) return;
+    const QSize within = FWidget->size().boundedTo(Room(screen->availableGeometry(), FrameOf(FWidget, QMargins())));
+    if (within != FWidget->size()) FWidget->resize(within);
 }
 
 void CompositorSizeKeeper::TakeFixedSize() {
@@ -106,9 +125,12 @@ QSize CompositorSizeKeeper::Least() const {
 
 // What a normal size is never left below: the window's own size in each
 // direction in which the window with its frame fits its screen's work area,
-// nothing in one in which it does not.
+// nothing in one in which it does not. Nothing while the window is hidden:
+// the size the program gives it within the screen, its frame guessed, stands
+// (the caption the toolkit draws is known once it shows).
 QSize CompositorSizeKeeper::Kept() const {
     const QScreen* screen = FWidget->screen();
+    if (!FWidget->isVisible()) return QSize(0, 0);
     if (!screen || !FOwn.isValid()) return FOwn;
     const QSize room = Room(screen->availableGeometry(), FrameOf(FWidget, QMargins()));
     return QSize(FOwn.width() <= room.width() ? FOwn.width() : 0, FOwn.height() <= room.height() ? FOwn.height() : 0);
@@ -137,7 +159,14 @@ QSize CompositorSizeKeeper::WithinScreen() const {
 }
 
 bool CompositorSizeKeeper::eventFilter(QObject* o, QEvent* e) {
-    if (o != FWidget) return false;
+    if (o != FWidget) {
+        // After the toolkit is done drawing the window.
+        if (o == FWatched && e->type() == QEvent::Expose && FWatched->isExposed() && !FFitQueued) {
+            FFitQueued = true;
+            QTimer::singleShot(0, this, [this] { FitShownWindow(); });
+        }
+        return false;
+    }
     // The toolkit's message box fixes its size itself when it lays out.
     TakeFixedSize();
     if (e->type() != QEvent::Resize || !FOwn.isValid() || !FWatched || FAnswering) return false;

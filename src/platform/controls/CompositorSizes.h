@@ -28,9 +28,14 @@ class QWindow;
 // window system tells it or, before it tells it, as `frame`. A direction in
 // which the window with its frame is larger than the work area takes the
 // work area's size less the frame; such a window is then also moved within
-// the work area, except on Wayland, where the compositor places top-level
-// windows. A window that fits is answered as asked.
-QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame);
+// the work area, and so is one `resized` (a size the program changes) whose
+// place at its new size leaves the work area, except on Wayland, where the
+// compositor places top-level windows. Any other window is answered as
+// asked (a form the program moves partly off the screen stays there).
+QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame, bool resized = false);
+// Whether the window `w` asked for at `asked`, with the frame `frame`
+// around it, lies within the work area of its screen.
+bool InWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame);
 
 // On Wayland: the top-level window takes the sizes the compositor gives it
 // within its smallest size (it has no largest), and one whose size is fixed
@@ -126,6 +131,7 @@ private:
     void AskNormal();
     void EndAway();
     void AnswerAtOwnSize(const QSize& named);
+    void FitShownWindow();
 
     QWidget* FWidget;
     QPointer<QWindow> FWatched;
@@ -136,6 +142,7 @@ private:
     bool FAway = false;
     bool FAskQueued = false;
     bool FAnswering = false;
+    bool FFitQueued = false;
     BoundedTries FNormalAsks, FSmallerAnswers;
 };
 

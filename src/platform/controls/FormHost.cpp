@@ -84,7 +84,10 @@ protected:
         }
         // Framed and given the keyboard by the window manager: its frame is
         // known now.
-        if (e->type() == QEvent::WindowActivate) StayWithinWorkArea();
+        if (e->type() == QEvent::WindowActivate) {
+            StayWithinWorkArea(PlaceWhenFramed);
+            PlaceWhenFramed = false;
+        }
         // Tab must reach the form's dialog keyboard, not the toolkit's.
         if (Input::TranslateQtEvent(FForm, e)) return true;
         return QWidget::event(e);
@@ -182,6 +185,10 @@ protected:
     void resizeEvent(QResizeEvent*) override { Follow(); }
 
 public:
+    // The form takes the window's place and size now: a window already at
+    // the size it was asked for (one kept within the screen's work area)
+    // reports no resize.
+    void FollowNow() { Follow(); }
     // Set while the form takes its place from the window: the form must not
     // hand a place back to the window then (it would undo what the window
     // manager or a person just did).
@@ -189,6 +196,10 @@ public:
     // A Wayland pop-up: its window's place is its offset from its parent
     // window's, not a screen point (see TFormHost::SyncGeometry).
     bool PlacedByParent = false;
+    // An X11 window shown smaller than its form to fit the work area, or
+    // one that fits it only by a frame not its own: it is placed within it
+    // again once framed (StayWithinWorkArea).
+    bool PlaceWhenFramed = false;
 
 private:
     // The window was placed or sized (by the window manager, by a person, or
@@ -226,16 +237,18 @@ private:
             if (sized) FForm->TakeWindowArea(g.width(), g.height(), FixedSize(FForm->Params()));
         });
         Following = false;
-        StayWithinWorkArea();
+        StayWithinWorkArea(false);
     }
 
     // An X11 window made smaller than its screen's work area by the frame
     // the form guessed fits again once the window manager's own frame is
-    // known (the window moves as the manager frames it, or is activated).
-    void StayWithinWorkArea() {
+    // known (the window moves as the manager frames it, or is activated);
+    // one so made is placed within the work area then (`place`), as the
+    // manager's frame is not the one guessed.
+    void StayWithinWorkArea(bool place) {
         if (!isWindow() || !OnX11() || ShownAsPopup(FForm)) return;
         const QRect g = geometry();
-        const QRect within = WithinWorkArea(this, g, FrameGuess(FForm));
+        const QRect within = WithinWorkArea(this, g, FrameGuess(FForm), place);
         if (within == g) return;
         if (minimumSize() == maximumSize()) setFixedSize(within.size());
         setGeometry(within);
@@ -738,7 +751,10 @@ void TFormHost::SyncGeometry() {
     // A window larger than its screen's work area shows within it, the
     // form's own bars reaching the rest.
     const bool topLevel = w->isWindow() && !ShownAsPopup(f);
-    const QRect within = topLevel ? WithinWorkArea(w, QRect(QPoint(o.X, o.Y), size), FrameGuess(f)) : QRect();
+    // A window the program makes larger or smaller is kept within the work
+    // area too, where it was within it.
+    const QRect within = topLevel ? WithinWorkArea(w, QRect(QPoint(o.X, o.Y), size), FrameGuess(f), w->size() != size)
+                                  : QRect();
     // A window without a sizing border tells the window manager that its
     // smallest and largest sizes are its size: nobody can drag it larger or
     // smaller, and only the program changes it. On Wayland the form's own
@@ -756,7 +772,12 @@ void TFormHost::SyncGeometry() {
     const QPoint at = PopupPlace(w, FImpl->PopupParent, o);
     FImpl->Asked = topLevel ? within : QRect(at, size);
     if (!w->PlacedByParent) {
+        // A window that fits its work area only by the frame of another
+        // window, or not at all, is placed again by its own frame.
+        if (topLevel && !w->isVisible())
+            w->PlaceWhenFramed = within.size() != size || !InWorkArea(w, within, FrameGuess(f));
         w->setGeometry(FImpl->Asked);
+        if (topLevel) w->FollowNow();
         return;
     }
     // A Wayland pop-up is placed by the compositor as it shows, at the size

@@ -190,7 +190,9 @@ void ReachOkOnTheOutput(TCustomForm* d, TLbButton* ok, const std::function<bool(
         << "OK has the focus but does not show: at " << RectText(RectOf(ok)).toStdString() << " in a client area of "
         << d->ClientWidth() << " x " << d->ClientHeight();
     ASSERT_TRUE(PressKeys({QStringLiteral("Return")}));
-    PumpUntil([&] { return d->ModalResult() != 0; }, 3000);
+    EXPECT_TRUE(PumpUntil([&] { return d->ModalResult() != 0; }, 3000))
+        << "Return did not press OK (the focus on " << (FocusedControl() == ok ? "OK" : "another control")
+        << ", the window " << (w->isActiveWindow() ? "active" : "not active") << ")";
 }
 
 // What `file` holds after the dialog made by `make` is shown modal over the

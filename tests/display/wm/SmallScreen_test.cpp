@@ -10,7 +10,17 @@
 #include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
 
+#include "app/UComon.h"
+#include "app/UParGen.h"
 #include "editors/UKNXAccess.h"
+#include "editors/UReceiveJ1939.h"
+#include "editors/UTransmitJ1939.h"
+#include "mbus/UInsertKeyWireless.h"
+#include "mbus/UMeter_Bus.h"
+#include "mbus/UModbusStartAdd_SD.h"
+#include "mbus/UScanDecode.h"
+#include "mbus/UScanModbusStart.h"
+#include "platform/core/Files.h"
 #include "gridpack/stringgrid/ExCGrid.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
@@ -19,7 +29,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 
 using namespace Managers;
@@ -112,6 +124,72 @@ TEST_P(At800x600UnderEachManager, TheKnxEditorStandsWithinTheScreenAndItsBarsRea
     });
     knx->ShowModal();
     EXPECT_TRUE(ran);
+}
+
+template <class T> TCustomForm* Made()
+{
+    auto* f = new T(nullptr);
+    f->AfterConstruction();
+    return f;
+}
+
+// The forms of models 9 and 10 larger than the screen, each shown on it: its
+// window with its frame stands within the work area, and its window's part
+// of the form is what the window shows (the form's bars reach the rest, or
+// it lays out narrower). One line each for the run's log: the form's own
+// size, the part shown, its bars, where it stands.
+TEST_P(At800x600UnderEachManager, EveryLargeFormOfModels9And10StandsWithinTheScreen)
+{
+    // The windows the scan window opens on its own.
+    std::unique_ptr<TCustomForm> key(Made<TFInsertKeyWireless>()), start(Made<TFScanModbusStart>()),
+        perNode(Made<TFModbusStartAdd_SD>());
+    const struct {
+        const char* Name;
+        int Model;
+        std::function<TCustomForm*()> Make;
+    } kForms[] = {
+        {"KNX editor", 9, Made<TFKNXAccess>},
+        {"J1939 receive frames", 9, Made<TFReceiveJ1939>},
+        {"J1939 send frames", 9, Made<TFTransmitJ1939>},
+        {"Set Communication", 9, Made<TFParGen>},
+        {"Set Communication", 10, Made<TFParGen>},
+        {"M-Bus network", 10, Made<TFMeter_Bus>},
+        {"Scan & Decode", 10,
+         [this] {
+             auto* w = static_cast<TFScanDecode*>(Made<TFScanDecode>());
+             w->XML_Code_Dev = 15;
+             w->Form_Type = 1;
+             w->FileName_MBus = PathJoin(Tmp.path(), QStringLiteral("M_Bus.xml"));
+             return static_cast<TCustomForm*>(w);
+         }},
+    };
+    for (const auto& c : kForms) {
+        SCOPED_TRACE(std::string(c.Name) + " of model " + std::to_string(c.Model));
+        Model_Code = c.Model;
+        std::unique_ptr<TCustomForm> f(c.Make());
+        f->Show();
+        QWidget* w = f->HostWidget();
+        ASSERT_TRUE(PumpUntil([&] { return w && Viewable(w->winId()); }, 8000)) << "the form does not show";
+        PumpFor(600);
+        // As the toolkit has it now (the manager before this one may have
+        // left another work area a moment ago).
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect outer = PlaceOf(w->winId()).marginsAdded(FrameOf(w->winId()));
+        const TSize own = f->OwnAreaSize();
+        const TRect shown = f->WindowAreaRect();
+        auto bar = [&](int b) { return f->HasScrollBarsState() && f->ScrollBarsState()->Bar(b).Shown; };
+        std::cout << "[ form     ] " << GetParam().Name << ": " << c.Name << " (model " << c.Model << "), own "
+                  << own.cx << " x " << own.cy << ", shown " << shown.Width() << " x " << shown.Height() << ", bars "
+                  << (bar(SB_HORZ) ? "H" : "-") << (bar(SB_VERT) ? "V" : "-") << ", at "
+                  << RectText(outer).toStdString() << std::endl;
+        EXPECT_TRUE(work.contains(outer)) << "the window with its frame stands at " << RectText(outer).toStdString()
+                                          << ", the work area is " << RectText(work).toStdString();
+        EXPECT_EQ(shown.Width(), w->width());
+        EXPECT_EQ(shown.Height(), w->height());
+        f->Hide();
+        PumpFor(200);
+    }
+    Model_Code = 9;
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, At800x600UnderEachManager, ::testing::ValuesIn(ManagersToRun()), ManagerCaseName);
