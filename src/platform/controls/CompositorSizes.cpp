@@ -12,8 +12,10 @@ namespace {
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 // The screen a window at `r` (screen coordinates) shows on: the one under
-// its middle, else the widget's own, else the primary one.
+// its middle, else the widget's own, else the primary one. None headless:
+// the offscreen platform's screen is made up.
 QScreen* ScreenOf(const QWidget* w, const QRect& r) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return nullptr;
     if (QScreen* s = QGuiApplication::screenAt(r.center())) return s;
     if (QScreen* s = w ? w->screen() : nullptr) return s;
     return QGuiApplication::primaryScreen();

@@ -559,12 +559,12 @@ TStillness StillnessSince(qint64 mark, const std::pair<int, int>& ids)
 // Set Communication (a dialog of fixed size, taller than the screen with its
 // title bar), opened by the main window's button, tiled by mutter's keys to
 // the left half and to the right: each key gets one configure (the tile) and
-// the program's answer, the form's own size where the tile is lower, and
-// then the window stands still for the 10 s after the key; answering it
-// tells the compositor nothing of any other window's smallest size. Then
-// maximised from the tile: answered at the size named, normal again at
-// once, and still. The form shows whole at the end as far as the screen has
-// room for it.
+// the program's answer (the tile as named: the form is taller than the
+// screen, and scrolls; never narrower than the form), and then the window
+// stands still for the 10 s after the key; answering it tells the
+// compositor nothing of any other window's smallest size. Then maximised
+// from the tile: answered at the size named, normal again at once, and
+// still. The window stays within the screen, its part of the form whole.
 void TileLeftAndRight(TFParGen* dialog)
 {
     QWidget* w = dialog->HostWidget();
@@ -572,9 +572,10 @@ void TileLeftAndRight(TFParGen* dialog)
     ASSERT_TRUE(PumpUntil([&] { return LeftOnScreen(dialog, 200).has_value(); }, 8000)) << "the dialog does not show";
     const auto ids = ToplevelIds(w->windowTitle());
     ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
-    const QSize own(dialog->ClientWidth(), dialog->ClientHeight());
-    const QSize ownWindow = OwnWindowSize(dialog);
-    ASSERT_GT(ownWindow.height(), OutputSize().height()) << "the dialog fits the screen: nothing to show";
+    const QSize out = OutputSize();
+    const QSize ownWindow =
+        QSize(dialog->OwnAreaSize().cx, dialog->OwnAreaSize().cy).grownBy(w->windowHandle()->frameMargins());
+    ASSERT_GT(ownWindow.height(), out.height()) << "the dialog fits the screen: nothing to show";
     ComeToRest(w, 0, *ids);
     // Each key, and the configures it may bring: the tile; from the tile,
     // the maximise and the normal state the program asks for at once.
@@ -597,11 +598,14 @@ void TileLeftAndRight(TFParGen* dialog)
         EXPECT_TRUE(t.OthersSmallest.isEmpty())
             << t.OthersSmallest.size() << " smallest sizes told for other windows, the first: "
             << t.OthersSmallest.mid(0, 3).join(QStringLiteral(" | ")).toStdString();
-        EXPECT_TRUE(NoSmaller(t.Settled, ownWindow)) << "the window committed " << SizeText(t.Settled).toStdString()
-                                                     << ", the form's window is " << SizeText(ownWindow).toStdString();
-        EXPECT_TRUE(NoSmaller(w->size(), own)) << "the window is " << SizeText(w->size()).toStdString();
+        EXPECT_TRUE(t.Settled.width() >= ownWindow.width() && NoSmaller(out, t.Settled))
+            << "the window committed " << SizeText(t.Settled).toStdString() << ", the form's window is "
+            << SizeText(ownWindow).toStdString() << ", the output " << SizeText(out).toStdString();
+        EXPECT_GE(w->width(), dialog->OwnAreaSize().cx) << "the window is " << SizeText(w->size()).toStdString();
     }
-    // The form whole at its window's top left, down to the screen's foot.
+    // The window's part of the form whole at its top left, down to the
+    // screen's foot.
+    const QSize own(dialog->ClientWidth(), dialog->ClientHeight());
     const QImage screen = ScreenPicture();
     ScreenReadBack::Keep(screen, QStringLiteral("wayland-mutter-short"), QStringLiteral("set-communication-tiled"));
     const auto left = FindIn(screen, Painted(dialog, QRect(0, 0, own.width(), 40)));
