@@ -43,6 +43,7 @@ bool ShownAsPopup(TCustomForm* f);
 bool ShownAsX11Popup(TCustomForm* f);
 bool OnX11();
 QMargins FrameGuess(TCustomForm* f);
+bool SizedBySystem(const QWidget* w);
 
 class HostWidget : public QWidget {
 public:
@@ -84,9 +85,9 @@ protected:
         }
         // Framed and given the keyboard by the window manager: its frame is
         // known now.
-        if (e->type() == QEvent::WindowActivate) {
-            StayWithinWorkArea(PlaceWhenFramed);
+        if (e->type() == QEvent::WindowActivate && PlaceWhenFramed) {
             PlaceWhenFramed = false;
+            StayWithinWorkArea();
         }
         // Tab must reach the form's dialog keyboard, not the toolkit's.
         if (Input::TranslateQtEvent(FForm, e)) return true;
@@ -237,18 +238,17 @@ private:
             if (sized) FForm->TakeWindowArea(g.width(), g.height(), FixedSize(FForm->Params()));
         });
         Following = false;
-        StayWithinWorkArea(false);
     }
 
-    // An X11 window made smaller than its screen's work area by the frame
-    // the form guessed fits again once the window manager's own frame is
-    // known (the window moves as the manager frames it, or is activated);
-    // one so made is placed within the work area then (`place`), as the
-    // manager's frame is not the one guessed.
-    void StayWithinWorkArea(bool place) {
-        if (!isWindow() || !OnX11() || ShownAsPopup(FForm)) return;
+    // An X11 window sized or placed to fit its screen's work area by a frame
+    // not its own fits it by its own once the window manager has framed and
+    // first activated it (the window system does not tell the frame before;
+    // whatever the manager or a person does to the window later is theirs).
+    void StayWithinWorkArea() {
+        // A maximised or full-screen window has the size the manager gave.
+        if (!isWindow() || !OnX11() || ShownAsPopup(FForm) || SizedBySystem(this)) return;
         const QRect g = geometry();
-        const QRect within = WithinWorkArea(this, g, FrameGuess(FForm), place);
+        const QRect within = WithinWorkArea(this, g, FrameGuess(FForm), true);
         if (within == g) return;
         if (minimumSize() == maximumSize()) setFixedSize(within.size());
         setGeometry(within);
@@ -749,8 +749,9 @@ void TFormHost::SyncGeometry() {
     // Away at a size the compositor gave: the normal state comes back first.
     if (CompositorSizeKeeper* k = KeeperOf(w); k && k->Away()) return;
     // A window larger than its screen's work area shows within it, the
-    // form's own bars reaching the rest.
-    const bool topLevel = w->isWindow() && !ShownAsPopup(f);
+    // form's own bars reaching the rest (a maximised or full-screen one has
+    // the size the window system gave).
+    const bool topLevel = w->isWindow() && !ShownAsPopup(f) && !SizedBySystem(w);
     // A window the program makes larger or smaller is kept within the work
     // area too, where it was within it.
     const QRect within = topLevel ? WithinWorkArea(w, QRect(QPoint(o.X, o.Y), size), FrameGuess(f), w->size() != size)
