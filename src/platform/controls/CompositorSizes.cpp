@@ -109,8 +109,9 @@ void CompositorSizeKeeper::Keep(const QSize& own) {
     if (QWindow* win = FWidget->windowHandle(); win && win->minimumSize() != least) win->setMinimumSize(least);
 }
 
-void CompositorSizeKeeper::Sizable() {
+void CompositorSizeKeeper::Sizable(const QSize& asked) {
     FOwn = QSize();
+    FAsked = asked;
     FWidget->setMinimumSize(0, 0);
     FWidget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
@@ -171,7 +172,24 @@ bool CompositorSizeKeeper::eventFilter(QObject* o, QEvent* e) {
     }
     // The toolkit's message box fixes its size itself when it lays out.
     TakeFixedSize();
-    if (e->type() != QEvent::Resize || !FOwn.isValid() || !FWatched || FAnswering) return false;
+    if (e->type() != QEvent::Resize || !FWatched || FAnswering) return false;
+    // A window that takes any size takes the whole screen a kiosk names as
+    // the size the program asked for, within the screen (the kiosk centred
+    // it by that size).
+    if (!FOwn.isValid()) {
+        if (FAsked.isValid() && !Large(FWatched->windowStates()) && FWidget->isVisible()) {
+            const QScreen* screen = FWidget->screen();
+            const QSize room = screen ? Room(screen->availableGeometry(), FrameOf(FWidget, QMargins())) : QSize();
+            const QSize size = FWidget->size(), within = FAsked.boundedTo(room);
+            if (screen && size.width() >= room.width() && size.height() >= room.height() && size != within &&
+                FSmallerAnswers.Take()) {
+                FAnswering = true;
+                FWidget->resize(within);
+                FAnswering = false;
+            }
+        }
+        return false;
+    }
     const QSize size = FWidget->size();
     if (Large(FWatched->windowStates())) {
         FLarge = size;

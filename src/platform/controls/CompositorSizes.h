@@ -89,7 +89,8 @@ private:
 // - normal at the whole of the screen (a kiosk's size for a dialog it
 //   leaves normal: it centres the window by the size it first showed at and
 //   places it no more), it answers at its own size within the screen, so it
-//   stays where the kiosk centred it;
+//   stays where the kiosk centred it (a window that takes any size answers
+//   so too, at the size the program asked for);
 // - normal at any other size no smaller than that (a tiling layout, a drag
 //   of the frame the toolkit draws, a resize by keys), it keeps the size the
 //   compositor gave, the form at its top left, its colour around it.
@@ -108,8 +109,9 @@ public:
     void TakeFixedSize();
     // The window's own size; it has no largest.
     void Keep(const QSize& own);
-    // The window takes any size: it has none of its own.
-    void Sizable();
+    // The window takes any size: it has none of its own; the program asked
+    // for `asked`.
+    void Sizable(const QSize& asked);
     // Between a maximised or full-screen state and the compositor's
     // agreement to the normal state.
     bool Away() const { return FAway; }
@@ -137,6 +139,8 @@ private:
     QPointer<QWindow> FWatched;
     // The window's own size; none for a window that takes any size.
     QSize FOwn;
+    // The size the program asked for a window that takes any size.
+    QSize FAsked;
     // The size the window had while maximised or full screen.
     QSize FLarge;
     bool FAway = false;

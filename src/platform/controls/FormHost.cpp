@@ -765,7 +765,7 @@ void TFormHost::SyncGeometry() {
     if (fixed) {
         if (k) k->Keep(size);
         else w->setFixedSize(topLevel ? within.size() : size);
-    } else if (k) k->Sizable();
+    } else if (k) k->Sizable(size);
     else if (w->minimumSize() == w->maximumSize()) {
         w->setMinimumSize(0, 0);
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);

@@ -17,7 +17,14 @@
 #include "app/UKalmetoreFirmWare.h"
 #include "app/UParGen.h"
 #include "editors/UKNXAccess.h"
+#include "editors/UReceiveJ1939.h"
+#include "editors/UTransmitJ1939.h"
 #include "gridpack/stringgrid/ExCGrid.h"
+#include "mbus/UInsertKeyWireless.h"
+#include "mbus/UMeter_Bus.h"
+#include "mbus/UModbusStartAdd_SD.h"
+#include "mbus/UScanDecode.h"
+#include "mbus/UScanModbusStart.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
@@ -287,6 +294,113 @@ TEST_F(UnderASmallKiosk, SetCommunicationOfModel10StandsWithinTheOutputAndOkSave
         Model_Code = 9;
         EXPECT_EQ(shown.toStdString(), full.toStdString()) << "OK wrote another ParGen.xml than at the form's full size";
     });
+}
+
+// On an 800 x 600 output of mutter (KAL_MUTTER_MODE=800x600).
+class UnderMutterAt800x600 : public UnderASmallKiosk {
+protected:
+    void SetUp() override
+    {
+        if (Compositor() != QStringLiteral("mutter") || Output() != QSize(800, 600))
+            GTEST_SKIP() << "runs under scripts/run-on-mutter with KAL_MUTTER_MODE=800x600";
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland")) << "runs as a Wayland client";
+        SetFormHostsEnabled(true);
+        ASSERT_TRUE(Folder.isValid());
+        DisplayKit::UseProgramFolder(Folder.path());
+        MoveMouseTo(QPoint(Output().width() - 2, 8));
+    }
+};
+
+template <class T> TCustomForm* Made(TCustomForm* owner)
+{
+    auto* f = new T(owner);
+    f->AfterConstruction();
+    return f;
+}
+
+// The forms of models 9 and 10 larger than the output, each shown over the
+// main window: the window the program commits (its last window geometry in
+// the protocol) is no larger than the output, and under weston, where the
+// compositor tells it, the window stands within the output. One line each
+// for the run's log: the form's own size, the part shown, its bars, the
+// size committed, where it stands.
+void EveryLargeFormStandsWithinTheOutput(const QString& project)
+{
+    RunMainWindow([&](TFKalmetoreFirmWare* main) {
+        ASSERT_TRUE(PumpUntil([&] { return main->HostWidget() && main->HostWidget()->isVisible(); }, 8000));
+        Pump(800);
+        ASSERT_TRUE(ForceDirectories(PathJoin(Dir_Projects, project)));
+        ASSERT_TRUE(Open_Project_Named(project));
+        // The windows the scan window opens on its own.
+        std::unique_ptr<TCustomForm> key(Made<TFInsertKeyWireless>(nullptr)), start(Made<TFScanModbusStart>(nullptr)),
+            perNode(Made<TFModbusStartAdd_SD>(nullptr));
+        const struct {
+            const char* Name;
+            int Model;
+            std::function<TCustomForm*()> Make;
+        } kForms[] = {
+            {"KNX editor", 9, [main] { return Made<TFKNXAccess>(main); }},
+            {"J1939 receive frames", 9, [main] { return Made<TFReceiveJ1939>(main); }},
+            {"J1939 send frames", 9, [main] { return Made<TFTransmitJ1939>(main); }},
+            {"Set Communication", 9, [main] { return Made<TFParGen>(main); }},
+            {"Set Communication", 10, [main] { return Made<TFParGen>(main); }},
+            {"M-Bus network", 10, [main] { return Made<TFMeter_Bus>(main); }},
+            {"Scan & Decode", 10,
+             [main] {
+                 auto* w = static_cast<TFScanDecode*>(Made<TFScanDecode>(main));
+                 w->XML_Code_Dev = 15;
+                 w->Form_Type = 1;
+                 w->FileName_MBus = PathJoin(Dir_Project, QStringLiteral("M_Bus.xml"));
+                 return static_cast<TCustomForm*>(w);
+             }},
+        };
+        const bool weston = Compositor() == QStringLiteral("weston");
+        for (const auto& c : kForms) {
+            SCOPED_TRACE(std::string(c.Name) + " of model " + std::to_string(c.Model));
+            Model_Code = c.Model;
+            std::unique_ptr<TCustomForm> f(c.Make());
+            f->Show();
+            QWidget* w = f->HostWidget();
+            ASSERT_TRUE(PumpUntil([&] { return w && w->isVisible(); }, 8000)) << "the form does not show";
+            Pump(1500);
+            const auto ids = ToplevelIds(w->windowTitle());
+            ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
+            QSize committed;
+            for (const TSizeLine& l : SizeLines(TraceSince(0), ids->second, ids->first))
+                if (!l.FromCompositor)
+                    committed = l.Size;
+            const std::optional<TView> view = weston ? TopLevel(f->Caption()) : std::nullopt;
+            const TSize own = f->OwnAreaSize();
+            const TRect shown = f->WindowAreaRect();
+            std::cout << "[ form     ] " << Compositor().toStdString() << ": " << c.Name << " (model " << c.Model
+                      << "), own " << own.cx << " x " << own.cy << ", shown " << shown.Width() << " x "
+                      << shown.Height() << ", bars " << (BarShown(f.get(), SB_HORZ) ? "H" : "-")
+                      << (BarShown(f.get(), SB_VERT) ? "V" : "-") << ", committed " << committed.width() << " x "
+                      << committed.height()
+                      << (view ? ", at " + RectText(view->Place).toStdString() : std::string()) << std::endl;
+            EXPECT_TRUE(committed.isValid() && committed.width() <= Output().width() &&
+                        committed.height() <= Output().height())
+                << "the window committed " << committed.width() << " x " << committed.height();
+            if (weston) {
+                ASSERT_TRUE(view) << "weston shows no window titled " << f->Caption().toStdString();
+                EXPECT_TRUE(QRect(QPoint(0, 0), Output()).contains(view->Place))
+                    << "the window stands at " << RectText(view->Place).toStdString();
+            }
+            f->Hide();
+            Pump(300);
+        }
+        Model_Code = 9;
+    });
+}
+
+TEST_F(UnderASmallKiosk, EveryLargeFormOfModels9And10StandsWithinTheOutput)
+{
+    EveryLargeFormStandsWithinTheOutput(QStringLiteral("Forms"));
+}
+
+TEST_F(UnderMutterAt800x600, EveryLargeFormOfModels9And10StandsWithinTheOutput)
+{
+    EveryLargeFormStandsWithinTheOutput(QStringLiteral("Forms"));
 }
 
 } // namespace
