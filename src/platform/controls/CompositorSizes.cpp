@@ -145,11 +145,12 @@ bool CompositorSizeKeeper::Smaller(const QSize& s) const {
 }
 
 // Whether `s` is the whole of the screen's work area (less the window's
-// frame): what a kiosk names a dialog it leaves normal, which it centres by
-// the size the window first showed at and does not place again.
+// frame) named a dialog (a window kept over another): what a kiosk names a
+// dialog it leaves normal, which it centres by the size the window first
+// showed at and does not place again.
 bool CompositorSizeKeeper::WholeScreen(const QSize& s) const {
     const QScreen* screen = FWidget->screen();
-    if (!screen || !FOwn.isValid()) return false;
+    if (!screen || !FOwn.isValid() || !FWatched || !FWatched->transientParent()) return false;
     const QSize room = Room(screen->availableGeometry(), FrameOf(FWidget, QMargins()));
     return s.width() >= room.width() && s.height() >= room.height() && s != FOwn.boundedTo(room);
 }
@@ -173,11 +174,12 @@ bool CompositorSizeKeeper::eventFilter(QObject* o, QEvent* e) {
     // The toolkit's message box fixes its size itself when it lays out.
     TakeFixedSize();
     if (e->type() != QEvent::Resize || !FWatched || FAnswering) return false;
-    // A window that takes any size takes the whole screen a kiosk names as
+    // A dialog that takes any size takes the whole screen a kiosk names as
     // the size the program asked for, within the screen (the kiosk centred
     // it by that size).
     if (!FOwn.isValid()) {
-        if (FAsked.isValid() && !Large(FWatched->windowStates()) && FWidget->isVisible()) {
+        if (FAsked.isValid() && FWatched->transientParent() && !Large(FWatched->windowStates()) &&
+            FWidget->isVisible()) {
             const QScreen* screen = FWidget->screen();
             const QSize room = screen ? Room(screen->availableGeometry(), FrameOf(FWidget, QMargins())) : QSize();
             const QSize size = FWidget->size(), within = FAsked.boundedTo(room);

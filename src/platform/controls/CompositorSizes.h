@@ -86,11 +86,12 @@ private:
 //   at its own size there, the size named in the other direction, and keeps
 //   that; in a direction in which it does not fit, the size named stands
 //   (the form's own bars reach the rest);
-// - normal at the whole of the screen (a kiosk's size for a dialog it
-//   leaves normal: it centres the window by the size it first showed at and
-//   places it no more), it answers at its own size within the screen, so it
-//   stays where the kiosk centred it (a window that takes any size answers
-//   so too, at the size the program asked for);
+// - a dialog (a window kept over another) normal at the whole of the
+//   screen (a kiosk's size for a dialog it leaves normal: it centres the
+//   window by the size it first showed at and places it no more) answers at
+//   its own size within the screen, so it stays where the kiosk centred it
+//   (a dialog that takes any size answers so too, at the size the program
+//   asked for);
 // - normal at any other size no smaller than that (a tiling layout, a drag
 //   of the frame the toolkit draws, a resize by keys), it keeps the size the
 //   compositor gave, the form at its top left, its colour around it.
