@@ -5,14 +5,20 @@
 #include "app/UComon.h"
 #include "app/UKalmetoreFirmWare.h"
 #include "app/ULanguage.h"
+#include "editors/UKNXAccess.h"
 #include "gridpack/dropdown/ExCalculator.h"
+#include "gridpack/stringgrid/ExCGrid.h"
 #include "platform/controls/DateTimePicker.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/ScrollBars.h"
 #include "platform/core/DateTime.h"
 
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QString>
 #include <QThread>
+#include <functional>
+#include <string>
 
 namespace DisplayKit {
 
@@ -69,6 +75,50 @@ bool PumpUntil(Done done, int ms = 3000)
 inline void PumpFor(int ms)
 {
     PumpUntil([] { return false; }, ms);
+}
+
+// The KNX editor's last column brought into view by bars clicked through
+// `click` (a screen point; the form's client area at `client`): the form's
+// horizontal bar, while the form scrolls, until it stands at its end; where
+// the form lays its grid out narrower than itself instead, the grid's own
+// bar (its page area before the right arrow). Whether the grid's last column
+// shows whole then; `how` tells which bar and what stopped it.
+inline bool BringTheKnxEditorsLastColumnIntoView(TFKNXAccess* knx, const QPoint& client,
+                                                 const std::function<bool(QPoint)>& click, std::string* how)
+{
+    TExColumnGrid* g = knx->ACG_KNX_in_Write;
+    auto lastShown = [g] { return g->LeftCol() + g->VisibleColCount() >= g->ColCount(); };
+    auto formBar = [knx] { return knx->HasScrollBarsState() && knx->ScrollBarsState()->Bar(SB_HORZ).Shown; };
+    *how = formBar() ? "the form's bar" : "the grid's bar";
+    for (int i = 0; i < 40; ++i) {
+        QPoint at;
+        if (formBar()) {
+            TScrollInfo si;
+            si.fMask = SIF_ALL;
+            GetScrollInfo(knx, SB_HORZ, si);
+            if (si.nPos >= si.nMax - int(si.nPage) + 1)
+                break;
+            at = client + QPoint(knx->ClientWidth() - 17 - 4, knx->ClientHeight() + 8);
+        } else {
+            if (lastShown())
+                break;
+            const TPoint o = g->WindowOriginInForm();
+            at = client + QPoint(o.X + g->Width() - 40, o.Y + g->Height() - 10);
+        }
+        if (!click(at)) {
+            *how += ": a click failed";
+            return false;
+        }
+        PumpFor(200);
+    }
+    *how += ", the grid's columns " + std::to_string(g->LeftCol()) + " to " +
+            std::to_string(g->LeftCol() + g->VisibleColCount() - 1) + " of " + std::to_string(g->ColCount()) + " shown";
+    return lastShown() && (!formBar() || [&] {
+        TScrollInfo si;
+        si.fMask = SIF_ALL;
+        GetScrollInfo(knx, SB_HORZ, si);
+        return si.nPos >= si.nMax - int(si.nPage) + 1;
+    }());
 }
 
 }  // namespace DisplayKit

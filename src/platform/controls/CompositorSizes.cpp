@@ -1,122 +1,62 @@
 #include "platform/controls/CompositorSizes.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QByteArray>
-#include <QList>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <cstring>
-#include <typeinfo>
-#if defined(__GLIBCXX__)
-#include <cxxabi.h>
-#endif
+#include <algorithm>
 
 namespace {
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
-// The toolkit's window object on a platform (its QPlatformWindow, what
-// QWindow::handle() gives) is, in the Wayland plug-in, also the QObject its
-// queued calls go to; the plug-in publishes no header of its class. The
-// object's own type information (the C++ ABI's, which the plug-in carries)
-// names its base classes and where each lies within it: the QPlatformWindow
-// part found that way is the handle() of exactly one QWindow. None when the
-// type information is not the Itanium ABI's (other compilers' libraries),
-// names no such base, or reaches it through a virtual base (no plug-in does).
-#if defined(__GLIBCXX__)
-const void* BaseNamed(const void* at, const std::type_info* t, const char* name, int depth)
-{
-    if (!t || depth > 16) return nullptr;
-    if (std::strcmp(t->name(), name) == 0) return at;
-    if (const auto* single = dynamic_cast<const abi::__si_class_type_info*>(t))
-        return BaseNamed(at, single->__base_type, name, depth + 1);
-    if (const auto* multiple = dynamic_cast<const abi::__vmi_class_type_info*>(t))
-        for (unsigned i = 0; i < multiple->__base_count; ++i) {
-            const abi::__base_class_type_info& base = multiple->__base_info[i];
-            if (base.__is_virtual_p()) continue;
-            if (const void* found = BaseNamed(static_cast<const char*>(at) + base.__offset(), base.__base_type, name,
-                                              depth + 1))
-                return found;
-        }
-    return nullptr;
+// The screen a window at `r` (screen coordinates) shows on: the one under
+// its middle, else the widget's own, else the primary one. None headless:
+// the offscreen platform's screen is made up.
+QScreen* ScreenOf(const QWidget* w, const QRect& r) {
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return nullptr;
+    if (QScreen* s = QGuiApplication::screenAt(r.center())) return s;
+    if (QScreen* s = w ? w->screen() : nullptr) return s;
+    return QGuiApplication::primaryScreen();
 }
 
-const void* PlatformWindowWithin(const QObject* o)
-{
-    // The mangled name of the toolkit's QPlatformWindow, in the toolkit's
-    // namespace if it was built in one: as QObject's, with the other name.
-    static const QByteArray name = QByteArray(typeid(QObject).name()).replace("7QObject", "15QPlatformWindow");
-    return BaseNamed(dynamic_cast<const void*>(o), &typeid(*o), name.constData(), 0);
+// The frame around the window's client area: the window system's once it
+// told it (an X11 manager's frame, the caption the toolkit draws on
+// Wayland), else the one it told for a window before, else `guess`.
+QMargins FrameOf(const QWidget* w, const QMargins& guess) {
+    static QMargins told;
+    const QWindow* win = w ? w->windowHandle() : nullptr;
+    const QMargins m = win ? win->frameMargins() : QMargins();
+    if (!m.isNull()) told = m;
+    return !m.isNull() ? m : !told.isNull() ? told : guess;
 }
-#else
-const void* PlatformWindowWithin(const QObject*) { return nullptr; }
-#endif
 
-// The toolkit's Wayland plug-in applies a configure the compositor sent in a
-// call it queues on its own window object (every configure after the
-// window's first), sizing the window within its smallest size there and then.
-// While such a call runs, the bound of the kept window the object belongs to
-// is lowered, when the window is larger than most of its screen, so that a
-// maximised or full-screen size smaller than the form is taken exactly; the
-// bound is back when the window is exposed (the plug-in answers the
-// configure, then has the window draw within the same call, at the new size
-// or the old one), or right after the call, so the compositor goes on
-// hearing the form's own size as the window's smallest with every picture
-// (the plug-in hands each change of the bound over at once, with a commit
-// that brings no new picture). Other calls the plug-in queues there (a frame
-// done) change no size: the bound comes and goes around them alike. Only
-// that window's bound moves: the compositor hears nothing new of the other
-// windows' smallest sizes. An object whose window cannot be told (see
-// PlatformWindowWithin) has the bound of every kept window large enough
-// lowered around its calls, as the lesser harm: a compositor that imposes a
-// maximise into a smaller area (weston) ends a client that answers at
-// another size. The call is made here, so application-wide filters
-// installed before this one do not see it (none watches the plug-in's
-// calls).
-class TConfigureBounds : public QObject {
-public:
-    // Watches the application's calls from the first kept window on.
-    static void Add(CompositorSizeKeeper* k) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return;
-        if (!gBounds) {
-            gBounds = new TConfigureBounds();
-            gBounds->setParent(app);
-            app->installEventFilter(gBounds);
-        }
-        if (!gBounds->FKeepers.contains(k)) gBounds->FKeepers << k;
-    }
-    static void Remove(CompositorSizeKeeper* k) {
-        if (gBounds) gBounds->FKeepers.removeAll(k);
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::MetaCall || FInside || FKeepers.isEmpty() ||
-            !o->inherits("QtWaylandClient::QWaylandWindow"))
-            return false;
-        QList<QPointer<CompositorSizeKeeper>> lowered;
-        const void* part = PlatformWindowWithin(o);
-        for (CompositorSizeKeeper* k : FKeepers)
-            if ((!part || k->Owns(part)) && k->LowerBound()) lowered << k;
-        if (lowered.isEmpty()) return false;
-        FInside = true;
-        o->event(e);
-        FInside = false;
-        for (CompositorSizeKeeper* k : lowered)
-            if (k) k->RestoreBound();
-        return true;
-    }
-
-private:
-    static inline QPointer<TConfigureBounds> gBounds;
-    QList<CompositorSizeKeeper*> FKeepers;
-    bool FInside = false;
-};
+// The largest client area a window with the frame `m` has within `work`.
+QSize Room(const QRect& work, const QMargins& m) {
+    return QSize(std::max(1, work.width() - m.left() - m.right()), std::max(1, work.height() - m.top() - m.bottom()));
+}
 }  // namespace
+
+QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame, bool resized) {
+    const QScreen* screen = ScreenOf(w, asked);
+    if (!screen) return asked;
+    const QRect work = screen->availableGeometry();
+    const QMargins m = FrameOf(w, frame);
+    const QSize size = asked.size().boundedTo(Room(work, m));
+    if (size == asked.size() && (!resized || work.contains(asked.marginsAdded(m)))) return asked;
+    if (OnWayland()) return QRect(asked.topLeft(), size);
+    // The window with its frame within the work area, as near its place as
+    // it can be.
+    const int x = std::clamp(asked.x(), work.left() + m.left(), work.right() + 1 - m.right() - size.width());
+    const int y = std::clamp(asked.y(), work.top() + m.top(), work.bottom() + 1 - m.bottom() - size.height());
+    return QRect(QPoint(x, y), size);
+}
+
+bool InWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame) {
+    const QScreen* screen = ScreenOf(w, asked);
+    return !screen || screen->availableGeometry().contains(asked.marginsAdded(frame));
+}
 
 bool BoundedTries::Take() {
     if (FLast.isValid() && FLast.elapsed() > kSpellEndsAfterMs) FCount = 0;
@@ -128,16 +68,8 @@ bool BoundedTries::Take() {
 
 CompositorSizeKeeper::CompositorSizeKeeper(QWidget* w) : QObject(w), FWidget(w) {
     w->installEventFilter(this);
-    TConfigureBounds::Add(this);
     TakeFixedSize();
     Watch();
-}
-
-CompositorSizeKeeper::~CompositorSizeKeeper() { TConfigureBounds::Remove(this); }
-
-bool CompositorSizeKeeper::Owns(const void* platformWindow) const {
-    const QWindow* win = FWidget->windowHandle();
-    return win && win == FWatched && platformWindow && static_cast<const void*>(win->handle()) == platformWindow;
 }
 
 void CompositorSizeKeeper::Watch() {
@@ -148,9 +80,19 @@ void CompositorSizeKeeper::Watch() {
         FWatched->removeEventFilter(this);
     }
     FWatched = win;
-    FLowered = false;
     connect(win, &QWindow::windowStateChanged, this, &CompositorSizeKeeper::StateChanged);
     win->installEventFilter(this);
+}
+
+// Shown, the window knows its frame (the caption the toolkit draws), which
+// the size it was given within the screen could only guess: a normal window
+// larger than the screen's work area then comes within it, once.
+void CompositorSizeKeeper::FitShownWindow() {
+    FFitQueued = false;
+    const QScreen* screen = FWidget->screen();
+    if (!screen || !FWatched || FAway || Large(FWatched->windowStates())) return;
+    const QSize within = FWidget->size().boundedTo(Room(screen->availableGeometry(), FrameOf(FWidget, QMargins())));
+    if (within != FWidget->size()) FWidget->resize(within);
 }
 
 void CompositorSizeKeeper::TakeFixedSize() {
@@ -159,78 +101,108 @@ void CompositorSizeKeeper::TakeFixedSize() {
 
 void CompositorSizeKeeper::Keep(const QSize& own) {
     FOwn = own;
-    if (FWidget->minimumSize() != own) FWidget->setMinimumSize(own);
+    const QSize least = Least();
+    if (FWidget->minimumSize() != least) FWidget->setMinimumSize(least);
     if (FWidget->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))
         FWidget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     // The widget hands its smallest size to its window only when it changes.
-    if (QWindow* win = FWidget->windowHandle(); win && !FLowered && win->minimumSize() != own)
-        win->setMinimumSize(own);
+    if (QWindow* win = FWidget->windowHandle(); win && win->minimumSize() != least) win->setMinimumSize(least);
 }
 
-void CompositorSizeKeeper::Sizable() {
+void CompositorSizeKeeper::Sizable(const QSize& asked) {
     FOwn = QSize();
+    FAsked = asked;
     FWidget->setMinimumSize(0, 0);
     FWidget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
-// The bound a maximise or full screen into a smaller area is taken within:
-// the window's own size, but no more than three quarters of its screen (a
-// maximised area is the screen less the compositor's panels).
-QSize CompositorSizeKeeper::Least(const QSize& own) const {
+// The smallest size the compositor learns: the window's own, but no more
+// than three quarters of its screen's work area (a maximised area is the
+// screen less the compositor's panels, which the program is not told).
+QSize CompositorSizeKeeper::Least() const {
     const QScreen* screen = FWidget->screen();
-    if (!screen) return own;
+    if (!screen) return FOwn;
     const QSize room = screen->availableSize();
-    return own.boundedTo(QSize(room.width() * 3 / 4, room.height() * 3 / 4));
+    return FOwn.boundedTo(QSize(room.width() * 3 / 4, room.height() * 3 / 4));
 }
 
-// The window has just made itself known to the compositor (its first
-// commit, which names the form's own size as its smallest, is out): the
-// compositor's first configure, which the toolkit's plug-in applies as it
-// reads it, before the window is exposed and outside any call the filter
-// sees, may be a full screen or maximise into a smaller area (a kiosk). The
-// bound stays lowered until the window is exposed, before it draws.
-void CompositorSizeKeeper::Shown() {
-    if (FWatched && !FWatched->isExposed()) LowerBound();
+// What a normal size is never left below: the window's own size in each
+// direction in which the window with its frame fits its screen's work area,
+// nothing in one in which it does not. Nothing while the window is hidden:
+// the size the program gives it within the screen, its frame guessed, stands
+// (the caption the toolkit draws is known once it shows).
+QSize CompositorSizeKeeper::Kept() const {
+    const QScreen* screen = FWidget->screen();
+    if (!FWidget->isVisible()) return QSize(0, 0);
+    if (!screen || !FOwn.isValid()) return FOwn;
+    const QSize room = Room(screen->availableGeometry(), FrameOf(FWidget, QMargins()));
+    return QSize(FOwn.width() <= room.width() ? FOwn.width() : 0, FOwn.height() <= room.height() ? FOwn.height() : 0);
 }
 
-bool CompositorSizeKeeper::LowerBound() {
-    QWindow* win = FWidget->windowHandle();
-    if (!FOwn.isValid() || FLowered || !win || win != FWatched || !FWidget->isVisible()) return false;
-    const QSize least = Least(FOwn);
-    if (least == FOwn) return false;
-    FLowered = true;
-    win->setMinimumSize(least);
-    return true;
+bool CompositorSizeKeeper::Smaller(const QSize& s) const {
+    const QSize kept = Kept();
+    return s.width() < kept.width() || s.height() < kept.height();
 }
 
-void CompositorSizeKeeper::RestoreBound() {
-    if (!FLowered) return;
-    FLowered = false;
-    if (QWindow* win = FWidget->windowHandle(); win && FOwn.isValid()) win->setMinimumSize(FOwn);
+// Whether `s` is the whole of the screen's work area (less the window's
+// frame) named a dialog (a window kept over another): what a kiosk names a
+// dialog it leaves normal, which it centres by the size the window first
+// showed at and does not place again.
+bool CompositorSizeKeeper::WholeScreen(const QSize& s) const {
+    const QScreen* screen = FWidget->screen();
+    if (!screen || !FOwn.isValid() || !FWatched || !FWatched->transientParent()) return false;
+    const QSize room = Room(screen->availableGeometry(), FrameOf(FWidget, QMargins()));
+    return s.width() >= room.width() && s.height() >= room.height() && s != FOwn.boundedTo(room);
+}
+
+// The window's own size within its screen's work area.
+QSize CompositorSizeKeeper::WithinScreen() const {
+    const QScreen* screen = FWidget->screen();
+    if (!screen) return FOwn;
+    return FOwn.boundedTo(Room(screen->availableGeometry(), FrameOf(FWidget, QMargins())));
 }
 
 bool CompositorSizeKeeper::eventFilter(QObject* o, QEvent* e) {
     if (o != FWidget) {
-        // The toolkit has applied the configure (sized the window within the
-        // lowered bound, answered it) and has the window draw now: the bound
-        // is back first, so it goes to the compositor with the picture (the
-        // window draws even when the size named is the one it has).
-        if (e->type() == QEvent::Expose) RestoreBound();
+        // After the toolkit is done drawing the window.
+        if (o == FWatched && e->type() == QEvent::Expose && FWatched->isExposed() && !FFitQueued) {
+            FFitQueued = true;
+            QTimer::singleShot(0, this, [this] { FitShownWindow(); });
+        }
         return false;
     }
     // The toolkit's message box fixes its size itself when it lays out.
     TakeFixedSize();
-    if (e->type() != QEvent::Resize || !FOwn.isValid() || !FWatched || FAnswering) return false;
+    if (e->type() != QEvent::Resize || !FWatched || FAnswering) return false;
+    // A dialog that takes any size takes the whole screen a kiosk names as
+    // the size the program asked for, within the screen (the kiosk centred
+    // it by that size).
+    if (!FOwn.isValid()) {
+        if (FAsked.isValid() && FWatched->transientParent() && !Large(FWatched->windowStates()) &&
+            FWidget->isVisible()) {
+            const QScreen* screen = FWidget->screen();
+            const QSize room = screen ? Room(screen->availableGeometry(), FrameOf(FWidget, QMargins())) : QSize();
+            const QSize size = FWidget->size(), within = FAsked.boundedTo(room);
+            if (screen && size.width() >= room.width() && size.height() >= room.height() && size != within &&
+                FSmallerAnswers.Take()) {
+                FAnswering = true;
+                FWidget->resize(within);
+                FAnswering = false;
+            }
+        }
+        return false;
+    }
     const QSize size = FWidget->size();
     if (Large(FWatched->windowStates())) {
         FLarge = size;
         return false;
     }
     if (FAway && Back()) EndAway();
-    // A normal size no smaller than the form (a tile, a drag of the frame,
-    // a resize by keys) is the compositor's to give: the window keeps it,
-    // the form whole at its top left, until the compositor names another.
-    if (!FAway && Smaller(size)) AnswerAtOwnSize(size);
+    // A normal size no smaller than what the window keeps (a tile, a drag of
+    // the frame, a resize by keys, a kiosk's screen) is the compositor's to
+    // give: the window keeps it, the form at its top left, until the
+    // compositor names another.
+    if (!FAway && (Smaller(size) || WholeScreen(size))) AnswerAtOwnSize(size);
     return false;
 }
 
@@ -259,7 +231,7 @@ void CompositorSizeKeeper::AskNormal() {
     if (!FWatched || !FAway) return;
     if (Back()) {
         EndAway();
-        if (Smaller(FWidget->size())) AnswerAtOwnSize(FWidget->size());
+        if (Smaller(FWidget->size()) || WholeScreen(FWidget->size())) AnswerAtOwnSize(FWidget->size());
         return;
     }
     // Asked too often in this spell: the window keeps the compositor's size,
@@ -279,15 +251,16 @@ void CompositorSizeKeeper::EndAway() {
         });
 }
 
-// A normal size smaller than the form in either direction is answered at
-// once, before the window shows anything at it: the form's own size, or the
-// size named where that is larger, and the window keeps that. A compositor
-// that names a smaller size again and again is answered a few times in a
-// spell only.
+// A normal size smaller than what the window keeps is answered at once,
+// before the window shows anything at it: the kept size where the size named
+// is smaller, the size named elsewhere, and the window keeps that. The whole
+// screen is answered at the window's own size within the screen. A
+// compositor that names such a size again and again is answered a few times
+// in a spell only.
 void CompositorSizeKeeper::AnswerAtOwnSize(const QSize& named) {
     if (!FSmallerAnswers.Take()) return;
     FAnswering = true;
-    FWidget->resize(named.expandedTo(FOwn));
+    FWidget->resize(WholeScreen(named) ? WithinScreen() : named.expandedTo(Kept()));
     FAnswering = false;
 }
 

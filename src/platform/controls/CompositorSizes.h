@@ -1,23 +1,48 @@
 #pragma once
-// The sizes a Wayland compositor gives a top-level window, and how a window
-// whose size is fixed keeps its own through them: what the compositor learns
-// of its smallest size, the bound the toolkit answers a configure within, the
-// way back from a maximised or full-screen state and from a size the
-// compositor chose. Nothing here acts on other platforms.
+// How a top-level window's size meets its screen. Two rules, each where the
+// platform needs it:
+// - On every platform a window whose frame does not fit the work area of its
+//   screen in a direction shows within it: at the work area's size less its
+//   frame in that direction (the form's own scroll bars reach the rest), and
+//   on X11 at a place within the work area (`WithinWorkArea`). A window that
+//   fits keeps the size and place it was given.
+// - On Wayland a window whose size is fixed keeps its own size through the
+//   sizes the compositor names (`CompositorSizeKeeper`): what the compositor
+//   learns of its smallest size, the way back from a maximised or full-screen
+//   state, and its answer to a normal size smaller than the form.
+// Nothing of the second acts on other platforms.
 #include <QElapsedTimer>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <functional>
 
 class QWidget;
 class QWindow;
 
-// On Wayland: the top-level window takes every size the compositor gives it
-// (its smallest and largest sizes stay with the widget), and one whose size
-// is fixed asks to be normal again when maximised or made full screen and
-// is never left smaller than itself while normal. Form windows get it when
-// shown; the toolkit's message boxes too. Nothing on other platforms.
+// The place and size the top-level window `w` shows at, asked for at
+// `asked` (its client area, in screen coordinates): within the work area of
+// the screen it is on (QScreen::availableGeometry), its frame taken as the
+// window system tells it or, before it tells it, as `frame`. A direction in
+// which the window with its frame is larger than the work area takes the
+// work area's size less the frame; such a window is then also moved within
+// the work area, and so is one `resized` (a size the program changes) whose
+// place at its new size leaves the work area, except on Wayland, where the
+// compositor places top-level windows. Any other window is answered as
+// asked (a form the program moves partly off the screen stays there).
+QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame, bool resized = false);
+// Whether the window `w` asked for at `asked`, with the frame `frame`
+// around it, lies within the work area of its screen.
+bool InWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame);
+
+// On Wayland: the top-level window takes the sizes the compositor gives it
+// within its smallest size (it has no largest), and one whose size is fixed
+// asks to be normal again when maximised or made full screen and, while
+// normal, is never left smaller than itself in a direction in which it fits
+// its screen. Form windows get it from their first showing on; the toolkit's
+// message boxes too. Nothing on other platforms.
 void FollowCompositorSizes(QWidget* window);
 
 // A few tries at something a compositor may answer with the same thing
@@ -43,32 +68,33 @@ private:
 // the compositor learns (xdg_toplevel's min size). So a top-level window has
 // no largest size here, and a window whose size is fixed (a form without a
 // sizing border, a message box: equal smallest and largest sizes, however
-// they were set) keeps that size as its own:
-// - the compositor learns it as the window's smallest size, so it neither
-//   fits the window into a smaller screen as it opens nor tiles, sizes or
-//   maximises it smaller; a window larger than the screen stands past the
-//   screen's edge, and the compositor moves it to show the rest, as an X11
-//   window manager does;
-// - while the toolkit applies a configure to the window, the bound of the
-//   window, when larger than most of its screen, comes down
-//   (`TConfigureBounds`), so that a maximise or full screen the compositor
-//   imposes into a smaller area (weston's own bindings, a kiosk) is answered
-//   at exactly the size it names; it is back before the window draws (its
-//   expose, in the same call), so the compositor hears the window's own
-//   size with every picture. The bound of the program's other windows stays
-//   as it is: the compositor hears nothing new of them;
+// they were set) keeps that size as its own by these rules:
+// - its smallest size is its own size, but no more than three quarters of
+//   its screen's work area in either direction: whatever the compositor
+//   names (its maximised area is the screen less its panels, a kiosk's size
+//   is the screen's) the toolkit answers at exactly that size, and a form
+//   larger than the screen is fitted, tiled or maximised into it by the
+//   compositor;
 // - maximised or full screen (by the caption the toolkit draws or by the
 //   compositor's own binding), it asks to be normal again; the toolkit gives
 //   it its normal size back once the compositor agrees. Until the window is
 //   back nothing else changes its size (a size pushed before the compositor
 //   agreed would be one it refuses);
-// - normal at a size smaller than its own in either direction (a tile lower
-//   or narrower than the form, a compositor that proposes one all the
-//   same), it answers at once at its own size, no smaller than the size
-//   named in the other direction, and keeps that;
-// - normal at a size no smaller than its own (a tiling layout, a drag of the
-//   frame the toolkit draws, a resize by keys), it keeps the size the
-//   compositor gave, the form whole at its top left, its colour around it.
+// - normal at a size smaller than its own in a direction in which the window
+//   with its frame fits the work area (a tile lower or narrower than the
+//   form, a compositor that proposes one all the same), it answers at once
+//   at its own size there, the size named in the other direction, and keeps
+//   that; in a direction in which it does not fit, the size named stands
+//   (the form's own bars reach the rest);
+// - a dialog (a window kept over another) normal at the whole of the
+//   screen (a kiosk's size for a dialog it leaves normal: it centres the
+//   window by the size it first showed at and places it no more) answers at
+//   its own size within the screen, so it stays where the kiosk centred it
+//   (a dialog that takes any size answers so too, at the size the program
+//   asked for);
+// - normal at any other size no smaller than that (a tiling layout, a drag
+//   of the frame the toolkit draws, a resize by keys), it keeps the size the
+//   compositor gave, the form at its top left, its colour around it.
 // Whatever the compositor proposes, the window answers once and then stands
 // still until the compositor proposes something new: nothing here resizes
 // it later on its own (a timer that did would be answered by the compositor
@@ -76,56 +102,52 @@ private:
 class CompositorSizeKeeper : public QObject {
 public:
     explicit CompositorSizeKeeper(QWidget* w);
-    ~CompositorSizeKeeper() override;
     // The toolkit window may be made anew (new window flags): watch the one
     // there is now.
     void Watch();
     // A fixed size the widget was given (equal smallest and largest sizes)
     // becomes the window's own size.
     void TakeFixedSize();
-    // The window's own size, which is its smallest too; it has no largest.
+    // The window's own size; it has no largest.
     void Keep(const QSize& own);
-    // The window takes any size: it has none of its own.
-    void Sizable();
+    // The window takes any size: it has none of its own; the program asked
+    // for `asked`.
+    void Sizable(const QSize& asked);
     // Between a maximised or full-screen state and the compositor's
     // agreement to the normal state.
     bool Away() const { return FAway; }
     // Called when the window is back in the normal state after being away.
     std::function<void()> OnBack;
 
-    // The bound the toolkit answers a configure within, lowered while it
-    // applies one (`TConfigureBounds`); whether it was lowered.
-    bool LowerBound();
-    void RestoreBound();
-    // Called once the window was shown: its first configure is to come.
-    void Shown();
-    // Whether `platformWindow` is the toolkit's platform window of the
-    // window watched (QWindow::handle()).
-    bool Owns(const void* platformWindow) const;
-
 protected:
     bool eventFilter(QObject*, QEvent* e) override;
 
 private:
     static bool Large(Qt::WindowStates s) { return s & (Qt::WindowMaximized | Qt::WindowFullScreen); }
-    bool Smaller(const QSize& s) const { return s.width() < FOwn.width() || s.height() < FOwn.height(); }
-    QSize Least(const QSize& own) const;
+    QSize Least() const;
+    QSize Kept() const;
+    bool Smaller(const QSize& s) const;
+    bool WholeScreen(const QSize& s) const;
+    QSize WithinScreen() const;
     bool Back() const;
     void StateChanged(Qt::WindowState state);
     void AskNormal();
     void EndAway();
     void AnswerAtOwnSize(const QSize& named);
+    void FitShownWindow();
 
     QWidget* FWidget;
     QPointer<QWindow> FWatched;
     // The window's own size; none for a window that takes any size.
     QSize FOwn;
+    // The size the program asked for a window that takes any size.
+    QSize FAsked;
     // The size the window had while maximised or full screen.
     QSize FLarge;
     bool FAway = false;
     bool FAskQueued = false;
     bool FAnswering = false;
-    bool FLowered = false;
+    bool FFitQueued = false;
     BoundedTries FNormalAsks, FSmallerAnswers;
 };
 

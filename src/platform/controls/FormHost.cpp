@@ -41,6 +41,9 @@ namespace {
 std::optional<bool> gHostsEnabled;
 bool FixedSize(const TCreateParams& p);
 bool ShownAsX11Popup(TCustomForm* f);
+bool OnX11();
+QMargins FrameGuess(TCustomForm* f);
+bool SizedBySystem(const QWidget* w);
 
 class HostWidget : public QWidget {
 public:
@@ -81,6 +84,12 @@ protected:
             if (isWindow() && InputWaitsForAModalAside(windowHandle())) return true;
             Application()->Guard([this] { FForm->Close(); });
             return true;
+        }
+        // Framed and given the keyboard by the window manager: its frame is
+        // known now.
+        if (e->type() == QEvent::WindowActivate && PlaceWhenFramed) {
+            PlaceWhenFramed = false;
+            StayWithinWorkArea();
         }
         // Tab must reach the form's dialog keyboard, not the toolkit's.
         if (Input::TranslateQtEvent(FForm, e)) return true;
@@ -186,6 +195,10 @@ protected:
     void resizeEvent(QResizeEvent*) override { Follow(); }
 
 public:
+    // The form takes the window's place and size now: a window already at
+    // the size it was asked for (one kept within the screen's work area)
+    // reports no resize.
+    void FollowNow() { Follow(); }
     // Set while the form takes its place from the window: the form must not
     // hand a place back to the window then (it would undo what the window
     // manager or a person just did).
@@ -196,6 +209,10 @@ public:
     // The rows such a pop-up's window reaches below the form, see-through
     // and taking no input (PopupFlipStrip).
     int Strip = 0;
+    // An X11 window shown smaller than its form to fit the work area, or
+    // one that fits it only by a frame not its own: it is placed within it
+    // again once framed (StayWithinWorkArea).
+    bool PlaceWhenFramed = false;
 
 private:
     // The window was placed or sized (by the window manager, by a person, or
@@ -233,6 +250,20 @@ private:
             if (sized) FForm->TakeWindowArea(g.width(), g.height() - Strip, FixedSize(FForm->Params()));
         });
         Following = false;
+    }
+
+    // An X11 window sized or placed to fit its screen's work area by a frame
+    // not its own fits it by its own once the window manager has framed and
+    // first activated it (the window system does not tell the frame before;
+    // whatever the manager or a person does to the window later is theirs).
+    void StayWithinWorkArea() {
+        // A maximised or full-screen window has the size the manager gave.
+        if (!isWindow() || !OnX11() || ShownAsPopup(FForm) || SizedBySystem(this)) return;
+        const QRect g = geometry();
+        const QRect within = WithinWorkArea(this, g, FrameGuess(FForm), true);
+        if (within == g) return;
+        if (minimumSize() == maximumSize()) setFixedSize(within.size());
+        setGeometry(within);
     }
 
     TCustomForm* FForm;
@@ -373,6 +404,17 @@ QWindow* OwnerWindowOf(TCustomForm* f, QWidget* w) {
     return ow;
 }
 
+// The frame the form's size reckons around its window area (its border and
+// caption): what a window manager's frame is taken to be until it tells its
+// own.
+QMargins FrameGuess(TCustomForm* f) {
+    const TPoint o = f->ClientOrigin();
+    const TRect area = f->WindowAreaRect();
+    const int left = o.X - f->Left(), top = o.Y - f->Top();
+    return QMargins(left, top, std::max(0, f->Width() - area.Width() - left),
+                    std::max(0, f->Height() - area.Height() - top));
+}
+
 // Maximised or full screen: the window's size is the window system's.
 bool SizedBySystem(const QWidget* w) {
     return w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
@@ -441,16 +483,24 @@ void TFormHost::SyncGeometry() {
     if (OnWayland() && w->isWindow() && SizedBySystem(w)) return;
     // Away at a size the compositor gave: the normal state comes back first.
     if (CompositorSizeKeeper* k = KeeperOf(w); k && k->Away()) return;
+    // A window larger than its screen's work area shows within it, the
+    // form's own bars reaching the rest (a maximised or full-screen one has
+    // the size the window system gave).
+    const bool topLevel = w->isWindow() && !ShownAsPopup(f) && !SizedBySystem(w);
+    // A window the program makes larger or smaller is kept within the work
+    // area too, where it was within it.
+    const QRect within = topLevel ? WithinWorkArea(w, QRect(QPoint(o.X, o.Y), size), FrameGuess(f), w->size() != size)
+                                  : QRect();
     // A window without a sizing border tells the window manager that its
     // smallest and largest sizes are its size: nobody can drag it larger or
-    // smaller, and only the program changes it. On Wayland the size goes to
-    // the window's keeper instead, before the toolkit can bound a size the
-    // compositor gives by it.
+    // smaller, and only the program changes it. On Wayland the form's own
+    // size goes to the window's keeper instead, before the toolkit can bound
+    // a size the compositor gives by it.
     CompositorSizeKeeper* k = KeeperOf(w);
     if (fixed) {
         if (k) k->Keep(size);
-        else w->setFixedSize(size);
-    } else if (k) k->Sizable();
+        else w->setFixedSize(topLevel ? within.size() : size);
+    } else if (k) k->Sizable(size);
     else if (w->minimumSize() == w->maximumSize()) {
         w->setMinimumSize(0, 0);
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -460,9 +510,14 @@ void TFormHost::SyncGeometry() {
     // see-through strip: flipped by the compositor, it ends above the
     // control, not over it.
     w->Strip = w->PlacedByParent ? PopupFlipStrip(PopupAnchorOf(f), Bounds(o.X, o.Y, size.width(), size.height())) : 0;
-    FImpl->Asked = QRect(at, size + QSize(0, w->Strip));
+    FImpl->Asked = topLevel ? within : QRect(at, size + QSize(0, w->Strip));
     if (!w->PlacedByParent) {
+        // A window that fits its work area only by the frame of another
+        // window, or not at all, is placed again by its own frame.
+        if (topLevel && !w->isVisible())
+            w->PlaceWhenFramed = within.size() != size || !InWorkArea(w, within, FrameGuess(f));
         w->setGeometry(FImpl->Asked);
+        if (topLevel) w->FollowNow();
         return;
     }
     // A Wayland pop-up is placed by the compositor as it shows, at the size
@@ -542,6 +597,9 @@ void TFormHost::Show(bool activate) {
     ShowWithoutActivating(w, !activate || x11Popup);
     w->setWindowTitle(f->Caption());
     FImpl->PopupParent = OnWayland() && popup ? owner : nullptr;
+    // On Wayland the window's keeper holds the form's own size from its
+    // first showing on, whatever size within the screen the window shows at.
+    if (!popup) FollowCompositorSizes(w);
     SyncGeometry();
     f->ApplyShownShape();
     // Every window but the main form's is kept over the window it belongs
@@ -576,7 +634,6 @@ void TFormHost::Show(bool activate) {
     }
     w->show();
     if (aside) ShownAside(w);
-    if (CompositorSizeKeeper* k = KeeperOf(w)) k->Shown();
     // Over every window the manager stacks, the one it belongs to included.
     if (x11Popup) w->raise();
     else if (activate) {

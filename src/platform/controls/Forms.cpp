@@ -1163,8 +1163,15 @@ void TCustomForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     const bool resized = std::max(0, AWidth) != Width() || std::max(0, AHeight) != Height();
     // A size the program gives is the form's own; one the window shows
     // (or a sizing drag) is not.
-    if (resized && !FTakingWindow && !FSizeDrag)
+    if (resized && !FTakingWindow && !FSizeDrag) {
+        const TSize was = FOwnSize;
         FOwnSize = TSize(std::max(0, AWidth), std::max(0, AHeight));
+        // A direction in which the window shows the form smaller than its
+        // own size (a screen smaller than the form) and which the program
+        // leaves as it is (SetClientHeight) keeps the form's own size.
+        if (AWidth == Width() && Width() < was.cx) FOwnSize.cx = was.cx;
+        if (AHeight == Height() && Height() < was.cy) FOwnSize.cy = was.cy;
+    }
     TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
     if (resized) {
         UpdateScrolling();

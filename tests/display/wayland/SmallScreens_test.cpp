@@ -16,6 +16,7 @@
 #include "platform/core/Files.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/ScrollBars.h"
 #include "platform/controls/StdCtrls.h"
 
 #include <QGuiApplication>
@@ -180,48 +181,44 @@ std::optional<QPoint> LeftOnScreen(TCustomForm* f, int width, int scale = 1)
     return FindIn(ScreenPicture(), Painted(f, QRect(0, 0, width, 40), scale));
 }
 
-// The KNX editor's window moved left by the compositor's own keys (Alt+F7,
-// arrows, Return) until the form's right side is on the screen: the
-// Mnemonic column and the grid's scroll bar show whole.
-void ExpectRightSideReachable(TCustomForm* f, const QPoint& leftAt)
+// The KNX editor's last column brought into view by its bars clicked through
+// the X server: the grid's right side (the Mnemonic column and its scroll
+// bar) shows whole on the screen, from its top down to its foot, at the
+// window's place.
+void ExpectRightSideReachableByTheBars(TFKNXAccess* knx, const QPoint& leftAt)
 {
-    const int shift = std::max(0, leftAt.x() + f->ClientWidth() - OutputSize().width() + 20);
-    if (shift > 0) {
-        ASSERT_TRUE(PressKeys({QStringLiteral("alt+F7")}));
-        Pump(300);
-        QStringList lefts;
-        for (int moved = 0; moved < shift; moved += 10)
-            lefts << QStringLiteral("Left");
-        ASSERT_TRUE(PressKeys(lefts));
-        ASSERT_TRUE(PressKeys({QStringLiteral("Return")}));
-        Pump(600);
-    }
+    std::string how;
+    EXPECT_TRUE(DisplayKit::BringTheKnxEditorsLastColumnIntoView(knx, leftAt, [](QPoint at) { return ClickAt(at); }, &how))
+        << "the last column is not brought into view by " << how << " (client area " << knx->ClientWidth() << " x "
+        << knx->ClientHeight() << ")";
+    const QSize out = OutputSize() * QGuiApplication::primaryScreen()->devicePixelRatio();
+    MoveMouseTo(QPoint(out.width() - 2, 8));
+    Pump(300);
     const QImage screen = ScreenPicture();
-    ScreenReadBack::Keep(screen, QStringLiteral("wayland-mutter-small"), QStringLiteral("knx-editor-moved-left"));
-    // The form's last columns (Mnemonic and the grid's scroll bar), from its
-    // top down to its foot.
-    const QRect part(f->ClientWidth() - 460, 0, 460, f->ClientHeight());
-    EXPECT_TRUE(FindIn(screen, Painted(f, part)).has_value())
-        << "the form's right side (Mnemonic column, scroll bar) cannot be brought onto the screen";
+    ScreenReadBack::Keep(screen, QStringLiteral("wayland-mutter-small"), QStringLiteral("knx-editor-scrolled-right"));
+    TExColumnGrid* g = knx->ACG_KNX_in_Write;
+    const TPoint o = g->WindowOriginInForm();
+    const QRect part(o.X + g->Width() - 300, o.Y, 300, g->Height());
+    EXPECT_EQ(Place(FindIn(screen, Painted(knx, part))).toStdString(), Place(leftAt + part.topLeft()).toStdString())
+        << "the grid's right side (Mnemonic column, scroll bar) does not show after the bars";
 }
 
 // -- a form wider than the screen -----------------------------------------------
 
 // The KNX editor (wider than the screen with its frame) opens, is maximised by
 // mutter's key (Super+Up) and given back, three times: each time the window
-// the program commits is at least the form's size, the form's left part shows
-// whole at the window's place, and, moved left by the compositor's keys at
-// the end, its right side shows too.
-TEST_F(UnderMutterOnASmallScreen, TheKnxEditorIsNeverNarrowerThanItsForm)
+// the program commits lies within the output, the form's left part shows
+// whole at the window's place, and its window's part of the form ends within
+// the screen. At the end the bars bring its right side onto the screen.
+TEST_F(UnderMutterOnASmallScreen, TheKnxEditorStandsWithinTheScreenAndItsBarsReachItsRightSide)
 {
     RunKnxEditor([&](TFKNXAccess* knx) {
         QWidget* w = knx->HostWidget();
         ASSERT_TRUE(w && w->windowHandle());
-        const QSize own(knx->ClientWidth(), knx->ClientHeight());
-        const QSize ownWindow = OwnWindowSize(knx);
-        ASSERT_GT(ownWindow.width(), OutputSize().width()) << "the form fits the screen: nothing to show";
+        const QSize out = OutputSize();
+        ASSERT_GT(knx->OwnAreaSize().cx, out.width()) << "the form fits the screen: nothing to show";
         std::optional<QPoint> left;
-        ASSERT_TRUE(PumpUntil([&] { return (left = LeftOnScreen(knx, 600)).has_value(); }, 8000))
+        ASSERT_TRUE(PumpUntil([&] { return (left = LeftOnScreen(knx, 400)).has_value(); }, 8000))
             << "the editor does not show";
         const auto ids = ToplevelIds(w->windowTitle());
         ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
@@ -239,23 +236,18 @@ TEST_F(UnderMutterOnASmallScreen, TheKnxEditorIsNeverNarrowerThanItsForm)
             const TSizes all = SizesSince(0, *ids);
             // What mutter and the program traded, for the run's log.
             std::cout << "[ sizes    ] round " << round << ": " << s.Text.toStdString() << std::endl;
-            EXPECT_TRUE(NoSmaller(all.LastAnswer, ownWindow))
-                << "the window committed " << SizeText(all.LastAnswer).toStdString() << ", the form's window is "
-                << SizeText(ownWindow).toStdString() << ": " << s.Text.toStdString();
-            EXPECT_TRUE(NoSmaller(w->size(), own)) << "the window is " << SizeText(w->size()).toStdString()
-                                                   << ", the form " << SizeText(own).toStdString();
+            EXPECT_TRUE(NoSmaller(out, all.LastAnswer))
+                << "the window committed " << SizeText(all.LastAnswer).toStdString() << " on an output of "
+                << SizeText(out).toStdString() << ": " << s.Text.toStdString();
             EXPECT_FALSE(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) << s.Text.toStdString();
-            // The part of the form the screen has room for shows whole.
             const QImage screen = ScreenPicture();
-            left = FindIn(screen, Painted(knx, QRect(0, 0, 600, 40)));
+            left = FindIn(screen, Painted(knx, QRect(0, 0, 400, 40)));
             ASSERT_TRUE(left) << "the form's left part does not show";
-            const int room = std::min(own.width(), OutputSize().width() - left->x());
-            const QRect visible(0, 0, room, own.height() - std::max(0, left->y() + own.height() - OutputSize().height()));
-            EXPECT_EQ(Place(FindIn(screen, Painted(knx, QRect(0, 0, room, std::min(visible.height(), 400))))).toStdString(),
-                      Place(*left).toStdString())
-                << "the form is cut inside the screen";
+            EXPECT_TRUE(QRect(QPoint(0, 0), out).contains(QRect(*left, w->size())))
+                << "the window's part of the form, " << SizeText(w->size()).toStdString() << " at "
+                << Place(*left).toStdString() << ", reaches past the screen";
         }
-        ExpectRightSideReachable(knx, *left);
+        ExpectRightSideReachableByTheBars(knx, *left);
     });
 }
 
@@ -294,12 +286,12 @@ QStringList SmallestWithEachAnswer(const QStringList& trace, const std::pair<int
     return out;
 }
 
-// The KNX editor, wider than the screen: the compositor hears the form's
-// own size as the window's smallest with every picture the window commits
-// (the bound lowered while the toolkit applies a configure is back before
-// the window draws at the size named), and, the editor left alone, nothing
-// more of its size at all.
-TEST_F(UnderMutterOnASmallScreen, TheCompositorHearsTheFormsOwnSizeAsItsSmallest)
+// The KNX editor, wider than the screen: the compositor hears one smallest
+// size for the window with every picture the window commits, no larger than
+// the screen (a compositor that fits, tiles or maximises the window into the
+// screen gets what it names), and, the editor left alone, nothing more of its
+// size at all.
+TEST_F(UnderMutterOnASmallScreen, TheCompositorHearsOneSmallestSizeNoLargerThanTheScreen)
 {
     RunKnxEditor([&](TFKNXAccess* knx) {
         QWidget* w = knx->HostWidget();
@@ -315,9 +307,19 @@ TEST_F(UnderMutterOnASmallScreen, TheCompositorHearsTheFormsOwnSizeAsItsSmallest
         for (const QString& a : answers)
             if (!a.endsWith(QStringLiteral(": ") + own))
                 other << a;
-        EXPECT_TRUE(other.isEmpty()) << "the form's own size is " << own.toStdString()
+        EXPECT_TRUE(other.isEmpty()) << "the window's smallest size is " << own.toStdString()
                                      << "; the smallest size in force with the answers to configures: "
                                      << answers.join(QStringLiteral(", ")).toStdString();
+        static const QRegularExpression size(QStringLiteral(R"((\d+) x (\d+)$)"));
+        QStringList larger;
+        for (const QString& a : answers)
+            if (const auto m = size.match(a);
+                m.hasMatch() && !NoSmaller(OutputSize(), QSize(m.captured(1).toInt(), m.captured(2).toInt())))
+                larger << a;
+        EXPECT_TRUE(larger.isEmpty()) << "smallest sizes larger than the output ("
+                                      << SizeText(OutputSize()).toStdString()
+                                      << ") with the answers to configures: "
+                                      << larger.join(QStringLiteral(", ")).toStdString();
 
         const qint64 mark = TraceEnd();
         Pump(3000);
@@ -557,12 +559,12 @@ TStillness StillnessSince(qint64 mark, const std::pair<int, int>& ids)
 // Set Communication (a dialog of fixed size, taller than the screen with its
 // title bar), opened by the main window's button, tiled by mutter's keys to
 // the left half and to the right: each key gets one configure (the tile) and
-// the program's answer, the form's own size where the tile is lower, and
-// then the window stands still for the 10 s after the key; answering it
-// tells the compositor nothing of any other window's smallest size. Then
-// maximised from the tile: answered at the size named, normal again at
-// once, and still. The form shows whole at the end as far as the screen has
-// room for it.
+// the program's answer (the tile as named: the form is taller than the
+// screen, and scrolls; never narrower than the form), and then the window
+// stands still for the 10 s after the key; answering it tells the
+// compositor nothing of any other window's smallest size. Then maximised
+// from the tile: answered at the size named, normal again at once, and
+// still. The window stays within the screen, its part of the form whole.
 void TileLeftAndRight(TFParGen* dialog)
 {
     QWidget* w = dialog->HostWidget();
@@ -570,9 +572,10 @@ void TileLeftAndRight(TFParGen* dialog)
     ASSERT_TRUE(PumpUntil([&] { return LeftOnScreen(dialog, 200).has_value(); }, 8000)) << "the dialog does not show";
     const auto ids = ToplevelIds(w->windowTitle());
     ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
-    const QSize own(dialog->ClientWidth(), dialog->ClientHeight());
-    const QSize ownWindow = OwnWindowSize(dialog);
-    ASSERT_GT(ownWindow.height(), OutputSize().height()) << "the dialog fits the screen: nothing to show";
+    const QSize out = OutputSize();
+    const QSize ownWindow =
+        QSize(dialog->OwnAreaSize().cx, dialog->OwnAreaSize().cy).grownBy(w->windowHandle()->frameMargins());
+    ASSERT_GT(ownWindow.height(), out.height()) << "the dialog fits the screen: nothing to show";
     ComeToRest(w, 0, *ids);
     // Each key, and the configures it may bring: the tile; from the tile,
     // the maximise and the normal state the program asks for at once.
@@ -595,11 +598,14 @@ void TileLeftAndRight(TFParGen* dialog)
         EXPECT_TRUE(t.OthersSmallest.isEmpty())
             << t.OthersSmallest.size() << " smallest sizes told for other windows, the first: "
             << t.OthersSmallest.mid(0, 3).join(QStringLiteral(" | ")).toStdString();
-        EXPECT_TRUE(NoSmaller(t.Settled, ownWindow)) << "the window committed " << SizeText(t.Settled).toStdString()
-                                                     << ", the form's window is " << SizeText(ownWindow).toStdString();
-        EXPECT_TRUE(NoSmaller(w->size(), own)) << "the window is " << SizeText(w->size()).toStdString();
+        EXPECT_TRUE(t.Settled.width() >= ownWindow.width() && NoSmaller(out, t.Settled))
+            << "the window committed " << SizeText(t.Settled).toStdString() << ", the form's window is "
+            << SizeText(ownWindow).toStdString() << ", the output " << SizeText(out).toStdString();
+        EXPECT_GE(w->width(), dialog->OwnAreaSize().cx) << "the window is " << SizeText(w->size()).toStdString();
     }
-    // The form whole at its window's top left, down to the screen's foot.
+    // The window's part of the form whole at its top left, down to the
+    // screen's foot.
+    const QSize own(dialog->ClientWidth(), dialog->ClientHeight());
     const QImage screen = ScreenPicture();
     ScreenReadBack::Keep(screen, QStringLiteral("wayland-mutter-short"), QStringLiteral("set-communication-tiled"));
     const auto left = FindIn(screen, Painted(dialog, QRect(0, 0, own.width(), 40)));

@@ -139,8 +139,12 @@ TEST_F(OnWayland, AFixedSizeWindowKeepsItsSizeWhenMaximisedOrMadeFullScreen)
         TForm* f = NewForm(QString::fromLatin1(c.Title), bsSingle, c.Width, c.Height);
         f->SetBorderIcons(biSystemMenu | biMinimize);
         Put<TButton>(f, 20, 20, 120, 28)->SetCaption(QStringLiteral("Write"));
-        const auto before = ShowAndFind(f);
-        ASSERT_TRUE(before) << "the window did not show";
+        ASSERT_TRUE(ShowAndFind(f)) << "the window did not show";
+        // Shown, a window taller than the screen comes within it once its
+        // frame is known.
+        Pump(600);
+        const auto before = TopLevel(f->Caption());
+        ASSERT_TRUE(before) << "the window is gone";
         QWidget* w = f->HostWidget();
         for (Ask how : {Ask::MaximizeBox, Ask::FullScreen}) {
             StateLog log(w);

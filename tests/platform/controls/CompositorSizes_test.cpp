@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -112,15 +113,22 @@ private:
 // at the form's size where the tile is smaller and the tile's where it is
 // larger, and keeps that size; nothing resizes it afterwards. The first case
 // is mutter's left half of a 1024x600 screen (512x600 less the frame the
-// toolkit draws, 6 x 33) given Set Communication (312x576).
+// toolkit draws, 6 x 33) given Set Communication (312x576). In a direction
+// in which the form is larger than the screen (the offscreen platform's,
+// 800 x 800) the size named stands: a kiosk's screen given a dialog taller
+// than it, a tile given the KNX editor (1141 x 337).
 TEST(CompositorSizeKeeperTest, ASizeSmallerInOneDirectionIsAnsweredOnceAndKept)
 {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableSize(), QSize(800, 800));
     const struct {
         const char* Name;
         QSize Own, Named, Answer;
     } kCases[] = {
         {"lower than the form, wider", {312, 576}, {506, 567}, {506, 576}},
         {"narrower than the form, taller", {600, 400}, {512, 700}, {600, 700}},
+        {"the screen's size, the form taller than the screen", {312, 900}, {794, 767}, {794, 767}},
+        {"a tile narrower than the screen, the form wider", {1141, 337}, {394, 767}, {394, 767}},
+        {"a tile lower than the form, the form wider than the screen", {1141, 337}, {794, 280}, {794, 337}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.Name);
@@ -130,8 +138,35 @@ TEST(CompositorSizeKeeperTest, ASizeSmallerInOneDirectionIsAnsweredOnceAndKept)
         TSizeLog log(&w);
         w.windowHandle()->resize(c.Named);
         PumpFor(4000);
-        EXPECT_EQ(log.Text(), TSizeLog::Join({c.Named, c.Answer})) << "the sizes the window went through";
+        // No answer where the size named stands.
+        const QList<QSize> through = c.Answer == c.Named ? QList<QSize>{c.Named} : QList<QSize>{c.Named, c.Answer};
+        EXPECT_EQ(log.Text(), TSizeLog::Join(through)) << "the sizes the window went through";
         EXPECT_EQ(TSizeLog::Join({w.size()}), TSizeLog::Join({c.Answer})) << "the window's size at the end";
+    }
+}
+
+// A window of fixed size tells the compositor a smallest size no larger
+// than three quarters of its screen (800 x 800 here) in either direction,
+// so that whatever area the compositor maximises it into, or a kiosk gives
+// it, is taken as named; a form that fits that keeps its own size there.
+TEST(CompositorSizeKeeperTest, TheSmallestSizeToldIsNoLargerThanMostOfTheScreen)
+{
+    const struct {
+        const char* Name;
+        QSize Own, Least;
+    } kCases[] = {
+        {"a dialog", {400, 300}, {400, 300}},
+        {"wider than the screen", {1141, 337}, {600, 337}},
+        {"taller than the screen", {312, 900}, {312, 600}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Name);
+        QWidget w;
+        ASSERT_TRUE(ShowActive(w, c.Own));
+        auto keeper = std::make_unique<CompositorSizeKeeper>(&w);
+        EXPECT_EQ(TSizeLog::Join({w.minimumSize()}), TSizeLog::Join({c.Least})) << "the widget's smallest size";
+        EXPECT_EQ(TSizeLog::Join({w.windowHandle()->minimumSize()}), TSizeLog::Join({c.Least}))
+            << "the window's smallest size";
     }
 }
 

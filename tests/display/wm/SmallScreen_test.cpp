@@ -1,0 +1,197 @@
+// On an X server of 800 x 600 (tests/CMakeLists.txt runs this suite alone on
+// such a screen, test_display_wm_800x600), under each window manager and
+// none: a form larger than the screen stands within the screen's work area,
+// its frame included, and its own scroll bars reach the rest of it. The KNX
+// editor (1141 px wide): its window's place and frame read back from the
+// server, its bars clicked through the server (the form's, or the grid's
+// own where the form lays the grid out narrower) until the grid's last
+// column and scroll bar show on the screen as the form painted them.
+#include "display/wm/Managers.h"
+#include "display/DisplayKit.h"
+#include "display/ScreenReadBack.h"
+
+#include "app/UComon.h"
+#include "app/UParGen.h"
+#include "editors/UKNXAccess.h"
+#include "editors/UReceiveJ1939.h"
+#include "editors/UTransmitJ1939.h"
+#include "mbus/UInsertKeyWireless.h"
+#include "mbus/UMeter_Bus.h"
+#include "mbus/UModbusStartAdd_SD.h"
+#include "mbus/UScanDecode.h"
+#include "mbus/UScanModbusStart.h"
+#include "platform/core/Files.h"
+#include "gridpack/stringgrid/ExCGrid.h"
+#include "platform/controls/FormHost.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/ScrollBars.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+
+using namespace Managers;
+using DisplayKit::PumpFor;
+using DisplayKit::PumpUntil;
+
+namespace {
+
+QString RectText(const QRect& r)
+{
+    return QStringLiteral("(%1,%2)-(%3,%4)").arg(r.left()).arg(r.top()).arg(r.right() + 1).arg(r.bottom() + 1);
+}
+
+class At800x600UnderEachManager : public TProgramUnderEachManager {
+protected:
+    void SetUp() override
+    {
+        TProgramUnderEachManager::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (QGuiApplication::primaryScreen()->size() != QSize(800, 600))
+            GTEST_SKIP() << "needs an X screen of 800 x 600 (ctest's test_display_wm_800x600)";
+    }
+};
+
+// The window's frame as the manager has it around the client area
+// (_NET_FRAME_EXTENTS), none without a manager.
+QMargins FrameOf(WId id)
+{
+    const QStringList parts =
+        ScreenReadBack::XProp(id, QStringLiteral("_NET_FRAME_EXTENTS")).section(QLatin1Char('='), 1).split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return QMargins();
+    return QMargins(parts[0].trimmed().toInt(), parts[2].trimmed().toInt(), parts[1].trimmed().toInt(),
+                    parts[3].trimmed().toInt());
+}
+
+QImage Painted(TCustomForm* f, const QRect& r)
+{
+    f->PaintPending();
+    QImage* surface = f->SurfaceFor(QRegion(r));
+    return surface ? surface->copy(r).convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+TEST_P(At800x600UnderEachManager, TheKnxEditorStandsWithinTheScreenAndItsBarsReachItsRightSide)
+{
+    auto knx = std::make_unique<TFKNXAccess>(nullptr);
+    knx->AfterConstruction();
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        struct TEnd {
+            TFKNXAccess* Knx;
+            ~TEnd() { Knx->SetModalResult(mrCancel); }
+        } end{knx.get()};
+        ran = true;
+        QWidget* w = knx->HostWidget();
+        ASSERT_TRUE(PumpUntil([&] { return w && Viewable(w->winId()); }, 8000)) << "the editor does not show";
+        PumpFor(800);
+        const WId id = w->winId();
+        const QRect client = PlaceOf(id);
+        const QRect outer = client.marginsAdded(FrameOf(id));
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        ScreenReadBack::Keep(ScreenReadBack::GrabScreenRect(QRect(0, 0, 800, 600)),
+                             QStringLiteral("wm-800x600"), QStringLiteral("knx-editor-%1").arg(QLatin1String(GetParam().Name)));
+        ASSERT_GT(knx->OwnAreaSize().cx, work.width()) << "the editor fits the screen: nothing to show";
+        EXPECT_TRUE(work.contains(outer)) << "the window with its frame stands at " << RectText(outer).toStdString()
+                                          << ", the work area is " << RectText(work).toStdString();
+        std::string how;
+        EXPECT_TRUE(DisplayKit::BringTheKnxEditorsLastColumnIntoView(
+            knx.get(), PlaceOf(id).topLeft(),
+            [](QPoint p) {
+                ClickAt(p);
+                return true;
+            },
+            &how))
+            << "the last column is not brought into view by " << how << " (client area " << knx->ClientWidth()
+            << " x " << knx->ClientHeight() << ")";
+        PumpFor(300);
+        // The grid's last column and its scroll bar, top to foot.
+        TExColumnGrid* g = knx->ACG_KNX_in_Write;
+        const TPoint at = g->WindowOriginInForm();
+        const QRect far(at.X + g->Width() - 300, at.Y, 300, g->Height());
+        const QRect clientNow = PlaceOf(id);
+        EXPECT_TRUE(QRect(0, 0, knx->ClientWidth(), knx->ClientHeight()).contains(far))
+            << "the grid's right side stands at " << RectText(far).toStdString() << " of a client area of "
+            << knx->ClientWidth() << " x " << knx->ClientHeight();
+        const QImage shown = ScreenReadBack::GrabScreenRect(far.translated(clientNow.topLeft())).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(ScreenReadBack::Differing(Painted(knx.get(), far), shown), 0)
+            << "the grid's last column and scroll bar do not show on the screen";
+    });
+    knx->ShowModal();
+    EXPECT_TRUE(ran);
+}
+
+template <class T> TCustomForm* Made()
+{
+    auto* f = new T(nullptr);
+    f->AfterConstruction();
+    return f;
+}
+
+// The forms of models 9 and 10 larger than the screen, each shown on it: its
+// window with its frame stands within the work area, and its window's part
+// of the form is what the window shows (the form's bars reach the rest, or
+// it lays out narrower). One line each for the run's log: the form's own
+// size, the part shown, its bars, where it stands.
+TEST_P(At800x600UnderEachManager, EveryLargeFormOfModels9And10StandsWithinTheScreen)
+{
+    // The windows the scan window opens on its own.
+    std::unique_ptr<TCustomForm> key(Made<TFInsertKeyWireless>()), start(Made<TFScanModbusStart>()),
+        perNode(Made<TFModbusStartAdd_SD>());
+    const struct {
+        const char* Name;
+        int Model;
+        std::function<TCustomForm*()> Make;
+    } kForms[] = {
+        {"KNX editor", 9, Made<TFKNXAccess>},
+        {"J1939 receive frames", 9, Made<TFReceiveJ1939>},
+        {"J1939 send frames", 9, Made<TFTransmitJ1939>},
+        {"Set Communication", 9, Made<TFParGen>},
+        {"Set Communication", 10, Made<TFParGen>},
+        {"M-Bus network", 10, Made<TFMeter_Bus>},
+        {"Scan & Decode", 10,
+         [this] {
+             auto* w = static_cast<TFScanDecode*>(Made<TFScanDecode>());
+             w->XML_Code_Dev = 15;
+             w->Form_Type = 1;
+             w->FileName_MBus = PathJoin(Tmp.path(), QStringLiteral("M_Bus.xml"));
+             return static_cast<TCustomForm*>(w);
+         }},
+    };
+    for (const auto& c : kForms) {
+        SCOPED_TRACE(std::string(c.Name) + " of model " + std::to_string(c.Model));
+        Model_Code = c.Model;
+        std::unique_ptr<TCustomForm> f(c.Make());
+        f->Show();
+        QWidget* w = f->HostWidget();
+        ASSERT_TRUE(PumpUntil([&] { return w && Viewable(w->winId()); }, 8000)) << "the form does not show";
+        PumpFor(600);
+        // As the toolkit has it now (the manager before this one may have
+        // left another work area a moment ago).
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect outer = PlaceOf(w->winId()).marginsAdded(FrameOf(w->winId()));
+        const TSize own = f->OwnAreaSize();
+        const TRect shown = f->WindowAreaRect();
+        auto bar = [&](int b) { return f->HasScrollBarsState() && f->ScrollBarsState()->Bar(b).Shown; };
+        std::cout << "[ form     ] " << GetParam().Name << ": " << c.Name << " (model " << c.Model << "), own "
+                  << own.cx << " x " << own.cy << ", shown " << shown.Width() << " x " << shown.Height() << ", bars "
+                  << (bar(SB_HORZ) ? "H" : "-") << (bar(SB_VERT) ? "V" : "-") << ", at "
+                  << RectText(outer).toStdString() << std::endl;
+        EXPECT_TRUE(work.contains(outer)) << "the window with its frame stands at " << RectText(outer).toStdString()
+                                          << ", the work area is " << RectText(work).toStdString();
+        EXPECT_EQ(shown.Width(), w->width());
+        EXPECT_EQ(shown.Height(), w->height());
+        f->Hide();
+        PumpFor(200);
+    }
+    Model_Code = 9;
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, At800x600UnderEachManager, ::testing::ValuesIn(ManagersToRun()), ManagerCaseName);
+
+}  // namespace
