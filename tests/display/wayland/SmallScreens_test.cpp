@@ -192,8 +192,8 @@ void ExpectRightSideReachable(TCustomForm* f, const QPoint& leftAt)
         QStringList lefts;
         for (int moved = 0; moved < shift; moved += 10)
             lefts << QStringLiteral("Left");
-        ASSERT_TRUE(PressKeys(lefts));
-        ASSERT_TRUE(PressKeys({QStringLiteral("Return")}));
+        ASSERT_TRUE(PressCompositorKeys(lefts));
+        ASSERT_TRUE(PressCompositorKeys({QStringLiteral("Return")}));
         Pump(600);
     }
     const QImage screen = ScreenPicture();
@@ -461,11 +461,11 @@ TEST_F(UnderMutterOnASmallScreen, ADialogResizedByKeysAtAPersonsPaceIsNeverSmall
             ASSERT_TRUE(PressKeys({QStringLiteral("alt+F8")}));
             Pump(kPaceMs);
             for (const QString& k : c.Keys) {
-                ASSERT_TRUE(PressKeys({k}));
+                ASSERT_TRUE(PressCompositorKeys({k}));
                 Pump(kPaceMs);
             }
             const TSizes during = SizesSince(mark, *ids);
-            ASSERT_TRUE(PressKeys({QStringLiteral("Return")}));
+            ASSERT_TRUE(PressCompositorKeys({QStringLiteral("Return")}));
             // The keyboard is back; the window keeps the size the resize
             // ended at.
             Pump(1600);

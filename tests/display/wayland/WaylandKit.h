@@ -690,6 +690,17 @@ inline bool PressKeys(const QStringList& keys, QWidget* into = nullptr)
     return RawXDo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + keys);
 }
 
+// Keys for the compositor while one of its own key operations runs (a move or
+// a resize by keys, begun with PressKeys): the compositor holds the keyboard
+// then, so the program's is not waited for; the pointer is brought back over
+// the output when it was taken off.
+inline bool PressCompositorKeys(const QStringList& keys)
+{
+    if (PointerOffTheOutput() && !ParkThePointer())
+        return false;
+    return RawXDo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + keys);
+}
+
 // `text` typed, `delay` ms between keys, once the program has the keyboard.
 inline bool TypeText(const QString& text, QWidget* into = nullptr, int delay = 12)
 {
