@@ -483,9 +483,24 @@ inline TAim AimBySceneGraph(QPoint at, const QList<TView>& views)
     return aim;
 }
 
-// Under a compositor that tells no places: the program's windows found
-// whole in the X server's frame buffer, a pop-up before a window kept over
-// another, before any other.
+// The picture of a window of the program as it paints it: a form's from its
+// own surface, another widget's (a message box) rendered anew.
+inline QImage WindowPicture(QWidget* w)
+{
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (TCustomForm* f = Screen()->Forms(i); f && f->HostWidget() == w) {
+            const QRect r(0, 0, f->ClientWidth(), f->ClientHeight());
+            f->PaintPending();
+            QImage* surface = f->SurfaceFor(QRegion(r));
+            return surface ? surface->copy(r) : QImage();
+        }
+    return w->grab().toImage();
+}
+
+// Under a compositor that tells no places: the program's windows found in
+// the X server's frame buffer (the top band of the picture found, the whole
+// picture then matching there but for a caret or a hover), a pop-up before
+// a window kept over another, before any other.
 inline TAim AimByScreen(QPoint at)
 {
     TAim aim;
@@ -497,8 +512,12 @@ inline TAim AimByScreen(QPoint at)
         QWindow* h = w->windowHandle();
         if (!w->isVisible() || !h)
             continue;
-        const std::optional<QPoint> client = FindIn(screen, w->grab().toImage());
-        if (!client)
+        const QImage pic = WindowPicture(w).convertToFormat(QImage::Format_RGB32);
+        if (pic.isNull())
+            continue;
+        const std::optional<QPoint> client = FindIn(screen, pic.copy(0, 0, pic.width(), qMin(pic.height(), 48)));
+        if (!client || ScreenReadBack::Differing(pic, screen.copy(QRect(*client, pic.size()))) >
+                           pic.width() * pic.height() / 50)
             continue;
         const qreal dpr = w->devicePixelRatioF();
         const QMargins m = h->frameMargins();
@@ -532,7 +551,7 @@ inline bool Heard(const TAim& aim, int before)
 {
     const TSeatHeard& seat = SeatHeard();
     if (!aim.Known)
-        return true;
+        return seat.PointerEvents > before;
     if (aim.Surface == 0)
         return seat.PointerSurface == 0;
     if (seat.PointerEvents <= before || seat.PointerSurface == 0 ||
@@ -606,9 +625,16 @@ inline bool PointAt(QPoint at, const char* what = "a move")
                      QString::number(at.x()), QString::number(at.y())}))
             continue;
         PointerOffTheOutput() = false;
-        if (PumpUntil([&] { return Heard(aim, before); }, 1000 + 500 * attempt))
-            return true;
+        // Where no window of the program could be placed, nothing is known
+        // to wait for: a moment for the program to hear the pointer, then on.
+        const bool heard = PumpUntil([&] { return Heard(aim, before); }, aim.Known ? 1000 + 500 * attempt : 600) ||
+                           !aim.Known;
         got = QStringLiteral("aimed at %1, the program %2").arg(aim.Text(), HeardText(SeatHeard(), before));
+        // KAL_POINTER_LOG=1 tells every try on the error output.
+        if (qEnvironmentVariableIsSet("KAL_POINTER_LOG"))
+            qInfo("pointer: %s at (%d, %d), try %d: %s", what, at.x(), at.y(), attempt, qPrintable(got));
+        if (heard)
+            return true;
     }
     ADD_FAILURE() << "Fault of the test's set-up, not of the program: the compositor (" << qPrintable(CompositorName())
                   << ") did not pass the pointer on for " << what << " at (" << at.x() << ", " << at.y()
