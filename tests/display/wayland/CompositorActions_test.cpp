@@ -229,8 +229,10 @@ void RunKeys(const TKeysCase& c, TCustomForm* form)
     const auto ids = ToplevelIds(w->windowTitle());
     ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
     const qint64 mark = TraceEnd();
-    for (const QString& k : c.Keys) {
-        ASSERT_TRUE(PressKeys({k}));
+    // The first key acts on the window with the keyboard; the rest may go to
+    // the compositor's own operation it began (a resize by keys).
+    for (qsizetype i = 0; i < c.Keys.size(); ++i) {
+        ASSERT_TRUE(i == 0 ? PressKeys({c.Keys[i]}) : PressCompositorKeys({c.Keys[i]}));
         Pump(400);
     }
     // At rest: the compositor and the program have nothing more to trade.

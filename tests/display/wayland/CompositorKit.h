@@ -19,105 +19,15 @@
 
 namespace CompositorKit {
 
-// The compositor the program runs under, as the run script names it.
-inline QString Compositor()
-{
-    const QString c = qEnvironmentVariable("KAL_COMPOSITOR");
-    return c.isEmpty() ? QStringLiteral("weston") : c;
-}
-
-// Reads an X window dump of a TrueColor server (ZPixmap, 24 or 32 bits a
-// pixel, blue first) into an image; a null image for anything else.
-inline QImage FromXwd(const QByteArray& d)
-{
-    if (d.size() < 100)
-        return QImage();
-    auto field = [&](int i) { return qFromBigEndian<quint32>(d.constData() + 4 * i); };
-    const quint32 headerSize = field(0), format = field(2), width = field(4), height = field(5), byteOrder = field(7),
-                  bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
-    if (format != 2 || (bitsPerPixel != 24 && bitsPerPixel != 32) || byteOrder != 0 || width == 0 || height == 0 ||
-        bytesPerLine < width * (bitsPerPixel / 8))
-        return QImage();
-    const qint64 start = qint64(headerSize) + qint64(colours) * 12;
-    if (d.size() < start + qint64(bytesPerLine) * height)
-        return QImage();
-    QImage img(int(width), int(height), QImage::Format_RGB32);
-    const int step = int(bitsPerPixel / 8);
-    for (int y = 0; y < int(height); ++y) {
-        const auto* from = reinterpret_cast<const uchar*>(d.constData() + start + qint64(y) * bytesPerLine);
-        auto* to = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < int(width); ++x, from += step)
-            to[x] = qRgb(from[2], from[1], from[0]);
-    }
-    return img;
-}
-
-// What the X server the compositor draws on shows now (its root window with
-// the compositor's output window), as a monitor would show it.
-inline QImage ScreenPicture()
-{
-    QProcess p;
-    p.setProcessEnvironment(WaylandKit::XEnvironment());
-    p.start(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")});
-    if (!p.waitForStarted(5000))
-        return QImage();
-    QByteArray out;
-    QElapsedTimer t;
-    t.start();
-    // The program's loop runs meanwhile: the compositor may wait on it.
-    while (p.state() != QProcess::NotRunning && t.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        out += p.readAllStandardOutput();
-    }
-    out += p.readAllStandardOutput();
-    return FromXwd(out);
-}
-
-// Where `part` shows in `screen` pixel for pixel (the top-left corner of its
-// first place, rows from the top); none when it shows nowhere.
-inline std::optional<QPoint> FindIn(const QImage& screen, const QImage& part)
-{
-    const QImage s = screen.convertToFormat(QImage::Format_RGB32);
-    const QImage p = part.convertToFormat(QImage::Format_RGB32);
-    if (p.isNull() || s.width() < p.width() || s.height() < p.height())
-        return std::nullopt;
-    auto same = [](const uchar* a, const uchar* b, int n) {
-        const auto* x = reinterpret_cast<const quint32*>(a);
-        const auto* y = reinterpret_cast<const quint32*>(b);
-        for (int i = 0; i < n; ++i)
-            if ((x[i] & 0xFFFFFF) != (y[i] & 0xFFFFFF))
-                return false;
-        return true;
-    };
-    for (int y = 0; y + p.height() <= s.height(); ++y)
-        for (int x = 0; x + p.width() <= s.width(); ++x) {
-            if (!same(s.constScanLine(y) + 4 * x, p.constScanLine(0), p.width()))
-                continue;
-            bool all = true;
-            for (int r = 1; r < p.height() && all; ++r)
-                all = same(s.constScanLine(y + r) + 4 * x, p.constScanLine(r), p.width());
-            if (all)
-                return QPoint(x, y);
-        }
-    return std::nullopt;
-}
-
-// The program's side of the protocol, from the trace the run script keeps:
-// every line from `from` bytes on.
-inline QStringList TraceSince(qint64 from)
-{
-    QFile f(qEnvironmentVariable("KAL_WAYLAND_TRACE"));
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(from))
-        return {};
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// Where the trace ends now.
-inline qint64 TraceEnd()
-{
-    QFile f(qEnvironmentVariable("KAL_WAYLAND_TRACE"));
-    return f.exists() ? f.size() : -1;
-}
+// The compositor's name, the X server's frame buffer and the trace of the
+// program's side of the protocol are read by the pointer and keyboard of
+// WaylandKit too.
+inline QString Compositor() { return WaylandKit::CompositorName(); }
+using WaylandKit::FindIn;
+using WaylandKit::FromXwd;
+using WaylandKit::ScreenPicture;
+using WaylandKit::TraceEnd;
+using WaylandKit::TraceSince;
 
 // One size a configure named or the program answered with.
 struct TSizeLine {

@@ -13,7 +13,9 @@ namespace CompositorKit {
 
 // The program as a client of the compositor, its folders made in a
 // temporary folder, the X server's frame buffer readable, the pointer in the
-// output's bottom-right corner, off the forms.
+// output's bottom-right corner, off the forms (the program heard it there: a
+// nested mutter starts with its pointer at 90 % of its output, where a form
+// may show).
 class UnderEveryCompositor : public WaylandKit::TWaylandClientTest {
 protected:
     void SetUp() override
@@ -24,7 +26,7 @@ protected:
         ASSERT_FALSE(ScreenPicture().isNull()) << "the X server's frame buffer cannot be read (xwd)";
         ASSERT_TRUE(Folder.isValid());
         DisplayKit::UseProgramFolder(Folder.path());
-        WaylandKit::MoveMouseTo(QPoint(1270, 790));
+        ASSERT_TRUE(WaylandKit::ParkThePointer());
     }
     QTemporaryDir Folder;
 };

@@ -172,7 +172,7 @@ TEST_F(KeysOnWayland, WhatIsTypedGoesToTheFormWhoseWindowHasTheKeyboard)
             << "the compositor did not give the first form the keyboard";
         a.Form->SetFocus();
         a.Edit->SetFocus();
-        ASSERT_TRUE(XDo({QStringLiteral("type"), QStringLiteral("a")}));
+        ASSERT_TRUE(TypeText(QStringLiteral("a")));
         PumpUntil([&] { return !a.Edit->Text().isEmpty(); }, 2000);
         ASSERT_EQ(a.Edit->Text().toStdString(), "a") << "the first form's edit";
         std::optional<TView> list;
@@ -198,7 +198,7 @@ TEST_F(KeysOnWayland, WhatIsTypedGoesToTheFormWhoseWindowHasTheKeyboard)
         ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == WindowOf(b); }))
             << "the compositor did not give the second form the keyboard";
         Pump(150);
-        ASSERT_TRUE(XDo({QStringLiteral("type"), QLatin1String(c.Typed)}));
+        ASSERT_TRUE(TypeText(QLatin1String(c.Typed)));
         PumpUntil([&] { return !b.Edit->Text().isEmpty() || a.Edit->Text() != QStringLiteral("a") ||
                                a.Combo->ItemIndex() != 0; }, 2000);
         Pump(150);
@@ -255,7 +255,7 @@ TEST_F(KeysOnWayland, APressThatClosesTheOwnersListGoesOnToTheChildFormThatHasTh
     ClickAt(*atSecond);
     Pump(300);
     EXPECT_FALSE(a.Combo->DroppedDown()) << "the click did not close the list";
-    ASSERT_TRUE(XDo({QStringLiteral("type"), QStringLiteral("q")}));
+    ASSERT_TRUE(TypeText(QStringLiteral("q")));
     PumpUntil([&] { return !b.Edit->Text().isEmpty() || a.Combo->ItemIndex() != 0; }, 2000);
     Pump(150);
 

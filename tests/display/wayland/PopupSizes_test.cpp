@@ -320,8 +320,10 @@ TEST_F(UnderMutter, TheCalculatorOfAnEditAtTheOutputsRightEdgeShowsWhole)
             return QStringList{QStringLiteral("mousemove"), QString::number(grip.x() + dx), QString::number(grip.y() + dy),
                                QStringLiteral("sleep"), QStringLiteral("0.2")};
         };
-        ASSERT_TRUE(XDo(to(0, 0) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
-                                               QStringLiteral("0.2")} +
+        // The button held, the pointer stays over the output.
+        ASSERT_TRUE(MoveMouseTo(grip));
+        ASSERT_TRUE(XDo(QStringList{QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousedown"),
+                                    QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.2")} +
                         to(20, 15) + to(40, 30)));
         Pump(300);
         // While the pointer holds the grip, the window grows with the drop-down

@@ -463,11 +463,11 @@ TEST_F(UnderMutterOnASmallScreen, ADialogResizedByKeysAtAPersonsPaceIsNeverSmall
             ASSERT_TRUE(PressKeys({QStringLiteral("alt+F8")}));
             Pump(kPaceMs);
             for (const QString& k : c.Keys) {
-                ASSERT_TRUE(PressKeys({k}));
+                ASSERT_TRUE(PressCompositorKeys({k}));
                 Pump(kPaceMs);
             }
             const TSizes during = SizesSince(mark, *ids);
-            ASSERT_TRUE(PressKeys({QStringLiteral("Return")}));
+            ASSERT_TRUE(PressCompositorKeys({QStringLiteral("Return")}));
             // The keyboard is back; the window keeps the size the resize
             // ended at.
             Pump(1600);

@@ -328,8 +328,9 @@ TEST_F(OnWayland, AFixedSizeFormKeepsTheSizeADragOfItsFrameEndsAt)
         const QPoint corner = v->Place.bottomRight() - QPoint(1, 1);
         const QPoint half = corner + by / 2, to = corner + by;
         sizes.clear();
-        ASSERT_TRUE(XDo({QStringLiteral("mousemove"), QString::number(corner.x()), QString::number(corner.y()),
-                         QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousedown"), QStringLiteral("1"),
+        // The button held, the pointer stays over the output.
+        ASSERT_TRUE(MoveMouseTo(corner));
+        ASSERT_TRUE(XDo({QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousedown"), QStringLiteral("1"),
                          QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"),
                          QString::number(half.x()), QString::number(half.y()), QStringLiteral("sleep"),
                          QStringLiteral("0.1"), QStringLiteral("mousemove"), QString::number(to.x()),
@@ -449,7 +450,7 @@ void UnderTheCompositorsState(const Target& t, const CompositorCase& c)
     MoveMouseTo(ContentOrigin(*after, w) + t.Button.center());
     Pump(400);
     KeyCount keys(w);
-    ASSERT_TRUE(PressKeys(t.Keys));
+    ASSERT_TRUE(PressKeys(t.Keys, w));
     EXPECT_TRUE(PumpUntil([&] { return keys.Presses >= t.Keys.size(); }, 3000))
         << keys.Presses << " of " << t.Keys.size() << " keys reached the form";
     EXPECT_TRUE(TopLevel(t.Title)) << "the form's window is gone";
@@ -652,7 +653,7 @@ TEST_F(OnWayland, TheGridsInCellListOpensUnderItsCell)
         g->SetFocus();
         g->SetCol(KA_Priority);
         g->SetRow(1);
-        XDo({QStringLiteral("key"), QStringLiteral("F2"), QStringLiteral("alt+Down")});
+        PressKeys({QStringLiteral("F2"), QStringLiteral("alt+Down")}, knx->HostWidget());
         PumpUntil([&] { return g->Combobox() && g->Combobox()->DroppedDown(); });
         if (TGridCombo* cb = g->Combobox(); editor && cb && cb->DroppedDown()) {
             TCustomForm* list = cb->ListWindow();
@@ -661,7 +662,7 @@ TEST_F(OnWayland, TheGridsInCellListOpensUnderItsCell)
             // Asked under the cell's editor.
             EXPECT_EQ(list->Top(), cb->ClientToScreen(Point(0, cb->Height())).Y);
         }
-        XDo({QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("Escape")});
+        PressKeys({QStringLiteral("Escape"), QStringLiteral("Escape")});
     });
     ASSERT_TRUE(editor);
     ASSERT_TRUE(listView) << "the Priority list did not show";
@@ -842,8 +843,7 @@ TEST_F(OnWayland, TypingReachesTheEditAndTheClipboardIsShared)
     ASSERT_TRUE(view);
     ClickAt(ContentOrigin(*view, f->HostWidget()) + QPoint(100, 31));
     ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
-    ASSERT_TRUE(XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
-                     QStringLiteral("Row 12 = 0x1F")}));
+    ASSERT_TRUE(TypeText(QStringLiteral("Row 12 = 0x1F"), f->HostWidget(), 30));
     EXPECT_TRUE(PumpUntil([&] { return edit->Text() == QStringLiteral("Row 12 = 0x1F"); }, 3000))
         << edit->Text().toStdString();
 
