@@ -149,8 +149,8 @@ public:
         QStringList downs;
         for (int moved = 10; moved <= shift; moved += 10)
             downs << QStringLiteral("Down");
-        ASSERT_TRUE(PressKeys(downs));
-        ASSERT_TRUE(PressKeys({QStringLiteral("Return")}));
+        ASSERT_TRUE(PressCompositorKeys(downs));
+        ASSERT_TRUE(PressCompositorKeys({QStringLiteral("Return")}));
         Pump(600);
         const QPoint before = Client;
         ASSERT_TRUE(PumpUntil([&] { return FindClient() && Client != before; }, 4000))
