@@ -537,8 +537,10 @@ void EndPressWhoseReleaseWentElsewhere(TMouseButton b) {
     if (GetKeyState(vk) >= 0) return;
     SetKeyDown(vk, false);
     if (TControl* held = GetCaptureControl()) {
-        SetCaptureControl(nullptr);
-        held->Perform(WM_CANCELMODE);
+        Application()->Guard([held] {
+            SetCaptureControl(nullptr);
+            held->Perform(WM_CANCELMODE);
+        });
     }
 }
 
