@@ -525,6 +525,25 @@ bool IsPopupOnTop(TCustomForm* f) {
     return dynamic_cast<TPopupForm*>(f) || (f->BorderStyle() == bsNone && f->FormStyle() == fsStayOnTop);
 }
 
+// A press of a button the program still counts down: the release of the
+// press before never came through a form's window (it was let go over a
+// window of no form, or over a window a question blocked, the question
+// closing since). What that press started ends first, as a cancelled press
+// does: the control it held the mouse for lets go unclicked, so this press
+// is the control's under the mouse and not the stale holder's. A hold taken
+// with the button up (a combo box's list down) is left to the press.
+void EndPressWhoseReleaseWentElsewhere(TMouseButton b) {
+    const int vk = int(ButtonVk(b));
+    if (GetKeyState(vk) >= 0) return;
+    SetKeyDown(vk, false);
+    if (TControl* held = GetCaptureControl()) {
+        Application()->Guard([held] {
+            SetCaptureControl(nullptr);
+            held->Perform(WM_CANCELMODE);
+        });
+    }
+}
+
 // A press that came through the window of `form` onto `c` (at `local`)
 // activates that form. While a control of another form holds the mouse (a
 // combo box with its list down), the press is the holder's, and ends what it
@@ -534,6 +553,7 @@ bool IsPopupOnTop(TCustomForm* f) {
 // compositor may have given it the keyboard long before).
 void PressThrough(TCustomForm* form, const QPointF& pos, TControl* c, TMouseButton b, TPoint local,
                   TShiftState shift) {
+    EndPressWhoseReleaseWentElsewhere(b);
     TControl* held = GetCaptureControl();
     TCustomForm* heldForm = held ? GetParentForm(held) : nullptr;
     // The press's handler may free the form (its window goes with it).

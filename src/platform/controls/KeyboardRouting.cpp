@@ -390,6 +390,15 @@ bool InputWaitsForAModalAside(QWindow* win) {
 }
 
 void RunModalBox(QDialog* box) {
+    // A modal box ends what the mouse was doing in the forms, as a modal form
+    // does: the toolkit drops the release of a press held on a window the box
+    // blocks, and the control pressed would keep the mouse.
+    if (TControl* held = GetCaptureControl()) {
+        Application()->Guard([held] {
+            SetCaptureControl(nullptr);
+            held->Perform(WM_CANCELMODE);
+        });
+    }
     if (!KeyboardWithAnotherProgram()) {
         box->exec();
         return;

@@ -555,4 +555,66 @@ TEST_P(APressOutOfAQuestion, TheNextClickOnTheMainWindowActs)
     Main->Hide();
 }
 
+// A press held on the main window's Set Communication while a question
+// shows (the question blocks the main window, whose release the toolkit then
+// drops), let go, the question answered by Space: a click on the next button
+// runs the next button's step, not Set Communication's.
+TEST_P(APressOutOfAQuestion, APressHeldWhileAQuestionShowsLeavesTheNextClickItsOwn)
+{
+    Register_Step(TStepAction::ParGen, [this] { Ran << int(TStepAction::ParGen); });
+    Main->Show();
+    Main->Show_Project_Labels();
+    ASSERT_TRUE(ScreenReadBack::Shown(Main.get())) << "the main window did not show";
+    TLbButton* setCom = Main->Button(B::Prm_Gen);
+    TLbButton* next = Main->Button(B::KNX_Access);
+    ASSERT_TRUE(setCom && setCom->Visible() && next && next->Visible()) << "no Set Communication or KNX button";
+    Xdotool({QStringLiteral("windowfocus"), QString::number(MainId())});
+    ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); })) << "the main window did not get the keyboard";
+
+    const QPoint at = OnScreen(setCom, Point(setCom->Width() / 2, setCom->Height() / 2));
+    Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("sleep"),
+             QStringLiteral("0.1"), QStringLiteral("mousedown"), QStringLiteral("1")});
+    const bool held = PumpUntil([&] { return GetCaptureControl() == setCom; }, 5000);
+    if (!held)
+        Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    ASSERT_TRUE(held) << "the press on Set Communication did not hold the mouse";
+
+    // The question's driver: once the question has the keyboard, the button
+    // is let go over the main window and the question answered.
+    bool asked = false;
+    QElapsedTimer spent;
+    spent.start();
+    QTimer driver;
+    driver.setInterval(50);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QMessageBox* box = ShownBox();
+        if (spent.elapsed() > 15000) {
+            Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+            if (box)
+                box->reject();
+            driver.stop();
+            return;
+        }
+        if (!box || !box->windowHandle() || !ServerFocusIn(box->winId()))
+            return;
+        asked = true;
+        driver.stop();
+        Xdotool({QStringLiteral("mouseup"), QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.2"),
+                 QStringLiteral("key"), QStringLiteral("space")});
+    });
+    driver.start();
+    MessageDlg(QStringLiteral("Go on?"), mtConfirmation, MsgDlgButtons({mbYes, mbNo}));
+    driver.stop();
+    ASSERT_TRUE(asked) << "the question never had the keyboard";
+    PumpFor(300);
+
+    Ran.clear();
+    ClickAt(OnScreen(next, Point(next->Width() / 2, next->Height() / 2)));
+    PumpUntil([&] { return !Ran.isEmpty(); }, 5000);
+    EXPECT_EQ(Ran, QList<int>{int(TStepAction::KNXAccess)})
+        << "the click on the next button ran " << Ran.size() << " step(s)"
+        << (Ran.contains(int(TStepAction::ParGen)) ? ", Set Communication's among them" : "");
+    Main->Hide();
+}
+
 INSTANTIATE_TEST_SUITE_P(Managers, APressOutOfAQuestion, ::testing::Values(ManagerNamed("none")), ManagerCaseName);

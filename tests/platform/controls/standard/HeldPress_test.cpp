@@ -5,6 +5,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/ScrollBars.h"
 
+#include <QMouseEvent>
 #include <functional>
 
 namespace {
@@ -106,6 +107,53 @@ TEST_F(HeldPressTest, TheNextClickOnTheMainFormClicksAfterThePressedWindowWentAw
         EXPECT_EQ(GetCaptureControl(), nullptr) << tc.what;
         Input::Click(target, 5, 5);
         EXPECT_EQ(clicks, 1) << tc.what;
+        SetKeyDown(VK_LBUTTON, false);
+    }
+}
+
+// A press or release of the first button through a form's window at a point
+// of its client area, as the toolkit hands it to the input layer.
+void ButtonThrough(TCustomForm* form, TControl* c, TPoint at, bool press) {
+    const TPoint s = c->ClientToScreen(at);
+    const TPoint l = form->ScreenToClient(s);
+    QMouseEvent e(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, QPointF(l.X, l.Y),
+                  QPointF(s.X, s.Y), Qt::LeftButton, press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    Input::TranslateQtEvent(form, &e);
+}
+
+// A press whose release never reached the program (let go over a window of
+// no form, a question that stood in between and closed): the next press,
+// through any form's window, reaches the control under the mouse and its
+// release clicks it; what the lost release left behind (the control the
+// first press held the mouse for) lets go unclicked.
+TEST_F(HeldPressTest, ThePressAfterAReleaseThatWentElsewhereActs) {
+    auto* target = Place<TButton>(10, 250);
+    int clicks = 0;
+    target->OnClick = [&](TObject*) { ++clicks; };
+    std::unique_ptr<TForm> other(NewObject<TForm>(nullptr));
+    other->SetBounds(600, 100, 300, 200);
+    other->Show();
+    struct Case {
+        const char* what;
+        TCustomForm* heldForm;
+        TWinControl* held;
+    } cases[] = {
+        {"a button of another form held", other.get(), On<TButton>(other.get(), 10, 10, 75, 25)},
+        {"an edit of another form held", other.get(), On<TEdit>(other.get(), 10, 50, 120, 21)},
+        {"a button of the same form held", Form, Place<TButton>(200, 250)},
+    };
+    for (const auto& tc : cases) {
+        clicks = 0;
+        int heldClicks = 0;
+        if (auto* b = dynamic_cast<TButton*>(tc.held)) b->OnClick = [&](TObject*) { ++heldClicks; };
+        ButtonThrough(tc.heldForm, tc.held, Point(5, 5), true);
+        ASSERT_EQ(GetCaptureControl(), tc.held) << tc.what << ": the first press holds nothing";
+        ButtonThrough(Form, target, Point(5, 5), true);
+        ButtonThrough(Form, target, Point(5, 5), false);
+        EXPECT_EQ(clicks, 1) << tc.what << ": the click on the main form's button";
+        EXPECT_EQ(heldClicks, 0) << tc.what << ": the held control clicked";
+        EXPECT_EQ(GetCaptureControl(), nullptr) << tc.what;
+        EXPECT_GE(GetKeyState(VK_LBUTTON), 0) << tc.what << ": the button is still counted down";
         SetKeyDown(VK_LBUTTON, false);
     }
 }
