@@ -150,6 +150,17 @@ protected:
         setCom->SetFocus();
     }
 
+    // Ends steps driven by `driver` that ran out of time: the question shown
+    // rejected, General parameters cancelled.
+    void GiveUp(QTimer& driver)
+    {
+        if (QMessageBox* box = ShownMessageBox())
+            box->reject();
+        if (Dialog->Showing())
+            Dialog->SetModalResult(mrCancel);
+        driver.stop();
+    }
+
     // A plain dialog over the main window (kept in `dialog`) shown until it
     // has the server's keyboard and the program's, then hidden.
     void ShowAndHideADialog(std::unique_ptr<TForm>& dialog)
@@ -208,11 +219,7 @@ TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenGeneralParamet
         QObject::connect(&driver, &QTimer::timeout, [&] {
             if (spent.elapsed() > 20000) {
                 round.Note = QStringLiteral("gave up at step %1").arg(step);
-                if (QMessageBox* box = ShownMessageBox())
-                    box->reject();
-                if (Dialog->Showing())
-                    Dialog->SetModalResult(mrCancel);
-                driver.stop();
+                GiveUp(driver);
                 return;
             }
             switch (step) {
@@ -474,11 +481,7 @@ TEST_P(APressOutOfAQuestion, TheNextClickOnTheMainWindowActs)
     driver.setInterval(50);
     QObject::connect(&driver, &QTimer::timeout, [&] {
         if (spent.elapsed() > 20000) {
-            if (QMessageBox* box = ShownMessageBox())
-                box->reject();
-            if (Dialog->Showing())
-                Dialog->SetModalResult(mrCancel);
-            driver.stop();
+            GiveUp(driver);
             return;
         }
         switch (step) {
