@@ -13,7 +13,9 @@
 #include "platform/controls/ScrollBars.h"
 #include "platform/core/DateTime.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPoint>
 #include <QString>
 #include <QThread>
@@ -69,6 +71,15 @@ bool PumpUntil(Done done, int ms = 3000)
         QThread::msleep(5);
     }
     return true;
+}
+
+// The message box the program shows, if any.
+inline QMessageBox* ShownMessageBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
 }
 
 // Runs the program's loop for `ms` of real time.

@@ -1,11 +1,12 @@
 #pragma once
-// Turns of a touchpad or a high-resolution wheel as the toolkit hands them
-// on (a part of a notch, in a touchpad's gesture phases or without, or
-// pixels only), and the steps that check a combo box moves an item a whole
+// Cases of turns of a touchpad or a high-resolution wheel (support/WheelTurns.h:
+// a part of a notch, in a touchpad's gesture phases or without, or pixels
+// only), and the steps that check a combo box moves an item a whole
 // notch under them. How the turns reach the window, and how the list's
 // showing is waited for, is the caller's.
 #include "gridpack/stringgrid/ExCGrid.h"
 #include "support/NatoItems.h"
+#include "support/WheelTurns.h"
 
 #include <QtCore/qnamespace.h>
 #include <gtest/gtest.h>
@@ -17,25 +18,6 @@
 #include <vector>
 
 namespace WheelTurns {
-
-struct TTurn {
-    int Angle, Pixels;
-    Qt::ScrollPhase Phase;
-};
-
-inline std::vector<TTurn> Angles(int n, int angle, Qt::ScrollPhase phase = Qt::NoScrollPhase)
-{
-    return std::vector<TTurn>(std::size_t(n), TTurn{angle, 0, phase});
-}
-
-// The turns between a gesture's begin and end.
-inline std::vector<TTurn> Gesture(const std::vector<TTurn>& turns)
-{
-    std::vector<TTurn> all{{0, 0, Qt::ScrollBegin}};
-    all.insert(all.end(), turns.begin(), turns.end());
-    all.push_back({0, 0, Qt::ScrollEnd});
-    return all;
-}
 
 struct TCase {
     const char* Name;

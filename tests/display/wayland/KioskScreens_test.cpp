@@ -11,6 +11,7 @@
 #include "display/wayland/CompositorKit.h"
 #include "display/wayland/ProgramForms.h"
 #include "display/DisplayKit.h"
+#include "display/LargeForms.h"
 
 #include "app/LbButton.h"
 #include "app/UComon.h"
@@ -311,13 +312,6 @@ protected:
     }
 };
 
-template <class T> TCustomForm* Made(TCustomForm* owner)
-{
-    auto* f = new T(owner);
-    f->AfterConstruction();
-    return f;
-}
-
 // The forms of models 9 and 10 larger than the output, each shown over the
 // main window: the window the program commits (its last window geometry in
 // the protocol) is no larger than the output, and under weston, where the
@@ -331,29 +325,8 @@ void EveryLargeFormStandsWithinTheOutput(const QString& project)
         Pump(800);
         ASSERT_TRUE(ForceDirectories(PathJoin(Dir_Projects, project)));
         ASSERT_TRUE(Open_Project_Named(project));
-        // The windows the scan window opens on its own.
-        std::unique_ptr<TCustomForm> key(Made<TFInsertKeyWireless>(nullptr)), start(Made<TFScanModbusStart>(nullptr)),
-            perNode(Made<TFModbusStartAdd_SD>(nullptr));
-        const struct {
-            const char* Name;
-            int Model;
-            std::function<TCustomForm*()> Make;
-        } kForms[] = {
-            {"KNX editor", 9, [main] { return Made<TFKNXAccess>(main); }},
-            {"J1939 receive frames", 9, [main] { return Made<TFReceiveJ1939>(main); }},
-            {"J1939 send frames", 9, [main] { return Made<TFTransmitJ1939>(main); }},
-            {"Set Communication", 9, [main] { return Made<TFParGen>(main); }},
-            {"Set Communication", 10, [main] { return Made<TFParGen>(main); }},
-            {"M-Bus network", 10, [main] { return Made<TFMeter_Bus>(main); }},
-            {"Scan & Decode", 10,
-             [main] {
-                 auto* w = static_cast<TFScanDecode*>(Made<TFScanDecode>(main));
-                 w->XML_Code_Dev = 15;
-                 w->Form_Type = 1;
-                 w->FileName_MBus = PathJoin(Dir_Project, QStringLiteral("M_Bus.xml"));
-                 return static_cast<TCustomForm*>(w);
-             }},
-        };
+        const LargeForms::TScanWindowsOwn scanWindowsOwn;
+        const auto kForms = LargeForms::OfModels9And10(main, PathJoin(Dir_Project, QStringLiteral("M_Bus.xml")));
         const bool weston = Compositor() == QStringLiteral("weston");
         for (const auto& c : kForms) {
             SCOPED_TRACE(std::string(c.Name) + " of model " + std::to_string(c.Model));

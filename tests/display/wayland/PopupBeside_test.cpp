@@ -9,6 +9,7 @@
 // the positioner named, less the pop-up's offset from the control) and from
 // the X server's frame buffer (the pop-up's pixels against the control's).
 #include "display/wayland/CompositorSuites.h"
+#include "display/wayland/PopupForms.h"
 
 #include "gridpack/dropdown/ExCalculator.h"
 #include "gridpack/stringgrid/ExCGrid.h"
@@ -26,8 +27,6 @@ using namespace WaylandKit;
 using namespace CompositorKit;
 
 namespace {
-
-QSize OutputSize() { return QGuiApplication::primaryScreen()->size(); }
 
 QString Text(const QRect& r)
 {
@@ -87,15 +86,6 @@ QList<QRegion> InputRegionsSince(qint64 mark)
     return out;
 }
 
-QImage Painted(TCustomForm* f)
-{
-    f->PaintPending();
-    // The form's part of its window (a pop-up's window may reach below it).
-    const QRect r(0, 0, f->Width(), f->Height());
-    QImage* surface = f->SurfaceFor(QRegion(r));
-    return surface ? surface->copy(r) : QImage();
-}
-
 // A form with an edit with a calculator drop-down, a combo box and a grid
 // whose combo column's first row end 8 px above its client area's bottom,
 // brought by mutter's own keys (Alt+F7, arrows, Return: a person's move,
@@ -103,18 +93,10 @@ QImage Painted(TCustomForm* f)
 // above the output's bottom: under the controls there is room for none of
 // their pop-ups, above them for all. The program still holds the form where
 // mutter first showed it, with room under the controls.
-class TBottomForm {
+class TBottomForm : public TFormOnOutput {
 public:
-    TBottomForm()
+    TBottomForm() : TFormOnOutput(QStringLiteral("Pop-ups at the output's bottom"), 900, 400, 20)
     {
-        Form = new TForm(nullptr);
-        Form->AfterConstruction();
-        Form->SetBorderStyle(bsSingle);
-        Form->SetBorderIcons(biSystemMenu);
-        Form->SetCaption(QStringLiteral("Pop-ups at the output's bottom"));
-        Form->SetBounds(0, 0, 900, 400);
-        auto* label = Put<TLabel>(20, 12, 200, 18);
-        label->SetCaption(QStringLiteral("Found by this label"));
         const int bottom = Form->ClientHeight() - 8;
         Calc = Put<TExCalculatorDropdown>(20, bottom - 21, 200, 21);
         Calc->SetText(QStringLiteral("12"));
@@ -132,16 +114,10 @@ public:
             Grid->SetCells(2, r, QStringLiteral("Normal"));
         Grid->SetBounds(Grid->Left(), bottom - Grid->CellRect(2, 1).Bottom, Grid->Width(), Grid->Height());
     }
-    ~TBottomForm()
-    {
-        Form->Hide();
-        delete Form;
-        Pump(100);
-    }
     void Show()
     {
         Form->Show();
-        ASSERT_TRUE(PumpUntil([&] { return FindClient(); }, 8000)) << "the form does not show";
+        ASSERT_TRUE(PumpUntil([&] { return FindClient(kBand); }, 8000)) << "the form does not show";
         const int shift = OutputSize().height() - 10 - (Client.y() + Form->ClientHeight());
         ASSERT_GT(shift, 0) << "the form shows at the output's bottom already";
         ASSERT_TRUE(PressKeys({QStringLiteral("alt+F7")}));
@@ -153,7 +129,7 @@ public:
         ASSERT_TRUE(PressCompositorKeys({QStringLiteral("Return")}));
         Pump(600);
         const QPoint before = Client;
-        ASSERT_TRUE(PumpUntil([&] { return FindClient() && Client != before; }, 4000))
+        ASSERT_TRUE(PumpUntil([&] { return FindClient(kBand) && Client != before; }, 4000))
             << "mutter's keys did not move the form";
         ASSERT_LT(OutputSize().height() - (Client.y() + Form->ClientHeight()), 30)
             << "the form does not stand at the output's bottom";
@@ -164,30 +140,13 @@ public:
         const TPoint o = Form->ClientOrigin();
         return r.translated(Client - QPoint(o.X, o.Y));
     }
-    TForm* Form;
     TExCalculatorDropdown* Calc;
     TComboBox* Combo;
     TExColumnGrid* Grid;
-    QPoint Client;  // where the form's client area starts on the output
 
 private:
-    bool FindClient()
-    {
-        const QRect band(20, 10, 200, 22);
-        Form->PaintPending();
-        QImage* s = Form->SurfaceFor(QRegion(band));
-        const auto at = s ? FindIn(ScreenPicture(), s->copy(band)) : std::nullopt;
-        if (at)
-            Client = *at - band.topLeft();
-        return at.has_value();
-    }
-    template <class T> T* Put(int x, int y, int w, int h)
-    {
-        auto* c = NewObject<T>(Form);
-        c->SetParent(Form);
-        c->SetBounds(x, y, w, h);
-        return c;
-    }
+    // The band of the client area with the label.
+    static constexpr QRect kBand{20, 10, 200, 22};
 };
 
 // A pop-up opened beside its control: how, which control, which pop-up.

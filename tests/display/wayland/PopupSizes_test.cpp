@@ -7,6 +7,7 @@
 // at the output's right edge shows whole. Sizes come from the program's side
 // of the protocol, places from the X server's frame buffer.
 #include "display/wayland/CompositorSuites.h"
+#include "display/wayland/PopupForms.h"
 
 #include "gridpack/dropdown/ExCalculator.h"
 #include "platform/controls/FormHost.h"
@@ -24,8 +25,6 @@ using namespace WaylandKit;
 using namespace CompositorKit;
 
 namespace {
-
-QSize OutputSize() { return QGuiApplication::primaryScreen()->size(); }
 
 QString SizeText(const QSize& s) { return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height()); }
 
@@ -71,31 +70,14 @@ QSize WindowSizeOf(TCustomForm* f)
     return QSize(f->Width(), f->Height() + PopupFlipStrip(PopupAnchorOf(f), f->BoundsRect()));
 }
 
-// The picture of the form's part of its window as the program painted it.
-QImage Painted(TCustomForm* f)
-{
-    f->PaintPending();
-    const QRect r(0, 0, f->Width(), f->Height());
-    QImage* surface = f->SurfaceFor(QRegion(r));
-    return surface ? surface->copy(r) : QImage();
-}
-
 // A form wider than the output, so that its client area reaches the
 // output's right edge wherever the compositor puts it (it stands past that
 // edge), with a calculator drop-down edit and a combo box whose right edges
 // are 2 px from the output's right edge, and a label to find the form by.
-class TEdgeForm {
+class TEdgeForm : public TFormOnOutput {
 public:
-    TEdgeForm()
+    TEdgeForm() : TFormOnOutput(QStringLiteral("Pop-ups at the output's edge"), OutputSize().width() + 240, 300, 660)
     {
-        Form = new TForm(nullptr);
-        Form->AfterConstruction();
-        Form->SetBorderStyle(bsSingle);
-        Form->SetBorderIcons(biSystemMenu);
-        Form->SetCaption(QStringLiteral("Pop-ups at the output's edge"));
-        Form->SetBounds(0, 0, OutputSize().width() + 240, 300);
-        auto* label = Put<TLabel>(660, 12, 200, 18);
-        label->SetCaption(QStringLiteral("Found by this label"));
         Calc = Put<TExCalculatorDropdown>(20, 80, 200, 21);
         Calc->SetText(QStringLiteral("12"));
         Combo = Put<TComboBox>(20, 160, 160, 22);
@@ -104,25 +86,12 @@ public:
             Combo->Items()->Add(QString::fromLatin1(s));
         Combo->SetItemIndex(1);
     }
-    ~TEdgeForm()
-    {
-        Form->Hide();
-        delete Form;
-        Pump(100);
-    }
     // Shows the form, finds its client area on the output and puts the edit
     // and the combo box at the output's right edge.
     void Show()
     {
         Form->Show();
-        const QRect band(640, 0, 300, 40);
-        std::optional<QPoint> at;
-        ASSERT_TRUE(PumpUntil([&] {
-            Form->PaintPending();
-            QImage* s = Form->SurfaceFor(QRegion(band));
-            return s && (at = FindIn(ScreenPicture(), s->copy(band))).has_value();
-        }, 8000)) << "the form does not show";
-        Client = *at - band.topLeft();
+        ASSERT_TRUE(PumpUntil([&] { return FindClient(QRect(640, 0, 300, 40)); }, 8000)) << "the form does not show";
         const int right = OutputSize().width() - 2 - Client.x();
         Calc->SetBounds(right - Calc->Width(), Calc->Top(), Calc->Width(), Calc->Height());
         Combo->SetBounds(right - Combo->Width(), Combo->Top(), Combo->Width(), Combo->Height());
@@ -134,19 +103,8 @@ public:
         const TPoint o = Form->ClientOrigin();
         return Client.x() + c->ClientToScreen(Point(c->Width(), 0)).X - o.X;
     }
-    TForm* Form;
     TExCalculatorDropdown* Calc;
     TComboBox* Combo;
-    QPoint Client;  // where the form's client area starts on the output
-
-private:
-    template <class T> T* Put(int x, int y, int w, int h)
-    {
-        auto* c = NewObject<T>(Form);
-        c->SetParent(Form);
-        c->SetBounds(x, y, w, h);
-        return c;
-    }
 };
 
 // Opens the calculator's drop-down form and answers it once the program

@@ -7,6 +7,7 @@
 // program asks the compositor for no activation (xdg_activation_v1). When
 // the person comes back to the program (mutter's Alt+Tab), the box shows
 // with the keyboard, and Escape answers it.
+#include "display/DisplayKit.h"
 #include "display/wayland/CompositorSuites.h"
 #include "display/wayland/WaylandKit.h"
 
@@ -24,6 +25,7 @@
 
 using namespace CompositorKit;
 using namespace WaylandKit;
+using DisplayKit::ShownMessageBox;
 
 namespace {
 
@@ -31,14 +33,6 @@ QString FileText(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-QMessageBox* ShownBox()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            return box;
-    return nullptr;
 }
 
 }  // namespace
@@ -106,7 +100,7 @@ TEST_F(UnderMutter, AMessageBoxShownWhileAnotherProgramHasTheKeyboardLeavesItThe
     QTimer watch;
     watch.setInterval(30);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        QMessageBox* box = ShownBox();
+        QMessageBox* box = ShownMessageBox();
         if (clock.elapsed() > 25000) {
             if (box)
                 box->done(QMessageBox::Ok);

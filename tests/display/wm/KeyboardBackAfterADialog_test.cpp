@@ -40,6 +40,7 @@
 using namespace Managers;
 using DisplayKit::PumpFor;
 using DisplayKit::PumpUntil;
+using DisplayKit::ShownMessageBox;
 
 namespace {
 
@@ -62,14 +63,6 @@ struct TBusyMachine {
     }
 };
 
-// The window a server window id stands in on the screen (its manager's frame
-// or itself).
-bool ServerFocusIn(WId id)
-{
-    const unsigned long focus = XWindows::FocusHolder();
-    return focus && (focus == id || XWindows::TopOf(focus) == XWindows::TopOf(id));
-}
-
 QString Hex(unsigned long id) { return QStringLiteral("0x%1").arg(id, 0, 16); }
 
 // Who holds the server's keyboard focus, for a failure's message.
@@ -83,15 +76,6 @@ QString FocusDescription(WId main)
 }
 
 void Key(const char* name) { Xdotool({QStringLiteral("key"), QLatin1String(name)}); }
-
-// The message box the program shows, if any.
-QMessageBox* ShownBox()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            return box;
-    return nullptr;
-}
 
 class KeyboardBackAfterADialog : public TProgramUnderEachManager {
 protected:
@@ -162,8 +146,32 @@ protected:
         setCom = Main->Button(B::Prm_Gen);
         ASSERT_TRUE(setCom && setCom->Visible()) << "no Set Communication button";
         Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
-        ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); })) << "the main window did not get the keyboard";
+        ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(MainId()); })) << "the main window did not get the keyboard";
         setCom->SetFocus();
+    }
+
+    // Ends steps driven by `driver` that ran out of time: the question shown
+    // rejected, General parameters cancelled.
+    void GiveUp(QTimer& driver)
+    {
+        if (QMessageBox* box = ShownMessageBox())
+            box->reject();
+        if (Dialog->Showing())
+            Dialog->SetModalResult(mrCancel);
+        driver.stop();
+    }
+
+    // A plain dialog over the main window (kept in `dialog`) shown until it
+    // has the server's keyboard and the program's, then hidden.
+    void ShowAndHideADialog(std::unique_ptr<TForm>& dialog)
+    {
+        dialog.reset(NewObject<TForm>(Main.get()));
+        dialog->SetCaption(QStringLiteral("A dialog"));
+        dialog->SetBounds(120, 120, 240, 120);
+        dialog->Show();
+        ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(dialog->HostWidget()->winId()) && dialog->Active(); }))
+            << "the dialog did not get the keyboard";
+        dialog->Hide();
     }
 
     std::unique_ptr<TFKalmetoreFirmWare> Main;
@@ -195,10 +203,10 @@ TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenGeneralParamet
     std::vector<TRound> rounds(10);
     for (std::size_t r = 0; r < rounds.size(); ++r) {
         TRound& round = rounds[r];
-        if (FocusedButton() != B::Prm_Gen || !ServerFocusIn(MainId())) {
+        if (FocusedButton() != B::Prm_Gen || !XWindows::HoldsFocus(MainId())) {
             // A round before left the keys elsewhere: the manager gives them back.
             Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
-            PumpUntil([&] { return ServerFocusIn(MainId()); }, 5000);
+            PumpUntil([&] { return XWindows::HoldsFocus(MainId()); }, 5000);
             setCom->SetFocus();
             PumpFor(200);
         }
@@ -211,21 +219,17 @@ TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenGeneralParamet
         QObject::connect(&driver, &QTimer::timeout, [&] {
             if (spent.elapsed() > 20000) {
                 round.Note = QStringLiteral("gave up at step %1").arg(step);
-                if (QMessageBox* box = ShownBox())
-                    box->reject();
-                if (Dialog->Showing())
-                    Dialog->SetModalResult(mrCancel);
-                driver.stop();
+                GiveUp(driver);
                 return;
             }
             switch (step) {
             case 0:  // the dialog has the keyboard: a value changes by keys
-                if (QMessageBox* box = ShownBox(); box && !Dialog->Showing()) {
+                if (QMessageBox* box = ShownMessageBox(); box && !Dialog->Showing()) {
                     round.Note = QStringLiteral(" a box instead of the dialog: ") + box->text();
                     box->reject();
                     return;
                 }
-                if (!Dialog->Showing() || !ServerFocusIn(DialogId()) || !Dialog->Active())
+                if (!Dialog->Showing() || !XWindows::HoldsFocus(DialogId()) || !Dialog->Active())
                     return;
                 round.Opened = true;
                 if (TWinControl* f = FocusedControl(); dynamic_cast<TCustomComboBox*>(f))
@@ -241,8 +245,8 @@ TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenGeneralParamet
                 step = 2;
                 return;
             case 2:  // the question has the keyboard: Space on Yes
-                if (QMessageBox* box = ShownBox()) {
-                    if (!box->windowHandle() || !ServerFocusIn(box->winId()))
+                if (QMessageBox* box = ShownMessageBox()) {
+                    if (!box->windowHandle() || !XWindows::HoldsFocus(box->winId()))
                         return;
                     round.Asked = true;
                     Key("space");
@@ -257,12 +261,12 @@ TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenGeneralParamet
         });
         driver.start();
         Key("space");
-        PumpUntil([&] { return !driver.isActive() && !Dialog->Showing() && !ShownBox(); }, 40000);
+        PumpUntil([&] { return !driver.isActive() && !Dialog->Showing() && !ShownMessageBox(); }, 40000);
         driver.stop();
         round.Changed = round.Asked;
         round.Closed = !Dialog->Showing();
         // The keyboard is back on the main window at once, however busy.
-        round.MainGotIt = PumpUntil([&] { return ServerFocusIn(MainId()); }, 2000);
+        round.MainGotIt = PumpUntil([&] { return XWindows::HoldsFocus(MainId()); }, 2000);
         round.FocusAfter = FocusDescription(MainId());
         Ran.clear();
         const std::optional<B> before = FocusedButton();
@@ -312,8 +316,8 @@ TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenAMessageBoxOve
     QTimer answerer;
     answerer.setInterval(50);
     QObject::connect(&answerer, &QTimer::timeout, [&] {
-        QMessageBox* box = ShownBox();
-        if (!box || box == last || !box->windowHandle() || !ServerFocusIn(box->winId()))
+        QMessageBox* box = ShownMessageBox();
+        if (!box || box == last || !box->windowHandle() || !XWindows::HoldsFocus(box->winId()))
             return;
         last = box;
         ++answered;
@@ -329,27 +333,27 @@ TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenAMessageBoxOve
     };
     std::vector<TBoxRound> rounds(10);
     for (TBoxRound& round : rounds) {
-        if (FocusedButton() != B::Prm_Gen || !ServerFocusIn(MainId())) {
+        if (FocusedButton() != B::Prm_Gen || !XWindows::HoldsFocus(MainId())) {
             Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
-            PumpUntil([&] { return ServerFocusIn(MainId()); }, 5000);
+            PumpUntil([&] { return XWindows::HoldsFocus(MainId()); }, 5000);
             setCom->SetFocus();
             PumpFor(200);
         }
         const int before = answered;
         Key("space");
-        PumpUntil([&] { return answered > before && !ShownBox(); }, 20000);
+        PumpUntil([&] { return answered > before && !ShownMessageBox(); }, 20000);
         round.Asked = answered > before;
-        if (QMessageBox* box = ShownBox())
+        if (QMessageBox* box = ShownMessageBox())
             box->reject();
-        round.MainGotIt = PumpUntil([&] { return ServerFocusIn(MainId()); }, 2000);
+        round.MainGotIt = PumpUntil([&] { return XWindows::HoldsFocus(MainId()); }, 2000);
         round.FocusAfter = FocusDescription(MainId());
         Key("Tab");
         PumpFor(300);
         const int next = answered;
         Key("space");
-        PumpUntil([&] { return answered > next && !ShownBox(); }, 5000);
+        PumpUntil([&] { return answered > next && !ShownMessageBox(); }, 5000);
         round.NextAsked = answered > next && FocusedButton() != B::Prm_Gen;
-        if (QMessageBox* box = ShownBox())
+        if (QMessageBox* box = ShownMessageBox())
             box->reject();
         Key("shift+Tab");
         PumpFor(300);
@@ -378,20 +382,14 @@ TEST_P(KeyboardBackAfterADialog, TheKeyboardLeftOnTheWindowManagersOwnWindowCome
     Main->Show();
     ASSERT_TRUE(ScreenReadBack::Shown(Main.get())) << "the main window did not show";
     Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
-    ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); })) << "the main window did not get the keyboard";
+    ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(MainId()); })) << "the main window did not get the keyboard";
     Main->SetFocus();
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
-        auto* dialog = NewObject<TForm>(Main.get());
-        std::unique_ptr<TForm> owned(dialog);
-        dialog->SetCaption(QStringLiteral("A dialog"));
-        dialog->SetBounds(120, 120, 240, 120);
-        dialog->Show();
-        ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(dialog->HostWidget()->winId()) && dialog->Active(); }))
-            << "the dialog did not get the keyboard";
-        dialog->Hide();
+        std::unique_ptr<TForm> dialog;
+        ASSERT_NO_FATAL_FAILURE(ShowAndHideADialog(dialog));
         Xdotool({QStringLiteral("windowfocus"), QString::number(managers)});
-        EXPECT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); }, 3000))
+        EXPECT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(MainId()); }, 3000))
             << "the server's keyboard focus: " << FocusDescription(MainId()).toStdString();
         EXPECT_TRUE(Main->Active()) << "the main window is not the active form";
     }
@@ -419,20 +417,14 @@ TEST_P(KeyboardLeftOnTheDesktop, AClickOnTheDesktopAfterADialogClosedKeepsTheKey
     const QPoint desktop(1240, 990);
     for (const int delayMs : {50, 300, 1000, 2000}) {
         SCOPED_TRACE(testing::Message() << "the desktop clicked " << delayMs << " ms after the dialog closed");
-        if (!ServerFocusIn(MainId())) {
+        if (!XWindows::HoldsFocus(MainId())) {
             Xdotool({QStringLiteral("windowactivate"), QString::number(MainId())});
-            ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); })) << "the main window did not get the keyboard";
+            ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(MainId()); })) << "the main window did not get the keyboard";
         }
         setCom->SetFocus();
         PumpFor(300);
-        auto* dialog = NewObject<TForm>(Main.get());
-        std::unique_ptr<TForm> owned(dialog);
-        dialog->SetCaption(QStringLiteral("A dialog"));
-        dialog->SetBounds(120, 120, 240, 120);
-        dialog->Show();
-        ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(dialog->HostWidget()->winId()) && dialog->Active(); }))
-            << "the dialog did not get the keyboard";
-        dialog->Hide();
+        std::unique_ptr<TForm> dialog;
+        ASSERT_NO_FATAL_FAILURE(ShowAndHideADialog(dialog));
         PumpFor(delayMs);
         ClickAt(desktop);
         PumpFor(100);
@@ -442,7 +434,7 @@ TEST_P(KeyboardLeftOnTheDesktop, AClickOnTheDesktopAfterADialogClosedKeepsTheKey
         Key("space");
         PumpFor(1500);
         EXPECT_TRUE(Ran.isEmpty()) << "Space reached Set Communication after the click on the desktop";
-        EXPECT_FALSE(ServerFocusIn(MainId())) << "the server's keyboard focus went back to the main window; "
+        EXPECT_FALSE(XWindows::HoldsFocus(MainId())) << "the server's keyboard focus went back to the main window; "
                                               << "openbox had put it on " << putThere.toStdString() << ", now "
                                               << FocusDescription(MainId()).toStdString();
     }
@@ -474,7 +466,7 @@ TEST_P(APressOutOfAQuestion, TheNextClickOnTheMainWindowActs)
     TLbButton* next = Main->Button(B::KNX_Access);
     ASSERT_TRUE(setCom && setCom->Visible() && next && next->Visible()) << "no Set Communication or KNX button";
     Xdotool({QStringLiteral("windowfocus"), QString::number(MainId())});
-    ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); })) << "the main window did not get the keyboard";
+    ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(MainId()); })) << "the main window did not get the keyboard";
     setCom->SetFocus();
     QFile::remove(File_ParGen);
 
@@ -489,16 +481,12 @@ TEST_P(APressOutOfAQuestion, TheNextClickOnTheMainWindowActs)
     driver.setInterval(50);
     QObject::connect(&driver, &QTimer::timeout, [&] {
         if (spent.elapsed() > 20000) {
-            if (QMessageBox* box = ShownBox())
-                box->reject();
-            if (Dialog->Showing())
-                Dialog->SetModalResult(mrCancel);
-            driver.stop();
+            GiveUp(driver);
             return;
         }
         switch (step) {
         case 0:  // the dialog has the keyboard: two values typed, then its window made 1 x 1
-            if (!Dialog->Showing() || !ServerFocusIn(DialogId()) || !Dialog->Active())
+            if (!Dialog->Showing() || !XWindows::HoldsFocus(DialogId()) || !Dialog->Active())
                 return;
             seen.Opened = true;
             Xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("1"), QStringLiteral("2"),
@@ -512,8 +500,8 @@ TEST_P(APressOutOfAQuestion, TheNextClickOnTheMainWindowActs)
             QTimer::singleShot(300, Dialog->HostWidget(), [this] { XWindows::AskClosed(DialogId()); });
             return;
         case 2:  // the question has the keyboard: a press on it dragged out of it
-            if (QMessageBox* box = ShownBox()) {
-                if (!box->windowHandle() || !ServerFocusIn(box->winId()))
+            if (QMessageBox* box = ShownMessageBox()) {
+                if (!box->windowHandle() || !XWindows::HoldsFocus(box->winId()))
                     return;
                 seen.Asked = true;
                 seen.Box = box->frameGeometry();
@@ -537,7 +525,7 @@ TEST_P(APressOutOfAQuestion, TheNextClickOnTheMainWindowActs)
     });
     driver.start();
     ClickAt(OnScreen(setCom, Point(setCom->Width() / 2, setCom->Height() / 2)));
-    PumpUntil([&] { return !driver.isActive() && !Dialog->Showing() && !ShownBox(); }, 30000);
+    PumpUntil([&] { return !driver.isActive() && !Dialog->Showing() && !ShownMessageBox(); }, 30000);
     driver.stop();
     ASSERT_TRUE(seen.Opened) << "a click on Set Communication did not open General parameters";
     ASSERT_TRUE(seen.Asked) << "closing the dialog asked nothing";

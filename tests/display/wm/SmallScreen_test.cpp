@@ -8,6 +8,7 @@
 // column and scroll bar show on the screen as the form painted them.
 #include "display/wm/Managers.h"
 #include "display/DisplayKit.h"
+#include "display/LargeForms.h"
 #include "display/ScreenReadBack.h"
 
 #include "app/UComon.h"
@@ -126,13 +127,6 @@ TEST_P(At800x600UnderEachManager, TheKnxEditorStandsWithinTheScreenAndItsBarsRea
     EXPECT_TRUE(ran);
 }
 
-template <class T> TCustomForm* Made()
-{
-    auto* f = new T(nullptr);
-    f->AfterConstruction();
-    return f;
-}
-
 // The forms of models 9 and 10 larger than the screen, each shown on it: its
 // window with its frame stands within the work area, and its window's part
 // of the form is what the window shows (the form's bars reach the rest, or
@@ -140,29 +134,8 @@ template <class T> TCustomForm* Made()
 // size, the part shown, its bars, where it stands.
 TEST_P(At800x600UnderEachManager, EveryLargeFormOfModels9And10StandsWithinTheScreen)
 {
-    // The windows the scan window opens on its own.
-    std::unique_ptr<TCustomForm> key(Made<TFInsertKeyWireless>()), start(Made<TFScanModbusStart>()),
-        perNode(Made<TFModbusStartAdd_SD>());
-    const struct {
-        const char* Name;
-        int Model;
-        std::function<TCustomForm*()> Make;
-    } kForms[] = {
-        {"KNX editor", 9, Made<TFKNXAccess>},
-        {"J1939 receive frames", 9, Made<TFReceiveJ1939>},
-        {"J1939 send frames", 9, Made<TFTransmitJ1939>},
-        {"Set Communication", 9, Made<TFParGen>},
-        {"Set Communication", 10, Made<TFParGen>},
-        {"M-Bus network", 10, Made<TFMeter_Bus>},
-        {"Scan & Decode", 10,
-         [this] {
-             auto* w = static_cast<TFScanDecode*>(Made<TFScanDecode>());
-             w->XML_Code_Dev = 15;
-             w->Form_Type = 1;
-             w->FileName_MBus = PathJoin(Tmp.path(), QStringLiteral("M_Bus.xml"));
-             return static_cast<TCustomForm*>(w);
-         }},
-    };
+    const LargeForms::TScanWindowsOwn scanWindowsOwn;
+    const auto kForms = LargeForms::OfModels9And10(nullptr, PathJoin(Tmp.path(), QStringLiteral("M_Bus.xml")));
     for (const auto& c : kForms) {
         SCOPED_TRACE(std::string(c.Name) + " of model " + std::to_string(c.Model));
         Model_Code = c.Model;

@@ -28,6 +28,7 @@
 using namespace Managers;
 using DisplayKit::PumpFor;
 using DisplayKit::PumpUntil;
+using DisplayKit::ShownMessageBox;
 
 namespace {
 
@@ -62,32 +63,14 @@ public:
         Out.clear();
         return letters;
     }
-    bool HasKeyboard() const
-    {
-        const unsigned long focus = XWindows::FocusHolder();
-        return focus && (focus == Id || XWindows::TopOf(focus) == XWindows::TopOf(Id));
-    }
+    bool HasKeyboard() const { return XWindows::HoldsFocus(Id); }
     TStartedProcess Xev;
     WId Id = 0;
     QString Out;
 };
 
-bool ServerFocusIn(WId id)
-{
-    const unsigned long focus = XWindows::FocusHolder();
-    return focus && (focus == id || XWindows::TopOf(focus) == XWindows::TopOf(id));
-}
-
 // What the program shows while the keys go to the other program.
 enum class TShown { MessageBox, ModelessForm, ModalForm };
-
-QMessageBox* ShownBox()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            return box;
-    return nullptr;
-}
 
 // What a case saw while the new window was up.
 struct TSeen {
@@ -157,12 +140,12 @@ TEST_P(WindowsShownWhileElsewhere, EveryKeyTypedStaysWithTheOtherProgram)
         QElapsedTimer clock;
         clock.start();
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            QWidget* w = c.What == TShown::MessageBox ? static_cast<QWidget*>(ShownBox())
+            QWidget* w = c.What == TShown::MessageBox ? static_cast<QWidget*>(ShownMessageBox())
                                                       : (form && form->HostWidget() && form->HostWidget()->isVisible()
                                                              ? form->HostWidget() : nullptr);
             if (clock.elapsed() > 30000) {
                 seen.Note = QStringLiteral("gave up at step %1").arg(step);
-                if (QMessageBox* box = ShownBox())
+                if (QMessageBox* box = ShownMessageBox())
                     box->reject();
                 if (form && form->IsModal())
                     form->SetModalResult(mrCancel);
@@ -190,9 +173,9 @@ TEST_P(WindowsShownWhileElsewhere, EveryKeyTypedStaysWithTheOtherProgram)
                 return;
             }
             if (step == 1) {
-                if (!ServerFocusIn(w->winId()) && clock.elapsed() < 25000)
+                if (!XWindows::HoldsFocus(w->winId()) && clock.elapsed() < 25000)
                     return;
-                seen.TookKeyboard = ServerFocusIn(w->winId());
+                seen.TookKeyboard = XWindows::HoldsFocus(w->winId());
                 Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
                 step = 2;
             }
@@ -208,7 +191,7 @@ TEST_P(WindowsShownWhileElsewhere, EveryKeyTypedStaysWithTheOtherProgram)
             case TShown::ModalForm: form->ShowModal(); break;
             }
         });
-        PumpUntil([&] { return step == 2 && !ShownBox() && (!form || !form->Showing()); }, 40000);
+        PumpUntil([&] { return step == 2 && !ShownMessageBox() && (!form || !form->Showing()); }, 40000);
         watch.stop();
         PumpFor(300);
         if (form && form->Showing())
@@ -222,7 +205,7 @@ TEST_P(WindowsShownWhileElsewhere, EveryKeyTypedStaysWithTheOtherProgram)
         if (qstrcmp(GetParam().Name, "i3") != 0)
             EXPECT_FALSE(seen.Over) << "the new window stands over the other program's";
         EXPECT_TRUE(seen.TookKeyboard) << "the new window activated took no keyboard";
-        EXPECT_FALSE(ShownBox()) << "Escape did not answer the box";
+        EXPECT_FALSE(ShownMessageBox()) << "Escape did not answer the box";
         (void)shownWindow;
     }
     main.Form->Hide();

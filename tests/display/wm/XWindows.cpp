@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <initializer_list>
+
 namespace XWindows {
 
 namespace {
@@ -36,6 +38,32 @@ Window ParentOf(Display* d, Window w, Window& root)
     if (children)
         XFree(children);
     return parent;
+}
+
+// A 32-bit client message of `type` about `window` with `data`, sent to
+// `to` (0: the root window) with `mask`.
+void SendClientMessage(Window to, long mask, Window window, const char* type, std::initializer_list<long> data)
+{
+    Display* d = Server();
+    if (!d)
+        return;
+    TErrorsIgnored guard;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, type, False);
+    e.xclient.format = 32;
+    int i = 0;
+    for (const long l : data)
+        e.xclient.data.l[i++] = l;
+    XSendEvent(d, to ? to : DefaultRootWindow(d), False, mask, &e);
+    XFlush(d);
+}
+
+long AtomOf(const char* name)
+{
+    Display* d = Server();
+    return d ? long(XInternAtom(d, name, False)) : 0;
 }
 }  // namespace
 
@@ -127,44 +155,22 @@ unsigned long FocusHolder()
     return focus;
 }
 
-void AskMaximised(unsigned long window)
+bool HoldsFocus(unsigned long window)
 {
-    Display* d = Server();
-    if (!d)
-        return;
-    TErrorsIgnored guard;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 1;  // add
-    e.xclient.data.l[1] = long(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-    e.xclient.data.l[2] = long(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-    e.xclient.data.l[3] = 2;  // from a pager or a person's binding
-    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(d);
+    const unsigned long focus = FocusHolder();
+    return focus && (focus == window || TopOf(focus) == TopOf(window));
 }
 
-}  // namespace XWindows
-
-namespace XWindows {
+void AskMaximised(unsigned long window)
+{
+    // 1: add; the last 2: from a pager or a person's binding.
+    SendClientMessage(0, SubstructureRedirectMask | SubstructureNotifyMask, window, "_NET_WM_STATE",
+                      {1, AtomOf("_NET_WM_STATE_MAXIMIZED_VERT"), AtomOf("_NET_WM_STATE_MAXIMIZED_HORZ"), 2});
+}
 
 void AskClosed(unsigned long window)
 {
-    Display* d = Server();
-    if (!d)
-        return;
-    TErrorsIgnored guard;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, window, False, NoEventMask, &e);
-    XFlush(d);
+    SendClientMessage(window, NoEventMask, window, "WM_PROTOCOLS", {AtomOf("WM_DELETE_WINDOW"), CurrentTime});
 }
 
 }  // namespace XWindows

@@ -28,6 +28,9 @@ int StackingIndex(unsigned long window);
 unsigned long FocusHolder();
 // The root child that holds `window` (itself, or its frame).
 unsigned long TopOf(unsigned long window);
+// The keyboard focus is in `window` (the window itself, or the frame a
+// window manager put it in).
+bool HoldsFocus(unsigned long window);
 // Asks the window manager to maximise the window (both directions), as a
 // pager or a key binding does.
 void AskMaximised(unsigned long window);

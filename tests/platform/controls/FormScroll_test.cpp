@@ -1,4 +1,4 @@
-#include "TestKit.h"
+#include "FormWindowTest.h"
 
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/FormHost.h"
@@ -11,16 +11,8 @@
 
 // A form in a window smaller than its controls: the window's outside resize
 // reaches the form through its toolkit window, as a window manager's does.
-class FormScrollTest : public ControlsTest {
+class FormScrollTest : public FormWindowTest {
 protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        SetFormHostsEnabled(true);
-    }
-    void TearDown() override {
-        ControlsTest::TearDown();
-        SetFormHostsEnabled(false);
-    }
     // A dialog of 400 x 300 (client): a title band, a button band with two
     // buttons at its right, a list filling the rest, and an edit placed
     // below the list's top.
@@ -49,23 +41,6 @@ protected:
         Edit->SetParent(Form);
         Edit->SetBounds(300, 60, 90, 21);
         Form->Show();
-    }
-    void WindowTo(int w, int h) {
-        QWidget* host = Form->HostWidget();
-        ASSERT_NE(host, nullptr);
-        host->setMinimumSize(0, 0);
-        host->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        host->resize(w, h);
-        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
-    }
-    // A press and release of the left button at a point of the form's window.
-    void ClickWindow(int x, int y) {
-        QWidget* host = Form->HostWidget();
-        const QPointF at(x, y), global(host->mapToGlobal(QPoint(x, y)));
-        QMouseEvent down(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(host, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(host, &up);
     }
     bool Bar(int which) const { return Form->HasScrollBarsState() && Form->ScrollBarsState()->Bar(which).Shown; }
     // The control's window rectangle in the form's client coordinates.

@@ -4,13 +4,14 @@
 // hands on only what it cannot use; a click never moves what is under the
 // pointer, while the keyboard's focus brings the least of a control into
 // view; and the bars follow every size the window takes.
-#include "TestKit.h"
+#include "FormWindowTest.h"
 
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/TreeView.h"
+#include "support/WheelTurns.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -26,23 +27,9 @@ inline void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.X << ",
 
 namespace {
 
-// A turn as the toolkit hands it on: an angle (120 a notch), pixels, and a
-// touchpad's phase.
-struct TTurn {
-    int Angle, Pixels;
-    Qt::ScrollPhase Phase;
-};
-
-std::vector<TTurn> Angles(int n, int angle, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
-    return std::vector<TTurn>(std::size_t(n), TTurn{angle, 0, phase});
-}
-
-std::vector<TTurn> Gesture(const std::vector<TTurn>& turns) {
-    std::vector<TTurn> all{{0, 0, Qt::ScrollBegin}};
-    all.insert(all.end(), turns.begin(), turns.end());
-    all.push_back({0, 0, Qt::ScrollEnd});
-    return all;
-}
+using WheelTurns::Angles;
+using WheelTurns::Gesture;
+using WheelTurns::TTurn;
 
 // Whole notches, and the toolkit's fine turns adding up to them.
 struct TWheelCase {
@@ -65,16 +52,8 @@ const std::vector<TWheelCase>& WheelCases() {
     return cases;
 }
 
-class ScrolledFormInputTest : public ControlsTest {
+class ScrolledFormInputTest : public FormWindowTest {
 protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        SetFormHostsEnabled(true);
-    }
-    void TearDown() override {
-        ControlsTest::TearDown();
-        SetFormHostsEnabled(false);
-    }
     // A sizeable form of w x h (client) with a control at its far corner,
     // shown in a window of its own.
     void MakeForm(int w, int h) {
@@ -91,14 +70,6 @@ protected:
         c->SetBounds(x, y, w, h);
         return c;
     }
-    void WindowTo(int w, int h) {
-        QWidget* host = Form->HostWidget();
-        ASSERT_NE(host, nullptr);
-        host->setMinimumSize(0, 0);
-        host->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        host->resize(w, h);
-        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
-    }
     // A point of the control's window in the form's window.
     static TPoint At(TControl* c, int x, int y) {
         const TPoint o = c->WindowOriginInForm();
@@ -112,14 +83,6 @@ protected:
                           t.Phase, false);
             QCoreApplication::sendEvent(host, &e);
         }
-    }
-    void ClickWindow(TPoint at) {
-        QWidget* host = Form->HostWidget();
-        const QPointF local(at.X, at.Y), global(host->mapToGlobal(QPoint(at.X, at.Y)));
-        QMouseEvent down(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(host, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(host, &up);
     }
     void ScrollFormTo(int x, int y) {
         Form->Perform(WM_HSCROLL, WPARAM(SB_THUMBPOSITION) | (WPARAM(x) << 16));
