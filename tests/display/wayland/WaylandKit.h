@@ -526,6 +526,12 @@ inline TAim AimByScreen(QPoint at)
                                   qRound((w->height() + m.top() + m.bottom()) * dpr)));
         if (!surface.contains(at))
             continue;
+        // A window whose input is a part of it (a pop-up's see-through strip
+        // takes none): the pointer there goes to the window under it.
+        const QPoint local = at - surface.topLeft();
+        if (!w->mask().isEmpty() &&
+            !w->mask().contains(QPoint(int(local.x() / dpr) - m.left(), int(local.y() / dpr) - m.top())))
+            continue;
         const Qt::WindowType type = h->type();
         const int rank = (type == Qt::Popup || type == Qt::ToolTip) ? 2 : h->transientParent() ? 1 : 0;
         if (rank > best) {
@@ -609,6 +615,10 @@ inline bool LeaveTheOutput()
 // (`what`: the action it was for).
 inline bool PointAt(QPoint at, const char* what = "a move")
 {
+    // A point off the output: the pointer leaves it (a compositor need not
+    // tell its clients that the X server's pointer left its window).
+    if (const QSize out = OutputWindowSize(); out.isValid() && !QRect(QPoint(0, 0), out).contains(at))
+        return LeaveTheOutput();
     QString got;
     constexpr int kTries = 4;
     for (int attempt = 1; attempt <= kTries; ++attempt) {

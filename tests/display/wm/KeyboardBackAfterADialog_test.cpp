@@ -557,7 +557,7 @@ TEST_P(APressOutOfAQuestion, APressHeldWhileAQuestionShowsLeavesTheNextClickItsO
     TLbButton* next = Main->Button(B::KNX_Access);
     ASSERT_TRUE(setCom && setCom->Visible() && next && next->Visible()) << "no Set Communication or KNX button";
     Xdotool({QStringLiteral("windowfocus"), QString::number(MainId())});
-    ASSERT_TRUE(PumpUntil([&] { return ServerFocusIn(MainId()); })) << "the main window did not get the keyboard";
+    ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(MainId()); })) << "the main window did not get the keyboard";
 
     const QPoint at = OnScreen(setCom, Point(setCom->Width() / 2, setCom->Height() / 2));
     Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("sleep"),
@@ -575,7 +575,7 @@ TEST_P(APressOutOfAQuestion, APressHeldWhileAQuestionShowsLeavesTheNextClickItsO
     QTimer driver;
     driver.setInterval(50);
     QObject::connect(&driver, &QTimer::timeout, [&] {
-        QMessageBox* box = ShownBox();
+        QMessageBox* box = DisplayKit::ShownMessageBox();
         if (spent.elapsed() > 15000) {
             Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
             if (box)
@@ -583,7 +583,7 @@ TEST_P(APressOutOfAQuestion, APressHeldWhileAQuestionShowsLeavesTheNextClickItsO
             driver.stop();
             return;
         }
-        if (!box || !box->windowHandle() || !ServerFocusIn(box->winId()))
+        if (!box || !box->windowHandle() || !XWindows::HoldsFocus(box->winId()))
             return;
         asked = true;
         driver.stop();
