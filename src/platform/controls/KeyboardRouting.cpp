@@ -50,6 +50,10 @@ QWidget* ModalAside() {
     std::erase_if(aside, [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
     return aside.empty() ? nullptr : aside.back().data();
 }
+// How many boxes wait, unshown, for the person to come back to the
+// program (on Wayland).
+int gBoxesWaiting = 0;
+
 // The modal window shown aside comes forward and takes the keyboard.
 void BringModalAsideForward() {
     QWidget* w = ModalAside();
@@ -383,6 +387,9 @@ void NoteModalAside(QWidget* w) {
 }
 
 bool InputWaitsForAModalAside(QWindow* win) {
+    // A box waiting to show is modal already: the press that brings the
+    // person back acts on nothing beneath it.
+    if (gBoxesWaiting > 0 && win) return true;
     QWidget* aside = ModalAside();
     if (!aside || !win || KeptOver(win, aside->windowHandle())) return false;
     BringModalAsideForward();
@@ -400,11 +407,15 @@ void RunModalBox(QDialog* box) {
         // unshown, until the person comes back to the program, and shows
         // then as any box does.
         if (QWidget* window = ActiveFormWindow()) QApplication::alert(window);
+        // Meanwhile the program's windows take no input (as under the box
+        // shown modal).
         QEventLoop back;
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &back, [&back](QWindow* now) {
             if (now) back.quit();
         });
+        ++gBoxesWaiting;
         back.exec(QEventLoop::DialogExec);
+        --gBoxesWaiting;
         box->exec();
         return;
     }
