@@ -396,6 +396,17 @@ bool InputWaitsForAModalAside(QWindow* win) {
     return true;
 }
 
+namespace {
+// The program's windows the person could come back to: the shown ones
+// that are no pop-up.
+std::vector<QWindow*> WindowsToComeBackTo() {
+    std::vector<QWindow*> shown;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && w->type() != Qt::Popup && w->type() != Qt::ToolTip) shown.push_back(w);
+    return shown;
+}
+}  // namespace
+
 void RunModalBox(QDialog* box) {
     if (!KeyboardWithAnotherProgram()) {
         box->exec();
@@ -405,17 +416,26 @@ void RunModalBox(QDialog* box) {
         // A Wayland compositor gives a new window the keyboard as it maps
         // it, whatever the program asks (mutter does): the box waits,
         // unshown, until the person comes back to the program, and shows
-        // then as any box does.
-        if (QWidget* window = ActiveFormWindow()) QApplication::alert(window);
-        // Meanwhile the program's windows take no input (as under the box
-        // shown modal).
-        QEventLoop back;
-        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &back, [&back](QWindow* now) {
-            if (now) back.quit();
-        });
-        ++gBoxesWaiting;
-        back.exec(QEventLoop::DialogExec);
-        --gBoxesWaiting;
+        // then as any box does. With no window of the program shown (none,
+        // or the last one closed meanwhile) there is nothing to come back
+        // to: the box shows at once.
+        const std::vector<QWindow*> shown = WindowsToComeBackTo();
+        if (!shown.empty()) {
+            if (QWidget* window = ActiveFormWindow()) QApplication::alert(window);
+            // Meanwhile the program's windows take no input (as under the
+            // box shown modal).
+            QEventLoop back;
+            QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &back, [&back](QWindow* now) {
+                if (now) back.quit();
+            });
+            for (QWindow* w : shown)
+                QObject::connect(w, &QWindow::visibleChanged, &back, [&back] {
+                    if (WindowsToComeBackTo().empty()) back.quit();
+                });
+            ++gBoxesWaiting;
+            back.exec(QEventLoop::DialogExec);
+            --gBoxesWaiting;
+        }
         box->exec();
         return;
     }

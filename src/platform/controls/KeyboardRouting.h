@@ -48,9 +48,10 @@
 //   press through one of them brings the modal window forward. When the
 //   person comes back to the program, the modal window takes the keyboard.
 //   On Wayland a message box due then waits, unshown, until a window of the
-//   program has the keyboard again, and shows then; meanwhile the program's
-//   windows take no input, as under the box shown modal (the press that
-//   brings the person back acts on nothing).
+//   program has the keyboard again, and shows then (at once when no window
+//   of the program shows, none the person could come back to); meanwhile
+//   the program's windows take no input, as under the box shown modal (the
+//   press that brings the person back acts on nothing).
 #include <QtGlobal>
 
 class QDialog;

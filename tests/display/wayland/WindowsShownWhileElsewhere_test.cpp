@@ -256,3 +256,85 @@ TEST_F(UnderMutter, AClickThatBringsThePersonBackWhileABoxWaitsActsOnNothingBene
     EXPECT_EQ(clicks, 0) << "the button took the click that brought the person back";
     main.Form->Hide();
 }
+
+// A box due while another program has the keyboard and the program shows no
+// window at all (its last one closed before), or whose last window closes
+// while the box waits: there is no window the person could come back to, and
+// the box shows then.
+TEST_F(UnderMutter, ABoxDueWhileTheProgramShowsNoWindowShows)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("weston-terminal")).isEmpty())
+        GTEST_SKIP() << "weston-terminal is not installed (the weston package)";
+    TTypingForm main = MakeTypingForm(QStringLiteral("Shown while elsewhere: no window"), Rect(40, 80, 440, 380));
+    main.Form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() != nullptr; }))
+        << "the program's window did not get the keyboard";
+    QProcess terminal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("WAYLAND_DEBUG"));
+    terminal.setProcessEnvironment(env);
+    terminal.setStandardOutputFile(QProcess::nullDevice());
+    terminal.setStandardErrorFile(QProcess::nullDevice());
+    terminal.start(QStringLiteral("weston-terminal"), {QStringLiteral("--shell=/bin/cat")});
+    ASSERT_TRUE(terminal.waitForStarted(5000));
+    struct TEnd {
+        QProcess& P;
+        ~TEnd()
+        {
+            P.terminate();
+            if (!P.waitForFinished(3000))
+                P.kill();
+        }
+    } end{terminal};
+    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == nullptr; }, 10000))
+        << "the terminal did not take the keyboard";
+    Pump(300);
+    for (const bool whileWaiting : {false, true}) {
+    SCOPED_TRACE(whileWaiting ? "the last window closed while the box waits" : "no window when the box is due");
+    if (!whileWaiting) {
+        main.Form->Hide();
+        Pump(300);
+    }
+
+    bool shown = false, answered = false, stuck = false;
+    QTimer watch;
+    watch.setInterval(30);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QMessageBox* box = ShownBox()) {
+            shown = true;
+            box->done(QMessageBox::Ok);
+        }
+    });
+    watch.start();
+    // Should the box wait for good, the form shows again after a while so
+    // that the run goes on (the compositor gives it the keyboard).
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+        stuck = !shown;
+        main.Form->Show();
+    });
+    rescue.start(6000);
+    QTimer::singleShot(100, [&] {
+        MessageDlg(QStringLiteral("The scan ended: the address did not answer."), mtError, MsgDlgButtons({mbOK}));
+        answered = true;
+    });
+    if (whileWaiting)
+        QTimer::singleShot(1500, [&] { main.Form->Hide(); });
+    PumpUntil([&] { return answered; }, 15000);
+    watch.stop();
+    rescue.stop();
+    EXPECT_TRUE(answered) << "the box was not answered";
+    EXPECT_FALSE(stuck) << "the box waited for a window of the program that does not show";
+    if (!whileWaiting) {
+        // The form shown again gets the keyboard; the terminal takes it back.
+        main.Form->Show();
+        ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() != nullptr; }));
+        ASSERT_TRUE(PressCompositorKeys({QStringLiteral("alt+Tab")}));
+        ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == nullptr; }, 5000))
+            << "the terminal did not take the keyboard back";
+        Pump(300);
+    }
+    }
+    main.Form->Hide();
+}
