@@ -265,6 +265,8 @@ bool HeldTheKeyboard(QWindow* win, TCustomForm* form) {
 constexpr int kLookAgainMs = 250;
 constexpr int kLooks = 10;
 constexpr int kMostAsks = 3;
+// How many of those watches run.
+int gKeyboardWatches = 0;
 
 // Asks the window system to give the keyboard to the window `w` of a form a
 // window over it closed on, and asks again when, in the next moments, the
@@ -280,12 +282,18 @@ constexpr int kMostAsks = 3;
 void HandActivationBack(QWidget* w) {
     AskActivation(w);
     if (!OnX11()) return;
+    // The presses are counted while a watch runs, and only then (the one
+    // it replaces ends below).
+    ++gKeyboardWatches;
     const long pressesBefore = X11PressesSoFar(), desktopBefore = X11CurrentDesktop();
     static const QString kName = QStringLiteral("kal-keyboard-back");
     // One watch a window: a later hand-over starts it afresh.
     delete w->findChild<QTimer*>(kName, Qt::FindDirectChildrenOnly);
     auto* watch = new QTimer(w);
     watch->setObjectName(kName);
+    QObject::connect(watch, &QObject::destroyed, [] {
+        if (--gKeyboardWatches == 0) X11PressesNoLongerCounted();
+    });
     watch->setInterval(kLookAgainMs);
     auto looks = std::make_shared<int>(0), asks = std::make_shared<int>(0);
     QObject::connect(watch, &QTimer::timeout, w, [w, watch, looks, asks, pressesBefore, desktopBefore] {

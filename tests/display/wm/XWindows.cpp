@@ -1,7 +1,13 @@
 #include "display/wm/XWindows.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace XWindows {
 
@@ -165,6 +171,21 @@ void AskClosed(unsigned long window)
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, window, False, NoEventMask, &e);
     XFlush(d);
+}
+
+long UnreadOnSockets()
+{
+    long unread = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const ssize_t n = readlink(QFile::encodeName(fd.filePath()).constData(), target, sizeof target - 1);
+        if (n <= 0 || QByteArray(target, int(n)).left(7) != "socket:")
+            continue;
+        int bytes = 0;
+        if (ioctl(fd.fileName().toInt(), FIONREAD, &bytes) == 0)
+            unread += bytes;
+    }
+    return unread;
 }
 
 }  // namespace XWindows
