@@ -4,6 +4,7 @@
 #include "platform/controls/KeyboardRouting.h"
 #include "platform/controls/Forms.h"
 
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace Input {
 namespace {
@@ -581,6 +583,20 @@ bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
     case QEvent::MouseMove:
     case QEvent::Wheel:
         DeliverPostedBeforeInput();
+        break;
+    default: break;
+    }
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+        // A button's release may never come through a form's window (the
+        // window it was pressed on closed under it, a modal window keeps the
+        // toolkit from handing it on): a key finds held only the buttons the
+        // toolkit knows to be down.
+        for (const auto [button, vk] : {std::pair{Qt::LeftButton, VK_LBUTTON}, std::pair{Qt::RightButton, VK_RBUTTON},
+                                        std::pair{Qt::MiddleButton, VK_MBUTTON}})
+            if (GetKeyState(int(vk)) < 0 && !(QGuiApplication::mouseButtons() & button)) SetKeyDown(int(vk), false);
         break;
     default: break;
     }

@@ -50,6 +50,10 @@ QWidget* ModalAside() {
     std::erase_if(aside, [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
     return aside.empty() ? nullptr : aside.back().data();
 }
+// How many boxes wait, unshown, for the person to come back to the
+// program (on Wayland).
+int gBoxesWaiting = 0;
+
 // The modal window shown aside comes forward and takes the keyboard.
 void BringModalAsideForward() {
     QWidget* w = ModalAside();
@@ -261,6 +265,8 @@ bool HeldTheKeyboard(QWindow* win, TCustomForm* form) {
 constexpr int kLookAgainMs = 250;
 constexpr int kLooks = 10;
 constexpr int kMostAsks = 3;
+// How many of those watches run.
+int gKeyboardWatches = 0;
 
 // Asks the window system to give the keyboard to the window `w` of a form a
 // window over it closed on, and asks again when, in the next moments, the
@@ -276,12 +282,18 @@ constexpr int kMostAsks = 3;
 void HandActivationBack(QWidget* w) {
     AskActivation(w);
     if (!OnX11()) return;
+    // The presses are counted while a watch runs, and only then (the one
+    // it replaces ends below).
+    ++gKeyboardWatches;
     const long pressesBefore = X11PressesSoFar(), desktopBefore = X11CurrentDesktop();
     static const QString kName = QStringLiteral("kal-keyboard-back");
     // One watch a window: a later hand-over starts it afresh.
     delete w->findChild<QTimer*>(kName, Qt::FindDirectChildrenOnly);
     auto* watch = new QTimer(w);
     watch->setObjectName(kName);
+    QObject::connect(watch, &QObject::destroyed, [] {
+        if (--gKeyboardWatches == 0) X11PressesNoLongerCounted();
+    });
     watch->setInterval(kLookAgainMs);
     auto looks = std::make_shared<int>(0), asks = std::make_shared<int>(0);
     QObject::connect(watch, &QTimer::timeout, w, [w, watch, looks, asks, pressesBefore, desktopBefore] {
@@ -383,11 +395,25 @@ void NoteModalAside(QWidget* w) {
 }
 
 bool InputWaitsForAModalAside(QWindow* win) {
+    // A box waiting to show is modal already: the press that brings the
+    // person back acts on nothing beneath it.
+    if (gBoxesWaiting > 0 && win) return true;
     QWidget* aside = ModalAside();
     if (!aside || !win || KeptOver(win, aside->windowHandle())) return false;
     BringModalAsideForward();
     return true;
 }
+
+namespace {
+// The program's windows the person could come back to: the shown ones
+// that are no pop-up.
+std::vector<QWindow*> WindowsToComeBackTo() {
+    std::vector<QWindow*> shown;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && w->type() != Qt::Popup && w->type() != Qt::ToolTip) shown.push_back(w);
+    return shown;
+}
+}  // namespace
 
 void RunModalBox(QDialog* box) {
     // A modal box ends what the mouse was doing in the forms, as a modal form
@@ -407,13 +433,26 @@ void RunModalBox(QDialog* box) {
         // A Wayland compositor gives a new window the keyboard as it maps
         // it, whatever the program asks (mutter does): the box waits,
         // unshown, until the person comes back to the program, and shows
-        // then as any box does.
-        if (QWidget* window = ActiveFormWindow()) QApplication::alert(window);
-        QEventLoop back;
-        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &back, [&back](QWindow* now) {
-            if (now) back.quit();
-        });
-        back.exec(QEventLoop::DialogExec);
+        // then as any box does. With no window of the program shown (none,
+        // or the last one closed meanwhile) there is nothing to come back
+        // to: the box shows at once.
+        const std::vector<QWindow*> shown = WindowsToComeBackTo();
+        if (!shown.empty()) {
+            if (QWidget* window = ActiveFormWindow()) QApplication::alert(window);
+            // Meanwhile the program's windows take no input (as under the
+            // box shown modal).
+            QEventLoop back;
+            QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &back, [&back](QWindow* now) {
+                if (now) back.quit();
+            });
+            for (QWindow* w : shown)
+                QObject::connect(w, &QWindow::visibleChanged, &back, [&back] {
+                    if (WindowsToComeBackTo().empty()) back.quit();
+                });
+            ++gBoxesWaiting;
+            back.exec(QEventLoop::DialogExec);
+            --gBoxesWaiting;
+        }
         box->exec();
         return;
     }

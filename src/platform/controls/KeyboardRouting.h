@@ -47,6 +47,11 @@
 //   program keeps the input from its other windows itself, and a key or
 //   press through one of them brings the modal window forward. When the
 //   person comes back to the program, the modal window takes the keyboard.
+//   On Wayland a message box due then waits, unshown, until a window of the
+//   program has the keyboard again, and shows then (at once when no window
+//   of the program shows, none the person could come back to); meanwhile
+//   the program's windows take no input, as under the box shown modal (the
+//   press that brings the person back acts on nothing).
 #include <QtGlobal>
 
 class QDialog;
@@ -93,7 +98,8 @@ void ShownAside(QWidget* w);
 // input from its other windows while it shows.
 void NoteModalAside(QWidget* w);
 // Whether input through the window `win` waits for a modal window shown
-// aside; the modal window comes forward and takes the keyboard then.
+// aside, or for a box waiting to show; the modal window shown aside comes
+// forward and takes the keyboard then.
 bool InputWaitsForAModalAside(QWindow* win);
 
 // The form whose toolkit window `win` is.

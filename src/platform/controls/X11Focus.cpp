@@ -54,6 +54,7 @@ struct TPressCounter {
     int Opcode = 0;
     long Count = 0;
     bool Tried = false;
+    bool Hearing = false;
 
     bool Open(Display* toolkit) {
         Tried = true;
@@ -69,12 +70,21 @@ struct TPressCounter {
             Own = nullptr;
             return false;
         }
+        return true;
+    }
+    // Starts or stops hearing the presses. While it does not, the server
+    // keeps none for the connection: what it kept would wait unread, every
+    // click and notch anywhere on the desktop, for as long as the program
+    // runs.
+    void Hear(bool hear) {
+        if (hear == Hearing) return;
+        Hearing = hear;
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-        XISetMask(bits, XI_RawButtonPress);
+        if (hear) XISetMask(bits, XI_RawButtonPress);
         XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
         XISelectEvents(Own, DefaultRootWindow(Own), &mask, 1);
-        XSync(Own, False);
-        return true;
+        // What came before it stopped is counted and read off the connection.
+        Drain();
     }
     // Counts what came since the last look; the server first answers a
     // round trip, so every press it had before the call is among them.
@@ -96,13 +106,25 @@ struct TPressCounter {
 };
 }  // namespace
 
-long X11PressesSoFar() {
+namespace {
+TPressCounter& Counter() {
     static TPressCounter counter;
+    return counter;
+}
+}  // namespace
+
+long X11PressesSoFar() {
+    TPressCounter& counter = Counter();
     Display* display = ToolkitDisplay();
     if (!display) return -1;
     if (!counter.Own && (counter.Tried || !counter.Open(display))) return -1;
+    counter.Hear(true);
     counter.Drain();
     return counter.Count;
+}
+
+void X11PressesNoLongerCounted() {
+    if (Counter().Own) Counter().Hear(false);
 }
 
 long X11CurrentDesktop() {

@@ -12,9 +12,13 @@ unsigned long X11KeyboardWindow();
 // How many presses of the pointer's first three buttons the X server has
 // had anywhere (on any window of any program, the desktop included) since
 // the program began counting: a count that only grows, read through a
-// connection of the program's own. Counting begins at the first call; -1
-// off X11 or where the server has no input extension to tell it.
+// connection of the program's own. Counting begins at a call (the first, or
+// the first since X11PressesNoLongerCounted); -1 off X11 or where the server
+// has no input extension to tell it.
 long X11PressesSoFar();
+// Counting pauses until the next X11PressesSoFar: the server keeps nothing
+// of the presses meanwhile for the program.
+void X11PressesNoLongerCounted();
 // The virtual desktop the window manager shows (_NET_CURRENT_DESKTOP); -1
 // off X11 or when the manager names none.
 long X11CurrentDesktop();

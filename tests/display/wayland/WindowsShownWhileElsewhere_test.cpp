@@ -12,6 +12,7 @@
 #include "display/wayland/WaylandKit.h"
 
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/StdCtrls.h"
 #include "support/TypingForm.h"
 
 #include <QApplication>
@@ -166,5 +167,168 @@ TEST_F(UnderMutter, AMessageBoxShownWhileAnotherProgramHasTheKeyboardLeavesItThe
     for (const QString& line : awayTrace)
         asked = asked || (line.contains(QStringLiteral("-> xdg_activation_v1@")) && line.contains(QStringLiteral(".activate(")));
     EXPECT_FALSE(asked) << "the program asked the compositor to activate a window while away";
+    main.Form->Hide();
+}
+
+// The person comes back to the program, while a box waits to show, by a
+// click on a button of the form the box speaks for: the box shows, and the
+// click does nothing beneath it (as under any box the program shows modal),
+// so a click on the button that started a step does not start it again while
+// the box about its end waits to be answered.
+TEST_F(UnderMutter, AClickThatBringsThePersonBackWhileABoxWaitsActsOnNothingBeneathIt)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("weston-terminal")).isEmpty())
+        GTEST_SKIP() << "weston-terminal is not installed (the weston package)";
+    TTypingForm main = MakeTypingForm(QStringLiteral("Shown while elsewhere: clicked back"), Rect(0, 0, 460, 700));
+    TButton* again = NewObject<TButton>(main.Form.get());
+    again->SetParent(main.Form.get());
+    again->SetBounds(10, 560, 200, 80);
+    again->SetCaption(QStringLiteral("Scan again"));
+    int clicks = 0;
+    again->OnClick = [&clicks](TObject*) { ++clicks; };
+    main.Form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() != nullptr; }))
+        << "the program's window did not get the keyboard";
+    Pump(500);
+    QWidget* host = main.Form->HostWidget();
+    ASSERT_NE(host, nullptr);
+    const QImage pic = WindowPicture(host);
+    const std::optional<QPoint> client = FindIn(ScreenPicture(), pic.copy(0, 0, pic.width(), 48));
+    ASSERT_TRUE(client.has_value()) << "the form was not found on the output";
+    const QPoint button = *client + QPoint(20, 600);
+
+    QProcess terminal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("WAYLAND_DEBUG"));
+    terminal.setProcessEnvironment(env);
+    terminal.setStandardOutputFile(QProcess::nullDevice());
+    terminal.setStandardErrorFile(QProcess::nullDevice());
+    terminal.start(QStringLiteral("weston-terminal"), {QStringLiteral("--shell=/bin/cat")});
+    ASSERT_TRUE(terminal.waitForStarted(5000));
+    struct TEnd {
+        QProcess& P;
+        ~TEnd()
+        {
+            P.terminate();
+            if (!P.waitForFinished(3000))
+                P.kill();
+        }
+    } end{terminal};
+    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == nullptr; }, 10000))
+        << "the terminal did not take the keyboard";
+    Pump(500);
+
+    int clicksWhenShown = -1;
+    bool answered = false, clicked = false;
+    QTimer watch;
+    watch.setInterval(30);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QMessageBox* box = ShownBox()) {
+            if (clicksWhenShown < 0)
+                clicksWhenShown = clicks;
+            // The click's release may come after the box showed.
+            if (clicked)
+                box->done(QMessageBox::Ok);
+        }
+    });
+    watch.start();
+    QTimer::singleShot(200, [&] {
+        MessageDlg(QStringLiteral("The scan ended: the address did not answer."), mtError, MsgDlgButtons({mbOK}));
+        answered = true;
+    });
+    QTimer::singleShot(1200, [&] {
+        clicked = ClickAt(button);
+    });
+    PumpUntil([&] { return answered; }, 20000);
+    watch.stop();
+    if (QMessageBox* box = ShownBox())
+        box->done(QMessageBox::Ok);
+    Pump(300);
+    EXPECT_TRUE(clicked) << "the click was not made";
+    EXPECT_TRUE(answered) << "the box did not show when the person came back";
+    EXPECT_EQ(clicksWhenShown, 0) << "the button took the click that brought the person back while the box waited";
+    EXPECT_EQ(clicks, 0) << "the button took the click that brought the person back";
+    main.Form->Hide();
+}
+
+// A box due while another program has the keyboard and the program shows no
+// window at all (its last one closed before), or whose last window closes
+// while the box waits: there is no window the person could come back to, and
+// the box shows then.
+TEST_F(UnderMutter, ABoxDueWhileTheProgramShowsNoWindowShows)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("weston-terminal")).isEmpty())
+        GTEST_SKIP() << "weston-terminal is not installed (the weston package)";
+    TTypingForm main = MakeTypingForm(QStringLiteral("Shown while elsewhere: no window"), Rect(40, 80, 440, 380));
+    main.Form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() != nullptr; }))
+        << "the program's window did not get the keyboard";
+    QProcess terminal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("WAYLAND_DEBUG"));
+    terminal.setProcessEnvironment(env);
+    terminal.setStandardOutputFile(QProcess::nullDevice());
+    terminal.setStandardErrorFile(QProcess::nullDevice());
+    terminal.start(QStringLiteral("weston-terminal"), {QStringLiteral("--shell=/bin/cat")});
+    ASSERT_TRUE(terminal.waitForStarted(5000));
+    struct TEnd {
+        QProcess& P;
+        ~TEnd()
+        {
+            P.terminate();
+            if (!P.waitForFinished(3000))
+                P.kill();
+        }
+    } end{terminal};
+    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == nullptr; }, 10000))
+        << "the terminal did not take the keyboard";
+    Pump(300);
+    for (const bool whileWaiting : {false, true}) {
+    SCOPED_TRACE(whileWaiting ? "the last window closed while the box waits" : "no window when the box is due");
+    if (!whileWaiting) {
+        main.Form->Hide();
+        Pump(300);
+    }
+
+    bool shown = false, answered = false, stuck = false;
+    QTimer watch;
+    watch.setInterval(30);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QMessageBox* box = ShownBox()) {
+            shown = true;
+            box->done(QMessageBox::Ok);
+        }
+    });
+    watch.start();
+    // Should the box wait for good, the form shows again after a while so
+    // that the run goes on (the compositor gives it the keyboard).
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+        stuck = !shown;
+        main.Form->Show();
+    });
+    rescue.start(6000);
+    QTimer::singleShot(100, [&] {
+        MessageDlg(QStringLiteral("The scan ended: the address did not answer."), mtError, MsgDlgButtons({mbOK}));
+        answered = true;
+    });
+    if (whileWaiting)
+        QTimer::singleShot(1500, [&] { main.Form->Hide(); });
+    PumpUntil([&] { return answered; }, 15000);
+    watch.stop();
+    rescue.stop();
+    EXPECT_TRUE(answered) << "the box was not answered";
+    EXPECT_FALSE(stuck) << "the box waited for a window of the program that does not show";
+    if (!whileWaiting) {
+        // The form shown again gets the keyboard; the terminal takes it back.
+        main.Form->Show();
+        ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() != nullptr; }));
+        ASSERT_TRUE(PressCompositorKeys({QStringLiteral("alt+Tab")}));
+        ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == nullptr; }, 5000))
+            << "the terminal did not take the keyboard back";
+        Pump(300);
+    }
+    }
     main.Form->Hide();
 }

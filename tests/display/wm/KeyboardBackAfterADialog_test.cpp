@@ -21,7 +21,9 @@
 #include "platform/core/Files.h"
 #include "project/OpenProject.h"
 #include "platform/controls/FormHost.h"
+#include "platform/controls/KeyboardRouting.h"
 #include "platform/controls/StdCtrls.h"
+#include "support/ToolkitApp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +31,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -606,3 +610,36 @@ TEST_P(APressOutOfAQuestion, APressHeldWhileAQuestionShowsLeavesTheNextClickItsO
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, APressOutOfAQuestion, ::testing::Values(ManagerNamed("none")), ManagerCaseName);
+
+// After a window over another closed, the program hears for a while of
+// every press on the X server (to stop handing the keyboard back once the
+// person went elsewhere). Once that watch ended, the server keeps nothing
+// for the program of the presses that follow: clicks and the wheel's notches
+// anywhere on the desktop, all day long, would wait unread for it on its
+// connection, growing without end.
+TEST(PressesOnTheServer, AreNotKeptForTheProgramOnceTheKeyboardWatchEnded)
+{
+    KalTest::EnsureToolkitApp();
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "runs on an X server";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    QWidget window;
+    window.setGeometry(40, 40, 200, 120);
+    window.show();
+    ASSERT_TRUE(DisplayKit::PumpUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    // The watch starts as the keyboard is handed back to the window; it
+    // ends at its first look (the window is no form's).
+    HandActivationBack(&window);
+    DisplayKit::PumpFor(1000);
+    const long before = XWindows::UnreadOnSockets();
+    QProcess clicks;
+    clicks.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("500"),
+                                             QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("300"),
+                                             QStringLiteral("--delay"), QStringLiteral("1"), QStringLiteral("1")});
+    ASSERT_TRUE(clicks.waitForFinished(20000));
+    DisplayKit::PumpFor(300);
+    const long after = XWindows::UnreadOnSockets();
+    EXPECT_LT(after - before, 1000) << "unread on the program's sockets after 300 clicks on the desktop: " << before
+                                    << " bytes before, " << after << " after";
+}

@@ -1,7 +1,13 @@
 #include "display/wm/XWindows.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <initializer_list>
 
@@ -171,6 +177,21 @@ void AskMaximised(unsigned long window)
 void AskClosed(unsigned long window)
 {
     SendClientMessage(window, NoEventMask, window, "WM_PROTOCOLS", {AtomOf("WM_DELETE_WINDOW"), CurrentTime});
+}
+
+long UnreadOnSockets()
+{
+    long unread = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const ssize_t n = readlink(QFile::encodeName(fd.filePath()).constData(), target, sizeof target - 1);
+        if (n <= 0 || QByteArray(target, int(n)).left(7) != "socket:")
+            continue;
+        int bytes = 0;
+        if (ioctl(fd.fileName().toInt(), FIONREAD, &bytes) == 0)
+            unread += bytes;
+    }
+    return unread;
 }
 
 }  // namespace XWindows

@@ -37,5 +37,8 @@ void AskMaximised(unsigned long window);
 // Asks the window's program to close it (WM_DELETE_WINDOW), as a window
 // manager's close box or a person's tool does.
 void AskClosed(unsigned long window);
+// How many bytes wait, unread, on the sockets this process holds open (its
+// connections to the X server among them).
+long UnreadOnSockets();
 
 }  // namespace XWindows

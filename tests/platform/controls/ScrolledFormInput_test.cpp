@@ -14,6 +14,7 @@
 #include "support/WheelTurns.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
@@ -361,4 +362,50 @@ TEST_F(ScrolledFormInputTest, AClickNeverScrollsTheFormTheFocusShowsItsFocusedPa
     const TPoint before = Form->ScrollPosition();
     first->SetFocus();
     EXPECT_EQ(Form->ScrollPosition(), before);
+}
+
+// A press whose release never comes through the program's windows: a
+// second press on a dialog's list that closes the dialog (the release goes to
+// whatever stands under the pointer then, another program's window). No
+// button is held for the keys typed after it: the focus an arrow moves to a
+// button out of view shows it on a scrolled form.
+TEST_F(ScrolledFormInputTest, AReleaseThatNeverCameHoldsNoButtonForTheKeys) {
+    MakeForm(900, 420);
+    TButton* first = Put<TButton>(Form, 10, 10, 100, 25);
+    TButton* last = Put<TButton>(Form, 700, 300, 80, 25);
+    WindowTo(300, 200);
+    const TRect cr = Form->ClientRect();
+    TForm* dialog = NewObject<TForm>(nullptr);
+    dialog->SetBounds(20, 20, 200, 150);
+    auto* list = new TListBox(dialog);
+    list->AfterConstruction();
+    list->SetParent(dialog);
+    list->SetBounds(0, 0, 200, 150);
+    FillList(list, 5);
+    int pressed = 0;
+    list->OnMouseDown = [&pressed, dialog](TObject*, TMouseButton, TShiftState, int, int) {
+        if (++pressed == 2) dialog->Hide();
+    };
+    dialog->Show();
+    QWidget* host = dialog->HostWidget();
+    ASSERT_NE(host, nullptr);
+    const QPointF local(20, 8), global(host->mapToGlobal(QPoint(20, 8)));
+    for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress}) {
+        QMouseEvent e(t, local, global, Qt::LeftButton,
+                      t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(host, &e);
+    }
+    ASSERT_EQ(pressed, 2);
+    ASSERT_FALSE(dialog->Visible());
+    first->SetFocus();
+    ScrollFormTo(0, 0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form->HostWidget(), &down);
+    QKeyEvent downUp(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form->HostWidget(), &downUp);
+    ASSERT_EQ(FocusedControl(), last);
+    const TPoint e = last->WindowOriginInForm();
+    EXPECT_TRUE(e.X >= 0 && e.Y >= 0 && e.X + last->Width() <= cr.Width() && e.Y + last->Height() <= cr.Height())
+        << "the button at " << e.X << ", " << e.Y;
+    dialog->Free();
 }
