@@ -223,7 +223,7 @@ TEST_F(UnderMutter, AClickThatBringsThePersonBackWhileABoxWaitsActsOnNothingBene
     QTimer watch;
     watch.setInterval(30);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (QMessageBox* box = ShownBox()) {
+        if (QMessageBox* box = DisplayKit::ShownMessageBox()) {
             if (clicksWhenShown < 0)
                 clicksWhenShown = clicks;
             // The click's release may come after the box showed.
@@ -241,7 +241,7 @@ TEST_F(UnderMutter, AClickThatBringsThePersonBackWhileABoxWaitsActsOnNothingBene
     });
     PumpUntil([&] { return answered; }, 20000);
     watch.stop();
-    if (QMessageBox* box = ShownBox())
+    if (QMessageBox* box = DisplayKit::ShownMessageBox())
         box->done(QMessageBox::Ok);
     Pump(300);
     EXPECT_TRUE(clicked) << "the click was not made";
@@ -294,7 +294,7 @@ TEST_F(UnderMutter, ABoxDueWhileTheProgramShowsNoWindowShows)
     QTimer watch;
     watch.setInterval(30);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (QMessageBox* box = ShownBox()) {
+        if (QMessageBox* box = DisplayKit::ShownMessageBox()) {
             shown = true;
             box->done(QMessageBox::Ok);
         }
