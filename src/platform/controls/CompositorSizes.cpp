@@ -47,9 +47,11 @@ QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame
     if (size == asked.size() && (!resized || work.contains(asked.marginsAdded(m)))) return asked;
     if (OnWayland()) return QRect(asked.topLeft(), size);
     // The window with its frame within the work area, as near its place as
-    // it can be.
-    const int x = std::clamp(asked.x(), work.left() + m.left(), work.right() + 1 - m.right() - size.width());
-    const int y = std::clamp(asked.y(), work.top() + m.top(), work.bottom() + 1 - m.bottom() - size.height());
+    // it can be; a work area smaller than the frame itself keeps the
+    // window's frame at its top left.
+    const int left = work.left() + m.left(), top = work.top() + m.top();
+    const int x = std::clamp(asked.x(), left, std::max(left, work.right() + 1 - m.right() - size.width()));
+    const int y = std::clamp(asked.y(), top, std::max(top, work.bottom() + 1 - m.bottom() - size.height()));
     return QRect(QPoint(x, y), size);
 }
 
