@@ -303,10 +303,17 @@ TEST_F(UnderMutterOnASmallScreen, TheCompositorHearsOneSmallestSizeNoLargerThanT
         const QString own = SizeText(w->minimumSize());
         const QStringList answers = SmallestWithEachAnswer(TraceSince(0), *ids);
         ASSERT_FALSE(answers.isEmpty()) << "the trace shows no picture answering a configure";
+        // Answers committed before the window told any smallest size (the
+        // first pictures, now and then) bound nothing; once told, it is the
+        // one size for good.
         QStringList other;
-        for (const QString& a : answers)
-            if (!a.endsWith(QStringLiteral(": ") + own))
+        bool sizeTold = false;
+        for (const QString& a : answers) {
+            const bool none = a.endsWith(QStringLiteral(": -1 x -1"));
+            sizeTold = sizeTold || !none;
+            if (!a.endsWith(QStringLiteral(": ") + own) && sizeTold)
                 other << a;
+        }
         EXPECT_TRUE(other.isEmpty()) << "the window's smallest size is " << own.toStdString()
                                      << "; the smallest size in force with the answers to configures: "
                                      << answers.join(QStringLiteral(", ")).toStdString();
