@@ -632,6 +632,7 @@ void TFormHost::Show(bool activate) {
         else FImpl->ShowWhenSized = true;
         return;
     }
+    ShowOnOwnersDesktop(w);
     w->show();
     if (aside) ShownAside(w);
     // Over every window the manager stacks, the one it belongs to included.

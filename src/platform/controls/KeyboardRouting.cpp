@@ -375,13 +375,46 @@ void DialogClosed(QWidget* dialog) {
     HandActivationTo(win->transientParent());
 }
 
+namespace {
+// The shown window of the program whose X window is `id`, if any.
+QWindow* X11WindowOfOurs(unsigned long id) {
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->handle() && w->isVisible() && w->winId() == id) return w;
+    return nullptr;
+}
+
+// Whether the window `win` is on the virtual desktop shown (or the manager
+// names no desktop for it).
+bool OnTheDesktopShown(QWindow* win) {
+    const long on = X11DesktopOf(win->winId());
+    return on < 0 || on == X11CurrentDesktop();
+}
+
+// Whether the program has asked the X server for the keyboard for a window
+// of its own on the desktop shown, and the answer has not come yet: a form
+// shown, the hand-back after a window of its own closed (the window manager
+// may put the keyboard on its own window or on none meanwhile).
+bool X11KeyboardOnItsWay() {
+    for (const TAskedActivation& a : AskedActivations())
+        if (a.Window && a.Window->isVisible() && a.Since.elapsed() <= kActivationAnswerMs && OnTheDesktopShown(a.Window))
+            return true;
+    return false;
+}
+}  // namespace
+
 bool KeyboardWithAnotherProgram() {
     if (OnX11()) {
-        const unsigned long focus = X11KeyboardWindow();
-        if (!focus) return false;
-        for (QWindow* w : QGuiApplication::allWindows())
-            if (w->handle() && w->winId() == focus) return false;
-        return true;
+        // The keys go to a window of the program on the desktop shown: the
+        // person is at it. On no program's window (the focus on none, on the
+        // root, on the window manager's own window: an empty desktop shown, a
+        // click on the desktop), on the window under the pointer that is
+        // another program's, or on a window of the program while the manager
+        // shows another desktop, the person is elsewhere; but for the moment
+        // the program's own request for the keyboard is on its way.
+        const unsigned long keys = X11KeysWindow();
+        if (!keys) return !X11KeyboardOnItsWay();
+        QWindow* ours = X11WindowOfOurs(keys);
+        return !ours || !OnTheDesktopShown(ours);
     }
     // Elsewhere the program knows only that the keyboard left a window of
     // its own that still shows, for none of its windows.
@@ -425,6 +458,8 @@ void RunModalBox(QDialog* box) {
             held->Perform(WM_CANCELMODE);
         });
     }
+    // On its owner's desktop, whichever desktop is shown.
+    ShowOnOwnersDesktop(box);
     if (!KeyboardWithAnotherProgram()) {
         box->exec();
         return;
@@ -470,6 +505,13 @@ void RunModalBox(QDialog* box) {
     if (box->isVisible()) loop.exec(QEventLoop::DialogExec);
     box->hide();
     ShowWithoutActivating(box, false);
+}
+
+void ShowOnOwnersDesktop(QWidget* w) {
+    QWindow* win = w ? w->windowHandle() : nullptr;
+    QWindow* owner = win ? win->transientParent() : nullptr;
+    if (!OnX11() || !owner || win->isVisible()) return;
+    X11ShowOnDesktop(win->winId(), X11DesktopOf(owner->winId()));
 }
 
 void ShowWithoutActivating(QWidget* w, bool without) {

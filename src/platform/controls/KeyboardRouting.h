@@ -38,11 +38,18 @@
 //   virtual desktop shown.
 // - A form the program makes the active one by itself asks the X server for
 //   the keyboard while the program has it (TFormHost::AskKeyboard).
-// - The program never takes the keyboard from another program. A window it
-//   shows while the keyboard is with another program (a box at the end of a
-//   scan, an error, a modeless or modal form) shows without asking for the
-//   keyboard and without rising, and asks for attention the desktop's way
-//   (the urgency hint on X11). A modal one shown so is no modal window to
+// - The program never takes the keyboard from another program, nor while
+//   the person is elsewhere. A window it shows while the keyboard is with
+//   another program, or (on X11) with no window of the program on the
+//   desktop shown (the focus on none, the root or the window manager's own
+//   window, the pointer over another program's window while the keys follow
+//   it, another virtual desktop shown), but for the moment its own request
+//   for the keyboard is on its way (a form just shown, the hand-back after a
+//   window of its own closed), is shown aside: a box at the end of a scan, an
+//   error, a modeless or modal form shows without asking for the keyboard
+//   and without rising, and asks for attention the desktop's way (the
+//   urgency hint on X11). On X11 every window the program shows over another
+//   shows on that window's virtual desktop, whichever desktop is shown. A modal one shown so is no modal window to
 //   the toolkit, whose modal windows ask for the keyboard as they show: the
 //   program keeps the input from its other windows itself, and a key or
 //   press through one of them brings the modal window forward. When the
@@ -82,11 +89,18 @@ bool HeldTheKeyboard(QWindow* win, TCustomForm* form);
 // on, and on X11 watches for a while that it came.
 void HandActivationBack(QWidget* w);
 
-// Whether the keyboard is with another program's window now.
+// Whether the person is elsewhere than at the program now: the keyboard with
+// another program's window, or on X11 with no window of the program on the
+// desktop shown, by the rules above.
 bool KeyboardWithAnotherProgram();
 // Runs the toolkit's box `box` modally until it is answered, shown aside
 // (above) while the keyboard is with another program.
 void RunModalBox(QDialog* box);
+// The top window `w`, about to show, shows on the virtual desktop its
+// owner window (the window it is kept over) is on, whichever desktop the
+// window manager shows (on X11; a manager may show a new window on the
+// desktop shown).
+void ShowOnOwnersDesktop(QWidget* w);
 // Whether the window `w` shows without asking for the keyboard (the
 // toolkit's attribute, which it reads as it makes the window, and the made
 // window's own).

@@ -42,6 +42,58 @@ unsigned long X11KeyboardWindow() {
     return managers ? 0 : focus;
 }
 
+unsigned long X11KeysWindow() {
+    Display* display = ToolkitDisplay();
+    if (!display) return 0;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus != PointerRoot) return X11KeyboardWindow();
+    Window root = None, child = None;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rx, &ry, &wx, &wy, &mask)) return 0;
+    return child;
+}
+
+namespace {
+// The 32-bit CARDINAL property `name` of `window`; -1 when it has none.
+long CardinalOf(Display* display, Window window, const char* name) {
+    const Atom property = XInternAtom(display, name, True);
+    if (property == None) return -1;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long value = -1;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (type == XA_CARDINAL && format == 32 && count == 1) value = long(*reinterpret_cast<const unsigned long*>(data));
+        XFree(data);
+    }
+    return value;
+}
+// The desktop number that names every desktop.
+constexpr long kEveryDesktop = 0xFFFFFFFFL;
+}  // namespace
+
+long X11DesktopOf(unsigned long window) {
+    Display* display = ToolkitDisplay();
+    if (!display || !window) return -1;
+    const long desktop = CardinalOf(display, window, "_NET_WM_DESKTOP");
+    return desktop == kEveryDesktop ? -1 : desktop;
+}
+
+void X11ShowOnDesktop(unsigned long window, long desktop) {
+    Display* display = ToolkitDisplay();
+    if (!display || !window || desktop < 0) return;
+    const unsigned long value = static_cast<unsigned long>(desktop);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+    XFlush(display);
+}
+
 bool X11KeyboardOnNoClient() { return ToolkitDisplay() && X11KeyboardWindow() == 0; }
 
 namespace {
@@ -129,19 +181,5 @@ void X11PressesNoLongerCounted() {
 
 long X11CurrentDesktop() {
     Display* display = ToolkitDisplay();
-    if (!display) return -1;
-    const Atom current = XInternAtom(display, "_NET_CURRENT_DESKTOP", True);
-    if (current == None) return -1;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long desktop = -1;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), current, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
-        data) {
-        if (type == XA_CARDINAL && format == 32 && count == 1) desktop = long(*reinterpret_cast<const unsigned long*>(data));
-        XFree(data);
-    }
-    return desktop;
+    return display ? CardinalOf(display, DefaultRootWindow(display), "_NET_CURRENT_DESKTOP") : -1;
 }

@@ -9,6 +9,18 @@ bool X11KeyboardOnNoClient();
 // The window that has the X server's keyboard focus, the window of some
 // program; 0 when the focus is on no program's window (as above) or off X11.
 unsigned long X11KeyboardWindow();
+// The window the keys typed now go to: the window that has the X server's
+// keyboard focus, or, while the focus follows the pointer (PointerRoot, as a
+// server without a window manager may have it), the top window under the
+// pointer; 0 when they go to no program's window (as above) or off X11.
+unsigned long X11KeysWindow();
+// The virtual desktop the window manager keeps the top window `window` on
+// (_NET_WM_DESKTOP); -1 when it names none (no manager, one without virtual
+// desktops, a window on every desktop) or off X11.
+long X11DesktopOf(unsigned long window);
+// The top window `window`, not yet shown, asks the window manager to show it
+// on the virtual desktop `desktop` (_NET_WM_DESKTOP, read as it maps it).
+void X11ShowOnDesktop(unsigned long window, long desktop);
 // How many presses of the pointer's first three buttons the X server has
 // had anywhere (on any window of any program, the desktop included) since
 // the program began counting: a count that only grows, read through a

@@ -92,9 +92,10 @@ const TManager kManagers[] = {
     {"icewm", "icewm", {"_NET_SUPPORTING_WM_CHECK(", "_NET_WORKAREA(", "_NET_CLIENT_LIST_STACKING("}, "alt+F10"},
 };
 
-// Managers a person may run the same tests under by hand, named in
-// KAL_MORE_WINDOW_MANAGERS (blank-separated); scripts/install-deps does not
-// install them.
+// Managers a person may run the suites of every manager under by hand, named
+// in KAL_MORE_WINDOW_MANAGERS (blank-separated); scripts/install-deps installs
+// fluxbox only, for the suites that name it (a second manager with virtual
+// desktops beside i3).
 const TManager kMoreManagers[] = {
     {"fluxbox", "fluxbox", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, ""},
     {"metacity", "metacity", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, "alt+F10"},
@@ -131,14 +132,15 @@ void StopManager()
     // What it named on the root window would make the next one look ready
     // before it is.
     for (const char* p : {"_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA", "_NET_CLIENT_LIST_STACKING",
-                          "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW"})
+                          "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTED"})
         RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"), QLatin1String(p)});
 }
 
 // The manager's command line, its configuration written under `dir`: i3
 // gets one of its own (the default one runs a first-start wizard and a bar),
 // focus staying where it is when the mouse moves (the test's clicks move it
-// over other windows) and the full-screen key on Alt; icewm reads its
+// over other windows), the full-screen key on Alt and workspaces 1 to 3 on
+// Super+1 to 3 (as the default one binds them on its modifier key); icewm reads its
 // settings from an empty folder, so its defaults hold.
 QStringList ArgumentsOf(const TManager& m, const QString& dir, QProcessEnvironment& env)
 {
@@ -152,7 +154,10 @@ QStringList ArgumentsOf(const TManager& m, const QString& dir, QProcessEnvironme
             f.write("# i3 config file (v4)\n"
                     "font pango:DejaVu Sans 8\n"
                     "focus_follows_mouse no\n"
-                    "bindsym Mod1+f fullscreen toggle\n");
+                    "bindsym Mod1+f fullscreen toggle\n"
+                    "bindsym Mod4+1 workspace number 1\n"
+                    "bindsym Mod4+2 workspace number 2\n"
+                    "bindsym Mod4+3 workspace number 3\n");
         return {QStringLiteral("-c"), f.fileName()};
     }
     if (name == QLatin1String("icewm"))
@@ -231,6 +236,9 @@ QString UseManager(const TManager& m)
 const TManager& ManagerNamed(const char* name)
 {
     for (const TManager& m : kManagers)
+        if (qstrcmp(m.Name, name) == 0)
+            return m;
+    for (const TManager& m : kMoreManagers)
         if (qstrcmp(m.Name, name) == 0)
             return m;
     return kManagers[0];

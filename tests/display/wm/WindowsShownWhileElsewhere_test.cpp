@@ -7,6 +7,10 @@
 // does not stand over it (but under i3, which floats a dialog over the tiled
 // windows); the new window activated (as a task bar does) then has the
 // keyboard, and Escape typed there answers the box.
+// And a question the program asks while the person is on another virtual
+// desktop (i3, fluxbox) or the keys follow the pointer over another program
+// (no window manager): it waits on the program's desktop, unanswered, and
+// Return answers it once the person is back.
 #include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
 #include "display/wm/Managers.h"
@@ -18,10 +22,13 @@
 #include "support/TypingForm.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -52,16 +59,19 @@ public:
         }, 10000);
     }
     // The letters xev got since the last call.
-    QString Typed()
+    QString Typed() { return Keys().join(QString()); }
+    // The keys xev got since the last call, by their names ("a", "space",
+    // "Return").
+    QStringList Keys()
     {
         Out += QString::fromLocal8Bit(Xev.Process.readAllStandardOutput());
         static const QRegularExpression press(
             QStringLiteral(R"(KeyPress event[^\n]*\n[^\n]*\n[^\n]*keysym 0x[0-9a-f]+, (\w+)\))"));
-        QString letters;
+        QStringList keys;
         for (auto m = press.globalMatch(Out); m.hasNext();)
-            letters += m.next().captured(1);
+            keys << m.next().captured(1);
         Out.clear();
-        return letters;
+        return keys;
     }
     bool HasKeyboard() const { return XWindows::HoldsFocus(Id); }
     TStartedProcess Xev;
@@ -214,4 +224,233 @@ TEST_P(WindowsShownWhileElsewhere, EveryKeyTypedStaysWithTheOtherProgram)
 
 INSTANTIATE_TEST_SUITE_P(Managers, WindowsShownWhileElsewhere,
                          ::testing::Values(ManagerNamed("openbox"), ManagerNamed("icewm"), ManagerNamed("i3")),
+                         ManagerCaseName);
+
+namespace {
+
+// The keys that show the program's virtual desktop, the other program's and
+// an empty one, as each manager binds them (i3 by the test's configuration).
+struct TDesktopKeys {
+    const char* Manager;
+    const char* Own;
+    const char* Other;
+    const char* Empty;
+};
+const TDesktopKeys kDesktopKeys[] = {
+    {"i3", "super+1", "super+2", "super+3"},
+    {"fluxbox", "ctrl+F1", "ctrl+F2", "ctrl+F3"},
+};
+const TDesktopKeys* DesktopKeysOf(const char* manager)
+{
+    for (const TDesktopKeys& k : kDesktopKeys)
+        if (qstrcmp(k.Manager, manager) == 0)
+            return &k;
+    return nullptr;
+}
+
+// What one round saw: a question due while the person types elsewhere, then
+// the person back at the program and Return.
+struct TBoxRound {
+    bool Shown = false;
+    bool StillShown = false;     // unanswered once the typing ended
+    long DesktopBefore = -1, DesktopAfter = -1;
+    long BoxDesktop = -1;        // where the manager keeps the box
+    QStringList OtherGot;        // the keys the other program got
+    QString FormGot;             // what reached the main form's edit
+    bool TookKeyboard = false;   // the box had the keyboard once the person was back
+    bool AnsweredByReturn = false;
+    int Answer = 0;
+    QString Note;
+};
+
+class ABoxWhileThePersonIsElsewhere : public TUnderEachManager {
+protected:
+    // The person types `before` where the keys go now; the program asks a
+    // question meanwhile (Yes, the default, or No); once it shows, `after`
+    // is typed there too. Then `comeBack` brings the person back to the
+    // program and Return is typed once the box has the keyboard.
+    TBoxRound Round(TTypingForm& main, TOtherProgram& other, const QString& before, const QString& after,
+                    const std::function<void()>& comeBack)
+    {
+        TBoxRound round;
+        other.Keys();
+        main.Edit->SetText(QString());
+        round.DesktopBefore = XWindows::CurrentDesktop();
+        TStartedProcess first, second;
+        first.Process.start(QStringLiteral("xdotool"),
+                            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), before});
+        if (!first.Process.waitForStarted(5000)) {
+            round.Note = QStringLiteral("xdotool did not start");
+            return round;
+        }
+        int step = 0;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer driver;
+        driver.setInterval(50);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QMessageBox* box = ShownMessageBox();
+            if (clock.elapsed() > 90000) {
+                round.Note += QStringLiteral(" gave up at step %1").arg(step);
+                if (box)
+                    box->reject();
+                driver.stop();
+                return;
+            }
+            if (!box)
+                return;
+            round.Shown = true;
+            if (step < 2)
+                round.BoxDesktop = XWindows::DesktopOf(box->winId());
+            switch (step) {
+            case 0:  // the box shows: the typing goes on
+                if (first.Process.state() != QProcess::NotRunning)
+                    return;
+                second.Process.start(QStringLiteral("xdotool"),
+                                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), after});
+                step = 1;
+                return;
+            case 1:  // the typing ended: nothing of it answered the box
+                if (second.Process.state() != QProcess::NotRunning)
+                    return;
+                PumpFor(500);
+                round.StillShown = ShownMessageBox() == box;
+                round.DesktopAfter = XWindows::CurrentDesktop();
+                round.OtherGot = other.Keys();
+                comeBack();
+                step = 2;
+                return;
+            case 2:  // back at the program: the box has the keyboard, Return answers it
+                if (!XWindows::HoldsFocus(box->winId()) && clock.elapsed() < 60000)
+                    return;
+                round.TookKeyboard = XWindows::HoldsFocus(box->winId());
+                PumpFor(200);
+                Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+                step = 3;
+                return;
+            }
+        });
+        driver.start();
+        QTimer::singleShot(300, [&] {
+            round.Answer = MessageDlg(QStringLiteral("The scan ended. Go on with the next step?"), mtConfirmation,
+                                      MsgDlgButtons({mbYes, mbNo}));
+            round.AnsweredByReturn = step == 3;
+            driver.stop();
+        });
+        PumpUntil([&] { return !driver.isActive() && first.Process.state() == QProcess::NotRunning &&
+                               second.Process.state() == QProcess::NotRunning; },
+                  120000);
+        driver.stop();
+        if (QMessageBox* box = ShownMessageBox())
+            box->reject();
+        PumpFor(500);
+        round.FormGot = main.Edit->Text();
+        if (step < 2) {
+            round.OtherGot = other.Keys();
+            round.DesktopAfter = XWindows::CurrentDesktop();
+            round.Note += QStringLiteral(" the box was answered at step %1, before the person came back").arg(step);
+        }
+        return round;
+    }
+};
+
+// The keys xdotool presses for `text` (a line break is Linefeed).
+QStringList KeysOf(const QString& text)
+{
+    QStringList keys;
+    for (const QChar c : text)
+        keys << (c == QLatin1Char(' ') ? QStringLiteral("space") : c == QLatin1Char('\n') ? QStringLiteral("Linefeed")
+                                                                                          : QString(c));
+    return keys;
+}
+
+void Expect(const TBoxRound& r, const QStringList& otherShouldGet)
+{
+    SCOPED_TRACE(r.Note.toStdString());
+    ASSERT_TRUE(r.Shown) << "the program showed no box";
+    EXPECT_TRUE(r.StillShown) << "a key typed elsewhere answered the box";
+    EXPECT_EQ(r.OtherGot.join(QLatin1Char(' ')).toStdString(), otherShouldGet.join(QLatin1Char(' ')).toStdString())
+        << "the keys typed elsewhere did not all reach where they were typed";
+    EXPECT_EQ(r.FormGot.toStdString(), "") << "keys typed elsewhere reached the main form";
+    EXPECT_EQ(r.DesktopAfter, r.DesktopBefore) << "the desktop shown changed by itself";
+    EXPECT_TRUE(r.TookKeyboard) << "back at the program, the box did not have the keyboard";
+    EXPECT_TRUE(r.AnsweredByReturn && r.Answer == mrYes) << "Return did not answer the box (answer " << r.Answer << ")";
+}
+
+}  // namespace
+
+// The program on one virtual desktop asks a question by itself (the end of a
+// scan) while the person types on another: in another program there, then on
+// an empty desktop. The box waits on the program's desktop, no key typed
+// elsewhere answers it or reaches the program, the desktop shown stays; back
+// by the manager's desktop key, the box has the keyboard and Return answers
+// it. With no window manager and the keyboard following the pointer (over the
+// other program), the same; a click on the main window brings the box
+// forward.
+TEST_P(ABoxWhileThePersonIsElsewhere, TakesNoKeyTypedThereAndReturnAnswersItOnceThePersonIsBack)
+{
+    TTypingForm main = MakeTypingForm(QStringLiteral("A box while elsewhere: main"), Rect(40, 80, 440, 380));
+    TCustomForm* savedMain = Application()->MainForm();
+    Application()->SetMainForm(main.Form.get());
+    main.Form->Show();
+    ASSERT_TRUE(ScreenReadBack::Shown(main.Form.get()));
+    const WId mainId = main.Form->HostWidget()->winId();
+    Xdotool({GetParam().Program ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"),
+             QString::number(mainId)});
+    ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(mainId); })) << "the main window did not get the keyboard";
+    main.Edit->SetFocus();
+    const QString before = QStringLiteral("typed before the box ");
+    const QString after = QStringLiteral("and while it shows\nthe keys stay here ");
+    const QStringList typed = KeysOf(before + after);
+    TOtherProgram other;
+
+    if (const TDesktopKeys* keys = DesktopKeysOf(GetParam().Name)) {
+        const long own = XWindows::DesktopOf(mainId);
+        ASSERT_GE(own, 0) << "the manager keeps the main window on no desktop";
+        // The other program starts on the desktop of its own.
+        Xdotool({QStringLiteral("key"), QLatin1String(keys->Other)});
+        ASSERT_TRUE(PumpUntil([&] { return XWindows::CurrentDesktop() != own; })) << "the desktop key did nothing";
+        ASSERT_TRUE(other.Start(QRect(300, 200, 700, 500))) << "xev did not show";
+        const auto backByTheKey = [&] { Xdotool({QStringLiteral("key"), QLatin1String(keys->Own)}); };
+        {
+            SCOPED_TRACE("typing into another program on another desktop");
+            Xdotool({QStringLiteral("windowactivate"), QString::number(other.Id)});
+            ASSERT_TRUE(PumpUntil([&] { return other.HasKeyboard(); })) << "xev did not get the keyboard";
+            PumpFor(300);
+            const TBoxRound r = Round(main, other, before, after, backByTheKey);
+            Expect(r, typed);
+            EXPECT_EQ(r.BoxDesktop, own) << "the box is not on the program's desktop";
+        }
+        {
+            SCOPED_TRACE("typing on an empty desktop");
+            Xdotool({QStringLiteral("key"), QLatin1String(keys->Empty)});
+            ASSERT_TRUE(PumpUntil([&] {
+                const long d = XWindows::CurrentDesktop();
+                return d != own && !Viewable(other.Id) && !Viewable(mainId);
+            })) << "the desktop key did nothing";
+            PumpFor(300);
+            const TBoxRound r = Round(main, other, before, after, backByTheKey);
+            Expect(r, {});
+            EXPECT_EQ(r.BoxDesktop, own) << "the box is not on the program's desktop";
+        }
+    } else {
+        SCOPED_TRACE("the keyboard following the pointer, over another program");
+        ASSERT_TRUE(other.Start(QRect(620, 150, 600, 500))) << "xev did not show";
+        const QRect theirs = PlaceOf(other.Id);
+        Xdotool({QStringLiteral("mousemove"), QString::number(theirs.center().x()),
+                 QString::number(theirs.center().y())});
+        XWindows::FocusFollowsPointer();
+        PumpFor(300);
+        const TBoxRound r = Round(main, other, before, after, [&] {
+            // Back at the program: a click on its main window.
+            ClickAt(OnScreen(main.Form.get(), Point(300, 200)));
+        });
+        Expect(r, typed);
+    }
+    main.Form->Hide();
+    Application()->SetMainForm(savedMain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, ABoxWhileThePersonIsElsewhere,
+                         ::testing::Values(ManagerNamed("i3"), ManagerNamed("fluxbox"), ManagerNamed("none")),
                          ManagerCaseName);

@@ -66,6 +66,28 @@ void SendClientMessage(Window to, long mask, Window window, const char* type, st
     XFlush(d);
 }
 
+// A 32-bit CARDINAL property of `window`; -1 when it has none.
+long CardinalOf(Window window, const char* name)
+{
+    Display* d = Server();
+    if (!d)
+        return -1;
+    TErrorsIgnored guard;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long value = -1;
+    if (XGetWindowProperty(d, window, XInternAtom(d, name, False), 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        if (type == XA_CARDINAL && format == 32 && count == 1)
+            value = long(*reinterpret_cast<const unsigned long*>(data));
+        XFree(data);
+    }
+    return value;
+}
+
 long AtomOf(const char* name)
 {
     Display* d = Server();
@@ -177,6 +199,24 @@ void AskMaximised(unsigned long window)
 void AskClosed(unsigned long window)
 {
     SendClientMessage(window, NoEventMask, window, "WM_PROTOCOLS", {AtomOf("WM_DELETE_WINDOW"), CurrentTime});
+}
+
+long CurrentDesktop()
+{
+    Display* d = Server();
+    return d ? CardinalOf(DefaultRootWindow(d), "_NET_CURRENT_DESKTOP") : -1;
+}
+
+long DesktopOf(unsigned long window) { return CardinalOf(window, "_NET_WM_DESKTOP"); }
+
+void FocusFollowsPointer()
+{
+    Display* d = Server();
+    if (!d)
+        return;
+    TErrorsIgnored guard;
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XFlush(d);
 }
 
 long UnreadOnSockets()

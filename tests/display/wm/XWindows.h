@@ -37,6 +37,15 @@ void AskMaximised(unsigned long window);
 // Asks the window's program to close it (WM_DELETE_WINDOW), as a window
 // manager's close box or a person's tool does.
 void AskClosed(unsigned long window);
+// The virtual desktop the window manager shows (_NET_CURRENT_DESKTOP); -1
+// when it names none.
+long CurrentDesktop();
+// The virtual desktop the window manager keeps `window` on (its
+// _NET_WM_DESKTOP); -1 when it names none.
+long DesktopOf(unsigned long window);
+// The keyboard follows the pointer: the focus set to PointerRoot, as a
+// server without a window manager may have it.
+void FocusFollowsPointer();
 // How many bytes wait, unread, on the sockets this process holds open (its
 // connections to the X server among them).
 long UnreadOnSockets();
