@@ -1,5 +1,7 @@
 #include "platform/controls/CompositorSizes.h"
 
+#include "platform/controls/X11Focus.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,6 +12,7 @@
 
 namespace {
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 // The screen a window at `r` (screen coordinates) shows on: the one under
 // its middle, else the widget's own, else the primary one. None headless:
@@ -32,6 +35,13 @@ QMargins FrameOf(const QWidget* w, const QMargins& guess) {
     return !m.isNull() ? m : !told.isNull() ? told : guess;
 }
 
+// The frame a window is fitted into its work area by: FrameOf's, except on
+// an X server where no window manager runs, which frames no window.
+QMargins FitFrame(const QWidget* w, const QMargins& guess) {
+    if (OnX11() && !X11WindowManagerRuns()) return QMargins();
+    return FrameOf(w, guess);
+}
+
 // The largest client area a window with the frame `m` has within `work`.
 QSize Room(const QRect& work, const QMargins& m) {
     return QSize(std::max(1, work.width() - m.left() - m.right()), std::max(1, work.height() - m.top() - m.bottom()));
@@ -42,7 +52,7 @@ QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame
     const QScreen* screen = ScreenOf(w, asked);
     if (!screen) return asked;
     const QRect work = screen->availableGeometry();
-    const QMargins m = FrameOf(w, frame);
+    const QMargins m = FitFrame(w, frame);
     const QSize size = asked.size().boundedTo(Room(work, m));
     if (size == asked.size() && (!resized || work.contains(asked.marginsAdded(m)))) return asked;
     if (OnWayland()) return QRect(asked.topLeft(), size);
@@ -53,11 +63,6 @@ QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame
     const int x = std::clamp(asked.x(), left, std::max(left, work.right() + 1 - m.right() - size.width()));
     const int y = std::clamp(asked.y(), top, std::max(top, work.bottom() + 1 - m.bottom() - size.height()));
     return QRect(QPoint(x, y), size);
-}
-
-bool InWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame) {
-    const QScreen* screen = ScreenOf(w, asked);
-    return !screen || screen->availableGeometry().contains(asked.marginsAdded(frame));
 }
 
 bool BoundedTries::Take() {

@@ -25,7 +25,9 @@ class QWindow;
 // The place and size the top-level window `w` shows at, asked for at
 // `asked` (its client area, in screen coordinates): within the work area of
 // the screen it is on (QScreen::availableGeometry), its frame taken as the
-// window system tells it or, before it tells it, as `frame`. A direction in
+// window system tells it or, before it tells it, as the window system told
+// it for a window before, else as `frame` (none on an X server without a
+// window manager). A direction in
 // which the window with its frame is larger than the work area takes the
 // work area's size less the frame; such a window is then also moved within
 // the work area, and so is one `resized` (a size the program changes) whose
@@ -33,9 +35,6 @@ class QWindow;
 // compositor places top-level windows. Any other window is answered as
 // asked (a form the program moves partly off the screen stays there).
 QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame, bool resized = false);
-// Whether the window `w` asked for at `asked`, with the frame `frame`
-// around it, lies within the work area of its screen.
-bool InWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame);
 
 // On Wayland: the top-level window takes the sizes the compositor gives it
 // within its smallest size (it has no largest), and one whose size is fixed

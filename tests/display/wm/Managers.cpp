@@ -93,10 +93,16 @@ const TManager kManagers[] = {
 };
 
 // Managers a person may run the same tests under by hand, named in
-// KAL_MORE_WINDOW_MANAGERS (blank-separated); scripts/install-deps does not
-// install them.
+// KAL_MORE_WINDOW_MANAGERS (blank-separated), and those a suite names for
+// itself (ManagerNamed); scripts/install-deps installs fluxbox and openbox
+// of them.
 const TManager kMoreManagers[] = {
+    // Its toolbar keeps the screen's foot for itself (a strut).
     {"fluxbox", "fluxbox", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, ""},
+    // Margins along every edge of the screen that no window covers: a work
+    // area smaller than the screen on all four sides.
+    {"openboxWithMargins", "openbox",
+     {"_NET_SUPPORTING_WM_CHECK(", "_NET_WORKAREA(", "_NET_CLIENT_LIST_STACKING("}, ""},
     {"metacity", "metacity", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, "alt+F10"},
 };
 
@@ -144,8 +150,17 @@ QStringList ArgumentsOf(const TManager& m, const QString& dir, QProcessEnvironme
 {
     const QString name = QLatin1String(m.Name);
     QStringList args;
-    if (name == QLatin1String("openbox"))
+    if (name == QLatin1String("openbox") || name == QLatin1String("openboxWithMargins"))
         args << QStringLiteral("--sm-disable");
+    if (name == QLatin1String("openboxWithMargins")) {
+        QFile f(dir + QStringLiteral("/rc.xml"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                    "  <margins><top>17</top><bottom>31</bottom><left>13</left><right>23</right></margins>\n"
+                    "</openbox_config>\n");
+        args << QStringLiteral("--config-file") << f.fileName();
+    }
     if (name == QLatin1String("i3")) {
         QFile f(dir + QStringLiteral("/i3.conf"));
         if (f.open(QIODevice::WriteOnly))
@@ -231,6 +246,9 @@ QString UseManager(const TManager& m)
 const TManager& ManagerNamed(const char* name)
 {
     for (const TManager& m : kManagers)
+        if (qstrcmp(m.Name, name) == 0)
+            return m;
+    for (const TManager& m : kMoreManagers)
         if (qstrcmp(m.Name, name) == 0)
             return m;
     return kManagers[0];
