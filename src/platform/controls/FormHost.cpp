@@ -227,6 +227,10 @@ public:
     // form's own): it is sized and placed again once framed
     // (StayWithinWorkArea).
     bool PlaceWhenFramed = false;
+    // Until then, the size the program asked for such a window and the size
+    // the fit gave it: a width or height asked again that is the fitted one
+    // is the fit's, not the program's.
+    QSize Unfitted, Fitted;
 
 private:
     // The window was placed or sized (by the window manager, by a person, or
@@ -269,15 +273,16 @@ private:
     // An X11 window sized and placed to fit its screen's work area by a
     // frame not its own fits it by its own once the window manager has
     // framed it (the window system does not tell the frame before; whatever
-    // the manager or a person does to the window later is theirs): the
-    // form's own size in each direction in which the window with that frame
-    // fits, the work area less the frame in the other, within the work area.
+    // the manager or a person does to the window later is theirs): the size
+    // the program asked for (a fixed-size form's own) in each direction in
+    // which the window with that frame fits, the work area less the frame in
+    // the other, within the work area.
     void StayWithinWorkArea() {
         // A maximised or full-screen window has the size the manager gave.
         if (!isWindow() || !OnX11() || ShownAsPopup(FForm) || SizedBySystem(this)) return;
         const QRect g = geometry();
         const TSize own = FForm->OwnAreaSize();
-        const QRect asked(g.topLeft(), QSize(std::max(1, own.cx), std::max(1, own.cy)));
+        const QRect asked(g.topLeft(), Unfitted.isValid() ? Unfitted : QSize(std::max(1, own.cx), std::max(1, own.cy)));
         const QRect within = WithinWorkArea(this, asked, FrameGuess(FForm), true);
         if (within == g) return;
         if (minimumSize() == maximumSize()) setFixedSize(within.size());
@@ -533,7 +538,12 @@ void TFormHost::SyncGeometry() {
     if (!w->PlacedByParent) {
         // A window about to show on X11 is sized and placed again by its own
         // frame.
-        if (topLevel && !w->isVisible() && OnX11()) w->PlaceWhenFramed = true;
+        if (topLevel && OnX11() && (!w->isVisible() || w->PlaceWhenFramed)) {
+            if (size.width() != w->Fitted.width()) w->Unfitted.setWidth(size.width());
+            if (size.height() != w->Fitted.height()) w->Unfitted.setHeight(size.height());
+            w->Fitted = within.size();
+            w->PlaceWhenFramed = true;
+        }
         w->setGeometry(FImpl->Asked);
         if (topLevel) w->FollowNow();
         return;
