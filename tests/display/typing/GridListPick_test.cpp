@@ -19,7 +19,6 @@
 #include "mbus/UMeter_Bus.h"
 #include "platform/controls/StdCtrls.h"
 #include "project/ProjectFiles.h"
-#include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -31,6 +30,9 @@
 namespace {
 
 using DisplayKit::PumpUntil;
+
+// A text as failed expectations show it.
+std::string S(const QString& s) { return s.toStdString(); }
 
 // Far beyond what a busy machine takes to show or close a list.
 constexpr int Settles_Ms = 10000;
@@ -106,7 +108,7 @@ protected:
         PersonClicks(list, r.Left + 10, (r.Top + r.Bottom) / 2);
         ASSERT_TRUE(PumpUntil([cb] { return !cb->DroppedDown(); }, Settles_Ms))
             << "the click on the item left the list open";
-        EXPECT_EQ(cb->Text(), cb->Items()->Strings(item)) << "the editor does not show the item clicked";
+        EXPECT_EQ(S(cb->Text()), S(cb->Items()->Strings(item))) << "the editor does not show the item clicked";
     }
     // The list editor of (col, row) opened as a person opens it: a click on
     // the cell makes it current, a second one opens its editor. Then an item
@@ -174,16 +176,16 @@ TEST_F(GridListPick, TheModbusTcpStartBitPickedByMouseAndTheMnemonicTypedAfterIt
             else
                 ClickCell(g, c.Col, 1);
         }
-        ASSERT_EQ(f->Cell(1, TW_Type, 1), QStringLiteral("Coil Status"));
-        ASSERT_EQ(f->Cell(1, TW_Position, 1), QStringLiteral("200"));
+        ASSERT_EQ(S(f->Cell(1, TW_Type, 1)), "Coil Status");
+        ASSERT_EQ(S(f->Cell(1, TW_Position, 1)), "200");
         // Away from the Start Bit first, so that its first click makes it
         // the current cell.
         ClickCell(g, TW_Mnemonic, 1);
         ASSERT_NO_FATAL_FAILURE(PickInCell(g, TW_Bit, 1, &picked));
-        EXPECT_EQ(picked, QStringLiteral("2"));
-        EXPECT_EQ(f->Cell(1, TW_Bit, 1), picked) << "the pick after Return";
+        EXPECT_EQ(S(picked), "2");
+        EXPECT_EQ(S(f->Cell(1, TW_Bit, 1)), S(picked)) << "the pick after Return";
         TypeInCell(g, TW_Mnemonic, 1, QStringLiteral("W1"));
-        EXPECT_EQ(f->Cell(1, TW_Mnemonic, 1), QStringLiteral("W1"));
+        EXPECT_EQ(S(f->Cell(1, TW_Mnemonic, 1)), "W1");
         ClickIn(f->Btn_OK);
     });
     f->ShowModal();
@@ -191,10 +193,10 @@ TEST_F(GridListPick, TheModbusTcpStartBitPickedByMouseAndTheMnemonicTypedAfterIt
     const auto rows = RowsOf(File_ModbusTCPM_SetAccess, ProjectFiles::ModbusXml::List_Write);
     ASSERT_EQ(rows.size(), 1u);
     std::map<QString, QString> row = rows[0];
-    EXPECT_EQ(row[QStringLiteral("Bit")], QStringLiteral("2"));
-    EXPECT_EQ(row[QStringLiteral("Mnemonic")], QStringLiteral("W1"));
-    EXPECT_EQ(row[QStringLiteral("IP_Address")], QStringLiteral("127.0.0.2"));
-    EXPECT_EQ(row[QStringLiteral("Position")], QStringLiteral("200"));
+    EXPECT_EQ(S(row[QStringLiteral("Bit")]), "2");
+    EXPECT_EQ(S(row[QStringLiteral("Mnemonic")]), "W1");
+    EXPECT_EQ(S(row[QStringLiteral("IP_Address")]), "127.0.0.2");
+    EXPECT_EQ(S(row[QStringLiteral("Position")]), "200");
 }
 
 // Every editor whose grid has in-cell lists: an item other than the one the
@@ -249,11 +251,11 @@ TEST_F(GridListPick, APickByMouseFromEveryEditorsInCellListAndTheCellTypedAfterI
         bool above = false;
         ASSERT_NO_FATAL_FAILURE(PickInCell(g, c.ListCol, 1, &picked, &above));
         EXPECT_EQ(above, c.NearTheBottom) << "the list opened " << (above ? "above" : "under") << " its cell";
-        EXPECT_NE(picked, before);
-        EXPECT_EQ(f->Cell(c.ListCol, 1), picked) << "the pick after Return";
+        EXPECT_NE(S(picked), S(before));
+        EXPECT_EQ(S(f->Cell(c.ListCol, 1)), S(picked)) << "the pick after Return";
         TypeInCell(g, c.TextCol, 1, QString::fromLatin1(c.Text));
-        EXPECT_EQ(f->Cell(c.TextCol, 1), QString::fromLatin1(c.Text));
-        EXPECT_EQ(f->Cell(c.ListCol, 1), picked) << "the pick after the next cell was typed";
+        EXPECT_EQ(S(f->Cell(c.TextCol, 1)), c.Text);
+        EXPECT_EQ(S(f->Cell(c.ListCol, 1)), S(picked)) << "the pick after the next cell was typed";
         f->Hide();
         Pump(200);
         Model_Code = Saved_Model;
@@ -270,7 +272,7 @@ TEST_F(GridListPick, APickByMouseFromEveryEditorsInCellListAndTheCellTypedAfterI
     EXPECT_EQ(swap->ItemIndex(), item);
     ClickIn(d->E_New_Node_Desc);
     Type(QStringLiteral("Meter 7"), 20);
-    EXPECT_EQ(d->E_New_Node_Desc->Text(), QStringLiteral("Meter 7"));
+    EXPECT_EQ(S(d->E_New_Node_Desc->Text()), "Meter 7");
     EXPECT_EQ(swap->ItemIndex(), item) << "the pick after the edit was typed";
     d->Hide();
     if (FMeter_Bus == d)
