@@ -772,6 +772,7 @@ TEST_F(UnderMutterOnASmallScreen, FormsComeBackFromAMaximiseAtTheirFittedSize)
 // The window's keeper alone, without a form that hands its size to the
 // window once it is back from a maximise: a toolkit window of fixed size
 // larger than the output, which the keeper follows from before it shows.
+// A size the person gives it by mutter's resize keys stands.
 TEST_F(UnderMutterOnASmallScreen, AWindowLargerThanTheOutputComesBackFromAMaximiseAtItsFittedSize)
 {
     const qint64 mark = TraceEnd();
@@ -784,6 +785,28 @@ TEST_F(UnderMutterOnASmallScreen, AWindowLargerThanTheOutputComesBackFromAMaximi
     w.show();
     ComesBackFromAMaximiseAtItsFittedSize(
         &w, own, [&] { return w.windowHandle()->isExposed() && w.size() != own; }, mark);
+    // Made smaller than that by mutter's resize keys (the person's own
+    // size): the window keeps the size the keys ended at.
+    SCOPED_TRACE("made smaller by mutter's resize keys");
+    const auto ids = ToplevelIds(w.windowTitle());
+    ASSERT_TRUE(ids);
+    const qint64 before = TraceEnd();
+    ASSERT_TRUE(PressKeys({QStringLiteral("alt+F8")}));
+    Pump(kPaceMs);
+    // The first arrow picks the edge (the bottom, the right) and moves it out.
+    for (const char* key : {"Down", "Up", "Up", "Up", "Right", "Left", "Left", "Left", "Return"}) {
+        ASSERT_TRUE(PressCompositorKeys({QString::fromLatin1(key)}));
+        Pump(kPaceMs);
+    }
+    ComeToRest(&w, before, *ids);
+    const TSizes s = SizesSince(before, *ids);
+    std::cout << "[ sizes    ] alt+F8: " << s.Text.toStdString() << std::endl;
+    const QSize fitted = FittedClient(&w, own);
+    EXPECT_TRUE(w.width() < fitted.width() && w.height() < fitted.height())
+        << "the window's client area is " << SizeText(w.size()).toStdString() << ", its fitted size "
+        << SizeText(fitted).toStdString() << ": " << s.Text.toStdString();
+    EXPECT_EQ(SizeText(s.LastAnswer).toStdString(), SizeText(s.LastNamed).toStdString())
+        << "the window does not keep the size the keys ended at: " << s.Text.toStdString();
 }
 
 // -- a larger scale --------------------------------------------------------------
