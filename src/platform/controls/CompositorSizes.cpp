@@ -134,22 +134,34 @@ QSize CompositorSizeKeeper::Least() const {
 }
 
 // What a normal size is never left below: the window's own size in each
-// direction in which the window with its frame fits its screen's work area,
-// nothing in one in which it does not. Nothing while the window is hidden:
-// the size the program gives it within the screen, its frame guessed, stands
-// (the caption the toolkit draws is known once it shows).
-QSize CompositorSizeKeeper::Kept() const {
+// direction in which the window with its frame fits its screen's work area;
+// in one in which it does not, the room the work area has for it (the size
+// it was fitted to), unless the size is the person's own (`ByThePerson`),
+// which stands there. Nothing while the window is hidden: the size the
+// program gives it within the screen, its frame guessed, stands (the caption
+// the toolkit draws is known once it shows).
+QSize CompositorSizeKeeper::Kept(bool byThePerson) const {
     const QScreen* screen = FWidget->screen();
     if (!FWidget->isVisible()) return QSize(0, 0);
     if (!screen || !FOwn.isValid()) return FOwn;
     const QSize room = Room(screen->availableGeometry(), FrameOf(FWidget, QMargins()));
-    return QSize(FOwn.width() <= room.width() ? FOwn.width() : 0, FOwn.height() <= room.height() ? FOwn.height() : 0);
+    const QSize beyond = byThePerson ? QSize(0, 0) : room;
+    return QSize(FOwn.width() <= room.width() ? FOwn.width() : beyond.width(),
+                 FOwn.height() <= room.height() ? FOwn.height() : beyond.height());
 }
 
-bool CompositorSizeKeeper::Smaller(const QSize& s) const {
-    const QSize kept = Kept();
+bool CompositorSizeKeeper::Smaller(const QSize& s, bool byThePerson) const {
+    const QSize kept = Kept(byThePerson);
     return s.width() < kept.width() || s.height() < kept.height();
 }
+
+// A compositor that sizes a window by the person's hand (a drag of the
+// frame, its resize keys) holds the keyboard from the program while it does
+// (mutter takes it for the whole operation): a normal size named while no
+// window of the program has the keyboard is the person's. Anything else (the
+// way back from a maximise or full screen, a tile, a size the compositor
+// chooses of its own) comes while the program keeps it.
+bool CompositorSizeKeeper::ByThePerson() { return QGuiApplication::focusWindow() == nullptr; }
 
 // Whether `s` is the whole of the screen's work area (less the window's
 // frame) named a dialog (a window kept over another): what a kiosk names a
@@ -204,12 +216,16 @@ bool CompositorSizeKeeper::eventFilter(QObject* o, QEvent* e) {
         FLarge = size;
         return false;
     }
-    if (FAway && Back()) EndAway();
+    // The first normal size after a maximise or full screen is never the
+    // person's, whoever holds the keyboard.
+    const bool back = FAway && Back();
+    if (back) EndAway();
+    const bool byThePerson = !back && ByThePerson();
     // A normal size no smaller than what the window keeps (a tile, a drag of
     // the frame, a resize by keys, a kiosk's screen) is the compositor's to
     // give: the window keeps it, the form at its top left, until the
     // compositor names another.
-    if (!FAway && (Smaller(size) || WholeScreen(size))) AnswerAtOwnSize(size);
+    if (!FAway && (Smaller(size, byThePerson) || WholeScreen(size))) AnswerAtOwnSize(size, byThePerson);
     return false;
 }
 
@@ -238,7 +254,7 @@ void CompositorSizeKeeper::AskNormal() {
     if (!FWatched || !FAway) return;
     if (Back()) {
         EndAway();
-        if (Smaller(FWidget->size()) || WholeScreen(FWidget->size())) AnswerAtOwnSize(FWidget->size());
+        if (Smaller(FWidget->size(), false) || WholeScreen(FWidget->size())) AnswerAtOwnSize(FWidget->size(), false);
         return;
     }
     // Asked too often in this spell: the window keeps the compositor's size,
@@ -264,10 +280,10 @@ void CompositorSizeKeeper::EndAway() {
 // screen is answered at the window's own size within the screen. A
 // compositor that names such a size again and again is answered a few times
 // in a spell only.
-void CompositorSizeKeeper::AnswerAtOwnSize(const QSize& named) {
+void CompositorSizeKeeper::AnswerAtOwnSize(const QSize& named, bool byThePerson) {
     if (!FSmallerAnswers.Take()) return;
     FAnswering = true;
-    FWidget->resize(WholeScreen(named) ? WithinScreen() : named.expandedTo(Kept()));
+    FWidget->resize(WholeScreen(named) ? WithinScreen() : named.expandedTo(Kept(byThePerson)));
     FAnswering = false;
 }
 

@@ -714,7 +714,7 @@ TEST(PressesOnTheServer, AreNotKeptForTheProgramOnceTheKeyboardWatchEnded)
     clicks.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("500"),
                                              QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("300"),
                                              QStringLiteral("--delay"), QStringLiteral("1"), QStringLiteral("1")});
-    ASSERT_TRUE(clicks.waitForFinished(20000));
+    ASSERT_TRUE(clicks.waitForFinished(int(KalTest::UnderLoad(120000))));
     DisplayKit::PumpFor(300);
     const long after = XWindows::UnreadOnSockets();
     EXPECT_LT(after - before, 1000) << "unread on the program's sockets after 300 clicks on the desktop: " << before

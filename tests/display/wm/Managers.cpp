@@ -31,7 +31,7 @@ QString RunTool(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(10000))
+    if (!p.waitForFinished(int(KalTest::UnderLoad(60000))))
         return QString();
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
@@ -200,7 +200,7 @@ QString UseManager(const TManager& m)
     wm.setProcessChannelMode(QProcess::MergedChannels);
     wm.setStandardInputFile(QProcess::nullDevice());
     wm.start(QLatin1String(m.Program), args);
-    const bool up = wm.waitForStarted(5000) && PumpUntil([&]() -> bool {
+    const bool up = wm.waitForStarted(int(KalTest::UnderLoad(30000))) && PumpUntil([&]() -> bool {
         if (wm.state() != QProcess::Running)
             return true;
         const QString root = RunTool(QStringLiteral("xprop"), {QStringLiteral("-root")});
