@@ -570,9 +570,7 @@ void PressThrough(TCustomForm* form, const QPointF& pos, TControl* c, TMouseButt
     TControl* under = HitTest(form, pos, local);
     MouseDown(under, b, local.X, local.Y, shift);
 }
-}  // namespace
 
-namespace {
 // The buttons the program counts down that are not among `held` are counted
 // up: their release went elsewhere.
 void CountUpButtonsNotHeld(Qt::MouseButtons held) {
