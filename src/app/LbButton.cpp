@@ -425,14 +425,12 @@ void TLbButton::CMEnabledChanged(TMessage& M) {
     Invalidate();
 }
 
-void TLbButton::WndProc(TMessage& M) {
-    // The press was taken away (the form hid, a modal form opened): no click
-    // is left pending for a later release or key.
-    if (M.Msg == WM_CANCELMODE && bDown) {
+void TLbButton::CancelMouseHold() {
+    if (bDown) {
         bDown = false;
         Invalidate();
     }
-    TCustomControl::WndProc(M);
+    TCustomControl::CancelMouseHold();
 }
 
 void TLbButton::WMSetFocus(TMessage& M) {

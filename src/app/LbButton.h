@@ -103,7 +103,10 @@ protected:
     void CMDialogKey(TMessage& M) override;
     void CMDialogChar(TMessage& M) override;
     void CMEnabledChanged(TMessage& M) override;
-    void WndProc(TMessage& M) override;
+    // The press was taken away (the form hid, a modal form opened, another
+    // control took the mouse): no click is left pending for a later release
+    // or key.
+    void CancelMouseHold() override;
     void WMSetFocus(TMessage& M) override;
     void WMKillFocus(TMessage& M) override;
     void ActionChange(TObject* Sender, bool CheckDefaults) override;

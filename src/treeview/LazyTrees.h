@@ -1445,6 +1445,9 @@ protected:
     virtual bool FireDragAllowed(PLazyNode Node, TColumnIndex Column);
     void ApplyClickSelection(PLazyNode LastFocused, PLazyNode NewNode, bool AutoDrag, TShiftState ShiftState);
     void MouseMove(TShiftState Shift, int X, int Y) override;
+    // A band, a drag about to start, a node's height tracked or a check box
+    // pressed end where they stand: nothing toggled, cleared or checked.
+    void CancelMouseHold() override;
     void WMLButtonDown(TMessage& M) override;
     void WMLButtonUp(TMessage& M) override;
     void WMLButtonDblClk(TMessage& M) override;

@@ -279,6 +279,18 @@ bool TLTHeader::HandleHeaderMessage(TMessage& M) {
         if (M.WParam == VK_ESCAPE) return HeaderCancel(M);
         return false;
     case WM_KILLFOCUS: HeaderCancel(M); return false;
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+        // The mouse taken away (the mouse given to another control, not let
+        // go by the tree itself): a drag or a sizing ends where it stands,
+        // a pressed section comes up unclicked.
+        if (M.Msg == WM_CAPTURECHANGED && !M.LParam) return false;
+        HeaderCancel(M);
+        LeaveTrackingStates();
+        if (FColumns->FDownIndex != NoColumn) Invalidate(nullptr);
+        FColumns->FDownIndex = FColumns->FClickIndex = NoColumn;
+        FColumns->FCheckBoxHit = false;
+        return false;
     default: return false;
     }
 }

@@ -65,12 +65,22 @@ void TBaseLazyTree::InputTimer(unsigned ID) {
 }
 
 void TBaseLazyTree::WMCancelMode(TMessage& M) {
-    for (unsigned id : {ExpandTimer, EditTimer, HeaderTimer, ScrollTimer, SearchTimer, ThemeChangedTimer})
-        KillTreeTimer(id);
+    // What the mouse was doing ends in CancelMouseHold (through the base).
+    for (unsigned id : {ExpandTimer, EditTimer, HeaderTimer, SearchTimer, ThemeChangedTimer}) KillTreeTimer(id);
     ResetIncrementalSearch();
-    SwitchStates({}, {tsClearPending, tsDrawSelPending, tsDrawSelecting, tsEditPending, tsIncrementalSearching,
-                      tsOLEDragPending, tsVCLDragPending});
+    SwitchStates({}, {tsEditPending, tsIncrementalSearching});
     TCustomControl::WndProc(M);
+}
+
+void TBaseLazyTree::CancelMouseHold() {
+    KillTreeTimer(ScrollTimer);
+    if (FStates.ContainsAny({tsDrawSelPending, tsDrawSelecting})) Invalidate();
+    if (FStates.Contains(tsMouseCheckPending)) ReleaseCheckBox(false);
+    SwitchStates({}, {tsLeftButtonDown, tsMiddleButtonDown, tsRightButtonDown, tsClearPending, tsDrawSelPending,
+                      tsDrawSelecting, tsToggleFocusedSelection, tsMouseCheckPending, tsNodeHeightTracking,
+                      tsNodeHeightTrackPending, tsOLEDragPending, tsVCLDragPending, tsScrolling, tsScrollPending});
+    EndWheelPanning();
+    TCustomControl::CancelMouseHold();
 }
 
 void TBaseLazyTree::WMThemeChanged(TMessage&) {

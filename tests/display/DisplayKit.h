@@ -13,6 +13,8 @@
 #include "platform/controls/ScrollBars.h"
 #include "platform/core/DateTime.h"
 
+#include "support/MachineLoad.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -57,15 +59,16 @@ inline TDropDowns AddDropDowns(TForm* owner, int top, const QString& calcText)
 }
 
 // Runs the program's loop until `done` holds, for at most `ms` of real time
-// (the server needs real time to map, expose and show a window); answers
-// whether it came to hold.
+// on a quiet machine, stretched by the machine's load (the server needs real
+// time to map, expose and show a window, and takes longer on a busy
+// machine); answers whether it came to hold.
 template <class Done>
 bool PumpUntil(Done done, int ms = 3000)
 {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > ms)
+        if (t.elapsed() > KalTest::UnderLoad(ms))
             return false;
         Application()->ProcessMessages();
         QThread::msleep(5);
@@ -85,7 +88,12 @@ inline QMessageBox* ShownMessageBox()
 // Runs the program's loop for `ms` of real time.
 inline void PumpFor(int ms)
 {
-    PumpUntil([] { return false; }, ms);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() <= ms) {
+        Application()->ProcessMessages();
+        QThread::msleep(5);
+    }
 }
 
 // The KNX editor's last column brought into view by bars clicked through

@@ -5,6 +5,7 @@
 // pictures, their window-manager properties through xprop, and the grabs
 // kept as PNG files under the build folder for a person to look at.
 #include "platform/controls/Forms.h"
+#include "support/MachineLoad.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,12 +47,13 @@ inline void RunLoopFor(int ms)
     Application()->ProcessMessages();
 }
 
-// The form's window once the server shows it, or nullptr after a while.
+// The form's window once the server shows it, or nullptr after a while
+// (`timeoutMs` on a quiet machine, stretched by the machine's load).
 inline QWidget* Shown(TCustomForm* form, int timeoutMs = 5000)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < timeoutMs) {
+    while (t.elapsed() < KalTest::UnderLoad(timeoutMs)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QWidget* w = form->HostWidget();
         if (w && w->windowHandle() && w->windowHandle()->isExposed()) {
@@ -123,7 +125,7 @@ inline QString XProp(WId id, const QString& property)
 {
     QProcess p;
     p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), property});
-    if (!p.waitForFinished(10000))
+    if (!p.waitForFinished(int(KalTest::UnderLoad(60000))))
         return QString();
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
@@ -137,7 +139,7 @@ inline QRect XWindowPlace(QWidget* w)
 {
     QProcess p;
     p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())});
-    if (!p.waitForFinished(10000))
+    if (!p.waitForFinished(int(KalTest::UnderLoad(60000))))
         return QRect();
     int x = 0, y = 0, width = 0, height = 0, found = 0;
     for (const QString& line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {

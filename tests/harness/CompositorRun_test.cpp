@@ -1,6 +1,7 @@
 // The scripts that run a display test program under a compositor of their
 // own leave nothing of theirs running once the program's run ends: neither
 // the compositor nor anything it needed (its session bus).
+#include "support/MachineLoad.h"
 #include "support/SkipReport.h"
 
 #include <QDir>
@@ -53,8 +54,9 @@ TEST(CompositorRun, NothingOfTheCompositorsRunOutlivesTheProgram)
               {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24 -nolisten tcp"),
                QStringLiteral(KAL_TEST_DIR "/../../scripts/run-on-mutter"), QStringLiteral("/bin/sh"),
                QStringLiteral("-c"), QStringLiteral("printf %s \"$XDG_RUNTIME_DIR\" > '%1'").arg(told)});
-    ASSERT_TRUE(run.waitForStarted(10000));
-    ASSERT_TRUE(run.waitForFinished(120000)) << "the run did not end";
+    ASSERT_TRUE(run.waitForStarted(int(KalTest::UnderLoad(60000))));
+    const qint64 bound = KalTest::UnderLoad(300000);
+    ASSERT_TRUE(run.waitForFinished(int(bound))) << KalTest::BoundReached(QStringLiteral("the run"), bound).toStdString();
     const QString output = QString::fromLocal8Bit(run.readAll());
     if (run.exitCode() == KalTest::kSkippedExitCode)
         GTEST_SKIP() << qPrintable(output.trimmed());

@@ -1,6 +1,7 @@
 // How a test program reports cases that skipped: never as a plain pass. The
 // printing tests' program is run with the scheduler's client tools out of
 // reach, and this program's own probe cases are run in a child process.
+#include "support/MachineLoad.h"
 #include "support/SkipReport.h"
 
 #include <QDir>
@@ -37,10 +38,11 @@ TRun RunProgram(const QString& program, const QStringList& args, const QProcessE
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     TRun r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
+    const qint64 bound = KalTest::UnderLoad(300000);
+    if (!p.waitForStarted(int(KalTest::UnderLoad(60000))) || !p.waitForFinished(int(bound))) {
         p.kill();
         p.waitForFinished(5000);
-        r.Output = QStringLiteral("did not run: ") + p.errorString();
+        r.Output = QStringLiteral("did not run: ") + KalTest::BoundReached(program, bound);
         return r;
     }
     r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

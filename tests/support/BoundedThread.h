@@ -5,6 +5,8 @@
 // code regresses; here the wait ends at the limit, the failure is reported,
 // and the test program ends at once, since the thread still uses the test's
 // objects and can neither be joined nor left behind.
+#include "support/MachineLoad.h"
+
 #include <QElapsedTimer>
 
 #include <atomic>
@@ -40,19 +42,22 @@ public:
 
     bool Done() const { return *FDone; }
 
-    // Waits until the thread has ended, at most limitMs, running `pump`
-    // (the message loop, say) meanwhile when one is given.
+    // Waits until the thread has ended, at most limitMs on a quiet machine
+    // (stretched by the machine's load), running `pump` (the message loop,
+    // say) meanwhile when one is given.
     void Join(int limitMs, const char* what, const std::function<void()>& pump = {})
     {
+        const qint64 bound = UnderLoad(limitMs);
         QElapsedTimer t;
         t.start();
-        while (!*FDone && t.elapsed() < limitMs) {
+        while (!*FDone && t.elapsed() < bound) {
             if (pump)
                 pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         if (!*FDone) {
-            ADD_FAILURE() << what << " still runs after " << limitMs << " ms; the test program ends here";
+            ADD_FAILURE() << what << " still runs after " << bound
+                          << " ms (a bound against a hang, stretched by the machine's load); the test program ends here";
             std::fflush(stdout);
             std::fflush(stderr);
             std::_Exit(1);

@@ -1,12 +1,15 @@
 // Runs the poppler tools on a PDF file and parses what they print.
 #include "support/PdfReader.h"
 
+#include "support/MachineLoad.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -17,9 +20,10 @@ namespace KalTest {
 
 namespace {
 
-// Runs a tool to its end; its standard output, or a test failure and an
-// empty array.
-QByteArray Run(const QString& Tool, const QStringList& Args, bool* Ok = nullptr)
+// Runs a tool that reads the file `Input` to its end; its standard output,
+// or a test failure and an empty array. The tool's time grows with the file
+// and with the machine's load: the bound against a hang grows with both.
+QByteArray Run(const QString& Tool, const QStringList& Args, const QString& Input, bool* Ok = nullptr)
 {
     if (Ok)
         *Ok = false;
@@ -30,10 +34,13 @@ QByteArray Run(const QString& Tool, const QStringList& Args, bool* Ok = nullptr)
     }
     QProcess p;
     p.start(exe, Args);
-    if (!p.waitForStarted(10000) || !p.waitForFinished(60000)) {
-        ADD_FAILURE() << Tool.toStdString() << " did not run to its end";
+    const qint64 bound = BoundForFile(QFileInfo(Input).size());
+    if (!p.waitForStarted(int(UnderLoad(60000))) || !p.waitForFinished(int(bound))) {
+        ADD_FAILURE() << BoundReached(Tool + QStringLiteral(" reading a file of %1 bytes").arg(QFileInfo(Input).size()),
+                                      bound)
+                             .toStdString();
         p.kill();
-        p.waitForFinished(2000);
+        p.waitForFinished(-1);
         return {};
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -79,7 +86,7 @@ QVector<TPdfPage> ReadWordsAt(const QString& Path, double Scale, int Page, QVect
     if (Page > 0)
         args << QStringLiteral("-f") << QString::number(Page) << QStringLiteral("-l") << QString::number(Page);
     args << Path << QStringLiteral("-");
-    const QString out = QString::fromUtf8(Run(QStringLiteral("pdftotext"), args));
+    const QString out = QString::fromUtf8(Run(QStringLiteral("pdftotext"), args, Path));
     QVector<TPdfPage> pages;
     static const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
     static const QRegularExpression word(QStringLiteral(
@@ -144,7 +151,7 @@ QVector<TPdfPage> ReadPdfWords(const QString& Path)
 QVector<TPdfImage> ReadPdfImages(const QString& Path)
 {
     // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
-    const QString out = QString::fromUtf8(Run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Path}));
+    const QString out = QString::fromUtf8(Run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Path}, Path));
     QVector<TPdfImage> images;
     for (const QString& line : out.split(QLatin1Char('\n'))) {
         const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -173,7 +180,7 @@ QImage RenderPdfPage(const QString& Path, int Page, int Dpi)
          QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
          QStringLiteral("-aa"), QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no"),
          QStringLiteral("-singlefile"), Path, stem},
-        &ok);
+        Path, &ok);
     if (!ok)
         return {};
     QImage im(stem + QStringLiteral(".png"));
@@ -192,7 +199,7 @@ QVector<QImage> RenderPdfPages(const QString& Path, int Dpi, int Pages)
     if (Pages > 0)
         args << QStringLiteral("-l") << QString::number(Pages);
     // Portable grey maps: nothing to compress or inflate.
-    Run(QStringLiteral("pdftoppm"), args << Path << stem, &ok);
+    Run(QStringLiteral("pdftoppm"), args << Path << stem, Path, &ok);
     QVector<QImage> pages;
     if (!ok)
         return pages;

@@ -1,5 +1,6 @@
 #include "support/SweepChildren.h"
 
+#include "support/MachineLoad.h"
 #include "support/SkipReport.h"
 #include "support/ToolkitApp.h"
 
@@ -134,9 +135,11 @@ TSweepResult RunSweepChildren(const QString& program, TSweepConfig Config)
     TSweepResult result;
     const std::int64_t deadline = NowMs() + std::int64_t(Config.Seconds * 1000);
     const std::uint64_t end = Config.FirstSeed + Config.Seeds;
+    // The seeds before this one run whatever the time.
+    const std::uint64_t floorEnd = Config.FirstSeed + std::min(Config.MinSeeds, Config.Seeds);
     std::uint64_t next = Config.FirstSeed;
     const QByteArray path = program.toLocal8Bit();
-    while (next < end && NowMs() < deadline) {
+    while (next < end && (next < floorEnd || NowMs() < deadline)) {
         int fds[2];
         if (pipe(fds) != 0) {
             result.Trouble = "no pipe for a child";
@@ -158,6 +161,8 @@ TSweepResult RunSweepChildren(const QString& program, TSweepConfig Config)
             setenv(Var(Config.Prefix, "CHILD_END").constData(), QByteArray::number(qulonglong(end)).constData(), 1);
             setenv(Var(Config.Prefix, "CHILD_UNTIL").constData(), QByteArray::number(qlonglong(deadline)).constData(),
                    1);
+            setenv(Var(Config.Prefix, "CHILD_FLOOR_END").constData(),
+                   QByteArray::number(qulonglong(floorEnd)).constData(), 1);
             execl(path.constData(), path.constData(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -187,7 +192,7 @@ TSweepResult RunSweepChildren(const QString& program, TSweepConfig Config)
                 }
                 continue;
             }
-            if (quiet.elapsed() > qint64(Config.HangSeconds * 1000)) {
+            if (quiet.elapsed() > UnderLoad(qint64(Config.HangSeconds * 1000))) {
                 hung = true;
                 kill(pid, SIGKILL);
                 break;
@@ -214,7 +219,8 @@ TSweepResult RunSweepChildren(const QString& program, TSweepConfig Config)
         f.StepText = run.StepText;
         if (hung) {
             f.Kind = "hang";
-            f.Text = "no progress for " + std::to_string(int(Config.HangSeconds)) + " s";
+            f.Text = "no progress for " + std::to_string(int(Config.HangSeconds * LoadFactor())) +
+                     " s (a bound against a hang, stretched by the machine's load)";
         } else {
             f.Kind = "crash";
             f.Text = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
@@ -236,8 +242,9 @@ int RunSweepChild(const QByteArray& Prefix, const std::function<void(std::uint64
     const std::uint64_t first = EnvNumber(Var(Prefix, "CHILD_FIRST"), 1);
     const std::uint64_t end = EnvNumber(Var(Prefix, "CHILD_END"), first + 1);
     const std::int64_t until = std::int64_t(EnvNumber(Var(Prefix, "CHILD_UNTIL"), 0));
+    const std::uint64_t floorEnd = EnvNumber(Var(Prefix, "CHILD_FLOOR_END"), first);
     for (std::uint64_t seed = first; seed < end; ++seed) {
-        if (until > 0 && NowMs() >= until)
+        if (seed >= floorEnd && until > 0 && NowMs() >= until)
             break;
         RunSeed(seed);
         WriteLine("E " + std::to_string(seed));
@@ -267,10 +274,12 @@ void SweepFailed(const std::string& Kind, const std::string& Text) { WriteLine("
 
 void ExpectCleanSweep(const TSweepConfig& Config, std::uint64_t MinSeeds)
 {
-    const TSweepResult r = RunSweepChildren(QStringLiteral("/proc/self/exe"), Config);
-    ASSERT_TRUE(r.Trouble.empty()) << r.Trouble;
     const std::uint64_t asked = EnvNumber(Var(Config.Prefix, "SEEDS"), Config.Seeds);
     const std::uint64_t floor = std::min(asked, EnvNumber(Var(Config.Prefix, "MIN_SEEDS"), MinSeeds));
+    TSweepConfig config = Config;
+    config.MinSeeds = floor;
+    const TSweepResult r = RunSweepChildren(QStringLiteral("/proc/self/exe"), config);
+    ASSERT_TRUE(r.Trouble.empty()) << r.Trouble;
     // What the children told, in the test's output (a long run's many
     // repeats are cut short).
     std::size_t shown = 0;
@@ -288,8 +297,8 @@ void ExpectCleanSweep(const TSweepConfig& Config, std::uint64_t MinSeeds)
                 r.Findings.size(), r.Told.size());
     std::fflush(stdout);
     EXPECT_GE(r.SeedsRun, std::max<std::uint64_t>(floor, 1))
-        << "only " << r.SeedsRun << " seeds ran before the time was up (" << Config.Prefix.constData()
-        << "_SECONDS); the sweep needs at least " << floor;
+        << "only " << r.SeedsRun << " seeds ran; the sweep runs at least " << floor << " whatever the time ("
+        << Config.Prefix.constData() << "_MIN_SEEDS)";
     // A few of each kind in full, so that a crash is not lost among many
     // findings of another kind; the others are counted.
     std::map<std::string, int> kinds;

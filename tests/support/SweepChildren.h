@@ -35,7 +35,11 @@ struct TSweepConfig {
     std::uint64_t FirstSeed = 1;
     std::uint64_t Seeds = 1000;
     double Seconds = 45;
-    // A child that writes nothing for this long hangs.
+    // The first this many seeds run whatever the time: Seconds stops only
+    // the seeds past them.
+    std::uint64_t MinSeeds = 0;
+    // A child that writes nothing for this long (on a quiet machine,
+    // stretched by the machine's load) hangs.
     double HangSeconds = 30;
 };
 
@@ -86,10 +90,12 @@ void SweepFailed(const std::string& Kind, const std::string& Text);
 // In the test: runs the sweep in children of this program, prints how many
 // seeds and steps ran and every line the children told, and reports each
 // finding as a test failure (the first 5 of each kind in full, the others
-// counted by kind), with the line that runs its seed again. Fewer than
-// `MinSeeds` seeds run (<prefix>_MIN_SEEDS over it; never more than the
-// seeds asked for) is a failure too: a loaded machine must not pass a
-// sweep that hardly ran.
+// counted by kind), with the line that runs its seed again. The first
+// `MinSeeds` seeds (<prefix>_MIN_SEEDS over it; never more than the seeds
+// asked for) run whatever the time, so that a loaded machine neither passes
+// a sweep that hardly ran nor fails one for its own slowness; the time
+// limit stops only the seeds past them. Fewer run (a child that stopped
+// early) is a failure.
 void ExpectCleanSweep(const TSweepConfig& Config, std::uint64_t MinSeeds);
 
 // A number from the environment, or the fallback.

@@ -321,6 +321,16 @@ void TExGridButton::MouseMove(TShiftState Shift, int X, int Y)
     }
 }
 
+void TExGridButton::CancelMouseHold()
+{
+    if (FDragging) {
+        FDragging = false;
+        FState = FDown ? bsExclusive : bsUp;
+        Invalidate();
+    }
+    TGraphicControl::CancelMouseHold();
+}
+
 void TExGridButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TGraphicControl::MouseUp(Button, Shift, X, Y);
@@ -785,6 +795,17 @@ void TExCheckBox::MouseMove(TShiftState Shift, int X, int Y)
     TCustomControl::MouseMove(Shift, X, Y);
     if (MouseCapture())
         FDown = X >= 0 && X <= Width() && Y >= 0 && Y <= Height();
+}
+
+void TExCheckBox::CancelMouseHold()
+{
+    FPressed = false;
+    if (FDown) {
+        FDown = false;
+        const TRect strip = BoxStrip();
+        InvalidateClientRect(&strip);
+    }
+    TCustomControl::CancelMouseHold();
 }
 
 void TExCheckBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)

@@ -127,6 +127,8 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // The button comes up unclicked; a latched one stays latched.
+    void CancelMouseHold() override;
     void WndProc(TMessage& M) override;
     void CMMouseEnter(TMessage& M) override;
     void CMMouseLeave(TMessage& M) override;
@@ -203,6 +205,8 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // The box comes up unticked by the press.
+    void CancelMouseHold() override;
     void KeyDown(unsigned& Key, TShiftState Shift) override;
     void KeyUp(unsigned& Key, TShiftState Shift) override;
     void CMMouseEnter(TMessage& M) override;

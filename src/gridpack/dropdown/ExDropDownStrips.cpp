@@ -248,6 +248,16 @@ void TExButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     UpdateTracking();
 }
 
+void TExButton::CancelMouseHold() {
+    FMouseDownInControl = false;
+    if (FDragging) {
+        FDragging = false;
+        FState = (FStyle == tasCheck && FDown) ? absDown : FDown ? absExclusive : absUp;
+        Invalidate();
+    }
+    TCustomControl::CancelMouseHold();
+}
+
 void TExButton::UpdateTracking() {
     if (!Enabled()) return;
     const bool over = WindowFromPoint(GetCursorPos()) == this;

@@ -2571,6 +2571,10 @@ public:
 protected:
     void WMLButtonDown(TMessage& M) override;
     void WMLButtonUp(TMessage& M) override;
+    // Beyond the plain grid's: an enhanced move drops its caption, arrows
+    // and timer, a fixed column or row being sized keeps its size and its
+    // line goes, a pushed cell button comes up unclicked, panning ends.
+    void CancelMouseHold() override;
     void WMLButtonDblClk(TMessage& M) override;
     void WMRButtonDown(TMessage& M) override;
     void WMRButtonUp(TMessage& M) override;
@@ -2672,6 +2676,7 @@ protected:
     // WM_MBUTTONDOWN, the other buttons and keys while panning, and the pan
     // timer's tick; true when the message is used up.
     bool PanMessage(TMessage& M);
+    void EndPanning();
     void PanTick();
 
 private:

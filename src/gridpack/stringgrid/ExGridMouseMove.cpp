@@ -363,6 +363,44 @@ bool TExStringGrid::EndEnhancedMove(int ACol, int ARow)
     return true;
 }
 
+void TExStringGrid::CancelMouseHold()
+{
+    if ((GridState() == gsRowMoving || GridState() == gsColMoving) && EnhRowColMove) {
+        if (::ShownCursor() == crDrag || Cursor() == crDrag || Cursor() == crNoDrop) {
+            ::SetCursor(crDefault);
+            TBaseGrid::SetCursor(FOldCursor);
+        }
+        DropEnhancedMoveCaption();
+    }
+    for (TArrowWindow* a : {ArwU, ArwD, ArwL, ArwR})
+        if (a && a->Visible())
+            a->SetVisible(false);
+    KillTimer(this, MoveScrollTimer);
+    // What the press started, as the release would end it, but nothing done.
+    ColMoveFlg = false;
+    ColSizeFlg = false;
+    FMouseDown = false;
+    FMouseKeepDown = false;
+    FMouseSelectMode = msNormal;
+    FMouseDownMove = false;
+    FMouseSelectStart = -1;
+    FDoOnClick = false;
+    FSizingFixed = false;
+    FSizingFixedR = false;
+    FSizingFixedCol = -1;
+    FSizingFixedRow = -1;
+    HideSizingHint();
+    if (FPushedCellButton.X >= 0) {
+        const TPoint pushed = FPushedCellButton;
+        FPushedCellButton = TPoint(-1, -1);
+        PushButton(pushed.X, pushed.Y, false);
+    }
+    if (wheelpan)
+        EndPanning();
+    TBaseGrid::CancelMouseHold();
+    UpdateSizeLine();
+}
+
 // ---------------------------------------------------------------------------
 // Links under the pointer
 // ---------------------------------------------------------------------------

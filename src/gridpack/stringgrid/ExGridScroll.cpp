@@ -450,6 +450,18 @@ void TExStringGrid::DrawPanOrigin()
     dc->Canvas()->Draw(wheelpanpos.X, wheelpanpos.Y, &back);
 }
 
+void TExStringGrid::EndPanning()
+{
+    wheelpan = false;
+    SetMouseCapture(false);
+    KillTimer(this, PanTimerIdent);
+    wheeltimer = 0;
+    SetGridCursor(prevcurs);
+    ::SetCursor(prevcurs);
+    SetShowHint(true);
+    InvalidatePanOrigin();
+}
+
 bool TExStringGrid::PanMessage(TMessage& M)
 {
     if (wheelmsg == 0 || IntelliPan == ipNone)
@@ -458,14 +470,7 @@ bool TExStringGrid::PanMessage(TMessage& M)
                        M.Msg == WM_KEYDOWN;
     if (wheelpan && press) {
         // Any button or key ends panning; the message then goes on.
-        SetMouseCapture(false);
-        KillTimer(this, PanTimerIdent);
-        wheeltimer = 0;
-        SetGridCursor(prevcurs);
-        ::SetCursor(prevcurs);
-        SetShowHint(true);
-        wheelpan = false;
-        InvalidatePanOrigin();
+        EndPanning();
         return false;
     }
     if (!wheelpan && M.Msg == WM_MBUTTONDOWN && RowCount() > FixedRows()) {

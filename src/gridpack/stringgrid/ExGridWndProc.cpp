@@ -68,20 +68,6 @@ void TExStringGrid::WndProc(TMessage& M)
         PanMessage(M))
         return;
     switch (M.Msg) {
-    case WM_CANCELMODE:
-        // A cancelled enhanced move drops its floating caption and timer.
-        if ((::ShownCursor() == crDrag || Cursor() == crDrag || Cursor() == crNoDrop) &&
-            (GridState() == gsRowMoving || GridState() == gsColMoving) && EnhRowColMove) {
-            ::SetCursor(crDefault);
-            TBaseGrid::SetCursor(FOldCursor);
-            DropEnhancedMoveCaption();
-            for (TArrowWindow* a : {ArwU, ArwD, ArwL, ArwR})
-                if (a && a->Visible())
-                    a->SetVisible(false);
-            KillTimer(this, 1);
-            SetGridState(gsNormal);
-        }
-        break;
     case WM_NOTIFY:
         WMNotify(M);
         return;

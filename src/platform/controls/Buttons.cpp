@@ -101,6 +101,15 @@ void TSpeedButton::MouseMove(TShiftState Shift, int X, int Y) {
     }
 }
 
+void TSpeedButton::CancelMouseHold() {
+    if (FDragging) {
+        FDragging = false;
+        FState = FDown ? bsExclusive : bsUp;
+        Invalidate();
+    }
+    TGraphicControl::CancelMouseHold();
+}
+
 void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TGraphicControl::MouseUp(Button, Shift, X, Y);
     if (!FDragging) return;

@@ -50,6 +50,8 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // The button comes up (a latched one stays latched), unclicked.
+    void CancelMouseHold() override;
     void WndProc(TMessage& M) override;
     void CMMouseEnter(TMessage& M) override;
     void CMMouseLeave(TMessage& M) override;

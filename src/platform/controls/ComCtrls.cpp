@@ -116,6 +116,11 @@ void TTrackBar::WMLButtonDown(TMessage& M) {
     UserMove(at < thumb ? FPosition - FPageSize : FPosition + FPageSize);
 }
 
+void TTrackBar::CancelMouseHold() {
+    FDragging = false;
+    TWinControl::CancelMouseHold();
+}
+
 void TTrackBar::WMMouseMove(TMessage& M) {
     TWinControl::WMMouseMove(M);
     if (FDragging) UserMove(PosAt(Along(Point(GetXLParam(M.LParam), GetYLParam(M.LParam)))));
@@ -259,6 +264,13 @@ void TUpDown::WMLButtonUp(TMessage& M) {
     FPressed = -1;
     Invalidate();
     TWinControl::WMLButtonUp(M);
+}
+
+void TUpDown::CancelMouseHold() {
+    KillTimer(this, kRepeatTimer);
+    if (FPressed >= 0) Invalidate();
+    FPressed = -1;
+    TWinControl::CancelMouseHold();
 }
 
 void TUpDown::WMTimer(TMessage& M) {

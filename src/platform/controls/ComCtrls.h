@@ -54,6 +54,8 @@ protected:
     void WMLButtonUp(TMessage& M) override;
     void WMMouseMove(TMessage& M) override;
     void WMMouseWheel(TMessage& M) override;
+    // The thumb stays where the drag left it.
+    void CancelMouseHold() override;
 
 private:
     void UserMove(int v);
@@ -109,6 +111,8 @@ protected:
     void WMLButtonDown(TMessage& M) override;
     void WMLButtonUp(TMessage& M) override;
     void WMTimer(TMessage& M) override;
+    // The arrow comes up and stops repeating.
+    void CancelMouseHold() override;
 
 private:
     QString FormatPosition(int v) const;

@@ -1,5 +1,7 @@
 #include "platform/controls/CompositorSizes.h"
 
+#include "platform/controls/X11Focus.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,6 +12,7 @@
 
 namespace {
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 // The screen a window at `r` (screen coordinates) shows on: the one under
 // its middle, else the widget's own, else the primary one. None headless:
@@ -32,6 +35,13 @@ QMargins FrameOf(const QWidget* w, const QMargins& guess) {
     return !m.isNull() ? m : !told.isNull() ? told : guess;
 }
 
+// The frame a window is fitted into its work area by: FrameOf's, except on
+// an X server where no window manager runs, which frames no window.
+QMargins FitFrame(const QWidget* w, const QMargins& guess) {
+    if (OnX11() && !X11WindowManagerRuns()) return QMargins();
+    return FrameOf(w, guess);
+}
+
 // The largest client area a window with the frame `m` has within `work`.
 QSize Room(const QRect& work, const QMargins& m) {
     return QSize(std::max(1, work.width() - m.left() - m.right()), std::max(1, work.height() - m.top() - m.bottom()));
@@ -42,7 +52,7 @@ QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame
     const QScreen* screen = ScreenOf(w, asked);
     if (!screen) return asked;
     const QRect work = screen->availableGeometry();
-    const QMargins m = FrameOf(w, frame);
+    const QMargins m = FitFrame(w, frame);
     const QSize size = asked.size().boundedTo(Room(work, m));
     if (size == asked.size() && (!resized || work.contains(asked.marginsAdded(m)))) return asked;
     if (OnWayland()) return QRect(asked.topLeft(), size);
@@ -53,11 +63,6 @@ QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame
     const int x = std::clamp(asked.x(), left, std::max(left, work.right() + 1 - m.right() - size.width()));
     const int y = std::clamp(asked.y(), top, std::max(top, work.bottom() + 1 - m.bottom() - size.height()));
     return QRect(QPoint(x, y), size);
-}
-
-bool InWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame) {
-    const QScreen* screen = ScreenOf(w, asked);
-    return !screen || screen->availableGeometry().contains(asked.marginsAdded(frame));
 }
 
 bool BoundedTries::Take() {
@@ -129,22 +134,34 @@ QSize CompositorSizeKeeper::Least() const {
 }
 
 // What a normal size is never left below: the window's own size in each
-// direction in which the window with its frame fits its screen's work area,
-// nothing in one in which it does not. Nothing while the window is hidden:
-// the size the program gives it within the screen, its frame guessed, stands
-// (the caption the toolkit draws is known once it shows).
-QSize CompositorSizeKeeper::Kept() const {
+// direction in which the window with its frame fits its screen's work area;
+// in one in which it does not, the room the work area has for it (the size
+// it was fitted to), unless the size is the person's own (`ByThePerson`),
+// which stands there. Nothing while the window is hidden: the size the
+// program gives it within the screen, its frame guessed, stands (the caption
+// the toolkit draws is known once it shows).
+QSize CompositorSizeKeeper::Kept(bool byThePerson) const {
     const QScreen* screen = FWidget->screen();
     if (!FWidget->isVisible()) return QSize(0, 0);
     if (!screen || !FOwn.isValid()) return FOwn;
     const QSize room = Room(screen->availableGeometry(), FrameOf(FWidget, QMargins()));
-    return QSize(FOwn.width() <= room.width() ? FOwn.width() : 0, FOwn.height() <= room.height() ? FOwn.height() : 0);
+    const QSize beyond = byThePerson ? QSize(0, 0) : room;
+    return QSize(FOwn.width() <= room.width() ? FOwn.width() : beyond.width(),
+                 FOwn.height() <= room.height() ? FOwn.height() : beyond.height());
 }
 
-bool CompositorSizeKeeper::Smaller(const QSize& s) const {
-    const QSize kept = Kept();
+bool CompositorSizeKeeper::Smaller(const QSize& s, bool byThePerson) const {
+    const QSize kept = Kept(byThePerson);
     return s.width() < kept.width() || s.height() < kept.height();
 }
+
+// A compositor that sizes a window by the person's hand (a drag of the
+// frame, its resize keys) holds the keyboard from the program while it does
+// (mutter takes it for the whole operation): a normal size named while no
+// window of the program has the keyboard is the person's. Anything else (the
+// way back from a maximise or full screen, a tile, a size the compositor
+// chooses of its own) comes while the program keeps it.
+bool CompositorSizeKeeper::ByThePerson() { return QGuiApplication::focusWindow() == nullptr; }
 
 // Whether `s` is the whole of the screen's work area (less the window's
 // frame) named a dialog (a window kept over another): what a kiosk names a
@@ -199,12 +216,16 @@ bool CompositorSizeKeeper::eventFilter(QObject* o, QEvent* e) {
         FLarge = size;
         return false;
     }
-    if (FAway && Back()) EndAway();
+    // The first normal size after a maximise or full screen is never the
+    // person's, whoever holds the keyboard.
+    const bool back = FAway && Back();
+    if (back) EndAway();
+    const bool byThePerson = !back && ByThePerson();
     // A normal size no smaller than what the window keeps (a tile, a drag of
     // the frame, a resize by keys, a kiosk's screen) is the compositor's to
     // give: the window keeps it, the form at its top left, until the
     // compositor names another.
-    if (!FAway && (Smaller(size) || WholeScreen(size))) AnswerAtOwnSize(size);
+    if (!FAway && (Smaller(size, byThePerson) || WholeScreen(size))) AnswerAtOwnSize(size, byThePerson);
     return false;
 }
 
@@ -233,7 +254,7 @@ void CompositorSizeKeeper::AskNormal() {
     if (!FWatched || !FAway) return;
     if (Back()) {
         EndAway();
-        if (Smaller(FWidget->size()) || WholeScreen(FWidget->size())) AnswerAtOwnSize(FWidget->size());
+        if (Smaller(FWidget->size(), false) || WholeScreen(FWidget->size())) AnswerAtOwnSize(FWidget->size(), false);
         return;
     }
     // Asked too often in this spell: the window keeps the compositor's size,
@@ -259,10 +280,10 @@ void CompositorSizeKeeper::EndAway() {
 // screen is answered at the window's own size within the screen. A
 // compositor that names such a size again and again is answered a few times
 // in a spell only.
-void CompositorSizeKeeper::AnswerAtOwnSize(const QSize& named) {
+void CompositorSizeKeeper::AnswerAtOwnSize(const QSize& named, bool byThePerson) {
     if (!FSmallerAnswers.Take()) return;
     FAnswering = true;
-    FWidget->resize(WholeScreen(named) ? WithinScreen() : named.expandedTo(Kept()));
+    FWidget->resize(WholeScreen(named) ? WithinScreen() : named.expandedTo(Kept(byThePerson)));
     FAnswering = false;
 }
 

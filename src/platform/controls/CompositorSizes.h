@@ -25,7 +25,9 @@ class QWindow;
 // The place and size the top-level window `w` shows at, asked for at
 // `asked` (its client area, in screen coordinates): within the work area of
 // the screen it is on (QScreen::availableGeometry), its frame taken as the
-// window system tells it or, before it tells it, as `frame`. A direction in
+// window system tells it or, before it tells it, as the window system told
+// it for a window before, else as `frame` (none on an X server without a
+// window manager). A direction in
 // which the window with its frame is larger than the work area takes the
 // work area's size less the frame; such a window is then also moved within
 // the work area, and so is one `resized` (a size the program changes) whose
@@ -33,16 +35,14 @@ class QWindow;
 // compositor places top-level windows. Any other window is answered as
 // asked (a form the program moves partly off the screen stays there).
 QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame, bool resized = false);
-// Whether the window `w` asked for at `asked`, with the frame `frame`
-// around it, lies within the work area of its screen.
-bool InWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame);
 
 // On Wayland: the top-level window takes the sizes the compositor gives it
 // within its smallest size (it has no largest), and one whose size is fixed
 // asks to be normal again when maximised or made full screen and, while
 // normal, is never left smaller than itself in a direction in which it fits
-// its screen. Form windows get it from their first showing on; the toolkit's
-// message boxes too. Nothing on other platforms.
+// its screen, nor than the screen's room for it in one in which it does not
+// (but for a size the person chose). Form windows get it from their first
+// showing on; the toolkit's message boxes too. Nothing on other platforms.
 void FollowCompositorSizes(QWidget* window);
 
 // A few tries at something a compositor may answer with the same thing
@@ -84,8 +84,14 @@ private:
 //   with its frame fits the work area (a tile lower or narrower than the
 //   form, a compositor that proposes one all the same), it answers at once
 //   at its own size there, the size named in the other direction, and keeps
-//   that; in a direction in which it does not fit, the size named stands
-//   (the form's own bars reach the rest);
+//   that; in a direction in which it does not fit, it answers likewise at
+//   the room the work area has for it (the size it was fitted to) where the
+//   size named is smaller: mutter gives a window it maximised back at a
+//   size a tenth smaller than the screen each way. Only a size the person
+//   chose there stands (a drag of the frame, the compositor's resize keys,
+//   told by the compositor holding the keyboard from the program meanwhile;
+//   never the way back from a maximise or full screen): the form's own bars
+//   reach the rest;
 // - a dialog (a window kept over another) normal at the whole of the
 //   screen (a kiosk's size for a dialog it leaves normal: it centres the
 //   window by the size it first showed at and places it no more) answers at
@@ -125,15 +131,16 @@ protected:
 private:
     static bool Large(Qt::WindowStates s) { return s & (Qt::WindowMaximized | Qt::WindowFullScreen); }
     QSize Least() const;
-    QSize Kept() const;
-    bool Smaller(const QSize& s) const;
+    QSize Kept(bool byThePerson) const;
+    bool Smaller(const QSize& s, bool byThePerson) const;
+    static bool ByThePerson();
     bool WholeScreen(const QSize& s) const;
     QSize WithinScreen() const;
     bool Back() const;
     void StateChanged(Qt::WindowState state);
     void AskNormal();
     void EndAway();
-    void AnswerAtOwnSize(const QSize& named);
+    void AnswerAtOwnSize(const QSize& named, bool byThePerson);
     void FitShownWindow();
 
     QWidget* FWidget;

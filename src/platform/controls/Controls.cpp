@@ -493,8 +493,15 @@ void TControl::WndProc(TMessage& M) {
     case WM_CONTEXTMENU: WMContextMenu(M); break;
     case WM_SETCURSOR: WMSetCursor(M); break;
     case WM_CANCELMODE:
-        // Someone else took the mouse: the press under way clicks nothing.
-        ControlState &= ~csClicked;
+        // Someone else took the mouse: the press under way ends unfinished.
+        CancelMouseHold();
+        DefaultHandler(M);
+        break;
+    case WM_CAPTURECHANGED:
+        // The mouse given to another control ends it the same way. Let go to
+        // no control, the holder let it go itself (its release), or
+        // WM_CANCELMODE follows.
+        if (M.LParam) CancelMouseHold();
         DefaultHandler(M);
         break;
     case CM_MOUSEENTER: CMMouseEnter(M); break;
@@ -800,6 +807,12 @@ bool TControl::MouseCapture() const { return gCapture == this; }
 void TControl::SetMouseCapture(bool v) {
     if (v) SetCaptureControl(this);
     else if (gCapture == this) SetCaptureControl(nullptr);
+}
+
+void TControl::CancelMouseHold() {
+    // The press clicks nothing.
+    ControlState &= ~csClicked;
+    if (gCapture == this) SetCaptureControl(nullptr);
 }
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

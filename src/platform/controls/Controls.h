@@ -368,6 +368,14 @@ protected:
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseMove(TShiftState Shift, int X, int Y);
+    // The press the control holds the mouse for ends without its release:
+    // the control heard WM_CANCELMODE, or the mouse was given to another
+    // control. What the press started ends where it stands and unfinished
+    // (nothing clicked, moved or sized as the release would), its timers
+    // stop, the control is back at rest and lets the mouse go. A control
+    // that holds the mouse for more than a click ends its own part, then
+    // calls this.
+    virtual void CancelMouseHold();
     // OnMouseWheel is given every turn as it comes; the turns it leaves add
     // up in FWheelTurns, and each whole notch is one DoMouseWheelDown or
     // DoMouseWheelUp. A part of a notch is taken when the control took its

@@ -459,6 +459,11 @@ void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (was && OnMoved) OnMoved(this);
 }
 
+void TSplitter::CancelMouseHold() {
+    FDragging = false;
+    TGraphicControl::CancelMouseHold();
+}
+
 void TSplitter::Paint() {
     TCanvas* c = Canvas();
     c->Brush().SetColor(Color());

@@ -228,6 +228,9 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // The control resized keeps the size the drag gave it; OnMoved is not
+    // told.
+    void CancelMouseHold() override;
 
 private:
     TControl* FControl = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/controls/PopupPlacement.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/ToolTips.h"
+#include "platform/controls/X11Focus.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -85,8 +86,10 @@ protected:
             Application()->Guard([this] { FForm->Close(); });
             return true;
         }
-        // Framed and given the keyboard by the window manager: its frame is
-        // known now.
+        // About to show: its window's showing tells when it is framed.
+        if (e->type() == QEvent::Show && PlaceWhenFramed && isWindow() && windowHandle())
+            windowHandle()->installEventFilter(this);
+        // Given the keyboard by the window manager: framed by now.
         if (e->type() == QEvent::WindowActivate && PlaceWhenFramed) {
             PlaceWhenFramed = false;
             StayWithinWorkArea();
@@ -193,6 +196,16 @@ protected:
     }
     void moveEvent(QMoveEvent*) override { Follow(); }
     void resizeEvent(QResizeEvent*) override { Follow(); }
+    // The window shows, mapped by the window manager once it framed it (or
+    // by the server, where no manager runs to frame it): its frame is known.
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == windowHandle() && e->type() == QEvent::Expose && PlaceWhenFramed && windowHandle()->isExposed() &&
+            (!windowHandle()->frameMargins().isNull() || !X11WindowManagerRuns())) {
+            PlaceWhenFramed = false;
+            QTimer::singleShot(0, this, [this] { StayWithinWorkArea(); });
+        }
+        return false;
+    }
 
 public:
     // The form takes the window's place and size now: a window already at
@@ -209,10 +222,15 @@ public:
     // The rows such a pop-up's window reaches below the form, see-through
     // and taking no input (PopupFlipStrip).
     int Strip = 0;
-    // An X11 window shown smaller than its form to fit the work area, or
-    // one that fits it only by a frame not its own: it is placed within it
-    // again once framed (StayWithinWorkArea).
+    // An X11 window about to show, sized and placed within the work area by
+    // a frame not its own (the one a window before was given, else the
+    // form's own): it is sized and placed again once framed
+    // (StayWithinWorkArea).
     bool PlaceWhenFramed = false;
+    // Until then, the size the program asked for such a window and the size
+    // the fit gave it: a width or height asked again that is the fitted one
+    // is the fit's, not the program's.
+    QSize Unfitted, Fitted;
 
 private:
     // The window was placed or sized (by the window manager, by a person, or
@@ -252,15 +270,20 @@ private:
         Following = false;
     }
 
-    // An X11 window sized or placed to fit its screen's work area by a frame
-    // not its own fits it by its own once the window manager has framed and
-    // first activated it (the window system does not tell the frame before;
-    // whatever the manager or a person does to the window later is theirs).
+    // An X11 window sized and placed to fit its screen's work area by a
+    // frame not its own fits it by its own once the window manager has
+    // framed it (the window system does not tell the frame before; whatever
+    // the manager or a person does to the window later is theirs): the size
+    // the program asked for (a fixed-size form's own) in each direction in
+    // which the window with that frame fits, the work area less the frame in
+    // the other, within the work area.
     void StayWithinWorkArea() {
         // A maximised or full-screen window has the size the manager gave.
         if (!isWindow() || !OnX11() || ShownAsPopup(FForm) || SizedBySystem(this)) return;
         const QRect g = geometry();
-        const QRect within = WithinWorkArea(this, g, FrameGuess(FForm), true);
+        const TSize own = FForm->OwnAreaSize();
+        const QRect asked(g.topLeft(), Unfitted.isValid() ? Unfitted : QSize(std::max(1, own.cx), std::max(1, own.cy)));
+        const QRect within = WithinWorkArea(this, asked, FrameGuess(FForm), true);
         if (within == g) return;
         if (minimumSize() == maximumSize()) setFixedSize(within.size());
         setGeometry(within);
@@ -488,8 +511,9 @@ void TFormHost::SyncGeometry() {
     // the size the window system gave).
     const bool topLevel = w->isWindow() && !ShownAsPopup(f) && !SizedBySystem(w);
     // A window the program makes larger or smaller is kept within the work
-    // area too, where it was within it.
-    const QRect within = topLevel ? WithinWorkArea(w, QRect(QPoint(o.X, o.Y), size), FrameGuess(f), w->size() != size)
+    // area too, where it was within it, and so is one about to show.
+    const QRect within = topLevel ? WithinWorkArea(w, QRect(QPoint(o.X, o.Y), size), FrameGuess(f),
+                                                   w->size() != size || !w->isVisible())
                                   : QRect();
     // A window without a sizing border tells the window manager that its
     // smallest and largest sizes are its size: nobody can drag it larger or
@@ -512,10 +536,14 @@ void TFormHost::SyncGeometry() {
     w->Strip = w->PlacedByParent ? PopupFlipStrip(PopupAnchorOf(f), Bounds(o.X, o.Y, size.width(), size.height())) : 0;
     FImpl->Asked = topLevel ? within : QRect(at, size + QSize(0, w->Strip));
     if (!w->PlacedByParent) {
-        // A window that fits its work area only by the frame of another
-        // window, or not at all, is placed again by its own frame.
-        if (topLevel && !w->isVisible())
-            w->PlaceWhenFramed = within.size() != size || !InWorkArea(w, within, FrameGuess(f));
+        // A window about to show on X11 is sized and placed again by its own
+        // frame.
+        if (topLevel && OnX11() && (!w->isVisible() || w->PlaceWhenFramed)) {
+            if (size.width() != w->Fitted.width()) w->Unfitted.setWidth(size.width());
+            if (size.height() != w->Fitted.height()) w->Unfitted.setHeight(size.height());
+            w->Fitted = within.size();
+            w->PlaceWhenFramed = true;
+        }
         w->setGeometry(FImpl->Asked);
         if (topLevel) w->FollowNow();
         return;

@@ -693,7 +693,7 @@ int TCustomForm::ShowModal() {
             } else if (Application()->Terminated()) {
                 FModalResult = mrCancel;
             } else {
-                Application()->HandleMessage();
+                Application()->HandleMessage([this] { return FModalResult != 0; });
             }
         }
         if (FModalResult != 0) {
@@ -1564,9 +1564,9 @@ bool TApplication::IdleNothingPending() const {
     return FCalls->Calls.empty() && PostedMessageCount() == 0;
 }
 
-void TApplication::HandleMessage() {
+void TApplication::HandleMessage(const std::function<bool()>& Done) {
     ProcessMessages();
-    if (FTerminated || !IdleNothingPending()) return;
+    if (FTerminated || !IdleNothingPending() || (Done && Done())) return;
     if (QCoreApplication::instance()) {
         ArmWakeUp();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

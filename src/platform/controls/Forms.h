@@ -407,7 +407,10 @@ public:
     // ends with an input, a posted message or a call from another thread
     // (each wakes the toolkit's loop), or when the nearest timer falls due
     // (one single-shot toolkit timer); with nothing due it lasts.
-    void HandleMessage();
+    // `Done`, when given, is asked after the turn's work: once it holds (a
+    // modal form's result set by a queued call, a posted message or a timer
+    // of this turn) the loop does not go on to wait for the next input.
+    void HandleMessage(const std::function<bool()>& Done = {});
     bool IdleNothingPending() const;
     // Milliseconds until the loop must wake for a timer; -1: it may sleep
     // until something happens.

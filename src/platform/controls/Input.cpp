@@ -570,6 +570,14 @@ void PressThrough(TCustomForm* form, const QPointF& pos, TControl* c, TMouseButt
     TControl* under = HitTest(form, pos, local);
     MouseDown(under, b, local.X, local.Y, shift);
 }
+
+// The buttons the program counts down that are not among `held` are counted
+// up: their release went elsewhere.
+void CountUpButtonsNotHeld(Qt::MouseButtons held) {
+    for (const auto [button, vk] : {std::pair{Qt::LeftButton, VK_LBUTTON}, std::pair{Qt::RightButton, VK_RBUTTON},
+                                    std::pair{Qt::MiddleButton, VK_MBUTTON}})
+        if (GetKeyState(int(vk)) < 0 && !(held & button)) SetKeyDown(int(vk), false);
+}
 }  // namespace
 
 bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
@@ -594,9 +602,7 @@ bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
         // window it was pressed on closed under it, a modal window keeps the
         // toolkit from handing it on): a key finds held only the buttons the
         // toolkit knows to be down.
-        for (const auto [button, vk] : {std::pair{Qt::LeftButton, VK_LBUTTON}, std::pair{Qt::RightButton, VK_RBUTTON},
-                                        std::pair{Qt::MiddleButton, VK_MBUTTON}})
-            if (GetKeyState(int(vk)) < 0 && !(QGuiApplication::mouseButtons() & button)) SetKeyDown(int(vk), false);
+        CountUpButtonsNotHeld(QGuiApplication::mouseButtons());
         break;
     default: break;
     }
@@ -660,6 +666,8 @@ bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
     }
     case QEvent::MouseMove: {
         auto* m = static_cast<QMouseEvent*>(e);
+        // So does a move, with the buttons it comes with.
+        CountUpButtonsNotHeld(m->buttons());
         const MouseEventWindowScope scope(form);
         TPoint local;
         TControl* c = HitTest(form, m->position(), local);

@@ -451,7 +451,9 @@ std::vector<QWindow*> WindowsToComeBackTo() {
 void RunModalBox(QDialog* box) {
     // A modal box ends what the mouse was doing in the forms, as a modal form
     // does: the toolkit drops the release of a press held on a window the box
-    // blocks, and the control pressed would keep the mouse.
+    // blocks, and the control pressed would keep the mouse. The buttons held
+    // are counted up: their release will not come through a form.
+    for (const int vk : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON}) SetKeyDown(vk, false);
     if (TControl* held = GetCaptureControl()) {
         Application()->Guard([held] {
             SetCaptureControl(nullptr);

@@ -382,6 +382,10 @@ void TWinScrollBars::CancelTracking() {
     FTrackPart = sbpNone;
     FPressedShown = false;
     if (FRepeat) FRepeat->SetEnabled(false);
+    // The owner lets the mouse go and hears the scroll end where it stands
+    // (a thumb not let go does not move the view there).
+    if (GetCaptureControl() == FOwner) SetCaptureControl(nullptr);
+    Send(which, SB_ENDSCROLL);
     InvalidateBar(which);
 }
 

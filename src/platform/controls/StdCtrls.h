@@ -266,6 +266,8 @@ protected:
     void WMLButtonDblClk(TMessage& M) override;
     void WMMouseMove(TMessage& M) override;
     void WMMouseWheel(TMessage& M) override;
+    // The text selected so far stays selected.
+    void CancelMouseHold() override;
     void CMTextChanged(TMessage& M) override;
     void CMFontChanged(TMessage& M) override;
     virtual void WMCopy(TMessage& M);

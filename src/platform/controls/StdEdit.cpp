@@ -593,6 +593,11 @@ void TCustomEdit::WMLButtonUp(TMessage& M) {
     TCustomControl::WMLButtonUp(M);
 }
 
+void TCustomEdit::CancelMouseHold() {
+    FMouseSelecting = false;
+    TCustomControl::CancelMouseHold();
+}
+
 void TCustomEdit::WMMouseWheel(TMessage& M) {
     if (!MultiLine()) {
         TCustomControl::WMMouseWheel(M);

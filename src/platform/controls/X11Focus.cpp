@@ -183,3 +183,22 @@ long X11CurrentDesktop() {
     Display* display = ToolkitDisplay();
     return display ? CardinalOf(display, DefaultRootWindow(display), "_NET_CURRENT_DESKTOP") : -1;
 }
+
+bool X11WindowManagerRuns() {
+    Display* display = ToolkitDisplay();
+    if (!display) return false;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool runs = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        runs = type == XA_WINDOW && format == 32 && count == 1 && *reinterpret_cast<const Window*>(data) != None;
+        XFree(data);
+    }
+    return runs;
+}

@@ -34,3 +34,6 @@ void X11PressesNoLongerCounted();
 // The virtual desktop the window manager shows (_NET_CURRENT_DESKTOP); -1
 // off X11 or when the manager names none.
 long X11CurrentDesktop();
+// Whether a window manager runs on the X server: the root window names a
+// manager's window (_NET_SUPPORTING_WM_CHECK). False off X11.
+bool X11WindowManagerRuns();

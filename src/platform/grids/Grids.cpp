@@ -1536,6 +1536,17 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) 
     TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
+void TCustomGrid::CancelMouseHold() {
+    KillTimer(this, kScrollTimer);
+    if (FPressedCell.X >= 0) {
+        const TGridCoord pressed = FPressedCell;
+        FPressedCell = TGridCoord{-1, -1};
+        InvalidateCell(pressed.X, pressed.Y);
+    }
+    FGridState = gsNormal;
+    TCustomControl::CancelMouseHold();
+}
+
 void TCustomGrid::WMTimer(TMessage& M) {
     if (M.WParam == kScrollTimer &&
         (FGridState == gsSelecting || FGridState == gsColMoving || FGridState == gsRowMoving)) {

@@ -357,6 +357,9 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // A selection, a sizing or a move under way ends where it stands:
+    // nothing sized or moved, the scroll timer stopped.
+    void CancelMouseHold() override;
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
     // The keyboard's context menu shows on the current cell.

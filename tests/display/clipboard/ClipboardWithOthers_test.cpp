@@ -49,7 +49,7 @@ protected:
         EXPECT_TRUE(xclip.waitForStarted(5000)) << "xclip is missing";
         QElapsedTimer t;
         t.start();
-        while (xclip.state() != QProcess::NotRunning && t.elapsed() < 15000)
+        while (xclip.state() != QProcess::NotRunning && t.elapsed() < KalTest::UnderLoad(15000))
             Pump(20);
         EXPECT_EQ(xclip.exitCode(), 0) << target << ": " << xclip.readAllStandardError().constData();
         return xclip.readAllStandardOutput();
@@ -70,7 +70,7 @@ protected:
         QElapsedTimer t;
         t.start();
         QByteArray said;
-        while (t.elapsed() < 15000 && !said.contains("Waiting")) {
+        while (t.elapsed() < KalTest::UnderLoad(15000) && !said.contains("Waiting")) {
             Pump(20);
             said += Offer->readAll();
         }

@@ -41,7 +41,7 @@ protected:
         QElapsedTimer t;
         t.start();
         QByteArray out;
-        while (t.elapsed() < 15000) {
+        while (t.elapsed() < KalTest::UnderLoad(15000)) {
             Pump(50);
             out += Receiver->readAllStandardOutput();
             const int at = out.indexOf("READY ");
@@ -98,7 +98,7 @@ protected:
         ASSERT_TRUE(xdotool.waitForStarted(5000));
         QElapsedTimer t;
         t.start();
-        while (xdotool.state() != QProcess::NotRunning && t.elapsed() < 60000)
+        while (xdotool.state() != QProcess::NotRunning && t.elapsed() < KalTest::UnderLoad(60000))
             Pump(30);
         ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().constData();
         Pump(300);
@@ -110,7 +110,7 @@ protected:
         TReceived got;
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < ms) {
+        while (t.elapsed() < KalTest::UnderLoad(ms)) {
             if (ReadReceived(OutFile, got))
                 return got;
             Pump(50);

@@ -102,7 +102,7 @@ QRect Server_Geometry(QWidget* w)
     QProcess p;
     p.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
                                         QString::number(w->winId())});
-    if (!p.waitForFinished(10000))
+    if (!p.waitForFinished(int(KalTest::UnderLoad(60000))))
         return QRect();
     QRect r;
     for (const QString& line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
@@ -131,14 +131,14 @@ void Configure_From_Outside(QWidget* w, const QRect& r)
                                                      QString::number(r.height())});
 }
 
-// Runs the loop until the server shows the window at `r`, for at most ms;
-// answers the place it ends at.
+// Runs the loop until the server shows the window at `r`, for at most ms
+// (stretched by the machine's load); answers the place it ends at.
 QRect Settle_At(QWidget* w, const QRect& r, int ms = 3000)
 {
     QElapsedTimer t;
     t.start();
     QRect now = Server_Geometry(w);
-    while (now != r && t.elapsed() < ms) {
+    while (now != r && t.elapsed() < KalTest::UnderLoad(ms)) {
         Settle(50);
         now = Server_Geometry(w);
     }

@@ -14,6 +14,7 @@
 #include "app/UKalmetoreFirmWare.h"
 #include "app/UParGen.h"
 #include "platform/core/Files.h"
+#include "platform/controls/CompositorSizes.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
@@ -23,8 +24,11 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <memory>
 
 using namespace WaylandKit;
 using namespace CompositorKit;
@@ -650,6 +654,161 @@ TEST_F(UnderMutterOnAShortScreen, SetCommunicationTiledLeftAndRightStandsStill)
     });
 }
 
+// -- the way back from a maximise --------------------------------------------------
+
+// The client area the window `w` of the own size `own` is fitted to: that
+// size within the room its screen's work area has for it with the frame the
+// toolkit draws.
+QSize FittedClient(QWidget* w, const QSize& own)
+{
+    const QSize room = QGuiApplication::primaryScreen()->availableSize().shrunkBy(w->windowHandle()->frameMargins());
+    return own.boundedTo(room);
+}
+
+// The shown window `w` as it opened (mutter maximises a window as large as the
+// screen's work area as it first places it), then maximised by each of
+// mutter's keys for it: each time the program asks to be normal again at
+// once, and mutter gives a window that covered more than four fifths of the
+// work area back a tenth smaller each way. Each time the window ends normal
+// at its fitted size, whatever smaller size mutter named on the way back,
+// and the program commits no less than it did first (within the output).
+// `own`: the window's own size (its form's); `shown`: whether it shows;
+// `shownSince`: the trace's end before the window was made (the protocol's
+// ids of a window gone are given to new ones).
+void ComesBackFromAMaximiseAtItsFittedSize(QWidget* w, const QSize& own, const std::function<bool()>& shown,
+                                           qint64 shownSince)
+{
+    ASSERT_TRUE(w && w->windowHandle());
+    ASSERT_TRUE(PumpUntil(shown, 60000)) << "the window does not show";
+    const auto ids = ToplevelIds(w->windowTitle());
+    ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
+    const QSize fitted = FittedClient(w, own);
+    int maximised = 0;
+    const auto watch = QObject::connect(w->windowHandle(), &QWindow::windowStateChanged, w, [&](Qt::WindowState s) {
+        if (s & Qt::WindowMaximized)
+            ++maximised;
+    });
+    const auto cleanUp = qScopeGuard([&] { QObject::disconnect(watch); });
+    for (const char* key : {"", "super+Up", "alt+F10"}) {
+        SCOPED_TRACE(*key ? key : "as it opened");
+        const int before = maximised;
+        const qint64 mark = *key ? TraceEnd() : shownSince;
+        if (*key) {
+            ASSERT_TRUE(PressKeys({QString::fromLatin1(key)}));
+            PumpUntil([&] { return maximised > before; }, 60000);
+            Pump(300);
+        }
+        ComeToRest(w, mark, *ids);
+        const TSizes s = SizesSince(mark, *ids);
+        std::cout << "[ sizes    ] " << (*key ? key : "as it opened") << ": " << s.Text.toStdString() << std::endl;
+        if (*key)
+            ASSERT_GT(maximised, before) << "mutter did not maximise the window: " << s.Text.toStdString();
+        QSize firstCommit;
+        for (const TSizeLine& l : SizesSince(shownSince, *ids).Lines)
+            if (!l.FromCompositor) {
+                firstCommit = l.Size;
+                break;
+            }
+        ASSERT_TRUE(firstCommit.isValid());
+        EXPECT_FALSE(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) << s.Text.toStdString();
+        // The frame the toolkit draws has odd widths in the compositor's
+        // pixels at twice the scale: a pixel of rounding either way.
+        const QSize size = w->size();
+        EXPECT_TRUE(std::abs(size.width() - fitted.width()) <= 1 && std::abs(size.height() - fitted.height()) <= 1)
+            << "the window's client area is " << SizeText(size).toStdString() << ", its fitted size "
+            << SizeText(fitted).toStdString() << " (its own " << SizeText(own).toStdString()
+            << "): " << s.Text.toStdString();
+        // What it committed first, within the output (a window not yet
+        // fitted commits its own size once).
+        const QSize outputPixels = OutputSize() * QGuiApplication::primaryScreen()->devicePixelRatio();
+        EXPECT_TRUE(NoSmaller(s.LastAnswer, firstCommit.boundedTo(outputPixels) - QSize(2, 2)))
+            << "the window committed " << SizeText(s.LastAnswer).toStdString() << ", first "
+            << SizeText(firstCommit).toStdString() << ": " << s.Text.toStdString();
+    }
+}
+
+// The same for the shown form `f`, its pixels `scale` times the form's.
+void FormComesBackFromAMaximiseAtItsFittedSize(TCustomForm* f, int scale, qint64 shownSince)
+{
+    ComesBackFromAMaximiseAtItsFittedSize(
+        f->HostWidget(), QSize(f->OwnAreaSize().cx, f->OwnAreaSize().cy),
+        [&] { return LeftOnScreen(f, 200, scale).has_value(); }, shownSince);
+}
+
+// A plain form of fixed size larger than the output by `more` each way, shown.
+std::unique_ptr<TForm> LargerThanTheOutput(const QSize& more)
+{
+    auto f = std::make_unique<TForm>(nullptr);
+    f->AfterConstruction();
+    f->SetBorderStyle(bsSingle);
+    f->SetBorderIcons(biSystemMenu);
+    f->SetCaption(QStringLiteral("Larger than the output"));
+    auto* label = NewObject<TLabel>(f.get());
+    label->SetParent(f.get());
+    label->SetBounds(12, 12, 200, 18);
+    label->SetCaption(QStringLiteral("Found by this label"));
+    const QSize size = OutputSize() + more;
+    f->SetBounds(0, 0, size.width(), size.height());
+    f->Show();
+    return f;
+}
+
+TEST_F(UnderMutterOnASmallScreen, FormsComeBackFromAMaximiseAtTheirFittedSize)
+{
+    const qint64 mark = TraceEnd();
+    RunMainWindow([&](TFKalmetoreFirmWare* main) {
+        {
+            SCOPED_TRACE("the main window");
+            FormComesBackFromAMaximiseAtItsFittedSize(main, 1, mark);
+        }
+        SCOPED_TRACE("a form larger than the output");
+        const qint64 before = TraceEnd();
+        const auto f = LargerThanTheOutput(QSize(200, 160));
+        FormComesBackFromAMaximiseAtItsFittedSize(f.get(), 1, before);
+        f->Hide();
+    });
+}
+
+// The window's keeper alone, without a form that hands its size to the
+// window once it is back from a maximise: a toolkit window of fixed size
+// larger than the output, which the keeper follows from before it shows.
+// A size the person gives it by mutter's resize keys stands.
+TEST_F(UnderMutterOnASmallScreen, AWindowLargerThanTheOutputComesBackFromAMaximiseAtItsFittedSize)
+{
+    const qint64 mark = TraceEnd();
+    QWidget w;
+    w.setWindowTitle(QStringLiteral("A window larger than the output"));
+    const QSize own = OutputSize() + QSize(200, 160);
+    w.setFixedSize(own);
+    w.winId();
+    FollowCompositorSizes(&w);
+    w.show();
+    ComesBackFromAMaximiseAtItsFittedSize(
+        &w, own, [&] { return w.windowHandle()->isExposed() && w.size() != own; }, mark);
+    // Made smaller than that by mutter's resize keys (the person's own
+    // size): the window keeps the size the keys ended at.
+    SCOPED_TRACE("made smaller by mutter's resize keys");
+    const auto ids = ToplevelIds(w.windowTitle());
+    ASSERT_TRUE(ids);
+    const qint64 before = TraceEnd();
+    ASSERT_TRUE(PressKeys({QStringLiteral("alt+F8")}));
+    Pump(kPaceMs);
+    // The first arrow picks the edge (the bottom, the right) and moves it out.
+    for (const char* key : {"Down", "Up", "Up", "Up", "Right", "Left", "Left", "Left", "Return"}) {
+        ASSERT_TRUE(PressCompositorKeys({QString::fromLatin1(key)}));
+        Pump(kPaceMs);
+    }
+    ComeToRest(&w, before, *ids);
+    const TSizes s = SizesSince(before, *ids);
+    std::cout << "[ sizes    ] alt+F8: " << s.Text.toStdString() << std::endl;
+    const QSize fitted = FittedClient(&w, own);
+    EXPECT_TRUE(w.width() < fitted.width() && w.height() < fitted.height())
+        << "the window's client area is " << SizeText(w.size()).toStdString() << ", its fitted size "
+        << SizeText(fitted).toStdString() << ": " << s.Text.toStdString();
+    EXPECT_EQ(SizeText(s.LastAnswer).toStdString(), SizeText(s.LastNamed).toStdString())
+        << "the window does not keep the size the keys ended at: " << s.Text.toStdString();
+}
+
 // -- a larger scale --------------------------------------------------------------
 
 // The main window at twice its pixels (larger than a 1280x800 screen then):
@@ -703,6 +862,16 @@ TEST_F(UnderMutterAtScaleTwo, TheMainWindowIsWholeOnceNormal)
             ScreenReadBack::Keep(whole, QStringLiteral("wayland-mutter-scale2"), QStringLiteral("painted"));
             ScreenReadBack::Keep(shown, QStringLiteral("wayland-mutter-scale2"), QStringLiteral("shown"));
         }
+    });
+}
+
+// The main window at twice its pixels, larger than the screen each way.
+TEST_F(UnderMutterAtScaleTwo, TheMainWindowComesBackFromAMaximiseAtItsFittedSize)
+{
+    const qint64 mark = TraceEnd();
+    RunMainWindow([&](TFKalmetoreFirmWare* main) {
+        ASSERT_GT(main->OwnAreaSize().cx, OutputSize().width()) << "the main window fits the screen: nothing to show";
+        FormComesBackFromAMaximiseAtItsFittedSize(main, 2, mark);
     });
 }
 

@@ -12,6 +12,7 @@
 // with the program before it types; else the test fails as a fault of its
 // set-up.
 #include "display/ScreenReadBack.h"
+#include "support/MachineLoad.h"
 
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
@@ -58,9 +59,9 @@ inline QList<TView> SceneGraph(QString* raw = nullptr)
     QProcess p;
     p.start(QStringLiteral("weston-debug"), {QStringLiteral("scene-graph")});
     QList<TView> views;
-    if (!p.waitForStarted(5000))
+    if (!p.waitForStarted(int(KalTest::UnderLoad(30000))))
         return views;
-    if (!p.waitForFinished(5000)) {
+    if (!p.waitForFinished(int(KalTest::UnderLoad(30000)))) {
         p.kill();
         p.waitForFinished(1000);
         return views;
@@ -116,26 +117,28 @@ inline void StartToolkit()
 // Runs the program's loop for `ms` of real time.
 inline void Pump(int ms) { ScreenReadBack::Settle(ms); }
 
-// Runs the program's loop until `done` holds, for at most `ms`; whether it
-// came to hold.
+// Runs the program's loop until `done` holds, for at most `ms` on a quiet
+// machine, stretched by the machine's load (the compositor answers later on
+// a busy one); whether it came to hold.
 template <class Done> bool PumpUntil(Done done, int ms = 5000)
 {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > ms)
+        if (t.elapsed() > KalTest::UnderLoad(ms))
             return false;
         ScreenReadBack::Settle(20);
     }
     return true;
 }
 
-// Runs the program's loop until `found` gives a view, for at most `ms`.
+// Runs the program's loop until `found` gives a view, for at most `ms`,
+// stretched by the machine's load.
 inline std::optional<TView> WaitForView(const std::function<std::optional<TView>()>& found, int ms = 5000)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) {
+    while (t.elapsed() < KalTest::UnderLoad(ms)) {
         ScreenReadBack::Settle(60);
         if (auto v = found())
             return v;
@@ -193,19 +196,19 @@ inline QProcessEnvironment XEnvironment()
     return env;
 }
 
-// Runs `tool` on the X server to its end (10 s at most), the program's loop
-// running meanwhile: the compositor waits on its answers. What it printed
-// goes to `out`.
+// Runs `tool` on the X server to its end (a minute at most on a quiet
+// machine, stretched by the load), the program's loop running meanwhile: the
+// compositor waits on its answers. What it printed goes to `out`.
 inline bool RunXTool(const QString& tool, const QStringList& args, QByteArray* out = nullptr)
 {
     QProcess p;
     p.setProcessEnvironment(XEnvironment());
     p.start(tool, args);
-    if (!p.waitForStarted(5000))
+    if (!p.waitForStarted(int(KalTest::UnderLoad(30000))))
         return false;
     QElapsedTimer t;
     t.start();
-    while (p.state() != QProcess::NotRunning && t.elapsed() < 10000) {
+    while (p.state() != QProcess::NotRunning && t.elapsed() < KalTest::UnderLoad(60000)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (out)
             *out += p.readAllStandardOutput();
@@ -756,12 +759,12 @@ inline QImage OutputPicture()
     QProcess p;
     p.setWorkingDirectory(dir.path());
     p.start(QStringLiteral("weston-screenshooter"), QStringList());
-    if (!p.waitForStarted(5000))
+    if (!p.waitForStarted(int(KalTest::UnderLoad(30000))))
         return QImage();
     // The program's loop runs meanwhile, as with xdotool.
     QElapsedTimer t;
     t.start();
-    while (p.state() != QProcess::NotRunning && t.elapsed() < 10000) {
+    while (p.state() != QProcess::NotRunning && t.elapsed() < KalTest::UnderLoad(60000)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }

@@ -855,7 +855,7 @@ TEST_F(OnWayland, TypingReachesTheEditAndTheClipboardIsShared)
     ASSERT_TRUE(paste.waitForStarted(5000)) << "wl-paste is not there (scripts/install-deps installs wl-clipboard)";
     QElapsedTimer t;
     t.start();
-    while (paste.state() != QProcess::NotRunning && t.elapsed() < 8000)
+    while (paste.state() != QProcess::NotRunning && t.elapsed() < KalTest::UnderLoad(8000))
         Pump(20);
     EXPECT_EQ(QString::fromUtf8(paste.readAllStandardOutput()), QStringLiteral("copied by the program"));
     if (paste.state() != QProcess::NotRunning) {

@@ -17,6 +17,7 @@
 #include "app/UBootTCP.h"
 #include "app/UComon.h"
 #include "app/UKalmetoreFirmWare.h"
+#include "app/UOpenConf.h"
 #include "app/UParGen.h"
 #include "platform/core/Files.h"
 #include "project/OpenProject.h"
@@ -31,6 +32,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -449,26 +451,53 @@ INSTANTIATE_TEST_SUITE_P(Managers, KeyboardLeftOnTheDesktop, ::testing::Values(M
                          ManagerCaseName);
 
 namespace {
+// How a run of the press out of a question goes: where on the question the
+// press comes (thousandths of its width and height), the moves that take it
+// out (each by the same share of (-142, -84)), whether the question is given
+// the keyboard (xdotool windowfocus) before each key, and the main window's
+// button clicked at the end.
+struct TPressOut {
+    int AcrossPermille, DownPermille;
+    int Moves;
+    bool FocusBeforeKeys;
+    B Next;
+};
+
 // The same program on a server without a window manager.
-class APressOutOfAQuestion : public KeyboardBackAfterADialog {};
+class APressOutOfAQuestion : public KeyboardBackAfterADialog {
+protected:
+    // General parameters opened by a click on Set Communication, two values
+    // typed, its window made 1 x 1 and its close asked for
+    // (WM_DELETE_WINDOW), so its question asks; a press on the question
+    // dragged up and left out of it and let go; Escape, then Space. Then a
+    // click on the main window's button `how.Next` runs its step at once,
+    // and a second click once more.
+    void ClickAfterAPressOutOfTheQuestion(const TPressOut& how);
+};
+
+// The same on a screen of 800 x 600 (test_display_wm_800x600), where
+// General parameters is nearly as high as the screen.
+class APressOutOfAQuestionAt800x600 : public APressOutOfAQuestion {
+protected:
+    void SetUp() override
+    {
+        APressOutOfAQuestion::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (QGuiApplication::primaryScreen()->size() != QSize(800, 600))
+            GTEST_SKIP() << "needs an X screen of 800 x 600 (ctest's test_display_wm_800x600)";
+    }
+};
 }  // namespace
 
-// A press on a question box that is let go outside it loses no click: General
-// parameters opened by a click on Set Communication, two values typed, its
-// window made 1 x 1 and its close asked for (WM_DELETE_WINDOW), so its
-// question asks; a press on the question near its top left corner dragged
-// up and left out of it and let go; Escape, then Space on Yes: the dialog closes. A click on the
-// main window's next button then runs its step at once.
-TEST_P(APressOutOfAQuestion, TheNextClickOnTheMainWindowActs)
+void APressOutOfAQuestion::ClickAfterAPressOutOfTheQuestion(const TPressOut& how)
 {
-    Main->SetLeft(60);
-    Main->SetTop(60);
     Main->Show();
     Main->Show_Project_Labels();
     ASSERT_TRUE(ScreenReadBack::Shown(Main.get())) << "the main window did not show";
     TLbButton* setCom = Main->Button(B::Prm_Gen);
-    TLbButton* next = Main->Button(B::KNX_Access);
-    ASSERT_TRUE(setCom && setCom->Visible() && next && next->Visible()) << "no Set Communication or KNX button";
+    TLbButton* next = Main->Button(how.Next);
+    ASSERT_TRUE(setCom && setCom->Visible() && next && next->Visible()) << "no Set Communication or next button";
     Xdotool({QStringLiteral("windowfocus"), QString::number(MainId())});
     ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(MainId()); })) << "the main window did not get the keyboard";
     setCom->SetFocus();
@@ -509,19 +538,27 @@ TEST_P(APressOutOfAQuestion, TheNextClickOnTheMainWindowActs)
                     return;
                 seen.Asked = true;
                 seen.Box = box->frameGeometry();
-                const QPoint at = seen.Box.topLeft() + QPoint(seen.Box.width() * 15 / 100, seen.Box.height() * 11 / 100);
+                const QPoint at = seen.Box.topLeft() + QPoint(seen.Box.width() * how.AcrossPermille / 1000,
+                                                              seen.Box.height() * how.DownPermille / 1000);
                 step = 3;
-                Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                         QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousedown"),
-                         QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.1"),
-                         QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-71"),
-                         QStringLiteral("-42"), QStringLiteral("sleep"), QStringLiteral("0.05"),
-                         QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-71"),
-                         QStringLiteral("-42"), QStringLiteral("sleep"), QStringLiteral("0.1"),
-                         QStringLiteral("mouseup"), QStringLiteral("1"), QStringLiteral("sleep"),
-                         QStringLiteral("0.2"), QStringLiteral("key"), QStringLiteral("Escape"),
-                         QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("key"),
-                         QStringLiteral("space")});
+                QStringList press{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                  QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousedown"),
+                                  QStringLiteral("1")};
+                for (int i = 0; i < how.Moves; ++i)
+                    press << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove_relative")
+                          << QStringLiteral("--") << QString::number(-142 * (i + 1) / how.Moves + 142 * i / how.Moves)
+                          << QString::number(-84 * (i + 1) / how.Moves + 84 * i / how.Moves);
+                press << QStringLiteral("sleep") << QStringLiteral("0.1") << QStringLiteral("mouseup")
+                      << QStringLiteral("1") << QStringLiteral("sleep") << QStringLiteral("0.2");
+                const QStringList focus{QStringLiteral("windowfocus"), QString::number(box->winId())};
+                if (how.FocusBeforeKeys)
+                    press << focus;
+                press << QStringLiteral("key") << QStringLiteral("Escape") << QStringLiteral("sleep")
+                      << QStringLiteral("0.3");
+                if (how.FocusBeforeKeys)
+                    press << focus;
+                press << QStringLiteral("key") << QStringLiteral("space");
+                Xdotool(press);
                 driver.stop();
             }
             return;
@@ -533,18 +570,56 @@ TEST_P(APressOutOfAQuestion, TheNextClickOnTheMainWindowActs)
     driver.stop();
     ASSERT_TRUE(seen.Opened) << "a click on Set Communication did not open General parameters";
     ASSERT_TRUE(seen.Asked) << "closing the dialog asked nothing";
-    ASSERT_FALSE(Dialog->Showing()) << "Escape and Space on Yes did not close the dialog";
     PumpFor(500);
+    const QRect dialogAt = PlaceOf(DialogId());
 
     Ran.clear();
     ClickAt(OnScreen(next, Point(next->Width() / 2, next->Height() / 2)));
-    EXPECT_TRUE(PumpUntil([&] { return !Ran.isEmpty(); }, 10000))
+    EXPECT_TRUE(PumpUntil([&] { return !Ran.isEmpty(); }, 15000))
         << "the click on the main window's button ran nothing (the question stood at " << seen.Box.x() << ","
-        << seen.Box.y() << " " << seen.Box.width() << "x" << seen.Box.height() << ")";
+        << seen.Box.y() << " " << seen.Box.width() << "x" << seen.Box.height() << "; General parameters "
+        << (Dialog->Showing() ? "still shows" : "closed") << ", its window at " << dialogAt.x() << ","
+        << dialogAt.y() << " " << dialogAt.width() << "x" << dialogAt.height() << ")";
     Ran.clear();
     ClickAt(OnScreen(next, Point(next->Width() / 2, next->Height() / 2)));
-    EXPECT_TRUE(PumpUntil([&] { return !Ran.isEmpty(); }, 5000)) << "the second click ran nothing either";
+    EXPECT_TRUE(PumpUntil([&] { return !Ran.isEmpty(); }, 15000)) << "the second click ran nothing either";
+    if (Dialog->Showing())
+        Dialog->SetModalResult(mrCancel);
     Main->Hide();
+}
+
+// The question's press near its top left corner, dragged out in two moves;
+// Escape, then Space on Yes: the dialog closes, and the main window's next
+// button runs its step.
+TEST_P(APressOutOfAQuestion, TheNextClickOnTheMainWindowActs)
+{
+    Main->SetLeft(60);
+    Main->SetTop(60);
+    ClickAfterAPressOutOfTheQuestion({150, 110, 2, false, B::KNX_Access});
+    EXPECT_FALSE(Dialog->Showing()) << "Escape and Space on Yes did not close the dialog";
+}
+
+// On the small screen, the main window where the program puts it: the press
+// a little further in, dragged out in four moves, the question given the
+// keyboard before each key. A click on Open Configuration then opens it.
+TEST_P(APressOutOfAQuestionAt800x600, AClickOnOpenConfigurationActs)
+{
+    // The project list the button opens, noted as it shows and closed.
+    const std::unique_ptr<TFOpenConf> openConf(NewObject<TFOpenConf>(nullptr));
+    FOpenConf = openConf.get();
+    struct TForget {
+        ~TForget() { FOpenConf = nullptr; }
+    } forget;
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!openConf->Showing())
+            return;
+        Ran << int(TStepAction::Open_Project);
+        openConf->SetModalResult(mrCancel);
+    });
+    watch.start();
+    ClickAfterAPressOutOfTheQuestion({155, 114, 4, true, B::Open});
 }
 
 // A press held on the main window's Set Communication while a question
@@ -610,6 +685,8 @@ TEST_P(APressOutOfAQuestion, APressHeldWhileAQuestionShowsLeavesTheNextClickItsO
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, APressOutOfAQuestion, ::testing::Values(ManagerNamed("none")), ManagerCaseName);
+INSTANTIATE_TEST_SUITE_P(Managers, APressOutOfAQuestionAt800x600, ::testing::Values(ManagerNamed("none")),
+                         ManagerCaseName);
 
 // After a window over another closed, the program hears for a while of
 // every press on the X server (to stop handing the keyboard back once the
@@ -637,7 +714,7 @@ TEST(PressesOnTheServer, AreNotKeptForTheProgramOnceTheKeyboardWatchEnded)
     clicks.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("700"), QStringLiteral("500"),
                                              QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("300"),
                                              QStringLiteral("--delay"), QStringLiteral("1"), QStringLiteral("1")});
-    ASSERT_TRUE(clicks.waitForFinished(20000));
+    ASSERT_TRUE(clicks.waitForFinished(int(KalTest::UnderLoad(120000))));
     DisplayKit::PumpFor(300);
     const long after = XWindows::UnreadOnSockets();
     EXPECT_LT(after - before, 1000) << "unread on the program's sockets after 300 clicks on the desktop: " << before

@@ -31,7 +31,7 @@ QString RunTool(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(10000))
+    if (!p.waitForFinished(int(KalTest::UnderLoad(60000))))
         return QString();
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
@@ -92,12 +92,17 @@ const TManager kManagers[] = {
     {"icewm", "icewm", {"_NET_SUPPORTING_WM_CHECK(", "_NET_WORKAREA(", "_NET_CLIENT_LIST_STACKING("}, "alt+F10"},
 };
 
-// Managers a person may run the suites of every manager under by hand, named
-// in KAL_MORE_WINDOW_MANAGERS (blank-separated); scripts/install-deps installs
-// fluxbox only, for the suites that name it (a second manager with virtual
-// desktops beside i3).
+// Managers a person may run the same tests under by hand, named in
+// KAL_MORE_WINDOW_MANAGERS (blank-separated), and those a suite names for
+// itself (ManagerNamed): fluxbox, a second manager with virtual desktops
+// beside i3, and openbox with margins; scripts/install-deps installs both.
 const TManager kMoreManagers[] = {
+    // Its toolbar keeps the screen's foot for itself (a strut).
     {"fluxbox", "fluxbox", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, ""},
+    // Margins along every edge of the screen that no window covers: a work
+    // area smaller than the screen on all four sides.
+    {"openboxWithMargins", "openbox",
+     {"_NET_SUPPORTING_WM_CHECK(", "_NET_WORKAREA(", "_NET_CLIENT_LIST_STACKING("}, ""},
     {"metacity", "metacity", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, "alt+F10"},
 };
 
@@ -146,8 +151,17 @@ QStringList ArgumentsOf(const TManager& m, const QString& dir, QProcessEnvironme
 {
     const QString name = QLatin1String(m.Name);
     QStringList args;
-    if (name == QLatin1String("openbox"))
+    if (name == QLatin1String("openbox") || name == QLatin1String("openboxWithMargins"))
         args << QStringLiteral("--sm-disable");
+    if (name == QLatin1String("openboxWithMargins")) {
+        QFile f(dir + QStringLiteral("/rc.xml"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                    "  <margins><top>17</top><bottom>31</bottom><left>13</left><right>23</right></margins>\n"
+                    "</openbox_config>\n");
+        args << QStringLiteral("--config-file") << f.fileName();
+    }
     if (name == QLatin1String("i3")) {
         QFile f(dir + QStringLiteral("/i3.conf"));
         if (f.open(QIODevice::WriteOnly))
@@ -190,7 +204,7 @@ QString UseManager(const TManager& m)
     wm.setProcessChannelMode(QProcess::MergedChannels);
     wm.setStandardInputFile(QProcess::nullDevice());
     wm.start(QLatin1String(m.Program), args);
-    const bool up = wm.waitForStarted(5000) && PumpUntil([&]() -> bool {
+    const bool up = wm.waitForStarted(int(KalTest::UnderLoad(30000))) && PumpUntil([&]() -> bool {
         if (wm.state() != QProcess::Running)
             return true;
         const QString root = RunTool(QStringLiteral("xprop"), {QStringLiteral("-root")});

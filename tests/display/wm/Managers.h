@@ -53,6 +53,8 @@ void PrintTo(const TManager& m, std::ostream* os);
 // The managers every run goes through, and those named in
 // KAL_MORE_WINDOW_MANAGERS.
 std::vector<TManager> ManagersToRun();
+// The manager of that name, among those run by hand too; none when no
+// manager has the name.
 const TManager& ManagerNamed(const char* name);
 // Runs `m` on the test's server (ending another the test started first);
 // an empty answer when it runs, else why not.

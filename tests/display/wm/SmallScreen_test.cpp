@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -166,5 +167,82 @@ TEST_P(At800x600UnderEachManager, EveryLargeFormOfModels9And10StandsWithinTheScr
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, At800x600UnderEachManager, ::testing::ValuesIn(ManagersToRun()), ManagerCaseName);
+
+// Under managers that leave a window the size it asks for (none, openbox,
+// openbox with margins on every side, fluxbox with its toolbar), each of
+// those forms opened twice: its window shows the form at its own size in
+// each direction in which the window with the frame the manager gave it
+// fits the work area, and at the work area less that frame in the other;
+// a form that fits shows no bar; the window with its frame stands within the
+// work area.
+class At800x600UnderFramingManagers : public At800x600UnderEachManager {};
+
+TEST_P(At800x600UnderFramingManagers, EachLargeFormShowsAtItsOwnSizeWhereItFitsAtEveryOpening)
+{
+    const LargeForms::TScanWindowsOwn scanWindowsOwn;
+    auto forms = LargeForms::OfModels9And10(nullptr, PathJoin(Tmp.path(), QStringLiteral("M_Bus.xml")));
+    // Set Communication of model 9 first: the first window a manager frames
+    // is sized by a frame not its own, and it fits the screen only by its
+    // real frame.
+    std::stable_partition(forms.begin(), forms.end(), [](const LargeForms::TLargeForm& c) {
+        return c.Model == 9 && std::string(c.Name) == "Set Communication";
+    });
+    for (const auto& c : forms) {
+        SCOPED_TRACE(std::string(c.Name) + " of model " + std::to_string(c.Model));
+        Model_Code = c.Model;
+        std::unique_ptr<TCustomForm> f(c.Make());
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE("opening " + std::to_string(opening));
+            f->Show();
+            QWidget* w = f->HostWidget();
+            ASSERT_TRUE(PumpUntil([&] { return w && Viewable(w->winId()); }, 8000)) << "the form does not show";
+            const WId id = w->winId();
+            const TSize own = f->OwnAreaSize();
+            auto bar = [&](int b) { return f->HasScrollBarsState() && f->ScrollBarsState()->Bar(b).Shown; };
+            // What the window should show now, from the frame the manager
+            // gave it; empty when it does.
+            auto wrong = [&]() -> std::string {
+                const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+                const QMargins frame = FrameOf(id);
+                const QRect client = PlaceOf(id);
+                const QRect outer = client.marginsAdded(frame);
+                const QSize room(work.width() - frame.left() - frame.right(), work.height() - frame.top() - frame.bottom());
+                const QSize expected(std::min(own.cx, room.width()), std::min(own.cy, room.height()));
+                const bool fitsAcross = own.cx <= room.width(), fitsDown = own.cy <= room.height();
+                std::string why;
+                if (client.size() != expected)
+                    why += "shows " + std::to_string(client.width()) + " x " + std::to_string(client.height()) +
+                           ", not " + std::to_string(expected.width()) + " x " + std::to_string(expected.height()) +
+                           " (own " + std::to_string(own.cx) + " x " + std::to_string(own.cy) + ", frame " +
+                           std::to_string(frame.left()) + "," + std::to_string(frame.top()) + "," +
+                           std::to_string(frame.right()) + "," + std::to_string(frame.bottom()) + "); ";
+                if (!work.contains(outer))
+                    why += "stands at " + RectText(outer).toStdString() + " with its frame, the work area is " +
+                           RectText(work).toStdString() + "; ";
+                if (fitsAcross && fitsDown && (bar(SB_HORZ) || bar(SB_VERT)))
+                    why += std::string("shows a bar though it fits: ") + (bar(SB_HORZ) ? "H" : "-") +
+                           (bar(SB_VERT) ? "V" : "-") + "; ";
+                return why;
+            };
+            // The manager frames the window, and the window takes its place
+            // and size by that frame, in its own time on a busy machine.
+            PumpUntil([&] { return wrong().empty(); }, 8000);
+            PumpFor(300);
+            std::cout << "[ form     ] " << GetParam().Name << ": " << c.Name << " (model " << c.Model
+                      << "), opening " << opening << ", own " << own.cx << " x " << own.cy << ", shown at "
+                      << RectText(PlaceOf(id)).toStdString() << ", bars " << (bar(SB_HORZ) ? "H" : "-")
+                      << (bar(SB_VERT) ? "V" : "-") << std::endl;
+            EXPECT_EQ(wrong(), "");
+            f->Hide();
+            PumpFor(200);
+        }
+    }
+    Model_Code = 9;
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, At800x600UnderFramingManagers,
+                         ::testing::Values(ManagerNamed("none"), ManagerNamed("openbox"),
+                                           ManagerNamed("openboxWithMargins"), ManagerNamed("fluxbox")),
+                         ManagerCaseName);
 
 }  // namespace

@@ -108,40 +108,72 @@ private:
     QWidget* FWidget;
 };
 
+// Takes the keyboard from every window of the program, as a compositor does
+// while the person drags a window's frame or sizes it by its keys: a window
+// of the program's own that had it goes.
+void KeyboardToTheCompositor()
+{
+    QWindow other;
+    other.resize(100, 100);
+    other.show();
+    other.requestActivate();
+    for (int i = 0; i < 50 && QGuiApplication::focusWindow() != &other; ++i) PumpFor(20);
+    other.destroy();
+    PumpFor(50);
+}
+
 // One configure naming a normal size smaller than the form in one direction
-// and larger in the other (a half-screen tile): the window answers it once,
-// at the form's size where the tile is smaller and the tile's where it is
-// larger, and keeps that size; nothing resizes it afterwards. The first case
-// is mutter's left half of a 1024x600 screen (512x600 less the frame the
-// toolkit draws, 6 x 33) given Set Communication (312x576). In a direction
-// in which the form is larger than the screen (the offscreen platform's,
-// 800 x 800) the size named stands: a kiosk's screen given a dialog taller
-// than it, a tile given the KNX editor (1141 x 337).
+// at least (a half-screen tile, the way back from a maximise): the window
+// answers it once, at the form's size where the form fits the screen (the
+// offscreen platform's, 800 x 800) and the size named is smaller, at the
+// screen's room for it where the form does not fit and the size named is
+// smaller, at the size named elsewhere, and keeps that; nothing resizes it
+// afterwards. The first case is mutter's left half of a 1024x600 screen
+// (512x600 less the frame the toolkit draws, 6 x 33) given Set
+// Communication (312x576). Where the form does not fit, a size the person
+// chose (the compositor holds the keyboard meanwhile) stands; the compositor
+// names none below the smallest size it was told (three quarters of the
+// screen).
 TEST(CompositorSizeKeeperTest, ASizeSmallerInOneDirectionIsAnsweredOnceAndKept)
 {
     ASSERT_EQ(QGuiApplication::primaryScreen()->availableSize(), QSize(800, 800));
+    // 0 in an answer: the room the screen has for the window that way.
     const struct {
         const char* Name;
         QSize Own, Named, Answer;
+        bool ByThePerson;
     } kCases[] = {
-        {"lower than the form, wider", {312, 576}, {506, 567}, {506, 576}},
-        {"narrower than the form, taller", {600, 400}, {512, 700}, {600, 700}},
-        {"the screen's size, the form taller than the screen", {312, 900}, {794, 767}, {794, 767}},
-        {"a tile narrower than the screen, the form wider", {1141, 337}, {394, 767}, {394, 767}},
-        {"a tile lower than the form, the form wider than the screen", {1141, 337}, {794, 280}, {794, 337}},
+        {"lower than the form, wider", {312, 576}, {506, 567}, {506, 576}, false},
+        {"narrower than the form, taller", {600, 400}, {512, 700}, {600, 700}, false},
+        {"lower than the screen, the form taller than it", {312, 900}, {794, 767}, {794, 0}, false},
+        {"a tile narrower than the screen, the form wider", {1141, 337}, {394, 767}, {0, 767}, false},
+        {"a tile lower than the form, the form wider than the screen", {1141, 337}, {794, 280}, {0, 337}, false},
+        {"a tenth smaller than the screen each way, the form larger", {1141, 900}, {715, 715}, {0, 0}, false},
+        {"the screen's room, the form larger", {1141, 900}, {0, 0}, {0, 0}, false},
+        {"the person's size, the form larger", {1141, 900}, {700, 650}, {700, 650}, true},
+        {"the person's size, the form wider, lower than the screen", {1141, 337}, {700, 300}, {700, 337}, true},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.Name);
         QWidget w;
         ASSERT_TRUE(ShowActive(w, c.Own));
         auto keeper = std::make_unique<CompositorSizeKeeper>(&w);
+        const QSize room = QGuiApplication::primaryScreen()->availableSize().shrunkBy(w.windowHandle()->frameMargins());
+        const auto inRoom = [&](const QSize& s) {
+            return QSize(s.width() ? s.width() : room.width(), s.height() ? s.height() : room.height());
+        };
+        const QSize named = inRoom(c.Named), answer = inRoom(c.Answer);
+        if (c.ByThePerson) {
+            KeyboardToTheCompositor();
+            ASSERT_EQ(QGuiApplication::focusWindow(), nullptr);
+        }
         TSizeLog log(&w);
-        w.windowHandle()->resize(c.Named);
+        w.windowHandle()->resize(named);
         PumpFor(4000);
         // No answer where the size named stands.
-        const QList<QSize> through = c.Answer == c.Named ? QList<QSize>{c.Named} : QList<QSize>{c.Named, c.Answer};
+        const QList<QSize> through = answer == named ? QList<QSize>{named} : QList<QSize>{named, answer};
         EXPECT_EQ(log.Text(), TSizeLog::Join(through)) << "the sizes the window went through";
-        EXPECT_EQ(TSizeLog::Join({w.size()}), TSizeLog::Join({c.Answer})) << "the window's size at the end";
+        EXPECT_EQ(TSizeLog::Join({w.size()}), TSizeLog::Join({answer})) << "the window's size at the end";
     }
 }
 

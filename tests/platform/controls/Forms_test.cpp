@@ -2,6 +2,8 @@
 #include "support/BoundedThread.h"
 
 #include <QFile>
+#include <QCoreApplication>
+#include <QTimer>
 #include <thread>
 
 class FormsTest : public ControlsTest {
@@ -47,6 +49,31 @@ TEST_F(FormsTest, ModalFormsEndWithTheResultTheScriptGives) {
     // A script that leaves the form open does not hang the test.
     Script.AnswerModal([](TCustomForm*) {});
     EXPECT_EQ(Form->ShowModal(), mrCancel);
+}
+
+// A modal form ended by work the loop does after the toolkit's events (a
+// queued call, a posted message) ends at once: the loop does not go on to
+// wait for the next input first.
+TEST_F(FormsTest, AModalFormEndedByTheLoopsOwnWorkEndsWithoutWaitingForInput) {
+    InstallDialogScript(nullptr);
+    struct Case { const char* by; int result; std::function<void()> arrange; };
+    const Case cases[] = {
+        {"a queued call", mrOk, [this] { Application()->Queue([this] { Form->SetModalResult(mrOk); }); }},
+        {"a posted close", mrCancel, [this] { PostMessage(Form->Handle(), WM_CLOSE, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.by);
+        // Only a form still waiting after this long is woken: that is the fault.
+        bool wokenByTheTest = false;
+        QTimer::singleShot(30000, QCoreApplication::instance(), [&] {
+            wokenByTheTest = true;
+            Form->SetModalResult(mrAbort);
+        });
+        c.arrange();
+        EXPECT_EQ(Form->ShowModal(), c.result);
+        EXPECT_FALSE(wokenByTheTest) << "the form waited for input after its result was set";
+    }
+    InstallDialogScript(&Script);
 }
 
 TEST_F(FormsTest, CloseQueryCanKeepAModalFormOpen) {

@@ -3,6 +3,8 @@
 // toolkit's own leaks stay suppressed. The tests run a child program built
 // with the checker in every build (leakchild/LeakChild.cpp) and read its
 // error output.
+#include "support/MachineLoad.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -29,10 +31,11 @@ ChildRun RunChild(const char* mode)
     child.setProcessEnvironment(env);
     child.start(QStringLiteral(KAL_LEAK_CHILD), {QString::fromLatin1(mode)});
     ChildRun run;
-    if (!child.waitForFinished(120000)) {
+    const qint64 bound = KalTest::UnderLoad(300000);
+    if (!child.waitForFinished(int(bound))) {
         child.kill();
         child.waitForFinished();
-        run.errors = QStringLiteral("the child did not finish");
+        run.errors = KalTest::BoundReached(QStringLiteral("the child"), bound);
         return run;
     }
     run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;

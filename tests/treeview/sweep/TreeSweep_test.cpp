@@ -3,9 +3,10 @@
 //
 // KAL_TREE_SWEEP_SEEDS (default 1000) seeds from KAL_TREE_SWEEP_SEED
 // (default 1) on, each KAL_TREE_SWEEP_STEPS (default 150) steps; no new seed
-// is begun once KAL_TREE_SWEEP_SECONDS (default 60) have passed; a child
-// silent for KAL_TREE_SWEEP_HANG (default 30) seconds hangs. Fewer than 500
-// seeds run (KAL_TREE_SWEEP_MIN_SEEDS) fails: the first 500 seeds hold rests
+// is begun once KAL_TREE_SWEEP_SECONDS (default 60) have passed, but for the
+// first 500 (KAL_TREE_SWEEP_MIN_SEEDS), which run whatever the time; a child
+// silent for KAL_TREE_SWEEP_HANG (default 30, stretched by the machine's
+// load) seconds hangs. Fewer than 500 seeds run fails: the first 500 seeds hold rests
 // short of the bottom under a horizontal bar that the rows at the bottom
 // bring, of several kinds (a scroll to the end, the thumb, the wheel, End).
 // KAL_TREE_SWEEP_SEED=<seed> KAL_TREE_SWEEP_SEEDS=1 runs one seed again.

@@ -7,6 +7,7 @@
 // word on paper is its own media option prints on that paper.
 #include "CupsScheduler.h"
 #include "PrintCases.h"
+#include "support/MachineLoad.h"
 
 #include "gridpack/stringgrid/ExGrid.h"
 #include "platform/controls/Printers.h"
@@ -490,7 +491,7 @@ bool MakePaperLocales(const QString& Dir, const std::vector<std::tuple<QString, 
         QProcess p;
         p.start(QStringLiteral("localedef"),
                 {QStringLiteral("-c"), QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("UTF-8"), locale});
-        if (!p.waitForFinished(60000) || !QFile::exists(locale)) {
+        if (!p.waitForFinished(int(KalTest::UnderLoad(300000))) || !QFile::exists(locale)) {
             Why = p.errorString() + QLatin1Char(' ') + QString::fromLocal8Bit(p.readAllStandardError());
             return false;
         }

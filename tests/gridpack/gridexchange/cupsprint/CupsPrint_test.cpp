@@ -5,6 +5,7 @@
 // prints no page, one job for a range, and the queue's refusal raised.
 #include "CupsScheduler.h"
 #include "PrintCases.h"
+#include "support/MachineLoad.h"
 
 #include "gridpack/stringgrid/ExGrid.h"
 #include "platform/controls/Printers.h"
@@ -810,7 +811,9 @@ TEST_P(CupsLocalePaperTest, ARawQueuePrintsOnTheLocalesPaper)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=Kinds/CupsQueueKindTest.*/RawQueue")});
-    ASSERT_TRUE(child.waitForFinished(180000)) << "the child did not end";
+    const qint64 bound = KalTest::UnderLoad(900000);
+    ASSERT_TRUE(child.waitForFinished(int(bound)))
+        << KalTest::BoundReached(QStringLiteral("the child"), bound).toStdString();
     const QString out = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 6 tests."))) << out.toStdString();
@@ -835,7 +838,9 @@ TEST_F(CupsPrintTest, AUserWhoMayReadThePpdFilesPrintsTheSame)
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=Kinds/CupsQueueKindTest.*:CupsQueueEdgeTest.EveryKindOfQueueTakesAOnePagePrint:"
                                 "CupsQueueEdgeTest.EveryMemberOfAClassPrintsOnThePaperLaidOut")});
-    ASSERT_TRUE(child.waitForFinished(300000)) << "the child did not end";
+    const qint64 bound = KalTest::UnderLoad(1200000);
+    ASSERT_TRUE(child.waitForFinished(int(bound)))
+        << KalTest::BoundReached(QStringLiteral("the child"), bound).toStdString();
     const QString out = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 32 tests."))) << out.toStdString();

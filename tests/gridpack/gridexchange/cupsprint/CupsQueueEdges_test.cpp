@@ -4,6 +4,7 @@
 // about paper. Each one-page print must reach the queue the user chose.
 #include "CupsScheduler.h"
 #include "PrintCases.h"
+#include "support/MachineLoad.h"
 
 #include "gridpack/stringgrid/ExGrid.h"
 #include "platform/controls/Printers.h"
@@ -36,7 +37,8 @@ bool RunTool(const QString& Program, const QStringList& Args)
 {
     QProcess p;
     p.start(Program, Args);
-    const bool ok = p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool ok =
+        p.waitForFinished(int(KalTest::UnderLoad(120000))) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!ok)
         ADD_FAILURE() << (Program + QLatin1Char(' ') + Args.join(QLatin1Char(' '))).toStdString() << ": "
                       << p.readAllStandardError().toStdString();

@@ -1,5 +1,6 @@
 // The test's own CUPS scheduler.
 #include "CupsScheduler.h"
+#include "support/MachineLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -1341,7 +1342,7 @@ bool TCupsScheduler::Start()
                        QStringLiteral("ec"), QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
                        QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
                        QStringLiteral("/CN=localhost"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
-        if (openssl.waitForFinished(30000) && openssl.exitCode() == 0) {
+        if (openssl.waitForFinished(int(KalTest::UnderLoad(120000))) && openssl.exitCode() == 0) {
             FRelay->FCert = cert.toLocal8Bit();
             FRelay->FKey = key.toLocal8Bit();
         }
@@ -1376,17 +1377,19 @@ bool TCupsScheduler::Start()
     FDaemon->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     FDaemon->start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), d + QStringLiteral("/cupsd.conf"),
                            QStringLiteral("-s"), d + QStringLiteral("/cups-files.conf")});
-    if (!FDaemon->waitForStarted(5000)) {
+    if (!FDaemon->waitForStarted(int(KalTest::UnderLoad(60000)))) {
         FError = QStringLiteral("cupsd did not start: ") + FDaemon->errorString();
         return false;
     }
+    // A bound against a scheduler that never answers: a minute on a quiet
+    // machine, stretched by the load.
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 10000) {
+    while (t.elapsed() < KalTest::UnderLoad(60000)) {
         if (QFile::exists(socket)) {
             QProcess p;
             p.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
-            if (p.waitForFinished(5000) && p.readAllStandardOutput().contains("is running"))
+            if (p.waitForFinished(int(KalTest::UnderLoad(30000))) && p.readAllStandardOutput().contains("is running"))
                 return true;
         }
         // A scheduler that stopped (a setting it refuses) says why in its log.
@@ -1405,9 +1408,11 @@ bool TCupsScheduler::Tool(const QString& Program, const QStringList& Args, QByte
         exe = QStandardPaths::findExecutable(Program, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
     QProcess p;
     p.start(exe.isEmpty() ? Program : exe, Args);
-    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << (Program + QLatin1Char(' ') + Args.join(QLatin1Char(' '))).toStdString()
-                      << " failed: " << p.readAllStandardError().toStdString();
+    const qint64 bound = KalTest::UnderLoad(120000);
+    if (!p.waitForFinished(int(bound)) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << (Program + QLatin1Char(' ') + Args.join(QLatin1Char(' '))).toStdString() << " failed: "
+                      << (p.state() != QProcess::NotRunning ? KalTest::BoundReached(Program, bound).toStdString()
+                                                            : p.readAllStandardError().toStdString());
         p.kill();
         p.waitForFinished(2000);
         return false;
@@ -1786,7 +1791,8 @@ QString TCupsScheduler::Lp(const QString& Printer, const QString& File, const QS
     args << File;
     QProcess p;
     p.start(QStringLiteral("lp"), args);
-    const bool ok = p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool ok = p.waitForFinished(int(KalTest::UnderLoad(120000))) && p.exitStatus() == QProcess::NormalExit &&
+                    p.exitCode() == 0;
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
     if (Error)
         *Error = ok ? QString() : QString::fromLocal8Bit(p.readAllStandardError()).trimmed();

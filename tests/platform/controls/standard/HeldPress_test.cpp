@@ -3,9 +3,12 @@
 #include "StdKit.h"
 
 #include "platform/controls/Dialogs.h"
+#include "platform/controls/KeyboardRouting.h"
 #include "platform/controls/ScrollBars.h"
 
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -154,6 +157,39 @@ TEST_F(HeldPressTest, ThePressAfterAReleaseThatWentElsewhereActs) {
         EXPECT_EQ(heldClicks, 0) << tc.what << ": the held control clicked";
         EXPECT_EQ(GetCaptureControl(), nullptr) << tc.what;
         EXPECT_GE(GetKeyState(VK_LBUTTON), 0) << tc.what << ": the button is still counted down";
+        SetKeyDown(VK_LBUTTON, false);
+    }
+}
+
+// The program counts a button up once it knows its release will not come
+// through a form: a question box shows (the toolkit drops the release of a
+// press held on a window the box blocks), or a move comes through a form
+// without the button. A move with the button held leaves it counted down.
+TEST_F(HeldPressTest, AButtonWhoseReleaseWillNotComeIsCountedUp) {
+    const auto move = [this](Qt::MouseButtons held) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(5, 5), QPointF(105, 105), Qt::NoButton, held, Qt::NoModifier);
+        Input::TranslateQtEvent(Form, &e);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> tell;
+        bool countedUp;
+    } cases[] = {
+        {"a question box shows",
+         [] {
+             QMessageBox box(QMessageBox::Question, QStringLiteral("Scan"), QStringLiteral("Save?"),
+                             QMessageBox::Yes | QMessageBox::No);
+             QTimer::singleShot(0, &box, [&box] { box.done(QMessageBox::No); });
+             RunModalBox(&box);
+         },
+         true},
+        {"a move comes through a form without the button", [&] { move(Qt::NoButton); }, true},
+        {"a move comes through a form with the button held", [&] { move(Qt::LeftButton); }, false},
+    };
+    for (const auto& tc : cases) {
+        SetKeyDown(VK_LBUTTON, true);
+        tc.tell();
+        EXPECT_EQ(GetKeyState(VK_LBUTTON) >= 0, tc.countedUp) << tc.what;
         SetKeyDown(VK_LBUTTON, false);
     }
 }

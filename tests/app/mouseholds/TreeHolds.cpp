@@ -1,0 +1,111 @@
+// The tree library's rows of the table (MouseHolds_test.cpp).
+#include "MouseHoldsKit.h"
+
+#include "platform/controls/Forms.h"
+#include "platform/controls/Timers.h"
+#include "treeview/LazyStringTree.h"
+
+namespace {
+
+TLazyStringTree* NewTree(TForm* f) {
+    auto* t = NewObject<TLazyStringTree>(f);
+    t->SetParent(f);
+    t->SetBorderStyle(bsNone);
+    t->HandleNeeded();
+    t->SetBounds(10, 10, 300, 200);
+    t->TreeOptions()->SetSelectionOptions(t->TreeOptions()->SelectionOptions() +
+                                          TLTSelectionOptions{toMultiSelect, toFullRowSelect});
+    t->SetRootNodeCount(80);
+    return t;
+}
+
+TLazyStringTree* NewHeaderTree(TForm* f) {
+    TLazyStringTree* t = NewTree(f);
+    for (int i = 0; i < 3; ++i) {
+        TLazyTreeColumn* c = t->Header()->Columns()->Add();
+        c->SetWidth(80);
+        c->SetText(QStringLiteral("C%1").arg(i));
+    }
+    t->Header()->SetOptions(t->Header()->Options() + TLTHeaderOptions{hoVisible, hoColumnResize, hoDrag});
+    return t;
+}
+
+QString TreeState(TControl* c) {
+    auto* t = static_cast<TLazyStringTree*>(c);
+    QStringList widths, order;
+    for (int i = 0; i < t->Header()->Columns()->Count(); ++i)
+        widths << QString::number(t->Header()->Columns()->Items(i)->Width());
+    for (TColumnIndex i : t->Header()->Columns()->PositionToIndex()) order << QString::number(i);
+    return QStringLiteral("offset %1 selected %2 focused %3 widths %4 order %5 header height %6")
+        .arg(t->OffsetY())
+        .arg(t->SelectedCount())
+        .arg(t->FocusedNode() ? int(t->FocusedNode()->Index) : -1)
+        .arg(widths.join(','))
+        .arg(order.join(','))
+        .arg(t->Header()->Height());
+}
+
+QString TreeBusy(TControl* c) {
+    auto* t = static_cast<TLazyStringTree*>(c);
+    QStringList busy;
+    for (auto [s, name] : {std::pair{tsDrawSelecting, "band selection"}, std::pair{tsDrawSelPending, "band pending"},
+                           std::pair{tsLeftButtonDown, "left button down"}, std::pair{tsScrolling, "scrolling"},
+                           std::pair{tsNodeHeightTracking, "node height tracking"},
+                           std::pair{tsVCLDragPending, "drag pending"}})
+        if (t->TreeStates().Contains(s)) busy << name;
+    if (!t->Header()->States().Empty()) busy << "header busy";
+    return busy.join(", ");
+}
+
+std::vector<TPoint> TreeOver(TControl* c) {
+    return {Point(40, 30), Point(200, 120), Point(40, c->Height() + 40), Point(150, -8), Point(60, 60)};
+}
+
+// A click on a row selects that node alone and focuses it.
+QString TreeClick(TControl* c) {
+    auto* t = static_cast<TLazyStringTree*>(c);
+    const int row = 3;
+    Input::Click(t, 20, row * int(t->DefaultNodeHeight()) + 5);
+    PLazyNode focused = t->FocusedNode();
+    const int at = focused ? int(t->GetDisplayRect(focused, NoColumn, false).Top) : -1;
+    const bool ok = focused && t->SelectedCount() == 1 && t->GetSelected(focused) &&
+                    at == row * int(t->DefaultNodeHeight());
+    return ok ? QString()
+              : QStringLiteral("focused at %1, %2 selected, want the row at %3 alone")
+                    .arg(at)
+                    .arg(t->SelectedCount())
+                    .arg(row * int(t->DefaultNodeHeight()));
+}
+
+}  // namespace
+
+std::vector<THoldCase> TreeHolds() {
+    return {
+        {"the tree's band selection dragged past its bottom edge",
+         [](TForm* f) { return NewTree(f); },
+         [](TControl* c) {
+             Input::MouseDown(c, mbLeft, 250, 30);
+             Drag(c, {Point(200, 60), Point(40, 120), Point(40, c->Height() + 30)});
+             AdvanceTime(400);
+         },
+         TreeState, TreeBusy, TreeOver, TreeClick},
+        {"the tree's header column sized",
+         [](TForm* f) { return NewHeaderTree(f); },
+         [](TControl* c) {
+             auto* t = static_cast<TLazyStringTree*>(c);
+             const int y = -t->Header()->Height() / 2;
+             Input::MouseDown(t, mbLeft, 80, y);
+             Drag(t, {Point(90, y), Point(110, y)});
+         },
+         TreeState, TreeBusy, TreeOver, TreeClick},
+        {"the tree's header column dragged",
+         [](TForm* f) { return NewHeaderTree(f); },
+         [](TControl* c) {
+             auto* t = static_cast<TLazyStringTree*>(c);
+             const int y = -t->Header()->Height() / 2;
+             Input::MouseDown(t, mbLeft, 40, y);
+             Drag(t, {Point(60, y), Point(130, y)});
+         },
+         TreeState, TreeBusy, TreeOver, TreeClick},
+    };
+}
