@@ -411,7 +411,13 @@ bool KeyboardWithAnotherProgram() {
         // another program's, or on a window of the program while the manager
         // shows another desktop, the person is elsewhere; but for the moment
         // the program's own request for the keyboard is on its way.
+        // With no window manager the focus falls to the root (or none) when
+        // a window that had it closes (nobody else puts it there): the keys
+        // go nowhere, and the person was at the program a moment ago. Where
+        // the keys follow the pointer, the pointer off the program's windows
+        // means the person is elsewhere, as under a manager.
         const unsigned long keys = X11KeysWindow();
+        if (!keys && !X11WindowManagerRuns() && !X11KeysFollowPointer()) return false;
         if (!keys) return !X11KeyboardOnItsWay();
         QWindow* ours = X11WindowOfOurs(keys);
         return !ours || !OnTheDesktopShown(ours);

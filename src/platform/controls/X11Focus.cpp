@@ -42,6 +42,15 @@ unsigned long X11KeyboardWindow() {
     return managers ? 0 : focus;
 }
 
+bool X11KeysFollowPointer() {
+    Display* display = ToolkitDisplay();
+    if (!display) return false;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus == PointerRoot;
+}
+
 unsigned long X11KeysWindow() {
     Display* display = ToolkitDisplay();
     if (!display) return 0;

@@ -14,6 +14,8 @@ unsigned long X11KeyboardWindow();
 // server without a window manager may have it), the top window under the
 // pointer; 0 when they go to no program's window (as above) or off X11.
 unsigned long X11KeysWindow();
+// Whether the X server's keyboard focus follows the pointer (PointerRoot).
+bool X11KeysFollowPointer();
 // The virtual desktop the window manager keeps the top window `window` on
 // (_NET_WM_DESKTOP); -1 when it names none (no manager, one without virtual
 // desktops, a window on every desktop) or off X11.
