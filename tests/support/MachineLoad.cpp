@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
 #include <mutex>
 #include <sched.h>
 
@@ -20,17 +21,27 @@ int Processors()
     return 1;
 }
 
-double ReadLoad()
+// The first line of /proc/loadavg, no more than a line's worth of it;
+// empty when there is none.
+QByteArray ReadLoadLine()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
     if (!f.open(QIODevice::ReadOnly))
-        return 1;
-    bool ok = false;
-    const double load = f.readLine().split(' ').value(0).toDouble(&ok);
-    return ok ? load : 1;
+        return {};
+    return f.readLine(256);
 }
 
 }  // namespace
+
+double LoadFactorOf(const QByteArray& line, int processors)
+{
+    bool ok = false;
+    const double load = line.split(' ').value(0).trimmed().toDouble(&ok);
+    // No number, or none a load can be (nan), counts as a quiet machine.
+    if (!ok || !(load >= 0))
+        return 1;
+    return std::clamp(load / std::max(1, processors), 1.0, 20.0);
+}
 
 double LoadFactor()
 {
@@ -39,17 +50,22 @@ double LoadFactor()
     static double factor = 1;
     const std::lock_guard<std::mutex> lock(guard);
     if (!read.isValid() || read.elapsed() > 1000) {
-        factor = std::clamp(ReadLoad() / Processors(), 1.0, 20.0);
+        factor = LoadFactorOf(ReadLoadLine(), Processors());
         read.start();
     }
     return factor;
 }
 
-qint64 UnderLoad(qint64 ms) { return qint64(double(ms) * LoadFactor()); }
+qint64 UnderLoad(qint64 ms)
+{
+    return qint64(std::clamp(double(ms) * LoadFactor(), 0.0, double(INT_MAX)));
+}
 
 qint64 BoundForFile(qint64 bytes)
 {
-    return UnderLoad(120000 + 60000 * (std::max<qint64>(bytes, 0) / (1024 * 1024) + 1));
+    // Megabytes past what any bound can take add nothing.
+    const qint64 megabytes = std::min<qint64>(std::max<qint64>(bytes, 0) / (1024 * 1024), INT_MAX / 60000);
+    return UnderLoad(120000 + 60000 * (megabytes + 1));
 }
 
 QString BoundReached(const QString& What, qint64 ms)

@@ -5,6 +5,7 @@
 // machine whose every processor is busy with other work, so a bound the
 // tests give in the time a quiet machine needs is stretched by how loaded
 // the machine is now.
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -15,8 +16,12 @@ namespace KalTest {
 // per processor this process may use, at least 1 and at most 20. Read
 // again at most once a second.
 double LoadFactor();
+// The factor a first line of /proc/loadavg gives on `processors`
+// processors: 1 for a line that names no load (none at all, garbage, nan).
+double LoadFactorOf(const QByteArray& line, int processors);
 
-// `ms` stretched by LoadFactor().
+// `ms` stretched by LoadFactor(), at most INT_MAX (some 24 days): it fits
+// the int the toolkit's waits take.
 qint64 UnderLoad(qint64 ms);
 
 // The bound for an outside tool that reads a file of `bytes`: two minutes,

@@ -115,11 +115,23 @@ void SendButtonDown(TControl* c, TMouseButton button, int x, int y, TShiftState 
     if (t != GetCaptureControl() && !t->Enabled()) return;
     const TPoint screen = GetCursorPosFromInput();
     const int hit = HitTestAt(t, screen);
-    if (IsNonClient(hit)) {
-        SendNonClient(t, msg, hit, screen);
-        return;
+    const TControlWatch pressed(t);
+    if (IsNonClient(hit)) SendNonClient(t, msg, hit, screen);
+    else t->Perform(msg, MouseKeys(shift), MakeLParam(p.X, p.Y));
+    // A question box shown while the press was told (by a handler of the
+    // control, or of the focus the press moved) took its release and counted
+    // the button up: what the control started after the box (a hold, a
+    // selection, a sizing) ends unfinished, as a press whose hold is taken
+    // does.
+    if (GetKeyState(int(ButtonVk(button))) >= 0) {
+        Application()->Guard([&pressed, t] {
+            if (TControl* held = GetCaptureControl()) {
+                SetCaptureControl(nullptr);
+                held->Perform(WM_CANCELMODE);
+            }
+            if (!pressed.Gone()) t->Perform(WM_CANCELMODE);
+        });
     }
-    t->Perform(msg, MouseKeys(shift), MakeLParam(p.X, p.Y));
 }
 
 }  // namespace

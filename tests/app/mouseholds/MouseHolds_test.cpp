@@ -448,3 +448,55 @@ TEST_F(MouseHolds, AHoldTakenEndsUnfinishedAndTheNextClickActsWhereItLands) {
 }
 
 } // namespace
+
+namespace {
+
+// The focus leaves an edit whose OnExit asks a question as a press arrives on
+// a control that takes the focus: the box takes the release, and what the
+// press goes on to start after it ends unfinished. The control holds no
+// mouse and is at rest, and moves with no button held change nothing.
+TEST_F(MouseHolds, ABoxShownAsThePressMovesTheFocusEndsThePress) {
+    std::vector<THoldCase> cases = ClassLibraryHolds();
+    for (auto more : {GridLibraryHolds(), TreeHolds()}) cases.insert(cases.end(), more.begin(), more.end());
+    QStringList boxed;
+    for (const THoldCase& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        const TFixedClock clock;
+        ResetKeyboardState();
+        TForm* form = ShownForm(500, 400);
+        TControl* c = tc.make(form);
+        auto* edit = NewObject<TEdit>(form);
+        edit->SetParent(form);
+        edit->SetBounds(400, 300, 80, 24);
+        int boxes = 0;
+        edit->OnExit = [&](TObject*) {
+            ++boxes;
+            ShowBox();
+        };
+        edit->SetFocus();
+        Application()->ProcessMessages();
+        tc.hold(c);
+        ResetKeyboardState();
+        // A press that leaves the focus where it was holds the mouse as usual.
+        if (boxes == 1) {
+            boxed << tc.what;
+            const QString after = tc.state(c);
+            EXPECT_EQ(GetCaptureControl(), nullptr) << "holds the mouse after the box";
+            EXPECT_EQ(tc.busy(c), QString()) << "not back at rest after the box";
+            for (const TPoint& p : tc.over(c)) Input::MouseMove(c, p.X, p.Y);
+            AdvanceTime(2000);
+            EXPECT_EQ(tc.state(c), after) << "changed by moves with no button held";
+        }
+        Input::MouseLeave();
+        SetCaptureControl(nullptr);
+        delete Form;
+        Form = nullptr;
+        Application()->ProcessMessages();
+    }
+    for (const char* focusing : {"the grid's range selection dragged past its bottom edge",
+                                 "the enhanced grid's column sizing", "an edit's text selected by the mouse",
+                                 "a track bar's thumb", "the tree's band selection dragged past its bottom edge"})
+        EXPECT_TRUE(boxed.contains(QLatin1String(focusing))) << focusing << ": the press moved no focus";
+}
+
+}  // namespace

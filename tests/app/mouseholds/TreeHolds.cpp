@@ -1,9 +1,16 @@
 // The tree library's rows of the table (MouseHolds_test.cpp).
 #include "MouseHoldsKit.h"
 
+#include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/KeyboardRouting.h"
 #include "platform/controls/Timers.h"
+#include "support/FixedClock.h"
+#include "support/ToolkitTest.h"
 #include "treeview/LazyStringTree.h"
+
+#include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -109,3 +116,46 @@ std::vector<THoldCase> TreeHolds() {
          TreeState, TreeBusy, TreeOver, TreeClick},
     };
 }
+
+namespace {
+
+class TreePressHandlers : public ToolkitTest {
+protected:
+    void SetUp() override {
+        ToolkitTest::SetUp();
+        InstallDialogScript(nullptr);
+    }
+};
+
+// A question box shown by the press's own handler takes the hold before the
+// tree has armed what the press starts: the press ends there, the tree
+// holds no mouse, and moves with no button held draw no band.
+TEST_F(TreePressHandlers, ABoxShownByThePressesOwnHandlerEndsThePress) {
+    const TFixedClock clock;
+    TForm* form = ShownForm(500, 400);
+    TLazyStringTree* t = NewTree(form);
+    t->SetRootNodeCount(3);
+    t->TreeOptions()->SetSelectionOptions(t->TreeOptions()->SelectionOptions() - TLTSelectionOptions{toFullRowSelect});
+    Application()->ProcessMessages();
+    int boxes = 0;
+    t->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        ++boxes;
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Scan"), QStringLiteral("The scan ended. Save?"),
+                        QMessageBox::Yes | QMessageBox::No);
+        QTimer::singleShot(0, &box, [&box] { box.done(QMessageBox::No); });
+        RunModalBox(&box);
+    };
+    // Below the last row: a press there arms a band.
+    Input::MouseDown(t, mbLeft, 150, 150);
+    ASSERT_EQ(boxes, 1);
+    ResetKeyboardState();
+    EXPECT_EQ(GetCaptureControl(), nullptr) << "the tree holds the mouse after the box";
+    EXPECT_EQ(TreeBusy(t), QString());
+    for (const TPoint& p : {Point(100, 100), Point(20, 10), Point(10, 5)}) Input::MouseMove(t, p.X, p.Y);
+    AdvanceTime(1000);
+    EXPECT_EQ(TreeBusy(t), QString()) << "a band drawn with no button held";
+    EXPECT_EQ(t->SelectedCount(), 0u);
+    SetCaptureControl(nullptr);
+}
+
+}  // namespace
