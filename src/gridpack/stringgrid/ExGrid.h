@@ -2677,6 +2677,8 @@ protected:
     // timer's tick; true when the message is used up.
     bool PanMessage(TMessage& M);
     void EndPanning();
+    // The flags a press set, back at rest: a release or a hold taken ends them.
+    void EndPressFlags();
     void PanTick();
 
 private:

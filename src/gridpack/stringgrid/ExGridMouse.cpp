@@ -414,20 +414,24 @@ void TExStringGrid::SelectGroupRows(int NodeRow)
     }
 }
 
-void TExStringGrid::WMLButtonUp(TMessage& M)
+void TExStringGrid::EndPressFlags()
 {
-    const int X = GetXLParam(M.LParam), Y = GetYLParam(M.LParam);
-    int ACol = -1, ARow = -1;
-    MouseToCell(X, Y, ACol, ARow);
-    // 1.
     ColMoveFlg = false;
     ColSizeFlg = false;
     FMouseDown = false;
     FMouseKeepDown = false;
     FMouseSelectMode = msNormal;
-    // 3.
     FMouseDownMove = false;
     FMouseSelectStart = -1;
+}
+
+void TExStringGrid::WMLButtonUp(TMessage& M)
+{
+    const int X = GetXLParam(M.LParam), Y = GetYLParam(M.LParam);
+    int ACol = -1, ARow = -1;
+    MouseToCell(X, Y, ACol, ARow);
+    // 1. and 3.
+    EndPressFlags();
     // 4. A fixed column or row sizing ends.
     if (FSizingFixed || FSizingFixedR)
         EndFixedSizing(X, Y);

@@ -377,13 +377,7 @@ void TExStringGrid::CancelMouseHold()
             a->SetVisible(false);
     KillTimer(this, MoveScrollTimer);
     // What the press started, as the release would end it, but nothing done.
-    ColMoveFlg = false;
-    ColSizeFlg = false;
-    FMouseDown = false;
-    FMouseKeepDown = false;
-    FMouseSelectMode = msNormal;
-    FMouseDownMove = false;
-    FMouseSelectStart = -1;
+    EndPressFlags();
     FDoOnClick = false;
     FSizingFixed = false;
     FSizingFixedR = false;

@@ -113,6 +113,20 @@ protected:
 
 // --- the class library's controls --------------------------------------------
 
+// A list box of 60 items, more than it shows: its bar has a thumb to drag.
+TControl* NewListBox(TForm* f) {
+    auto* l = NewObject<TListBox>(f);
+    l->SetParent(f);
+    l->SetBounds(10, 10, 150, 120);
+    for (int i = 0; i < 60; ++i) l->Items()->Add(QStringLiteral("Item %1").arg(i));
+    return l;
+}
+
+QString ListBoxState(TControl* c) {
+    auto* l = static_cast<TListBox*>(c);
+    return QStringLiteral("top %1 item %2").arg(l->TopIndex()).arg(l->ItemIndex());
+}
+
 TStringGrid* NewGrid(TForm* f, unsigned options) {
     auto* g = NewObject<TStringGrid>(f);
     g->SetParent(f);
@@ -196,61 +210,34 @@ std::vector<THoldCase> ClassLibraryHolds() {
          [](TControl* c) { return QString::number(static_cast<TScrollBar*>(c)->Position()); }, atRest, inside,
          noClick},
         {"a list box's scroll bar thumb",
-         [](TForm* f) {
-             auto* l = NewObject<TListBox>(f);
-             l->SetParent(f);
-             l->SetBounds(10, 10, 150, 120);
-             for (int i = 0; i < 60; ++i) l->Items()->Add(QStringLiteral("Item %1").arg(i));
-             return l;
-         },
+         NewListBox,
          [](TControl* c) {
              auto* l = static_cast<TListBox*>(c);
              const TPoint t = Mid(l->ScrollBarsState()->PartRect(SB_VERT, sbpThumb));
              Input::MouseDown(l, mbLeft, t.X, t.Y);
              Drag(l, {Point(t.X, t.Y + 10), Point(t.X, t.Y + 30)});
          },
-         [](TControl* c) {
-             auto* l = static_cast<TListBox*>(c);
-             return QStringLiteral("top %1 item %2").arg(l->TopIndex()).arg(l->ItemIndex());
-         },
+         ListBoxState,
          atRest, inside, noClick},
         {"a list box's scroll bar arrow, repeating",
-         [](TForm* f) {
-             auto* l = NewObject<TListBox>(f);
-             l->SetParent(f);
-             l->SetBounds(10, 10, 150, 120);
-             for (int i = 0; i < 60; ++i) l->Items()->Add(QStringLiteral("Item %1").arg(i));
-             return l;
-         },
+         NewListBox,
          [](TControl* c) {
              auto* l = static_cast<TListBox*>(c);
              const TPoint t = Mid(l->ScrollBarsState()->PartRect(SB_VERT, sbpLineDown));
              Input::MouseDown(l, mbLeft, t.X, t.Y);
              AdvanceTime(600);
          },
-         [](TControl* c) {
-             auto* l = static_cast<TListBox*>(c);
-             return QStringLiteral("top %1 item %2").arg(l->TopIndex()).arg(l->ItemIndex());
-         },
+         ListBoxState,
          atRest, inside, noClick},
         {"a list box's selection dragged over its items",
-         [](TForm* f) {
-             auto* l = NewObject<TListBox>(f);
-             l->SetParent(f);
-             l->SetBounds(10, 10, 150, 120);
-             for (int i = 0; i < 60; ++i) l->Items()->Add(QStringLiteral("Item %1").arg(i));
-             return l;
-         },
+         NewListBox,
          [](TControl* c) {
              auto* l = static_cast<TListBox*>(c);
              const int h = l->ItemHeight();
              Input::MouseDown(l, mbLeft, 20, h / 2);
              Drag(l, {Point(20, h + h / 2), Point(20, 3 * h + h / 2)});
          },
-         [](TControl* c) {
-             auto* l = static_cast<TListBox*>(c);
-             return QStringLiteral("top %1 item %2").arg(l->TopIndex()).arg(l->ItemIndex());
-         },
+         ListBoxState,
          atRest, inside,
          [](TControl* c) {
              auto* l = static_cast<TListBox*>(c);
