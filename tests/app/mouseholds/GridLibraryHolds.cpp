@@ -35,20 +35,11 @@ QString ExGridBusy(TControl* c) {
 }  // namespace
 
 std::vector<THoldCase> GridLibraryHolds() {
-    const auto inside = [](TControl* c) {
-        return std::vector<TPoint>{Point(3, 3), Point(c->Width() / 2, c->Height() / 2),
-                                   Point(c->Width() + 30, c->Height() + 30), Point(c->Width() - 3, c->Height() - 3)};
-    };
+    const auto inside = PointsOverAndPast;
     return {
         {"the enhanced grid's range selection dragged past its bottom edge",
          [](TForm* f) { return NewExGrid(f, goRangeSelect); },
-         [](TControl* c) {
-             auto* g = static_cast<TCustomGrid*>(c);
-             const TPoint p = Mid(g->CellRect(1, 1));
-             Input::MouseDown(g, mbLeft, p.X, p.Y);
-             Drag(g, {Mid(g->CellRect(1, 3)), Point(p.X, g->Height() + 20)});
-             AdvanceTime(400);
-         },
+         HoldRangeSelectionPastFoot,
          GridState, ExGridBusy, GridOver, GridClick},
         {"the enhanced grid's column sizing",
          [](TForm* f) { return NewExGrid(f, goColSizing); },

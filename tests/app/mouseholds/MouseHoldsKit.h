@@ -5,6 +5,8 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Input.h"
+#include "platform/controls/Timers.h"
+#include "platform/grids/Grids.h"
 
 #include <QString>
 #include <functional>
@@ -33,10 +35,28 @@ struct THoldCase {
 
 inline TPoint Mid(const TRect& r) { return Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2); }
 
+// Where the moves with no button held go: a corner, the middle, past the
+// foot and the right edge, the far corner.
+inline std::vector<TPoint> PointsOverAndPast(TControl* c) {
+    return std::vector<TPoint>{Point(3, 3), Point(c->Width() / 2, c->Height() / 2),
+                               Point(c->Width() + 30, c->Height() + 30), Point(c->Width() - 3, c->Height() - 3)};
+}
+
+
 // Moves to the points given, the button held.
 inline void Drag(TControl* c, std::initializer_list<TPoint> points)
 {
     for (const TPoint& p : points) Input::MouseMove(c, p.X, p.Y);
+}
+
+// A grid's range selection pressed on a cell and dragged past the grid's
+// foot, held there while its scroll timer runs.
+inline void HoldRangeSelectionPastFoot(TControl* c) {
+    auto* g = static_cast<TCustomGrid*>(c);
+    const TPoint p = Mid(g->CellRect(1, 1));
+    Input::MouseDown(g, mbLeft, p.X, p.Y);
+    Drag(g, {Mid(g->CellRect(1, 3)), Point(p.X, g->Height() + 20)});
+    AdvanceTime(400);
 }
 
 // A grid of the class library or of the grid library (a TStringGrid): its

@@ -142,20 +142,11 @@ TStringGrid* NewGrid(TForm* f, unsigned options) {
 std::vector<THoldCase> ClassLibraryHolds() {
     const auto noClick = [](TControl*) { return QString(); };
     const auto atRest = [](TControl*) { return QString(); };
-    const auto inside = [](TControl* c) {
-        return std::vector<TPoint>{Point(3, 3), Point(c->Width() / 2, c->Height() / 2),
-                                   Point(c->Width() + 30, c->Height() + 30), Point(c->Width() - 3, c->Height() - 3)};
-    };
+    const auto inside = PointsOverAndPast;
     return {
         {"the grid's range selection dragged past its bottom edge",
          [](TForm* f) { return NewGrid(f, goRangeSelect); },
-         [](TControl* c) {
-             auto* g = static_cast<TCustomGrid*>(c);
-             const TPoint p = Mid(g->CellRect(1, 1));
-             Input::MouseDown(g, mbLeft, p.X, p.Y);
-             Drag(g, {Mid(g->CellRect(1, 3)), Point(p.X, g->Height() + 20)});
-             AdvanceTime(400);
-         },
+         HoldRangeSelectionPastFoot,
          GridState, GridBusy, GridOver, GridClick},
         {"the grid's row sizing",
          [](TForm* f) { return NewGrid(f, goRowSizing); },
