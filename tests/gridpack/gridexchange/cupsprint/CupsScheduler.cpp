@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <iostream>
 #include <mutex>
 #include <optional>
 #include <netinet/in.h>
@@ -1789,13 +1790,28 @@ QString TCupsScheduler::Lp(const QString& Printer, const QString& File, const QS
     for (const QString& o : Options)
         args << QStringLiteral("-o") << o;
     args << File;
-    QProcess p;
-    p.start(QStringLiteral("lp"), args);
-    const bool ok = p.waitForFinished(int(KalTest::UnderLoad(120000))) && p.exitStatus() == QProcess::NormalExit &&
-                    p.exitCode() == 0;
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    // lp is the reference the program is held against. On a busy machine it
+    // now and then gives up with no reason at all ("lp: Success": its own
+    // connection to the scheduler lost, nothing refused): such a run says
+    // nothing of the queue, so it is tried again, twice at most, and said.
+    bool ok = false;
+    QString out, why;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        QProcess p;
+        p.start(QStringLiteral("lp"), args);
+        ok = p.waitForFinished(int(KalTest::UnderLoad(120000))) && p.exitStatus() == QProcess::NormalExit &&
+             p.exitCode() == 0;
+        out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        why = ok ? QString() : QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        const bool noReason = !ok && p.exitStatus() == QProcess::NormalExit &&
+                              (why.isEmpty() || why.endsWith(QLatin1String(": Success")));
+        if (!noReason || attempt == 3)
+            break;
+        std::cerr << "lp ended " << p.exitCode() << " with no reason (\"" << why.toStdString()
+                  << "\"): its job is asked again\n";
+    }
     if (Error)
-        *Error = ok ? QString() : QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        *Error = why;
     if (!ok)
         return QString();
     // "request id is <queue>-<id> (1 file(s))"
