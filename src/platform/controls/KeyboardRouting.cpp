@@ -2,6 +2,7 @@
 
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/WaylandSeat.h"
 #include "platform/controls/X11Focus.h"
 
 #include <QApplication>
@@ -30,6 +31,11 @@ bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 // the other program's windows.
 void KeyboardLeft(QWindow* was, QWindow* now);
 void KeyboardCame(QWindow* now);
+// On Wayland: input heard on a window of the program beside the toolkit,
+// and the modal window that blocks a window.
+void HeardOnWayland(QWindow* win, bool pressed, bool onFrame);
+QWindow* ModalBlocking(QWindow* win);
+void BringBlockingModalForward(QWindow* modal);
 // Whether the keyboard last left the program for another program's window.
 bool gKeyboardWentElsewhere = false;
 // The window of the form a press last chose, as long as the window system
@@ -88,6 +94,10 @@ void WatchKeyboard() {
         // aside stands: it takes the keyboard.
         if (QWidget* aside = ModalAside(); now && aside && !KeptOver(now, aside->windowHandle()))
             BringModalAsideForward();
+        // A Wayland compositor gave the keyboard to a window a modal window
+        // blocks (mutter, kwin and sway do on a click on it): the modal
+        // window asks for it back.
+        if (QWindow* modal = !OnX11() ? ModalBlocking(now) : nullptr) BringBlockingModalForward(modal);
         // No window at either end: the program's activation, above. The
         // form left closes its pop-ups first; then the form come to (from
         // another window of the program or another program) takes the keys.
@@ -97,6 +107,7 @@ void WatchKeyboard() {
             KeyboardCame(now);
         });
     });
+    WaylandSeat::Listen(HeardOnWayland);
 }
 
 namespace {
@@ -169,6 +180,56 @@ bool ActivationPending(QWindow* win) {
     for (const TAskedActivation& a : AskedActivations())
         if (a.Window == win && a.Since.elapsed() <= kActivationAnswerMs) return true;
     return false;
+}
+
+// The modal window of the toolkit that blocks the window `win` (`win` is
+// not kept over it), if any.
+QWindow* ModalBlocking(QWindow* win) {
+    QWindow* modal = QGuiApplication::modalWindow();
+    return win && modal && modal->isVisible() && !KeptOver(win, modal) ? modal : nullptr;
+}
+
+// On Wayland the modal window `modal`, whose owner the person used (a press,
+// a key, the compositor's keyboard given to it), comes forward and asks for
+// the keyboard back: through the compositor's activation protocol with the
+// serial of that input, which the compositor grants for input the person
+// gave just now; where it has no such protocol, through the toolkit's
+// request. The toolkit drops what came through the blocked window, so the
+// key itself answers nothing. When the keyboard has not come within the
+// time an answer takes, the modal window asks for attention instead.
+void BringBlockingModalForward(QWindow* modal) {
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (!modal || (focus && KeptOver(focus, modal))) return;
+    modal->raise();
+    if (!WaylandSeat::AskActivation(modal)) {
+        // Without the protocol the toolkit can only warn: the keyboard stays
+        // where the compositor put it, and the attention below is asked.
+        if (WaylandSeat::HasActivation()) modal->requestActivate();
+    }
+    const QPointer<QWindow> asked(modal);
+    QTimer::singleShot(kActivationAnswerMs, modal, [asked] {
+        QWindow* now = QGuiApplication::focusWindow();
+        if (!asked || !asked->isVisible() || (now && KeptOver(now, asked))) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == asked) QApplication::alert(w);
+    });
+}
+
+// A press or key the Wayland compositor sent to the window `win` of the
+// program, heard beside the toolkit: on a window a modal window blocks, the
+// modal window comes forward; a press on the frame the toolkit draws (its
+// title bar) chooses the form for the keys as a press in its client area
+// does (weston leaves the keyboard where it was when the form it gives the
+// keyboard to already had it, and the toolkit tells nothing of such a
+// press).
+void HeardOnWayland(QWindow* win, bool pressed, bool onFrame) {
+    if (!win || !win->isVisible()) return;
+    if (QWindow* modal = ModalBlocking(win)) {
+        BringBlockingModalForward(modal);
+        return;
+    }
+    if (!pressed || !onFrame) return;
+    if (TCustomForm* f = FormOfWindow(win); f && !ShownAsPopup(f)) InputCameThrough(f, true);
 }
 
 // The form a pop-up belongs to: the first form up its owners that is no

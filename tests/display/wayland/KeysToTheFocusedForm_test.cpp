@@ -321,13 +321,37 @@ TEST_F(KeysOnWayland, APressOnTheOwnerTakesTheKeysWhileTheCompositorLeavesTheKey
     EXPECT_EQ(b.Edit->Text().toStdString(), "c") << "the child's edit";
     EXPECT_EQ(ActiveCaption().toStdString(), firstTitle.toStdString()) << "the program's active form";
 
-    // The child's edit clicked again: the keys are the child's.
+    // The child's title bar clicked (the toolkit draws it, and tells nothing
+    // of the press; weston shows the child active, and the keyboard never
+    // left it): the keys are the child's.
+    const auto titled = TopLevel(secondTitle);
+    ASSERT_TRUE(titled);
+    const QPoint content = ContentOrigin(*titled, b.Form->HostWidget());
+    ASSERT_GT(content.y() - titled->Place.top(), 8) << "the child's window has no title bar on its surface";
+    QList<QPoint> onTitle;
+    for (int x = 30; x < b.Form->HostWidget()->width() / 2; x += 20)
+        onTitle << QPoint(content.x() + x, (titled->Place.top() + content.y()) / 2);
+    const auto atTitle = Uncovered(onTitle, ViewsAbove(secondTitle));
+    ASSERT_TRUE(atTitle) << "the child's title bar does not show";
+    ClickAt(*atTitle);
+    Pump(300);
+    ASSERT_TRUE(XDo({QStringLiteral("type"), QStringLiteral("t")}));
+    PumpUntil([&] { return b.Edit->Text().size() >= 2 || a.Edit->Text().size() >= 3; }, 2000);
+    Pump(150);
+    EXPECT_EQ(b.Edit->Text().toStdString(), "ct") << "the child's edit, its title bar clicked";
+    EXPECT_EQ(a.Edit->Text().toStdString(), "xy") << "the owner's edit, the child's title bar clicked";
+    EXPECT_EQ(ActiveCaption().toStdString(), secondTitle.toStdString()) << "the program's active form";
+
+    // The owner's edit clicked again, then the child's edit: the keys are
+    // the child's.
+    ClickAt(*atOwner);
+    Pump(300);
     ClickAt(*onChild);
     Pump(300);
     ASSERT_TRUE(XDo({QStringLiteral("type"), QStringLiteral("z")}));
-    PumpUntil([&] { return b.Edit->Text().size() >= 2 || a.Edit->Text().size() >= 3; }, 2000);
+    PumpUntil([&] { return b.Edit->Text().size() >= 3 || a.Edit->Text().size() >= 3; }, 2000);
     Pump(150);
-    EXPECT_EQ(b.Edit->Text().toStdString(), "cz") << "the child's edit, clicked again";
+    EXPECT_EQ(b.Edit->Text().toStdString(), "ctz") << "the child's edit, clicked again";
     EXPECT_EQ(a.Edit->Text().toStdString(), "xy") << "the owner's edit";
     b.Form->Hide();
     a.Form->Hide();
