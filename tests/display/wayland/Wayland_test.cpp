@@ -256,7 +256,12 @@ TEST_F(OnWayland, AMessageBoxKeepsItsSizeWhenMaximised)
             AskLarger(box, *before, Ask::MaximizeBox);
             AskLarger(box, *before, Ask::FullScreen);
             sawMaximized = log.Saw(Qt::WindowMaximized);
-            after = TopLevel(box->windowTitle());
+            // The compositor shows the box at its size again once the
+            // program's answer reached it: later on a busy machine.
+            PumpUntil([&] {
+                after = TopLevel(box->windowTitle());
+                return !after || after->Place.size() == before->Place.size();
+            }, 3000);
         }
         answered = true;
         box->buttons().first()->click();

@@ -244,9 +244,14 @@ namespace {
 // The keys that show the program's virtual desktop, the other program's and
 // an empty one, as each manager binds them (i3 by the test's configuration),
 // and whether the round beside the other program runs. Under fluxbox it does
-// not: there Return typed once back by Ctrl+F1 (whose Ctrl went to the other
-// program) at times leaves the box unanswered, the box active with the
-// keyboard and its default button; that is still to be mended.
+// not: once back by Ctrl+F1 from the other program's desktop, another client
+// than the program (the manager) holds an active grab of the keyboard, for
+// seconds, until the next key, which it takes (fluxbox, it seems: the
+// program holds no grab): the box is active with the
+// X focus and its default button, and Return reaches no window of the
+// program (an XGrabKeyboard on the program's own connection answers
+// AlreadyGrabbed then). Without the program, fluxbox holds no such grab
+// after the same keys.
 struct TDesktopKeys {
     const char* Manager;
     const char* Own;
