@@ -1,6 +1,7 @@
 #pragma once
-// What the Wayland display program reads back under any compositor, weston
-// or mutter (scripts/run-on-weston, scripts/run-on-mutter): the X server's
+// What the Wayland display program reads back under any compositor, weston,
+// mutter or sway (scripts/run-on-weston, scripts/run-on-mutter,
+// scripts/run-on-sway): the X server's
 // frame buffer that the nested compositor draws its output into (xwd of the
 // root window on KAL_X_DISPLAY), where a window's pixels show in it, and the
 // protocol the program and the compositor traded (the client's WAYLAND_DEBUG

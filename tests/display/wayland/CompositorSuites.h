@@ -1,7 +1,8 @@
 #pragma once
 // The suites the Wayland display program runs under each compositor: the
-// cases of UnderEveryCompositor run under weston and under mutter, those of
-// UnderMutter under mutter alone (tests/CMakeLists.txt filters the runs by
+// cases of UnderEveryCompositor run under weston, under mutter and under sway
+// (but for a minimise, which sway has not), those of UnderMutter under mutter
+// alone (tests/CMakeLists.txt filters the runs by
 // these names). Each test file of the folder takes its cases into them.
 #include "display/wayland/CompositorKit.h"
 #include "display/DisplayKit.h"

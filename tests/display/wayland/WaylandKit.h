@@ -5,7 +5,8 @@
 // pointer and keys of the X server weston shows its output on (xdotool with
 // KAL_X_DISPLAY; the program itself has no DISPLAY). Weston's output is one
 // window at the X server's origin, so output and X coordinates agree.
-// The pointer and the keys work the same under mutter (scripts/run-on-mutter):
+// The pointer and the keys work the same under mutter and sway
+// (scripts/run-on-mutter, scripts/run-on-sway):
 // a move leaves the compositor's output window and comes back in, and the
 // kit waits until the program's side of the protocol (KAL_WAYLAND_TRACE)
 // shows the pointer where the test aimed before it presses, and the keyboard
