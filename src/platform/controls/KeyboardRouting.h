@@ -25,7 +25,13 @@
 //   the compositor leaves the keyboard with another window of the program
 //   (weston keeps it on a child window whatever is clicked on its parent):
 //   keys through that other window are the pressed form's, until the window
-//   system gives the keyboard to a window after the press.
+//   system gives the keyboard to a window after the press. On Wayland a
+//   press on the title bar the toolkit draws does the same (heard beside
+//   the toolkit, WaylandSeat.h).
+// - On Wayland a press or key on a window the toolkit's modal window
+//   blocks, or the keyboard given to such a window, brings the modal window
+//   forward: it asks the compositor for the keyboard with the serial of
+//   that input (the activation protocol), else for attention.
 // - When a window that had the keyboard closes (a dialog, a drop-down form,
 //   a message box), the window it was kept over asks for the keyboard at
 //   once: the program's own request, not the window manager's fallback. On
