@@ -314,11 +314,17 @@ TEST_F(KeysOnWayland, APressOnTheOwnerTakesTheKeysWhileTheCompositorLeavesTheKey
     ClickAt(*atOwner);
     Pump(300);
     EXPECT_EQ(QGuiApplication::focusWindow(), WindowOf(b)) << "weston gave the owner the keyboard (no case to show)";
-    ASSERT_TRUE(XDo({QStringLiteral("type"), QStringLiteral("xy")}));
-    PumpUntil([&] { return a.Edit->Text().size() + b.Edit->Text().size() >= 3; }, 2000);
-    Pump(150);
-    EXPECT_EQ(a.Edit->Text().toStdString(), "xy") << "the owner's edit";
-    EXPECT_EQ(b.Edit->Text().toStdString(), "c") << "the child's edit";
+    // `text` typed; then the owner's edit holds `owner` and the child's `child`.
+    const auto typed = [&](const char* text, const char* owner, const char* child, const char* after) {
+        SCOPED_TRACE(after);
+        ASSERT_TRUE(XDo({QStringLiteral("type"), QString::fromLatin1(text)}));
+        const qsizetype total = qstrlen(owner) + qstrlen(child);
+        PumpUntil([&] { return a.Edit->Text().size() + b.Edit->Text().size() >= total; }, 2000);
+        Pump(150);
+        EXPECT_EQ(a.Edit->Text().toStdString(), owner) << "the owner's edit";
+        EXPECT_EQ(b.Edit->Text().toStdString(), child) << "the child's edit";
+    };
+    typed("xy", "xy", "c", "the owner's edit clicked");
     EXPECT_EQ(ActiveCaption().toStdString(), firstTitle.toStdString()) << "the program's active form";
 
     // The child's title bar clicked (the toolkit draws it, and tells nothing
@@ -335,11 +341,7 @@ TEST_F(KeysOnWayland, APressOnTheOwnerTakesTheKeysWhileTheCompositorLeavesTheKey
     ASSERT_TRUE(atTitle) << "the child's title bar does not show";
     ClickAt(*atTitle);
     Pump(300);
-    ASSERT_TRUE(XDo({QStringLiteral("type"), QStringLiteral("t")}));
-    PumpUntil([&] { return b.Edit->Text().size() >= 2 || a.Edit->Text().size() >= 3; }, 2000);
-    Pump(150);
-    EXPECT_EQ(b.Edit->Text().toStdString(), "ct") << "the child's edit, its title bar clicked";
-    EXPECT_EQ(a.Edit->Text().toStdString(), "xy") << "the owner's edit, the child's title bar clicked";
+    typed("t", "xy", "ct", "the child's title bar clicked");
     EXPECT_EQ(ActiveCaption().toStdString(), secondTitle.toStdString()) << "the program's active form";
 
     // The owner's edit clicked again, then the child's edit: the keys are
@@ -348,11 +350,7 @@ TEST_F(KeysOnWayland, APressOnTheOwnerTakesTheKeysWhileTheCompositorLeavesTheKey
     Pump(300);
     ClickAt(*onChild);
     Pump(300);
-    ASSERT_TRUE(XDo({QStringLiteral("type"), QStringLiteral("z")}));
-    PumpUntil([&] { return b.Edit->Text().size() >= 3 || a.Edit->Text().size() >= 3; }, 2000);
-    Pump(150);
-    EXPECT_EQ(b.Edit->Text().toStdString(), "ctz") << "the child's edit, clicked again";
-    EXPECT_EQ(a.Edit->Text().toStdString(), "xy") << "the owner's edit";
+    typed("z", "xy", "ctz", "the child's edit clicked again");
     b.Form->Hide();
     a.Form->Hide();
 }
