@@ -229,6 +229,14 @@ void HeardOnWayland(QWindow* win, bool pressed, bool onFrame) {
         return;
     }
     if (!pressed || !onFrame) return;
+    // What a control holds the mouse for (a drop-down list open) ends, as
+    // at a press anywhere outside it.
+    if (TControl* held = GetCaptureControl()) {
+        Application()->Guard([held] {
+            SetCaptureControl(nullptr);
+            held->Perform(WM_CANCELMODE);
+        });
+    }
     if (TCustomForm* f = FormOfWindow(win); f && !ShownAsPopup(f)) InputCameThrough(f, true);
 }
 

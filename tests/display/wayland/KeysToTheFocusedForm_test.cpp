@@ -354,3 +354,33 @@ TEST_F(KeysOnWayland, APressOnTheOwnerTakesTheKeysWhileTheCompositorLeavesTheKey
     b.Form->Hide();
     a.Form->Hide();
 }
+
+// A press on the title bar of a form whose drop-down list is open closes the
+// list, as a press in its client area beside the list does: the toolkit
+// draws that title bar and tells nothing of the press.
+TEST_F(KeysOnWayland, APressOnTheTitleBarClosesTheFormsOpenList)
+{
+    const QString title = QStringLiteral("Keys: list open");
+    TTypingForm a = MakeTitledTypingForm(title);
+    const TMainFormFor main(a.Form.get());
+    a.Form->Show();
+    ASSERT_NO_FATAL_FAILURE(ClickUntilFocused(title, a, WindowOf(a)));
+    ASSERT_EQ(QGuiApplication::focusWindow(), WindowOf(a)) << "weston did not give the form the keyboard";
+    a.Combo->SetFocus();
+    a.Combo->SetDroppedDown(true);
+    const auto list = PopupOf(a.Combo->ListWindow()->HostWidget());
+    ASSERT_TRUE(list) << "the list does not show";
+    const auto view = TopLevel(title);
+    ASSERT_TRUE(view);
+    QList<QRect> above = ViewsAbove(title);
+    above << list->Place;
+    const auto onTitle = Uncovered(TitleBar(*view), above);
+    ASSERT_TRUE(onTitle) << "the form's title bar does not show";
+    ClickAt(*onTitle);
+    PumpUntil([&] { return !a.Combo->DroppedDown(); }, 2000);
+    EXPECT_FALSE(a.Combo->DroppedDown()) << "the list is still open after a press on the form's title bar";
+    EXPECT_EQ(a.Combo->Text().toStdString(), "Alpha") << "the combo box's choice";
+    if (a.Combo->DroppedDown())
+        a.Combo->SetDroppedDown(false);
+    a.Form->Hide();
+}
