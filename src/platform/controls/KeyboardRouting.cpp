@@ -60,12 +60,16 @@ QWidget* ModalAside() {
 // program (on Wayland).
 int gBoxesWaiting = 0;
 
-// The modal window shown aside comes forward and takes the keyboard.
+// The modal window shown aside comes forward and takes the keyboard. A
+// Wayland compositor grants it only through its activation protocol with the
+// serial of the person's latest input (the press or key that brought them
+// back).
 void BringModalAsideForward() {
     QWidget* w = ModalAside();
     if (!w || w->isActiveWindow()) return;
     w->raise();
     AskActivation(w);
+    if (!OnX11()) WaylandSeat::AskActivation(w->windowHandle());
 }
 }  // namespace
 

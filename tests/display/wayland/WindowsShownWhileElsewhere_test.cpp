@@ -19,10 +19,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace CompositorKit;
 using namespace WaylandKit;
@@ -330,5 +333,92 @@ TEST_F(UnderMutter, ABoxDueWhileTheProgramShowsNoWindowShows)
         Pump(300);
     }
     }
+    main.Form->Hide();
+}
+
+// A modal form the program shows while another program has the keyboard is
+// a window shown aside, which the program itself keeps the input of its
+// other windows from. The person clicks the main form: the modal form comes
+// forward with the keyboard (mutter grants the activation only for the
+// click's serial), and Return answers it; no key reaches the main form.
+TEST_F(UnderMutter, AClickOnTheMainFormBringsAModalFormShownWhileElsewhereForward)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("weston-terminal")).isEmpty())
+        GTEST_SKIP() << "weston-terminal is not installed (the weston package)";
+    TTypingForm main = MakeTypingForm(QStringLiteral("Shown while elsewhere: modal form"), Rect(0, 0, 640, 560));
+    main.Form->Show();
+    QWidget* host = main.Form->HostWidget();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() != nullptr; }, 10000))
+        << "the program's window did not get the keyboard";
+    Pump(500);
+    const QImage pic = WindowPicture(host);
+    const std::optional<QPoint> client = FindIn(ScreenPicture(), pic.copy(0, 0, pic.width(), 48));
+    ASSERT_TRUE(client.has_value()) << "the form was not found on the output";
+
+    QProcess terminal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("WAYLAND_DEBUG"));
+    terminal.setProcessEnvironment(env);
+    terminal.setStandardOutputFile(QProcess::nullDevice());
+    terminal.setStandardErrorFile(QProcess::nullDevice());
+    terminal.start(QStringLiteral("weston-terminal"), {QStringLiteral("--shell=/bin/cat")});
+    ASSERT_TRUE(terminal.waitForStarted(5000));
+    struct TEnd {
+        QProcess& P;
+        ~TEnd()
+        {
+            P.terminate();
+            if (!P.waitForFinished(3000))
+                P.kill();
+        }
+    } end{terminal};
+    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == nullptr; }, 10000))
+        << "the terminal did not take the keyboard";
+    Pump(500);
+
+    std::unique_ptr<TForm> form(NewObject<TForm>(nullptr));
+    form->SetCaption(QStringLiteral("Shown while elsewhere: question"));
+    form->SetBorderStyle(bsDialog);
+    form->SetBounds(0, 0, 300, 120);
+    TButton* ok = NewObject<TButton>(form.get());
+    ok->SetParent(form.get());
+    ok->SetBounds(40, 60, 90, 28);
+    ok->SetCaption(QStringLiteral("OK"));
+    ok->SetModalResult(mrOk);
+    ok->SetDefault(true);
+    bool shown = false, clicked = false, cameBack = false, answered = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* w = nullptr;
+        shown = PumpUntil([&] { return (w = form->HostWidget()) && w->isVisible(); }, 10000);
+        if (shown) {
+            const QPointer<QWidget> alive(w);
+            Pump(800);
+            // A point of the main form the modal form does not cover.
+            const QImage formPic = WindowPicture(w);
+            const std::optional<QPoint> formAt = FindIn(ScreenPicture(), formPic.copy(0, 0, formPic.width(), 24));
+            const QRect formPlace = formAt ? QRect(*formAt, formPic.size()).adjusted(-20, -20, 20, 20) : QRect();
+            std::optional<QPoint> at;
+            for (const QPoint p : {QPoint(30, pic.height() - 30), QPoint(pic.width() - 30, pic.height() - 30)})
+                if (!at && !formPlace.contains(*client + p))
+                    at = *client + p;
+            clicked = at && ClickAt(*at);
+            Pump(400);
+            cameBack = alive && PumpUntil([&] { return QGuiApplication::focusWindow() == alive->windowHandle(); }, 8000);
+            PressKeys({QStringLiteral("5"), QStringLiteral("Return")});
+            answered = PumpUntil([&] { return form->ModalResult() != 0; }, 8000);
+        }
+        if (form->ModalResult() == 0) {
+            form->SetModalResult(mrAbort);
+            QTimer::singleShot(0, [] {});
+        }
+    });
+    const int result = form->ShowModal();
+    EXPECT_TRUE(shown) << "the modal form did not show";
+    EXPECT_TRUE(clicked) << "the click on the main form was not made";
+    EXPECT_TRUE(cameBack) << "the modal form did not get the keyboard after the click on the main form";
+    EXPECT_TRUE(answered) << "Return did not answer the modal form";
+    EXPECT_EQ(result, mrOk);
+    EXPECT_TRUE(main.Edit->Text().isEmpty()) << "the main form's edit got " << main.Edit->Text().toStdString();
     main.Form->Hide();
 }
