@@ -115,6 +115,15 @@ void SetCaptureControl(TControl* c) {
     if (old) old->Perform(WM_CAPTURECHANGED, 0, c ? LPARAM(1) : 0);
 }
 
+void EndMouseHold() {
+    TControl* held = GetCaptureControl();
+    if (!held) return;
+    Application()->Guard([held] {
+        SetCaptureControl(nullptr);
+        held->Perform(WM_CANCELMODE);
+    });
+}
+
 TCustomForm* GetParentForm(const TControl* c) {
     const TControl* p = c;
     while (p && p->Parent()) p = p->Parent();

@@ -767,6 +767,11 @@ void SetFocusedWindowQuietly(TWinControl* c);
 TWinControl* FindControl(HWND h);
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* c);
+// The control holding the mouse, if any, lets go: its hold is taken
+// (WM_CAPTURECHANGED), then WM_CANCELMODE ends what the hold was for, as a
+// box or another window taking the mouse does. Exceptions its handlers
+// raise reach the user as the application's do.
+void EndMouseHold();
 // The first form up the parent chain (a control on no form gives nullptr).
 TCustomForm* GetParentForm(const TControl* c);
 // The form reached by following owners, as a component that is not a control

@@ -550,12 +550,7 @@ void EndPressWhoseReleaseWentElsewhere(TMouseButton b) {
     const int vk = int(ButtonVk(b));
     if (GetKeyState(vk) >= 0) return;
     SetKeyDown(vk, false);
-    if (TControl* held = GetCaptureControl()) {
-        Application()->Guard([held] {
-            SetCaptureControl(nullptr);
-            held->Perform(WM_CANCELMODE);
-        });
-    }
+    EndMouseHold();
 }
 
 // A press that came through the window of `form` onto `c` (at `local`)

@@ -21,6 +21,7 @@
 
 namespace {
 bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 // The program lost the activation: another program's window became the
 // active one (a person clicked it, or the window manager chose it). The
@@ -69,7 +70,7 @@ void BringModalAsideForward() {
     if (!w || w->isActiveWindow()) return;
     w->raise();
     AskActivation(w);
-    if (!OnX11()) WaylandSeat::AskActivation(w->windowHandle());
+    if (OnWayland()) WaylandSeat::AskActivation(w->windowHandle());
 }
 }  // namespace
 
@@ -101,7 +102,7 @@ void WatchKeyboard() {
         // A Wayland compositor gave the keyboard to a window a modal window
         // blocks (mutter, kwin and sway do on a click on it): the modal
         // window asks for it back.
-        if (QWindow* modal = !OnX11() ? ModalBlocking(now) : nullptr) BringBlockingModalForward(modal);
+        if (QWindow* modal = OnWayland() ? ModalBlocking(now) : nullptr) BringBlockingModalForward(modal);
         // No window at either end: the program's activation, above. The
         // form left closes its pop-ups first; then the form come to (from
         // another window of the program or another program) takes the keys.
@@ -235,12 +236,7 @@ void HeardOnWayland(QWindow* win, bool pressed, bool onFrame) {
     if (!pressed || !onFrame) return;
     // What a control holds the mouse for (a drop-down list open) ends, as
     // at a press anywhere outside it.
-    if (TControl* held = GetCaptureControl()) {
-        Application()->Guard([held] {
-            SetCaptureControl(nullptr);
-            held->Perform(WM_CANCELMODE);
-        });
-    }
+    EndMouseHold();
     if (TCustomForm* f = FormOfWindow(win); f && !ShownAsPopup(f)) InputCameThrough(f, true);
 }
 
@@ -533,12 +529,7 @@ void RunModalBox(QDialog* box) {
     // blocks, and the control pressed would keep the mouse. The buttons held
     // are counted up: their release will not come through a form.
     for (const int vk : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON}) SetKeyDown(vk, false);
-    if (TControl* held = GetCaptureControl()) {
-        Application()->Guard([held] {
-            SetCaptureControl(nullptr);
-            held->Perform(WM_CANCELMODE);
-        });
-    }
+    EndMouseHold();
     // On its owner's desktop, whichever desktop is shown.
     ShowOnOwnersDesktop(box);
     if (!KeyboardWithAnotherProgram()) {
