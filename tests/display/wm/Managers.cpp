@@ -135,9 +135,11 @@ void StopManager()
     r.Config.reset();
     r.Name = QStringLiteral("none");
     // What it named on the root window would make the next one look ready
-    // before it is.
+    // before it is; its desktops would be the next one's (openbox keeps the
+    // number of desktops it finds named, and i3's is the workspaces it had).
     for (const char* p : {"_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA", "_NET_CLIENT_LIST_STACKING",
-                          "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTED"})
+                          "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "_NET_SUPPORTED", "_NET_NUMBER_OF_DESKTOPS",
+                          "_NET_CURRENT_DESKTOP", "_NET_DESKTOP_NAMES", "_NET_DESKTOP_VIEWPORT"})
         RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"), QLatin1String(p)});
 }
 

@@ -435,9 +435,15 @@ TEST_P(ABoxWhileThePersonIsElsewhere, TakesNoKeyTypedThereAndReturnAnswersItOnce
     if (const TDesktopKeys* keys = DesktopKeysOf(GetParam().Name)) {
         const long own = XWindows::DesktopOf(mainId);
         ASSERT_GE(own, 0) << "the manager keeps the main window on no desktop";
-        // The other program starts on the desktop of its own.
-        Xdotool({QStringLiteral("key"), QLatin1String(keys->Other)});
-        ASSERT_TRUE(PumpUntil([&] { return XWindows::CurrentDesktop() != own; })) << "the desktop key did nothing";
+        // The other program starts on the desktop of its own. A manager just
+        // started on a busy machine may take its keys a moment later than it
+        // names itself ready: the key is pressed again when it did nothing.
+        bool moved = false;
+        for (int press = 0; press < 3 && !moved; ++press) {
+            Xdotool({QStringLiteral("key"), QLatin1String(keys->Other)});
+            moved = PumpUntil([&] { return XWindows::CurrentDesktop() != own; }, 3000);
+        }
+        ASSERT_TRUE(moved) << "the desktop key did nothing, pressed three times";
         ASSERT_TRUE(other.Start(QRect(300, 200, 700, 500))) << "xev did not show";
         const auto backByTheKey = [&] { Xdotool({QStringLiteral("key"), QLatin1String(keys->Own)}); };
         {
