@@ -1,4 +1,5 @@
 #include "platform/controls/Forms.h"
+#include "platform/controls/KeyboardRouting.h"
 
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/FocusPart.h"
@@ -680,7 +681,10 @@ int TCustomForm::ShowModal() {
             f->FModal = false;
         }
     } endModal{this};
-    Show();
+    // Due while the person is elsewhere, on Wayland it waits unshown for
+    // them to come back, as a box does.
+    if (!script) WaitUntilThePersonIsBack();
+    if (FModalResult == 0 || script) Show();
     if (step) Application()->Guard([&] { (*step)(this); });
     int refusals = 0;
     for (;;) {

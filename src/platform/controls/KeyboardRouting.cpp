@@ -523,6 +523,28 @@ std::vector<QWindow*> WindowsToComeBackTo() {
 }
 }  // namespace
 
+void WaitUntilThePersonIsBack() {
+    if (!OnWayland() || !KeyboardWithAnotherProgram()) return;
+    // With no window of the program shown (none, or the last one closed
+    // meanwhile) there is nothing to come back to: the window shows at once.
+    const std::vector<QWindow*> shown = WindowsToComeBackTo();
+    if (shown.empty()) return;
+    if (QWidget* window = ActiveFormWindow()) QApplication::alert(window);
+    // Meanwhile the program's windows take no input (as under a modal
+    // window shown).
+    QEventLoop back;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &back, [&back](QWindow* now) {
+        if (now) back.quit();
+    });
+    for (QWindow* w : shown)
+        QObject::connect(w, &QWindow::visibleChanged, &back, [&back] {
+            if (WindowsToComeBackTo().empty()) back.quit();
+        });
+    ++gBoxesWaiting;
+    back.exec(QEventLoop::DialogExec);
+    --gBoxesWaiting;
+}
+
 void RunModalBox(QDialog* box) {
     // A modal box ends what the mouse was doing in the forms, as a modal form
     // does: the toolkit drops the release of a press held on a window the box
@@ -537,29 +559,7 @@ void RunModalBox(QDialog* box) {
         return;
     }
     if (!OnX11()) {
-        // A Wayland compositor gives a new window the keyboard as it maps
-        // it, whatever the program asks (mutter does): the box waits,
-        // unshown, until the person comes back to the program, and shows
-        // then as any box does. With no window of the program shown (none,
-        // or the last one closed meanwhile) there is nothing to come back
-        // to: the box shows at once.
-        const std::vector<QWindow*> shown = WindowsToComeBackTo();
-        if (!shown.empty()) {
-            if (QWidget* window = ActiveFormWindow()) QApplication::alert(window);
-            // Meanwhile the program's windows take no input (as under the
-            // box shown modal).
-            QEventLoop back;
-            QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &back, [&back](QWindow* now) {
-                if (now) back.quit();
-            });
-            for (QWindow* w : shown)
-                QObject::connect(w, &QWindow::visibleChanged, &back, [&back] {
-                    if (WindowsToComeBackTo().empty()) back.quit();
-                });
-            ++gBoxesWaiting;
-            back.exec(QEventLoop::DialogExec);
-            --gBoxesWaiting;
-        }
+        WaitUntilThePersonIsBack();
         box->exec();
         return;
     }

@@ -60,7 +60,7 @@
 //   program keeps the input from its other windows itself, and a key or
 //   press through one of them brings the modal window forward. When the
 //   person comes back to the program, the modal window takes the keyboard.
-//   On Wayland a message box due then waits, unshown, until a window of the
+//   On Wayland a message box or modal form due then waits, unshown, until a window of the
 //   program has the keyboard again, and shows then (at once when no window
 //   of the program shows, none the person could come back to); meanwhile
 //   the program's windows take no input, as under the box shown modal (the
@@ -102,6 +102,14 @@ bool KeyboardWithAnotherProgram();
 // Runs the toolkit's box `box` modally until it is answered, shown aside
 // (above) while the keyboard is with another program.
 void RunModalBox(QDialog* box);
+// On Wayland, while the person is elsewhere: a modal window due (a box, a
+// modal form) waits, unshown, until a window of the program has the
+// keyboard again, since a compositor gives a window the keyboard as it maps
+// it whatever the program asks (mutter does); at once when no window of the
+// program shows that the person could come back to. Meanwhile the program's
+// windows take no input. Elsewhere, or with the person at the program, it
+// returns at once.
+void WaitUntilThePersonIsBack();
 // The top window `w`, about to show, shows on the virtual desktop its
 // owner window (the window it is kept over) is on, whichever desktop the
 // window manager shows (on X11; a manager may show a new window on the

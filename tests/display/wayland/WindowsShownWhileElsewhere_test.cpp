@@ -336,12 +336,12 @@ TEST_F(UnderMutter, ABoxDueWhileTheProgramShowsNoWindowShows)
     main.Form->Hide();
 }
 
-// A modal form the program shows while another program has the keyboard is
-// a window shown aside, which the program itself keeps the input of its
-// other windows from. The person clicks the main form: the modal form comes
-// forward with the keyboard (mutter grants the activation only for the
-// click's serial), and Return answers it; no key reaches the main form.
-TEST_F(UnderMutter, AClickOnTheMainFormBringsAModalFormShownWhileElsewhereForward)
+// A modal form due while another program has the keyboard waits unshown:
+// mutter would give it the keyboard as it maps it, and the keys typed in the
+// other program would reach it. The person clicks the main form (the click
+// acts on nothing): the modal form shows with the keyboard, and Return
+// answers it; no key reaches the main form.
+TEST_F(UnderMutter, AModalFormDueWhileElsewhereWaitsUnshownAndShowsWithTheKeyboardOnceThePersonIsBack)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("weston-terminal")).isEmpty())
         GTEST_SKIP() << "weston-terminal is not installed (the weston package)";
@@ -387,36 +387,66 @@ TEST_F(UnderMutter, AClickOnTheMainFormBringsAModalFormShownWhileElsewhereForwar
     ok->SetCaption(QStringLiteral("OK"));
     ok->SetModalResult(mrOk);
     ok->SetDefault(true);
-    bool shown = false, clicked = false, cameBack = false, answered = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* w = nullptr;
-        shown = PumpUntil([&] { return (w = form->HostWidget()) && w->isVisible(); }, 10000);
-        if (shown) {
-            const QPointer<QWidget> alive(w);
-            Pump(800);
-            // A point of the main form the modal form does not cover.
-            const QImage formPic = WindowPicture(w);
-            const std::optional<QPoint> formAt = FindIn(ScreenPicture(), formPic.copy(0, 0, formPic.width(), 24));
-            const QRect formPlace = formAt ? QRect(*formAt, formPic.size()).adjusted(-20, -20, 20, 20) : QRect();
-            std::optional<QPoint> at;
-            for (const QPoint p : {QPoint(30, pic.height() - 30), QPoint(pic.width() - 30, pic.height() - 30)})
-                if (!at && !formPlace.contains(*client + p))
-                    at = *client + p;
-            clicked = at && ClickAt(*at);
-            Pump(400);
-            cameBack = alive && PumpUntil([&] { return QGuiApplication::focusWindow() == alive->windowHandle(); }, 8000);
+    bool waited = false, clicked = false, shown = false, answered = false;
+    // The person's steps: a driver that looks in every 100 ms and does one
+    // short thing, since the form's wait for the person and its modal loop
+    // each run the program's loop (a step that ran on inside the wait would
+    // keep it from ending).
+    QElapsedTimer since;
+    since.start();
+    QTimer driver;
+    driver.setInterval(100);
+    int step = 0;
+    const auto giveUp = [&] {
+        driver.stop();
+        // Nothing to come back to ends the wait; the form ends unanswered.
+        main.Form->Hide();
+        form->SetModalResult(mrAbort);
+        QTimer::singleShot(0, [] {});
+    };
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (since.elapsed() > KalTest::UnderLoad(60000))
+            return giveUp();
+        QWidget* w = form->HostWidget();
+        switch (step) {
+        case 0:
+            // Due while the person types in the terminal: the form waits
+            // unshown (mutter would give it the keyboard as it maps it),
+            // and the keys stay the terminal's.
+            step = 1;
+            XDo({QStringLiteral("key"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Return")});
+            return;
+        case 1:
+            if (since.elapsed() < 1500)
+                return;
+            waited = !(w && w->isVisible()) && form->ModalResult() == 0;
+            // The person comes back: a click on the main form, which acts
+            // on nothing; the form shows then, with the keyboard.
+            step = 2;
+            clicked = ClickAt(*client + QPoint(30, pic.height() - 30));
+            if (!clicked)
+                giveUp();
+            return;
+        case 2:
+            shown = w && w->isVisible() && QGuiApplication::focusWindow() == w->windowHandle();
+            if (!shown)
+                return;
+            step = 3;
+            driver.stop();
             PressKeys({QStringLiteral("5"), QStringLiteral("Return")});
             answered = PumpUntil([&] { return form->ModalResult() != 0; }, 8000);
-        }
-        if (form->ModalResult() == 0) {
-            form->SetModalResult(mrAbort);
-            QTimer::singleShot(0, [] {});
+            if (form->ModalResult() == 0) {
+                form->SetModalResult(mrAbort);
+                QTimer::singleShot(0, [] {});
+            }
+            return;
         }
     });
+    driver.start();
     const int result = form->ShowModal();
-    EXPECT_TRUE(shown) << "the modal form did not show";
+    EXPECT_TRUE(waited) << "the modal form showed (or ended) while the person typed in the terminal";
     EXPECT_TRUE(clicked) << "the click on the main form was not made";
-    EXPECT_TRUE(cameBack) << "the modal form did not get the keyboard after the click on the main form";
+    EXPECT_TRUE(shown) << "the modal form did not show with the keyboard once the person was back";
     EXPECT_TRUE(answered) << "Return did not answer the modal form";
     EXPECT_EQ(result, mrOk);
     EXPECT_TRUE(main.Edit->Text().isEmpty()) << "the main form's edit got " << main.Edit->Text().toStdString();
