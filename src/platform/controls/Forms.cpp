@@ -682,9 +682,11 @@ int TCustomForm::ShowModal() {
         }
     } endModal{this};
     // Due while the person is elsewhere, on Wayland it waits unshown for
-    // them to come back, as a box does.
-    if (!script) WaitUntilThePersonIsBack();
-    if (FModalResult == 0 || script) Show();
+    // them to come back, as a box does; the program may end it meanwhile
+    // (or end itself), and then it does not show.
+    const bool waited = !script && WaitUntilThePersonIsBack([this] { return FModalResult != 0; });
+    bool shown = !waited || (FModalResult == 0 && !Application()->Terminated());
+    if (shown) Show();
     if (step) Application()->Guard([&] { (*step)(this); });
     int refusals = 0;
     for (;;) {
@@ -703,6 +705,11 @@ int TCustomForm::ShowModal() {
         if (FModalResult != 0) {
             CloseModal();
             if (FModalResult != 0) break;
+            // Ended unshown while it waited, and kept open: it shows now.
+            if (!shown && !Application()->Terminated()) {
+                shown = true;
+                Show();
+            }
             // A scripted form that refuses to close twice is left as cancelled.
             if (script && ++refusals >= 2) {
                 FModalResult = mrCancel;

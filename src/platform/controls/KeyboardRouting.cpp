@@ -523,26 +523,31 @@ std::vector<QWindow*> WindowsToComeBackTo() {
 }
 }  // namespace
 
-void WaitUntilThePersonIsBack() {
-    if (!OnWayland() || !KeyboardWithAnotherProgram()) return;
+bool WaitUntilThePersonIsBack(const std::function<bool()>& ended) {
+    if (!OnWayland() || !KeyboardWithAnotherProgram()) return false;
     // With no window of the program shown (none, or the last one closed
     // meanwhile) there is nothing to come back to: the window shows at once.
     const std::vector<QWindow*> shown = WindowsToComeBackTo();
-    if (shown.empty()) return;
+    if (shown.empty()) return false;
     if (QWidget* window = ActiveFormWindow()) QApplication::alert(window);
     // Meanwhile the program's windows take no input (as under a modal
-    // window shown).
-    QEventLoop back;
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &back, [&back](QWindow* now) {
-        if (now) back.quit();
+    // window shown), and the program runs on through its own loop: its
+    // timers, posted messages and calls from other threads; what it does
+    // may end the window due (`ended`), or end the program.
+    bool back = false;
+    QObject watch;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &watch, [&back](QWindow* now) {
+        if (now) back = true;
     });
     for (QWindow* w : shown)
-        QObject::connect(w, &QWindow::visibleChanged, &back, [&back] {
-            if (WindowsToComeBackTo().empty()) back.quit();
+        QObject::connect(w, &QWindow::visibleChanged, &watch, [&back] {
+            if (WindowsToComeBackTo().empty()) back = true;
         });
+    const auto done = [&] { return back || (ended && ended()); };
     ++gBoxesWaiting;
-    back.exec(QEventLoop::DialogExec);
+    while (!done() && !Application()->Terminated()) Application()->HandleMessage(done);
     --gBoxesWaiting;
+    return true;
 }
 
 void RunModalBox(QDialog* box) {

@@ -66,6 +66,7 @@
 //   the program's windows take no input, as under the box shown modal (the
 //   press that brings the person back acts on nothing).
 #include <QtGlobal>
+#include <functional>
 
 class QDialog;
 class QWidget;
@@ -107,9 +108,10 @@ void RunModalBox(QDialog* box);
 // keyboard again, since a compositor gives a window the keyboard as it maps
 // it whatever the program asks (mutter does); at once when no window of the
 // program shows that the person could come back to. Meanwhile the program's
-// windows take no input. Elsewhere, or with the person at the program, it
-// returns at once.
-void WaitUntilThePersonIsBack();
+// windows take no input, while the program runs on; the wait ends early
+// when `ended` holds (the window is no longer due) or the program ends.
+// Elsewhere, or with the person at the program, it returns at once (false).
+bool WaitUntilThePersonIsBack(const std::function<bool()>& ended = {});
 // The top window `w`, about to show, shows on the virtual desktop its
 // owner window (the window it is kept over) is on, whichever desktop the
 // window manager shows (on X11; a manager may show a new window on the

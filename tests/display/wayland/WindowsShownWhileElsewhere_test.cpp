@@ -452,3 +452,73 @@ TEST_F(UnderMutter, AModalFormDueWhileElsewhereWaitsUnshownAndShowsWithTheKeyboa
     EXPECT_TRUE(main.Edit->Text().isEmpty()) << "the main form's edit got " << main.Edit->Text().toStdString();
     main.Form->Hide();
 }
+
+// While a modal form waits unshown for the person, the program runs on: its
+// timers tick, and one that ends the form (work done, as a progress form
+// does) ends it there and then, unshown, without the person coming back;
+// the keyboard stays with the other program.
+TEST_F(UnderMutter, AModalFormWaitingForThePersonEndsUnshownWhenTheProgramEndsIt)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("weston-terminal")).isEmpty())
+        GTEST_SKIP() << "weston-terminal is not installed (the weston package)";
+    TTypingForm main = MakeTypingForm(QStringLiteral("Shown while elsewhere: ended by the program"), Rect(0, 0, 640, 560));
+    main.Form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() != nullptr; }, 10000))
+        << "the program's window did not get the keyboard";
+    QProcess terminal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("WAYLAND_DEBUG"));
+    terminal.setProcessEnvironment(env);
+    terminal.setStandardOutputFile(QProcess::nullDevice());
+    terminal.setStandardErrorFile(QProcess::nullDevice());
+    terminal.start(QStringLiteral("weston-terminal"), {QStringLiteral("--shell=/bin/cat")});
+    ASSERT_TRUE(terminal.waitForStarted(5000));
+    struct TEnd {
+        QProcess& P;
+        ~TEnd()
+        {
+            P.terminate();
+            if (!P.waitForFinished(3000))
+                P.kill();
+        }
+    } end{terminal};
+    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == nullptr; }, 10000))
+        << "the terminal did not take the keyboard";
+    Pump(500);
+
+    std::unique_ptr<TForm> form(NewObject<TForm>(nullptr));
+    form->SetCaption(QStringLiteral("Shown while elsewhere: progress"));
+    form->SetBorderStyle(bsDialog);
+    form->SetBounds(0, 0, 300, 120);
+    // The program's own timer: its work ends after a few ticks.
+    TTimer* work = NewObject<TTimer>(main.Form.get());
+    work->SetInterval(200);
+    int ticks = 0;
+    work->OnTimer = [&](TObject*) {
+        if (++ticks == 3)
+            form->SetModalResult(mrOk);
+    };
+    bool everShown = false, gaveUp = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* w = form->HostWidget(); w && w->isVisible())
+            everShown = true;
+    });
+    watch.start();
+    // Against a hang: with nothing to come back to the wait ends.
+    QTimer::singleShot(KalTest::UnderLoad(60000), [&] {
+        gaveUp = true;
+        main.Form->Hide();
+        form->SetModalResult(mrAbort);
+    });
+    const int result = form->ShowModal();
+    watch.stop();
+    work->SetEnabled(false);
+    EXPECT_FALSE(gaveUp) << "the form's wait for the person did not end when the program ended the form (ticks: "
+                         << ticks << ")";
+    EXPECT_EQ(result, mrOk);
+    EXPECT_FALSE(everShown) << "the form showed though the program ended it while the person was elsewhere";
+    EXPECT_EQ(QGuiApplication::focusWindow(), nullptr) << "the keyboard left the other program";
+    main.Form->Hide();
+}
