@@ -705,10 +705,14 @@ int TCustomForm::ShowModal() {
         if (FModalResult != 0) {
             CloseModal();
             if (FModalResult != 0) break;
-            // Ended unshown while it waited, and kept open: it shows now.
-            if (!shown && !Application()->Terminated()) {
-                shown = true;
-                Show();
+            // Ended unshown while it waited, and kept open: it waits on for
+            // the person, and shows then.
+            if (!shown) {
+                WaitUntilThePersonIsBack([this] { return FModalResult != 0; });
+                if (FModalResult == 0 && !Application()->Terminated()) {
+                    shown = true;
+                    Show();
+                }
             }
             // A scripted form that refuses to close twice is left as cancelled.
             if (script && ++refusals >= 2) {

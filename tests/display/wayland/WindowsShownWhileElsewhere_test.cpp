@@ -455,8 +455,9 @@ TEST_F(UnderMutter, AModalFormDueWhileElsewhereWaitsUnshownAndShowsWithTheKeyboa
 
 // While a modal form waits unshown for the person, the program runs on: its
 // timers tick, and one that ends the form (work done, as a progress form
-// does) ends it there and then, unshown, without the person coming back;
-// the keyboard stays with the other program.
+// does) ends it there and then, unshown, without the person coming back (a
+// close it refuses leaves it waiting on, unshown); the keyboard stays with
+// the other program.
 TEST_F(UnderMutter, AModalFormWaitingForThePersonEndsUnshownWhenTheProgramEndsIt)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("weston-terminal")).isEmpty())
@@ -493,11 +494,13 @@ TEST_F(UnderMutter, AModalFormWaitingForThePersonEndsUnshownWhenTheProgramEndsIt
     // The program's own timer: its work ends after a few ticks.
     TTimer* work = NewObject<TTimer>(main.Form.get());
     work->SetInterval(200);
-    int ticks = 0;
+    int ticks = 0, closeQueries = 0;
     work->OnTimer = [&](TObject*) {
-        if (++ticks == 3)
+        if (++ticks == 3 || ticks == 6)
             form->SetModalResult(mrOk);
     };
+    // It refuses the first close: it stays, unshown, waiting on.
+    form->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++closeQueries > 1; };
     bool everShown = false, gaveUp = false;
     QTimer watch;
     watch.setInterval(20);
@@ -518,6 +521,7 @@ TEST_F(UnderMutter, AModalFormWaitingForThePersonEndsUnshownWhenTheProgramEndsIt
     EXPECT_FALSE(gaveUp) << "the form's wait for the person did not end when the program ended the form (ticks: "
                          << ticks << ")";
     EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(closeQueries, 2);
     EXPECT_FALSE(everShown) << "the form showed though the program ended it while the person was elsewhere";
     EXPECT_EQ(QGuiApplication::focusWindow(), nullptr) << "the keyboard left the other program";
     main.Form->Hide();
