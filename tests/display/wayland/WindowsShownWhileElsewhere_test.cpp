@@ -39,6 +39,30 @@ QString FileText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// The other program: weston-terminal running `shell`, a client of the same
+// compositor, ended with the case.
+struct TTerminal {
+    QProcess Process;
+    bool Start(const QString& shell)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("WAYLAND_DEBUG"));
+        Process.setProcessEnvironment(env);
+        Process.setStandardOutputFile(QProcess::nullDevice());
+        Process.setStandardErrorFile(QProcess::nullDevice());
+        Process.start(QStringLiteral("weston-terminal"), {QStringLiteral("--shell=") + shell});
+        return Process.waitForStarted(5000);
+    }
+    ~TTerminal()
+    {
+        if (Process.state() == QProcess::NotRunning)
+            return;
+        Process.terminate();
+        if (!Process.waitForFinished(3000))
+            Process.kill();
+    }
+};
+
 }  // namespace
 
 TEST_F(UnderMutter, AMessageBoxShownWhileAnotherProgramHasTheKeyboardLeavesItThere)
@@ -60,23 +84,8 @@ TEST_F(UnderMutter, AMessageBoxShownWhileAnotherProgramHasTheKeyboardLeavesItThe
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    QProcess terminal;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("WAYLAND_DEBUG"));
-    terminal.setProcessEnvironment(env);
-    terminal.setStandardOutputFile(QProcess::nullDevice());
-    terminal.setStandardErrorFile(QProcess::nullDevice());
-    terminal.start(QStringLiteral("weston-terminal"), {QStringLiteral("--shell=") + shell});
-    ASSERT_TRUE(terminal.waitForStarted(5000));
-    struct TEnd {
-        QProcess& P;
-        ~TEnd()
-        {
-            P.terminate();
-            if (!P.waitForFinished(3000))
-                P.kill();
-        }
-    } end{terminal};
+    TTerminal terminal;
+    ASSERT_TRUE(terminal.Start(shell)) << "weston-terminal did not start";
     // mutter gives the new terminal the keyboard; a line typed reaches it.
     ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == nullptr; }, 10000))
         << "the terminal did not take the keyboard";
@@ -200,23 +209,8 @@ TEST_F(UnderMutter, AClickThatBringsThePersonBackWhileABoxWaitsActsOnNothingBene
     ASSERT_TRUE(client.has_value()) << "the form was not found on the output";
     const QPoint button = *client + QPoint(20, 600);
 
-    QProcess terminal;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("WAYLAND_DEBUG"));
-    terminal.setProcessEnvironment(env);
-    terminal.setStandardOutputFile(QProcess::nullDevice());
-    terminal.setStandardErrorFile(QProcess::nullDevice());
-    terminal.start(QStringLiteral("weston-terminal"), {QStringLiteral("--shell=/bin/cat")});
-    ASSERT_TRUE(terminal.waitForStarted(5000));
-    struct TEnd {
-        QProcess& P;
-        ~TEnd()
-        {
-            P.terminate();
-            if (!P.waitForFinished(3000))
-                P.kill();
-        }
-    } end{terminal};
+    TTerminal terminal;
+    ASSERT_TRUE(terminal.Start(QStringLiteral("/bin/cat"))) << "weston-terminal did not start";
     ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == nullptr; }, 10000))
         << "the terminal did not take the keyboard";
     Pump(500);
@@ -266,23 +260,8 @@ TEST_F(UnderMutter, ABoxDueWhileTheProgramShowsNoWindowShows)
     main.Form->Show();
     ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() != nullptr; }))
         << "the program's window did not get the keyboard";
-    QProcess terminal;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("WAYLAND_DEBUG"));
-    terminal.setProcessEnvironment(env);
-    terminal.setStandardOutputFile(QProcess::nullDevice());
-    terminal.setStandardErrorFile(QProcess::nullDevice());
-    terminal.start(QStringLiteral("weston-terminal"), {QStringLiteral("--shell=/bin/cat")});
-    ASSERT_TRUE(terminal.waitForStarted(5000));
-    struct TEnd {
-        QProcess& P;
-        ~TEnd()
-        {
-            P.terminate();
-            if (!P.waitForFinished(3000))
-                P.kill();
-        }
-    } end{terminal};
+    TTerminal terminal;
+    ASSERT_TRUE(terminal.Start(QStringLiteral("/bin/cat"))) << "weston-terminal did not start";
     ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == nullptr; }, 10000))
         << "the terminal did not take the keyboard";
     Pump(300);
@@ -356,23 +335,8 @@ TEST_F(UnderMutter, AModalFormDueWhileElsewhereWaitsUnshownAndShowsWithTheKeyboa
     const std::optional<QPoint> client = FindIn(ScreenPicture(), pic.copy(0, 0, pic.width(), 48));
     ASSERT_TRUE(client.has_value()) << "the form was not found on the output";
 
-    QProcess terminal;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("WAYLAND_DEBUG"));
-    terminal.setProcessEnvironment(env);
-    terminal.setStandardOutputFile(QProcess::nullDevice());
-    terminal.setStandardErrorFile(QProcess::nullDevice());
-    terminal.start(QStringLiteral("weston-terminal"), {QStringLiteral("--shell=/bin/cat")});
-    ASSERT_TRUE(terminal.waitForStarted(5000));
-    struct TEnd {
-        QProcess& P;
-        ~TEnd()
-        {
-            P.terminate();
-            if (!P.waitForFinished(3000))
-                P.kill();
-        }
-    } end{terminal};
+    TTerminal terminal;
+    ASSERT_TRUE(terminal.Start(QStringLiteral("/bin/cat"))) << "weston-terminal did not start";
     ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == nullptr; }, 10000))
         << "the terminal did not take the keyboard";
     Pump(500);
@@ -466,23 +430,8 @@ TEST_F(UnderMutter, AModalFormWaitingForThePersonEndsUnshownWhenTheProgramEndsIt
     main.Form->Show();
     ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() != nullptr; }, 10000))
         << "the program's window did not get the keyboard";
-    QProcess terminal;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("WAYLAND_DEBUG"));
-    terminal.setProcessEnvironment(env);
-    terminal.setStandardOutputFile(QProcess::nullDevice());
-    terminal.setStandardErrorFile(QProcess::nullDevice());
-    terminal.start(QStringLiteral("weston-terminal"), {QStringLiteral("--shell=/bin/cat")});
-    ASSERT_TRUE(terminal.waitForStarted(5000));
-    struct TEnd {
-        QProcess& P;
-        ~TEnd()
-        {
-            P.terminate();
-            if (!P.waitForFinished(3000))
-                P.kill();
-        }
-    } end{terminal};
+    TTerminal terminal;
+    ASSERT_TRUE(terminal.Start(QStringLiteral("/bin/cat"))) << "weston-terminal did not start";
     ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == nullptr; }, 10000))
         << "the terminal did not take the keyboard";
     Pump(500);
