@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qplatformwindow.h>
 #include <algorithm>
 
 namespace {
@@ -181,8 +182,27 @@ QSize CompositorSizeKeeper::WithinScreen() const {
     return FOwn.boundedTo(Room(screen->availableGeometry(), FrameOf(FWidget, QMargins())));
 }
 
+// The toolkit tells the compositor the window's geometry as it applies a
+// configure only while it counts the window as exposed, and it counts it
+// unexposed while the compositor is slow to answer the window's last frame
+// (a busy machine): a size applied then would never reach the compositor,
+// which would go on showing the window at the size before (the maximised
+// size on the way back from a maximise). The geometry is told again when
+// the window is exposed again, before the toolkit draws and commits it.
+void CompositorSizeKeeper::TellGeometryAgain() {
+    if (QPlatformWindow* p = FWatched ? FWatched->handle() : nullptr) p->setGeometry(p->geometry());
+}
+
 bool CompositorSizeKeeper::eventFilter(QObject* o, QEvent* e) {
     if (o != FWidget) {
+        if (o == FWatched && e->type() == QEvent::Expose) {
+            if (!FWatched->isExposed()) {
+                FUnexposed = FWatched->isVisible();
+            } else if (FUnexposed) {
+                FUnexposed = false;
+                TellGeometryAgain();
+            }
+        }
         // After the toolkit is done drawing the window.
         if (o == FWatched && e->type() == QEvent::Expose && FWatched->isExposed() && !FFitQueued) {
             FFitQueued = true;

@@ -142,6 +142,7 @@ private:
     void EndAway();
     void AnswerAtOwnSize(const QSize& named, bool byThePerson);
     void FitShownWindow();
+    void TellGeometryAgain();
 
     QWidget* FWidget;
     QPointer<QWindow> FWatched;
@@ -155,6 +156,8 @@ private:
     bool FAskQueued = false;
     bool FAnswering = false;
     bool FFitQueued = false;
+    // Shown but counted unexposed by the toolkit since the last expose.
+    bool FUnexposed = false;
     BoundedTries FNormalAsks, FSmallerAnswers;
 };
 

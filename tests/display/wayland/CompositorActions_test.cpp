@@ -16,6 +16,7 @@
 #include "platform/controls/StdCtrls.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace WaylandKit;
@@ -296,6 +297,42 @@ TEST_F(UnderMutter, TheKnxEditorStaysWholeThroughTheCompositorsKeys)
         for (const TKeysCase& c : kMutterKeys)
             RunKeys(c, knx);
     });
+}
+
+// The same keys on a form of fixed size while the compositor is slow to
+// answer the window's frames, as on a busy machine: the toolkit then counts
+// the window unexposed for a while after each frame (here from 1 ms on, the
+// form drawn again all the time), and a size it applies meanwhile must still
+// reach the compositor.
+TEST_F(UnderMutter, AFormStaysWholeThroughTheCompositorsKeysWhileItsFramesAreAnsweredLate)
+{
+    const QByteArray before = qgetenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT");
+    qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", "1");
+    auto form = std::make_unique<TForm>(nullptr);
+    TForm* f = form.get();
+    f->AfterConstruction();
+    f->SetBorderStyle(bsSingle);
+    f->SetBorderIcons(biSystemMenu);
+    f->SetCaption(QStringLiteral("Frames answered late"));
+    f->SetBounds(60, 60, 640, 420);
+    auto* corner = NewObject<TButton>(f);
+    corner->SetParent(f);
+    corner->SetCaption(QStringLiteral("Write"));
+    corner->SetBounds(500, 370, 120, 30);
+    f->Show();
+    if (before.isNull())
+        qunsetenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT");
+    else
+        qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", before);
+    QWidget* w = f->HostWidget();
+    ASSERT_TRUE(w);
+    QTimer redraw;
+    QObject::connect(&redraw, &QTimer::timeout, [w] { w->update(); });
+    redraw.start(4);
+    for (const TKeysCase& c : kMutterKeys)
+        RunKeys(c, f);
+    redraw.stop();
+    f->Hide();
 }
 
 // General parameters, a dialog of fixed size, sized by keys in several steps
