@@ -96,8 +96,9 @@ protected:
             const TPoint at = Window_To_Screen(Point(page.Right - 2, (page.Top + page.Bottom) / 2));
             const int before = T->OffsetX();
             Typer.Click(at.X, at.Y);
-            Pump(60);
-            if (T->OffsetX() == before)
+            // A click on the bar's page part scrolls once it has come
+            // through the server, which takes its time on a busy machine.
+            if (!Wait([&] { return T->OffsetX() != before; }))
                 break;
         }
         const TRect r = T->GetDisplayRect(line, -1, true, true);

@@ -12,6 +12,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/core/Files.h"
 #include "project/OpenProject.h"
+#include "support/MachineLoad.h"
 #include "support/ToolkitApp.h"
 #include "support/ToolkitTest.h"
 
@@ -95,6 +96,9 @@ protected:
         return c;
     }
 
+    // The time a quiet machine needs for what was typed or clicked to come
+    // through the server and be handled, stretched by the machine's load.
+    static void Settle(int ms) { Pump(int(KalTest::UnderLoad(ms))); }
     static void Pump(int ms)
     {
         QElapsedTimer t;
@@ -119,7 +123,7 @@ protected:
             QThread::msleep(1);
         }
         typist.join();
-        Pump(300);
+        Settle(300);
     }
     void Type(const QString& text, int delayMs)
     {
@@ -132,13 +136,13 @@ protected:
             Typer.TapKeysym(keysym, 15);
         else
             Typer.Chord(modifiers, keysym, 15);
-        Pump(150);
+        Settle(150);
     }
     void ClickOn(TControl* c, int x, int y)
     {
         const TPoint p = c->ClientToScreen(Point(x, y));
         Typer.Click(p.X, p.Y);
-        Pump(200);
+        Settle(200);
     }
     void ClickIn(TControl* c) { ClickOn(c, c->Width() / 2, c->Height() / 2); }
     template <class TGrid> void ClickCell(TGrid* grid, int col, int row)
