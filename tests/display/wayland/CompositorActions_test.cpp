@@ -333,7 +333,8 @@ TEST_F(UnderMutter, AFormStaysWholeThroughTheCompositorsKeysWhileItsFramesAreAns
 // its frames late: the toolkit applies and acks most configures while it
 // counts the window unexposed, and every commit still shows the window at
 // the size the configure it acked last named (where it named one); the
-// window ends normal at its own size, the program alive.
+// window ends normal at its own size, the program alive. The same once the
+// form was hidden and shown again.
 TEST_F(UnderWeston, AFixedSizeFormAskedLargerWhileItsFramesAreAnsweredLateCommitsTheSizesNamed)
 {
     auto form = std::make_unique<TForm>(nullptr);
@@ -347,13 +348,19 @@ TEST_F(UnderWeston, AFixedSizeFormAskedLargerWhileItsFramesAreAnsweredLateCommit
     QWidget* w = f->HostWidget();
     ASSERT_TRUE(w && w->windowHandle());
     const QSize own(f->ClientWidth(), f->ClientHeight());
-    ASSERT_TRUE(PumpUntil([&] { return ClientOnScreen(f, ScreenPicture()).has_value(); })) << "the form does not show";
-    for (int round = 1; round <= 2; ++round)
+    // Shown twice: hidden and shown again between, the window's surface made
+    // anew.
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(QStringLiteral("showing %1").arg(showing).toStdString());
+        if (showing > 1) {
+            f->Hide();
+            Pump(500);
+            f->Show();
+        }
+        ASSERT_TRUE(PumpUntil([&] { return ClientOnScreen(f, ScreenPicture()).has_value(); }))
+            << "the form does not show";
         for (const Qt::WindowState larger : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
-            SCOPED_TRACE(QStringLiteral("round %1, %2")
-                             .arg(round)
-                             .arg(larger == Qt::WindowMaximized ? "maximised" : "full screen")
-                             .toStdString());
+            SCOPED_TRACE(larger == Qt::WindowMaximized ? "maximised" : "full screen");
             w->windowHandle()->setWindowStates(larger);
             Pump(300);
             ASSERT_TRUE(PumpUntil(
@@ -364,20 +371,22 @@ TEST_F(UnderWeston, AFixedSizeFormAskedLargerWhileItsFramesAreAnsweredLateCommit
             // times in a spell only; the spell ends after a second without.
             Pump(1500);
         }
-    redraw->stop();
-    const auto ids = ToplevelIds(w->windowTitle());
-    ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
-    int atNamedSize = 0;
-    for (const TCommit& c : Commits(ids->first)) {
-        // Weston names a size only for the maximised and full-screen states here.
-        if (c.Acked.isEmpty())
-            continue;
-        ++atNamedSize;
-        EXPECT_EQ(c.Geometry, c.Acked) << "committed at " << c.Geometry.width() << "x" << c.Geometry.height()
-                                       << ", the configure acked last named " << c.Acked.width() << "x"
-                                       << c.Acked.height() << ": " << c.Line.toStdString();
+        const auto ids = ToplevelIds(w->windowTitle());
+        ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
+        int atNamedSize = 0;
+        for (const TCommit& c : Commits(ids->first)) {
+            // Weston names a size only for the maximised and full-screen
+            // states here.
+            if (c.Acked.isEmpty())
+                continue;
+            ++atNamedSize;
+            EXPECT_EQ(c.Geometry, c.Acked) << "committed at " << c.Geometry.width() << "x" << c.Geometry.height()
+                                           << ", the configure acked last named " << c.Acked.width() << "x"
+                                           << c.Acked.height() << ": " << c.Line.toStdString();
+        }
+        EXPECT_GT(atNamedSize, 0) << "the window never showed maximised or full screen";
     }
-    EXPECT_GT(atNamedSize, 0) << "the window never showed maximised or full screen";
+    redraw->stop();
     f->Hide();
 }
 
