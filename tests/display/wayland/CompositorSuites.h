@@ -3,7 +3,8 @@
 // cases of UnderEveryCompositor run under weston, under mutter and under sway
 // (but for a minimise, which sway has not), those of UnderMutter under mutter
 // alone, those of UnderWeston under weston's desktop shell alone
-// (tests/CMakeLists.txt filters the runs by these names). Each test file of the folder takes its cases into them.
+// (tests/CMakeLists.txt filters the runs by these names). Each test file of
+// the folder takes its cases into them.
 #include "display/wayland/CompositorKit.h"
 #include "display/DisplayKit.h"
 
