@@ -306,8 +306,6 @@ TEST_F(UnderMutter, TheKnxEditorStaysWholeThroughTheCompositorsKeys)
 // reach the compositor.
 TEST_F(UnderMutter, AFormStaysWholeThroughTheCompositorsKeysWhileItsFramesAreAnsweredLate)
 {
-    const QByteArray before = qgetenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT");
-    qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", "1");
     auto form = std::make_unique<TForm>(nullptr);
     TForm* f = form.get();
     f->AfterConstruction();
@@ -319,19 +317,76 @@ TEST_F(UnderMutter, AFormStaysWholeThroughTheCompositorsKeysWhileItsFramesAreAns
     corner->SetParent(f);
     corner->SetCaption(QStringLiteral("Write"));
     corner->SetBounds(500, 370, 120, 30);
-    f->Show();
-    if (before.isNull())
-        qunsetenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT");
-    else
-        qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", before);
-    QWidget* w = f->HostWidget();
-    ASSERT_TRUE(w);
-    QTimer redraw;
-    QObject::connect(&redraw, &QTimer::timeout, [w] { w->update(); });
-    redraw.start(4);
+    const auto redraw = ShowWithFramesAnsweredLate(f);
+    ASSERT_TRUE(f->HostWidget());
     for (const TKeysCase& c : kMutterKeys)
         RunKeys(c, f);
-    redraw.stop();
+    redraw->stop();
+    f->Hide();
+}
+
+// -- a maximised or full-screen window whose frames are answered late ---------
+
+// Weston ends a client whose maximised or full-screen window commits at
+// another size than the configure named. A form of fixed size asked to be
+// maximised and full screen, again and again, while the compositor answers
+// its frames late: the toolkit applies and acks most configures while it
+// counts the window unexposed, and every commit still shows the window at
+// the size the configure it acked last named (where it named one); the
+// window ends normal at its own size, the program alive. The same once the
+// form was hidden and shown again.
+TEST_F(UnderWeston, AFixedSizeFormAskedLargerWhileItsFramesAreAnsweredLateCommitsTheSizesNamed)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    TForm* f = form.get();
+    f->AfterConstruction();
+    f->SetBorderStyle(bsSingle);
+    f->SetBorderIcons(biSystemMenu);
+    f->SetCaption(QStringLiteral("Asked larger, frames answered late"));
+    f->SetBounds(60, 60, 640, 420);
+    const auto redraw = ShowWithFramesAnsweredLate(f);
+    QWidget* w = f->HostWidget();
+    ASSERT_TRUE(w && w->windowHandle());
+    const QSize own(f->ClientWidth(), f->ClientHeight());
+    // Shown twice: hidden and shown again between, the window's surface made
+    // anew.
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(QStringLiteral("showing %1").arg(showing).toStdString());
+        if (showing > 1) {
+            f->Hide();
+            Pump(500);
+            f->Show();
+        }
+        ASSERT_TRUE(PumpUntil([&] { return ClientOnScreen(f, ScreenPicture()).has_value(); }))
+            << "the form does not show";
+        for (const Qt::WindowState larger : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+            SCOPED_TRACE(larger == Qt::WindowMaximized ? "maximised" : "full screen");
+            w->windowHandle()->setWindowStates(larger);
+            Pump(300);
+            ASSERT_TRUE(PumpUntil(
+                [&] { return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && w->size() == own; },
+                8000))
+                << "the window is not back at its own size: " << w->width() << "x" << w->height();
+            // The keeper asks a compositor to make the window normal a few
+            // times in a spell only; the spell ends after a second without.
+            Pump(1500);
+        }
+        const auto ids = ToplevelIds(w->windowTitle());
+        ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
+        int atNamedSize = 0;
+        for (const TCommit& c : Commits(ids->first)) {
+            // Weston names a size only for the maximised and full-screen
+            // states here.
+            if (c.Acked.isEmpty())
+                continue;
+            ++atNamedSize;
+            EXPECT_EQ(c.Geometry, c.Acked) << "committed at " << c.Geometry.width() << "x" << c.Geometry.height()
+                                           << ", the configure acked last named " << c.Acked.width() << "x"
+                                           << c.Acked.height() << ": " << c.Line.toStdString();
+        }
+        EXPECT_GT(atNamedSize, 0) << "the window never showed maximised or full screen";
+    }
+    redraw->stop();
     f->Hide();
 }
 

@@ -9,6 +9,7 @@
 #include "display/wayland/WaylandKit.h"
 
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -73,6 +74,57 @@ inline std::optional<std::pair<int, int>> ToplevelIds(const QString& title)
         }
     }
     return found;
+}
+
+// One commit of a top-level's surface: the size named by the configure the
+// program acked last (none where it named none) and the window geometry the
+// program had set by then (set_window_geometry, in force until set again).
+struct TCommit {
+    QSize Acked;
+    QSize Geometry;
+    QString Line;
+};
+
+// The commits of the surface behind the xdg_surface `surface` the program
+// made last, from the whole trace, in order.
+inline QList<TCommit> Commits(int surface)
+{
+    const QRegularExpression made(
+        QStringLiteral(R"(-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@%1, wl_surface@(\d+)\))").arg(surface));
+    const QRegularExpression top(QStringLiteral(R"(-> xdg_surface@%1\.get_toplevel\(new id xdg_toplevel@(\d+)\))").arg(surface));
+    const QRegularExpression serial(QStringLiteral(R"(\] xdg_surface@%1\.configure\((\d+)\))").arg(surface));
+    const QRegularExpression ack(QStringLiteral(R"(-> xdg_surface@%1\.ack_configure\((\d+)\))").arg(surface));
+    const QRegularExpression geom(
+        QStringLiteral(R"(-> xdg_surface@%1\.set_window_geometry\(-?\d+, -?\d+, (\d+), (\d+)\))").arg(surface));
+    QList<TCommit> out;
+    QString commit, configure;
+    QHash<QString, QSize> named;
+    QSize pending, acked, geometry;
+    for (const QString& l : TraceSince(0)) {
+        if (const auto m = made.match(l); m.hasMatch()) {
+            out.clear();
+            commit = QStringLiteral("-> wl_surface@%1.commit()").arg(m.captured(1));
+            configure.clear();
+            named.clear();
+            acked = geometry = QSize();
+        } else if (commit.isEmpty()) {
+            continue;
+        } else if (const auto t = top.match(l); t.hasMatch()) {
+            configure = QStringLiteral("xdg_toplevel@%1.configure(").arg(t.captured(1));
+        } else if (!configure.isEmpty() && l.contains(configure) && !l.contains(QLatin1String(" -> "))) {
+            const QStringList wh = l.section(configure, 1).section(QLatin1Char(','), 0, 1).split(QLatin1Char(','));
+            pending = QSize(wh.value(0).trimmed().toInt(), wh.value(1).trimmed().toInt());
+        } else if (const auto s = serial.match(l); s.hasMatch()) {
+            named[s.captured(1)] = pending;
+        } else if (const auto a = ack.match(l); a.hasMatch()) {
+            acked = named.value(a.captured(1));
+        } else if (const auto g = geom.match(l); g.hasMatch()) {
+            geometry = QSize(g.captured(1).toInt(), g.captured(2).toInt());
+        } else if (l.contains(commit) && acked.isValid()) {
+            out << TCommit{acked, geometry, l};
+        }
+    }
+    return out;
 }
 
 } // namespace CompositorKit

@@ -2,8 +2,9 @@
 // The suites the Wayland display program runs under each compositor: the
 // cases of UnderEveryCompositor run under weston, under mutter and under sway
 // (but for a minimise, which sway has not), those of UnderMutter under mutter
-// alone (tests/CMakeLists.txt filters the runs by
-// these names). Each test file of the folder takes its cases into them.
+// alone, those of UnderWeston under weston's desktop shell alone
+// (tests/CMakeLists.txt filters the runs by these names). Each test file of
+// the folder takes its cases into them.
 #include "display/wayland/CompositorKit.h"
 #include "display/DisplayKit.h"
 
@@ -38,6 +39,16 @@ protected:
     {
         UnderEveryCompositor::SetUp();
         ASSERT_EQ(Compositor(), QStringLiteral("mutter")) << "runs under scripts/run-on-mutter";
+        ASSERT_GE(TraceEnd(), 0) << "no protocol trace (KAL_WAYLAND_TRACE)";
+    }
+};
+
+class UnderWeston : public UnderEveryCompositor {
+protected:
+    void SetUp() override
+    {
+        UnderEveryCompositor::SetUp();
+        ASSERT_EQ(Compositor(), QStringLiteral("weston")) << "runs under scripts/run-on-weston";
         ASSERT_GE(TraceEnd(), 0) << "no protocol trace (KAL_WAYLAND_TRACE)";
     }
 };

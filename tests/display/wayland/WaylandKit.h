@@ -35,10 +35,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 
 namespace WaylandKit {
@@ -378,6 +380,28 @@ inline const TSeatHeard& SeatHeard()
         }
     }
     return seat;
+}
+
+// Shows the form with the compositor answering its window's frames late, as
+// on a busy machine: the toolkit counts the window unexposed from 1 ms after
+// a frame the compositor has not answered yet (QT_WAYLAND_FRAME_CALLBACK_TIMEOUT,
+// read as the window is made; other windows keep their wait), and the form is
+// drawn again every 4 ms for as long as the timer returned runs, so nearly
+// every configure comes while the window counts as unexposed.
+inline std::unique_ptr<QTimer> ShowWithFramesAnsweredLate(TCustomForm* f)
+{
+    const QByteArray before = qgetenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT");
+    qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", "1");
+    f->Show();
+    if (before.isNull())
+        qunsetenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT");
+    else
+        qputenv("QT_WAYLAND_FRAME_CALLBACK_TIMEOUT", before);
+    auto redraw = std::make_unique<QTimer>();
+    if (QWidget* w = f->HostWidget())
+        QObject::connect(redraw.get(), &QTimer::timeout, w, [w] { w->update(); });
+    redraw->start(4);
+    return redraw;
 }
 
 // -- the X server's frame buffer -----------------------------------------------
