@@ -306,13 +306,8 @@ TEST_F(UnderMutter, TheKnxEditorStaysWholeThroughTheCompositorsKeys)
 // reach the compositor.
 TEST_F(UnderMutter, AFormStaysWholeThroughTheCompositorsKeysWhileItsFramesAreAnsweredLate)
 {
-    auto form = std::make_unique<TForm>(nullptr);
+    const auto form = FixedSizeForm(QStringLiteral("Frames answered late"), 640, 420);
     TForm* f = form.get();
-    f->AfterConstruction();
-    f->SetBorderStyle(bsSingle);
-    f->SetBorderIcons(biSystemMenu);
-    f->SetCaption(QStringLiteral("Frames answered late"));
-    f->SetBounds(60, 60, 640, 420);
     auto* corner = NewObject<TButton>(f);
     corner->SetParent(f);
     corner->SetCaption(QStringLiteral("Write"));
@@ -337,13 +332,8 @@ TEST_F(UnderMutter, AFormStaysWholeThroughTheCompositorsKeysWhileItsFramesAreAns
 // form was hidden and shown again.
 TEST_F(UnderWeston, AFixedSizeFormAskedLargerWhileItsFramesAreAnsweredLateCommitsTheSizesNamed)
 {
-    auto form = std::make_unique<TForm>(nullptr);
+    const auto form = FixedSizeForm(QStringLiteral("Asked larger, frames answered late"), 640, 420);
     TForm* f = form.get();
-    f->AfterConstruction();
-    f->SetBorderStyle(bsSingle);
-    f->SetBorderIcons(biSystemMenu);
-    f->SetCaption(QStringLiteral("Asked larger, frames answered late"));
-    f->SetBounds(60, 60, 640, 420);
     const auto redraw = ShowWithFramesAnsweredLate(f);
     QWidget* w = f->HostWidget();
     ASSERT_TRUE(w && w->windowHandle());

@@ -353,13 +353,8 @@ TEST_F(UnderMutterOnASmallScreen, TheCompositorHearsOneSmallestSizeNoLargerThanT
 // size, the form whole with the button at its new bottom right.
 TEST_F(UnderMutterOnASmallScreen, AFormResizedWhileMaximisedIsWholeAtItsNewSizeOnceNormal)
 {
-    auto form = std::make_unique<TForm>(nullptr);
+    const auto form = FixedSizeForm(QStringLiteral("Resized while maximised"), 800, 420);
     TForm* f = form.get();
-    f->AfterConstruction();
-    f->SetBorderStyle(bsSingle);
-    f->SetBorderIcons(biSystemMenu);
-    f->SetCaption(QStringLiteral("Resized while maximised"));
-    f->SetBounds(60, 60, 800, 420);
     auto* corner = NewObject<TButton>(f);
     corner->SetParent(f);
     corner->SetCaption(QStringLiteral("Write"));

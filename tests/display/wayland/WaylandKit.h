@@ -382,6 +382,19 @@ inline const TSeatHeard& SeatHeard()
     return seat;
 }
 
+// A form of fixed size (a single border, the system menu only), captioned
+// `caption`, `width` x `height` at (60, 60); not shown yet.
+inline std::unique_ptr<TForm> FixedSizeForm(const QString& caption, int width, int height)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->AfterConstruction();
+    form->SetBorderStyle(bsSingle);
+    form->SetBorderIcons(biSystemMenu);
+    form->SetCaption(caption);
+    form->SetBounds(60, 60, width, height);
+    return form;
+}
+
 // Shows the form with the compositor answering its window's frames late, as
 // on a busy machine: the toolkit counts the window unexposed from 1 ms after
 // a frame the compositor has not answered yet (QT_WAYLAND_FRAME_CALLBACK_TIMEOUT,
