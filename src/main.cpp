@@ -119,6 +119,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
+#ifdef KAL_PROGRAM_MODEL
+    // The same program built for another gateway model than the libraries'.
+    Model_Code = KAL_PROGRAM_MODEL;
+#endif
     InitializeToolkit(argc, argv);
     TApplication* app = Application();
     // A failing start-up is shown in the error box and ends with status 1.

@@ -613,12 +613,16 @@ void TFormHost::Show(bool activate) {
     else if (owner && !popup && (flags & Qt::WindowType_Mask) == Qt::Window)
         flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
     if (w->windowFlags() != flags) w->setWindowFlags(flags);
-    // A form shown while the keyboard is with another program leaves it
-    // there: it asks for nothing, rises over nothing, and asks for attention
-    // instead; a modal one is no modal window to the toolkit then (which
-    // would ask for the keyboard), the program keeps the input itself.
-    const bool aside = !popup && KeyboardWithAnotherProgram();
-    if (aside) activate = false;
+    // A form the program shows by itself while the person is elsewhere
+    // leaves the keyboard where it is: it asks for nothing, rises over
+    // nothing, and asks for attention instead; a modal one is no modal
+    // window to the toolkit then (which would ask for the keyboard), the
+    // program keeps the input itself. The program's first window while the
+    // keys go to another program asks for nothing either, and leaves the
+    // rest to the window manager.
+    const TShowing how = popup ? TShowing::WithTheKeyboard : HowAWindowShows();
+    const bool aside = how == TShowing::Aside;
+    if (how != TShowing::WithTheKeyboard) activate = false;
     // A modal form keeps the input from the other windows while it shows.
     w->setWindowModality(f->IsModal() && !aside ? Qt::ApplicationModal : Qt::NonModal);
     if (aside && f->IsModal()) NoteModalAside(w);
@@ -661,6 +665,9 @@ void TFormHost::Show(bool activate) {
         return;
     }
     ShowOnOwnersDesktop(w);
+    // The window a launcher started the program for names its startup
+    // identification (the first one shown).
+    if (OnX11() && !x11Popup) X11NameStartupOn(w->winId());
     w->show();
     if (aside) ShownAside(w);
     // Over every window the manager stacks, the one it belongs to included.

@@ -1,5 +1,6 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/KeyboardRouting.h"
+#include "platform/controls/X11Focus.h"
 
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/FocusPart.h"
@@ -1561,6 +1562,7 @@ int TApplication::RunIdleFor(unsigned ms) {
 }
 
 void TApplication::ProcessMessages() {
+    const TLoopOfItsOwn own;
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
     DrainPostedMessages();
     RunQueuedCalls();
@@ -1568,6 +1570,7 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::ProcessMessagesExceptInput() {
+    const TLoopOfItsOwn own;
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     DrainPostedMessages();
     RunQueuedCalls();
@@ -1580,6 +1583,7 @@ bool TApplication::IdleNothingPending() const {
 }
 
 void TApplication::HandleMessage(const std::function<bool()>& Done) {
+    const TLoopOfItsOwn own;
     ProcessMessages();
     if (FTerminated || !IdleNothingPending() || (Done && Done())) return;
     if (QCoreApplication::instance()) {
@@ -1817,6 +1821,9 @@ void InitializeToolkit(int& argc, char** argv)
     if (QCoreApplication::instance())
         return;
     FixAllocatorThresholds();
+    // A launcher's startup identification, which the toolkit takes out of
+    // the environment as it starts: the first window names it.
+    X11KeepStartupId();
     // Never destroyed: tearing it down among the static destructors would
     // close toolkit windows after the toolkit's own thread storage is gone.
     new QApplication(argc, argv);

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace Input {
@@ -599,6 +600,18 @@ bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
     case QEvent::Wheel:
         DeliverPostedBeforeInput();
         break;
+    default: break;
+    }
+    // A key, a press or a release is the person's own act: a window its
+    // handling shows takes the keyboard.
+    std::optional<TPersonsAct> act;
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: act.emplace(); break;
     default: break;
     }
     switch (e->type()) {

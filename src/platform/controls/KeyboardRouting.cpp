@@ -479,14 +479,12 @@ bool KeyboardWithAnotherProgram() {
         // click on the desktop), on the window under the pointer that is
         // another program's, or on a window of the program while the manager
         // shows another desktop, the person is elsewhere; but for the moment
-        // the program's own request for the keyboard is on its way.
-        // With no window manager the focus falls to the root (or none) when
-        // a window that had it closes (nobody else puts it there): the keys
-        // go nowhere, and the person was at the program a moment ago. Where
-        // the keys follow the pointer, the pointer off the program's windows
-        // means the person is elsewhere, as under a manager.
+        // the program's own request for the keyboard is on its way (the
+        // hand-back after a window of its own closed, a form just shown).
+        // With no window manager the focus on the root follows the pointer
+        // as PointerRoot does (X11KeysWindow), and on none the keys go
+        // nowhere: a window the program shows by itself then waits aside.
         const unsigned long keys = X11KeysWindow();
-        if (!keys && !X11WindowManagerRuns() && !X11KeysFollowPointer()) return false;
         if (!keys) return !X11KeyboardOnItsWay();
         QWindow* ours = X11WindowOfOurs(keys);
         return !ours || !OnTheDesktopShown(ours);
@@ -494,6 +492,32 @@ bool KeyboardWithAnotherProgram() {
     // Elsewhere the program knows only that the keyboard left a window of
     // its own that still shows, for none of its windows.
     return gKeyboardWentElsewhere && !QGuiApplication::focusWindow();
+}
+
+namespace {
+// How many of the person's acts are being handled now, within the loop that
+// runs now.
+int gPersonsActs = 0;
+}  // namespace
+
+TPersonsAct::TPersonsAct() { ++gPersonsActs; }
+TPersonsAct::~TPersonsAct() { --gPersonsActs; }
+TLoopOfItsOwn::TLoopOfItsOwn() : FSaved(gPersonsActs) { gPersonsActs = 0; }
+TLoopOfItsOwn::~TLoopOfItsOwn() { gPersonsActs = FSaved; }
+
+namespace {
+std::vector<QWindow*> WindowsToComeBackTo();
+}  // namespace
+
+TShowing HowAWindowShows() {
+    if (gPersonsActs > 0 || !KeyboardWithAnotherProgram()) return TShowing::WithTheKeyboard;
+    // Nothing of the program shows yet: the person started it. Its first
+    // window takes the keyboard, unless the keys go to another program's
+    // window now (started from a terminal the person goes on typing in):
+    // then the window manager decides, the program asks for nothing.
+    if (WindowsToComeBackTo().empty())
+        return OnX11() && X11KeysWindow() != 0 ? TShowing::LeftToTheManager : TShowing::WithTheKeyboard;
+    return TShowing::Aside;
 }
 
 void NoteModalAside(QWidget* w) {
@@ -518,13 +542,15 @@ namespace {
 std::vector<QWindow*> WindowsToComeBackTo() {
     std::vector<QWindow*> shown;
     for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (w->isVisible() && w->type() != Qt::Popup && w->type() != Qt::ToolTip) shown.push_back(w);
+        if (w->isVisible() && w->type() != Qt::Popup && w->type() != Qt::ToolTip &&
+            !(w->flags() & Qt::X11BypassWindowManagerHint))
+            shown.push_back(w);
     return shown;
 }
 }  // namespace
 
 bool WaitUntilThePersonIsBack(const std::function<bool()>& ended) {
-    if (!OnWayland() || !KeyboardWithAnotherProgram()) return false;
+    if (!OnWayland() || HowAWindowShows() != TShowing::Aside) return false;
     // With no window of the program shown (none, or the last one closed
     // meanwhile) there is nothing to come back to: the window shows at once.
     const std::vector<QWindow*> shown = WindowsToComeBackTo();
@@ -559,12 +585,14 @@ void RunModalBox(QDialog* box) {
     EndMouseHold();
     // On its owner's desktop, whichever desktop is shown.
     ShowOnOwnersDesktop(box);
-    if (!KeyboardWithAnotherProgram()) {
+    if (HowAWindowShows() == TShowing::WithTheKeyboard) {
+        const TLoopOfItsOwn own;
         box->exec();
         return;
     }
     if (!OnX11()) {
         WaitUntilThePersonIsBack();
+        const TLoopOfItsOwn own;
         box->exec();
         return;
     }
@@ -579,6 +607,7 @@ void RunModalBox(QDialog* box) {
     // The key the box is answered by once it has the keyboard.
     if (auto* mb = qobject_cast<QMessageBox*>(box); mb && mb->defaultButton()) mb->defaultButton()->setFocus();
     NoteModalAside(box);
+    const TLoopOfItsOwn own;
     if (box->isVisible()) loop.exec(QEventLoop::DialogExec);
     box->hide();
     ShowWithoutActivating(box, false);

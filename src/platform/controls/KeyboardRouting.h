@@ -100,6 +100,42 @@ void HandActivationBack(QWidget* w);
 // another program's window, or on X11 with no window of the program on the
 // desktop shown, by the rules above.
 bool KeyboardWithAnotherProgram();
+
+// The person's own act is being handled while one of these stands: a key, a
+// press or a release that came through a window of the program. A window
+// shown meanwhile (a dialog opened by a click or a key, a question a step
+// asks) is the person's and takes the keyboard, wherever the window system
+// has it at that moment (with no window manager the focus may be on none).
+class TPersonsAct {
+public:
+    TPersonsAct();
+    ~TPersonsAct();
+    TPersonsAct(const TPersonsAct&) = delete;
+    TPersonsAct& operator=(const TPersonsAct&) = delete;
+};
+// A loop of the program's own runs while one of these stands (a modal
+// window's, the wait for the next message): what it handles (a timer, a
+// posted message, a call from a thread) is not the act that started it.
+class TLoopOfItsOwn {
+public:
+    TLoopOfItsOwn();
+    ~TLoopOfItsOwn();
+    TLoopOfItsOwn(const TLoopOfItsOwn&) = delete;
+    TLoopOfItsOwn& operator=(const TLoopOfItsOwn&) = delete;
+
+private:
+    int FSaved;
+};
+// How a window the program is about to show comes to the person:
+// - WithTheKeyboard: the person asked for it (their key or click is being
+//   handled), or is at the program, or started it (the program's first
+//   window, nothing of it shown yet, the keys going to no other program);
+// - LeftToTheManager: the program's first window while the keys go to
+//   another program's window (started from a terminal the person goes on
+//   typing in): it asks for nothing, the window manager decides;
+// - Aside: shown by the program itself while the person is elsewhere.
+enum class TShowing { WithTheKeyboard, LeftToTheManager, Aside };
+TShowing HowAWindowShows();
 // Runs the toolkit's box `box` modally until it is answered, shown aside
 // (above) while the keyboard is with another program.
 void RunModalBox(QDialog* box);

@@ -2,6 +2,7 @@
 // the platform's own.
 #include "platform/controls/X11Focus.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 
 #include <X11/Xatom.h>
@@ -42,14 +43,15 @@ unsigned long X11KeyboardWindow() {
     return managers ? 0 : focus;
 }
 
-bool X11KeysFollowPointer() {
-    Display* display = ToolkitDisplay();
-    if (!display) return false;
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    return focus == PointerRoot;
+namespace {
+// Whether the keys follow the pointer with the focus `focus`: PointerRoot,
+// or the root window itself where no window manager runs (the server hands
+// a key on to the window under the pointer then, as for PointerRoot; under
+// a manager the root is where it parks the focus of no window).
+bool FollowsPointer(Display* display, Window focus) {
+    return focus == PointerRoot || (focus == DefaultRootWindow(display) && !X11WindowManagerRuns());
 }
+}  // namespace
 
 unsigned long X11KeysWindow() {
     Display* display = ToolkitDisplay();
@@ -57,7 +59,7 @@ unsigned long X11KeysWindow() {
     Window focus = None;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
-    if (focus != PointerRoot) return X11KeyboardWindow();
+    if (!FollowsPointer(display, focus)) return X11KeyboardWindow();
     Window root = None, child = None;
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned int mask = 0;
@@ -210,4 +212,24 @@ bool X11WindowManagerRuns() {
         XFree(data);
     }
     return runs;
+}
+
+namespace {
+QByteArray& KeptStartupId() {
+    static QByteArray id;
+    return id;
+}
+}  // namespace
+
+void X11KeepStartupId() { KeptStartupId() = qgetenv("DESKTOP_STARTUP_ID"); }
+
+void X11NameStartupOn(unsigned long window) {
+    QByteArray& id = KeptStartupId();
+    Display* display = ToolkitDisplay();
+    if (id.isEmpty() || !display || !window) return;
+    XChangeProperty(display, window, XInternAtom(display, "_NET_STARTUP_ID", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(id.constData()), int(id.size()));
+    XFlush(display);
+    id.clear();
 }

@@ -11,11 +11,10 @@ bool X11KeyboardOnNoClient();
 unsigned long X11KeyboardWindow();
 // The window the keys typed now go to: the window that has the X server's
 // keyboard focus, or, while the focus follows the pointer (PointerRoot, as a
-// server without a window manager may have it), the top window under the
-// pointer; 0 when they go to no program's window (as above) or off X11.
+// server without a window manager may have it, or the root window with no
+// manager), the top window under the pointer; 0 when they go to no
+// program's window (as above) or off X11.
 unsigned long X11KeysWindow();
-// Whether the X server's keyboard focus follows the pointer (PointerRoot).
-bool X11KeysFollowPointer();
 // The virtual desktop the window manager keeps the top window `window` on
 // (_NET_WM_DESKTOP); -1 when it names none (no manager, one without virtual
 // desktops, a window on every desktop) or off X11.
@@ -39,3 +38,11 @@ long X11CurrentDesktop();
 // Whether a window manager runs on the X server: the root window names a
 // manager's window (_NET_SUPPORTING_WM_CHECK). False off X11.
 bool X11WindowManagerRuns();
+// The startup identification a launcher handed over (DESKTOP_STARTUP_ID),
+// kept as the program starts, before the toolkit reads and removes it.
+void X11KeepStartupId();
+// The program's first top window `window`, not yet shown, names the kept
+// startup identification to the window manager (_NET_STARTUP_ID), so that a
+// manager that guards against focus stealing knows it for the window the
+// person launched; later windows name none.
+void X11NameStartupOn(unsigned long window);

@@ -19,6 +19,9 @@
 #include <algorithm>
 #include <memory>
 
+#include <csignal>
+#include <unistd.h>
+
 using DisplayKit::PumpFor;
 using DisplayKit::PumpUntil;
 using ScreenReadBack::XProp;
@@ -26,6 +29,30 @@ using ScreenReadBack::XProp;
 namespace Managers {
 
 void PrintTo(const TManager& m, std::ostream* os) { *os << m.Name; }
+
+void TStartedProcess::StartInGroup(const QString& program, const QStringList& args)
+{
+    Group = true;
+    Process.setChildProcessModifier([] { ::setsid(); });
+    Process.start(program, args);
+}
+
+TStartedProcess::~TStartedProcess()
+{
+    if (Process.state() == QProcess::NotRunning)
+        return;
+    const qint64 pid = Process.processId();
+    if (Group && pid > 0)
+        ::kill(-pid_t(pid), SIGTERM);
+    else
+        Process.terminate();
+    if (!Process.waitForFinished(3000)) {
+        if (Group && pid > 0)
+            ::kill(-pid_t(pid), SIGKILL);
+        Process.kill();
+    }
+    Process.waitForFinished(3000);
+}
 
 QString RunTool(const QString& program, const QStringList& args)
 {
@@ -104,6 +131,9 @@ const TManager kMoreManagers[] = {
     {"openboxWithMargins", "openbox",
      {"_NET_SUPPORTING_WM_CHECK(", "_NET_WORKAREA(", "_NET_CLIENT_LIST_STACKING("}, ""},
     {"metacity", "metacity", {"_NET_SUPPORTING_WM_CHECK(", "_NET_CLIENT_LIST_STACKING("}, "alt+F10"},
+    // XFCE's, on a session bus of its own (its settings daemon answers
+    // there; without it xfwm4 does not start).
+    {"xfwm4", "xfwm4", {"_NET_SUPPORTING_WM_CHECK(", "_NET_WORKAREA("}, ""},
 };
 
 std::vector<TManager> ManagersToRun()
@@ -205,7 +235,13 @@ QString UseManager(const TManager& m)
     wm.setProcessEnvironment(env);
     wm.setProcessChannelMode(QProcess::MergedChannels);
     wm.setStandardInputFile(QProcess::nullDevice());
-    wm.start(QLatin1String(m.Program), args);
+    if (qstrcmp(m.Name, "xfwm4") == 0) {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty())
+            return QStringLiteral("dbus-run-session is not installed (scripts/install-deps installs dbus)");
+        r.Process->StartInGroup(QStringLiteral("dbus-run-session"), QStringList{QStringLiteral("--"), QLatin1String(m.Program)} + args);
+    } else {
+        wm.start(QLatin1String(m.Program), args);
+    }
     const bool up = wm.waitForStarted(int(KalTest::UnderLoad(30000))) && PumpUntil([&]() -> bool {
         if (wm.state() != QProcess::Running)
             return true;

@@ -20,18 +20,14 @@
 
 namespace Managers {
 
-// A process the test started, ended with the test.
+// A process the test started, ended with the test; with `Group`, started
+// as the leader of a process group of its own (StartInGroup), which ends
+// whole (a launcher and the program it runs).
 struct TStartedProcess {
     QProcess Process;
-    ~TStartedProcess()
-    {
-        if (Process.state() == QProcess::NotRunning)
-            return;
-        Process.terminate();
-        if (!Process.waitForFinished(3000))
-            Process.kill();
-        Process.waitForFinished(3000);
-    }
+    bool Group = false;
+    void StartInGroup(const QString& program, const QStringList& args);
+    ~TStartedProcess();
 };
 
 // A window manager as a person runs it, with what the test needs to know.

@@ -219,6 +219,49 @@ void FocusFollowsPointer()
     XFlush(d);
 }
 
+namespace {
+void FocusOn(Window to, int revert)
+{
+    Display* d = Server();
+    if (!d)
+        return;
+    TErrorsIgnored guard;
+    XSetInputFocus(d, to, revert, CurrentTime);
+    XFlush(d);
+}
+}  // namespace
+
+void FocusOnRoot()
+{
+    if (Display* d = Server())
+        FocusOn(DefaultRootWindow(d), RevertToPointerRoot);
+}
+
+void FocusOnNone() { FocusOn(None, RevertToNone); }
+
+unsigned long ServerTime()
+{
+    Display* d = Server();
+    if (!d)
+        return 0;
+    TErrorsIgnored guard;
+    XSetWindowAttributes a{};
+    a.event_mask = PropertyChangeMask;
+    const Window w = XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                                   CopyFromParent, CWEventMask, &a);
+    const Atom name = XInternAtom(d, "KAL_TEST_TIME", False);
+    const unsigned char nothing = 0;
+    XChangeProperty(d, w, name, XA_CARDINAL, 8, PropModeReplace, &nothing, 0);
+    XSync(d, False);
+    unsigned long time = 0;
+    XEvent e;
+    while (XCheckTypedWindowEvent(d, w, PropertyNotify, &e))
+        if (e.xproperty.atom == name)
+            time = e.xproperty.time;
+    XDestroyWindow(d, w);
+    return time;
+}
+
 long UnreadOnSockets()
 {
     long unread = 0;

@@ -46,6 +46,13 @@ long DesktopOf(unsigned long window);
 // The keyboard follows the pointer: the focus set to PointerRoot, as a
 // server without a window manager may have it.
 void FocusFollowsPointer();
+// The keyboard focus put on the root window itself, or on none, as a server
+// without a window manager may leave it.
+void FocusOnRoot();
+void FocusOnNone();
+// The X server's time now, as a launcher puts it in a startup
+// identification (the time of a property change on a window of the test's).
+unsigned long ServerTime();
 // How many bytes wait, unread, on the sockets this process holds open (its
 // connections to the X server among them).
 long UnreadOnSockets();

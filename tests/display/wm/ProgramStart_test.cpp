@@ -1,0 +1,263 @@
+// The program itself, started as a person starts it, under each window
+// manager: the real program (model 9, and model 10's build of the same main
+// block) in a folder of its own on the test's X server, the pointer in a
+// corner away from where its window opens and nothing else on the screen.
+// Its main window takes the keyboard: Tab and Space typed through the
+// server's keyboard open a step (a window of the program's own) by keys
+// alone. Started by a launcher that hands over its startup identification
+// (DESKTOP_STARTUP_ID), the window names it to the manager and takes the
+// keyboard the same way. Started while the person types in another program
+// (xev has the keyboard), it takes none of the keys typed there.
+#include "display/DisplayKit.h"
+#include "display/wm/Managers.h"
+#include "display/wm/XWindows.h"
+#include "support/MachineLoad.h"
+#include "support/ToolkitApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace Managers;
+using DisplayKit::PumpFor;
+using DisplayKit::PumpUntil;
+
+namespace {
+
+struct TStartCase {
+    TManager Manager;
+    int Model;
+};
+
+void PrintTo(const TStartCase& c, std::ostream* os) { *os << c.Manager.Name << " model " << c.Model; }
+
+// The program's build for `model`.
+QString ProgramOf(int model)
+{
+    return QStringLiteral(KAL_BUILD_DIR) +
+           (model == 9 ? QStringLiteral("/src/kalmetor") : QStringLiteral("/tests/kalmetor_model%1").arg(model));
+}
+
+// The shown top windows of the process `pid` (its _NET_WM_PID), as xdotool
+// finds them.
+QList<WId> ShownWindowsOf(qint64 pid)
+{
+    QList<WId> ids;
+    const QString out = RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                          QStringLiteral("--pid"), QString::number(pid)});
+    for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (const WId id = WId(line.trimmed().toULongLong()); id && Viewable(id))
+            ids << id;
+    return ids;
+}
+
+// The program started in a folder of its own (it keeps its folders and
+// settings beside itself), ended with the case.
+class TStartedProgram {
+public:
+    bool Start(int model, const QProcessEnvironment& env, QString& why)
+    {
+        if (!Dir.isValid()) {
+            why = QStringLiteral("no temporary folder");
+            return false;
+        }
+        const QString copy = Dir.filePath(QStringLiteral("kalmetor"));
+        if (!QFile::copy(ProgramOf(model), copy)) {
+            why = QStringLiteral("the program %1 is not built").arg(ProgramOf(model));
+            return false;
+        }
+        Run.Process.setWorkingDirectory(Dir.path());
+        Run.Process.setProcessEnvironment(env);
+        Run.Process.setProcessChannelMode(QProcess::ForwardedChannels);
+        Run.Process.setStandardInputFile(QProcess::nullDevice());
+        Run.Process.start(copy, {});
+        if (!Run.Process.waitForStarted(int(KalTest::UnderLoad(10000)))) {
+            why = QStringLiteral("the program did not start");
+            return false;
+        }
+        return true;
+    }
+    qint64 Pid() const { return Run.Process.processId(); }
+    bool Running() const { return Run.Process.state() == QProcess::Running; }
+    QTemporaryDir Dir;
+    TStartedProcess Run;
+};
+
+// The program's environment as a person's desktop gives it: the test's X
+// server, the toolkit's X11 plug-in, a home folder of its own.
+QProcessEnvironment ProgramEnvironment(const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
+}
+
+class ProgramStart : public ::testing::TestWithParam<TStartCase> {
+protected:
+    static void TearDownTestSuite() { StopManager(); }
+    void SetUp() override
+    {
+        KalTest::EnsureToolkitApp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs a real X server";
+        const QString why = UseManager(GetParam().Manager);
+        if (!why.isEmpty())
+            GTEST_SKIP() << qPrintable(why);
+        // Nothing of the test's own on the screen, the pointer in the
+        // corner opposite where a window opens, the keys going nowhere in
+        // particular (the server's own start: PointerRoot).
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("1"), QStringLiteral("1")});
+        if (!GetParam().Manager.Program)
+            XWindows::FocusFollowsPointer();
+        PumpFor(200);
+    }
+
+    // Starts the program; waits until its main window shows and the window
+    // manager is done with it (its frame and focus settle).
+    WId StartProgram(TStartedProgram& program, const QProcessEnvironment& env)
+    {
+        QString why;
+        if (!program.Start(GetParam().Model, env, why)) {
+            ADD_FAILURE() << why.toStdString();
+            return 0;
+        }
+        QList<WId> shown;
+        const bool up = PumpUntil([&] {
+            shown = ShownWindowsOf(program.Pid());
+            return !shown.isEmpty() || !program.Running();
+        }, 30000);
+        if (!up || shown.isEmpty()) {
+            ADD_FAILURE() << "the program showed no window" << (program.Running() ? "" : " (it ended)");
+            return 0;
+        }
+        PumpFor(int(KalTest::UnderLoad(800)));
+        return shown.first();
+    }
+
+    // Tab and Space typed through the server's keyboard open a window of
+    // the program's own (a step's dialog, or the box of a step that needs
+    // a project): whether one opened, and how many windows show then.
+    bool KeysOpenAStep(TStartedProgram& program, int& shownAfter)
+    {
+        const int before = int(ShownWindowsOf(program.Pid()).size());
+        Xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+        PumpFor(300);
+        Xdotool({QStringLiteral("key"), QStringLiteral("space")});
+        const bool opened = PumpUntil([&] { return int(ShownWindowsOf(program.Pid()).size()) > before; }, 8000);
+        shownAfter = int(ShownWindowsOf(program.Pid()).size());
+        return opened;
+    }
+};
+
+}  // namespace
+
+TEST_P(ProgramStart, TheMainWindowTakesTheKeyboardAndKeysOpenAStep)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    struct Launch {
+        const char* Name;
+        bool StartupId;
+    };
+    for (const Launch launch : {Launch{"started from a shell", false}, Launch{"started by a launcher", true}}) {
+        SCOPED_TRACE(launch.Name);
+        QProcessEnvironment env = ProgramEnvironment(home.path());
+        QString id;
+        if (launch.StartupId) {
+            // As a launcher names it: who launched, a serial, and the server
+            // time of the person's act that launched it.
+            id = QStringLiteral("kaltest-launcher-%1_TIME%2").arg(QCoreApplication::applicationPid()).arg(XWindows::ServerTime());
+            env.insert(QStringLiteral("DESKTOP_STARTUP_ID"), id);
+        }
+        TStartedProgram program;
+        const WId main = StartProgram(program, env);
+        ASSERT_NE(main, 0u);
+        const bool hadKeyboard = PumpUntil([&] { return XWindows::HoldsFocus(main); }, 5000);
+        EXPECT_TRUE(hadKeyboard) << "the main window did not get the keyboard (focus on "
+                                 << RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(XWindows::FocusHolder()),
+                                                                     QStringLiteral("WM_NAME"), QStringLiteral("WM_CLASS"), QStringLiteral("_NET_WM_PID")})
+                                        .simplified().toStdString()
+                                 << ")";
+        if (launch.StartupId) {
+            const QString named = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(main),
+                                                                    QStringLiteral("_NET_STARTUP_ID")});
+            EXPECT_TRUE(named.contains(id)) << "the window does not name the launcher's startup id: "
+                                            << named.trimmed().toStdString();
+        }
+        int shown = 0;
+        EXPECT_TRUE(KeysOpenAStep(program, shown)) << "Tab and Space opened nothing (" << shown << " windows)";
+    }
+}
+
+// Started while the person types in another program (xev, which has the
+// keyboard): the keys typed there stay there, and the program's window asks
+// for nothing.
+TEST_P(ProgramStart, StartedWhileThePersonTypesElsewhereTakesNoKey)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    TStartedProcess xev;
+    xev.Process.start(QStringLiteral("xev"), {QStringLiteral("-geometry"), QStringLiteral("400x300+860+700"),
+                                              QStringLiteral("-name"), QStringLiteral("kal-typing-here"),
+                                              QStringLiteral("-event"), QStringLiteral("keyboard")});
+    ASSERT_TRUE(xev.Process.waitForStarted(5000));
+    WId other = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        const QString ids = RunTool(QStringLiteral("xdotool"),
+                                    {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("kal-typing-here")});
+        other = WId(ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toULongLong());
+        return other != 0 && Viewable(other);
+    }, 10000)) << "xev did not show";
+    Xdotool({GetParam().Manager.Program ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"),
+             QString::number(other)});
+    ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(other); })) << "xev did not get the keyboard";
+    PumpFor(300);
+    xev.Process.readAllStandardOutput();
+
+    // The person types on while the program starts and shows its window.
+    const QString text = QStringLiteral("typedwhiletheprogramstarts").repeated(4);
+    TStartedProcess typer;
+    typer.Process.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    ASSERT_TRUE(typer.Process.waitForStarted(5000));
+    TStartedProgram program;
+    const WId main = StartProgram(program, ProgramEnvironment(home.path()));
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(PumpUntil([&] { return typer.Process.state() == QProcess::NotRunning; }, 60000));
+    PumpFor(500);
+    const QString out = QString::fromLocal8Bit(xev.Process.readAllStandardOutput());
+    static const QRegularExpression press(QStringLiteral(R"(KeyPress event[^\n]*\n[^\n]*\n[^\n]*keysym 0x[0-9a-f]+, (\w+)\))"));
+    QString got;
+    for (auto m = press.globalMatch(out); m.hasNext();)
+        got += m.next().captured(1);
+    // i3 gives a new window the keyboard whatever it asks (it tiles it
+    // beside the other); the others leave it where the person types.
+    if (qstrcmp(GetParam().Manager.Name, "i3") != 0)
+        EXPECT_EQ(got.toStdString(), text.toStdString()) << "keys typed in the other program went elsewhere";
+    EXPECT_FALSE(XWindows::HoldsFocus(main) && qstrcmp(GetParam().Manager.Name, "i3") != 0)
+        << "the program's window took the keyboard";
+}
+
+namespace {
+std::vector<TStartCase> StartCases()
+{
+    std::vector<TStartCase> cases;
+    for (const char* name : {"none", "openbox", "xfwm4", "icewm", "fluxbox", "i3"}) {
+        for (const int model : {9, 10})
+            cases.push_back({ManagerNamed(name), model});
+    }
+    return cases;
+}
+std::string StartCaseName(const ::testing::TestParamInfo<TStartCase>& info)
+{
+    return std::string(info.param.Manager.Name) + "_model" + std::to_string(info.param.Model);
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Managers, ProgramStart, ::testing::ValuesIn(StartCases()), StartCaseName);
