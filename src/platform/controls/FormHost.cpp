@@ -5,6 +5,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Input.h"
 #include "platform/controls/KeyRepeat.h"
+#include "platform/controls/AsideKeyboard.h"
 #include "platform/controls/KeyboardRouting.h"
 #include "platform/controls/PopupPlacement.h"
 #include "platform/controls/StdCtrls.h"
@@ -668,6 +669,9 @@ void TFormHost::Show(bool activate) {
     // The window a launcher started the program for names its startup
     // identification (the first one shown).
     if (OnX11() && !x11Popup) X11NameStartupOn(w->winId());
+    // Shown asking for nothing, it keeps no key a window manager hands it
+    // before the person comes to it.
+    if (how != TShowing::WithTheKeyboard) WatchShownAside(w);
     w->show();
     if (aside) ShownAside(w);
     // Over every window the manager stacks, the one it belongs to included.

@@ -1,5 +1,6 @@
 #include "platform/controls/KeyboardRouting.h"
 
+#include "platform/controls/AsideKeyboard.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/WaylandSeat.h"
@@ -86,6 +87,9 @@ void WatchKeyboard() {
         static QPointer<QWindow> last;
         QWindow* was = last;
         last = now;
+        // A window shown aside the window manager gave the keyboard as it
+        // mapped it: the keyboard went back, nothing changes.
+        if (KeyboardGivenBack(now)) return;
         // The keyboard left for no window of the program: another program
         // took it while the window that had it still shows. A window that
         // closed takes the keyboard with it, and the window system may pass
@@ -334,8 +338,14 @@ bool HeldTheKeyboard(QWindow* win, TCustomForm* form) {
 constexpr int kLookAgainMs = 250;
 constexpr int kLooks = 10;
 constexpr int kMostAsks = 3;
-// How many of those watches run.
+// How many watches for the person's presses run (those below, and the
+// windows shown aside waiting for the person, AsideKeyboard.h).
 int gKeyboardWatches = 0;
+
+void PressWatchBegins() { ++gKeyboardWatches; }
+void PressWatchEnds() {
+    if (--gKeyboardWatches == 0) X11PressesNoLongerCounted();
+}
 
 // Asks the window system to give the keyboard to the window `w` of a form a
 // window over it closed on, and asks again when, in the next moments, the
@@ -353,16 +363,14 @@ void HandActivationBack(QWidget* w) {
     if (!OnX11()) return;
     // The presses are counted while a watch runs, and only then (the one
     // it replaces ends below).
-    ++gKeyboardWatches;
+    PressWatchBegins();
     const long pressesBefore = X11PressesSoFar(), desktopBefore = X11CurrentDesktop();
     static const QString kName = QStringLiteral("kal-keyboard-back");
     // One watch a window: a later hand-over starts it afresh.
     delete w->findChild<QTimer*>(kName, Qt::FindDirectChildrenOnly);
     auto* watch = new QTimer(w);
     watch->setObjectName(kName);
-    QObject::connect(watch, &QObject::destroyed, [] {
-        if (--gKeyboardWatches == 0) X11PressesNoLongerCounted();
-    });
+    QObject::connect(watch, &QObject::destroyed, [] { PressWatchEnds(); });
     watch->setInterval(kLookAgainMs);
     auto looks = std::make_shared<int>(0), asks = std::make_shared<int>(0);
     QObject::connect(watch, &QTimer::timeout, w, [w, watch, looks, asks, pressesBefore, desktopBefore] {
@@ -602,6 +610,7 @@ void RunModalBox(QDialog* box) {
     ShowWithoutActivating(box, true);
     QEventLoop loop;
     QObject::connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
+    WatchShownAside(box);
     box->show();
     ShownAside(box);
     // The key the box is answered by once it has the keyboard.

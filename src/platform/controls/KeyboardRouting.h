@@ -96,6 +96,11 @@ bool HeldTheKeyboard(QWindow* win, TCustomForm* form);
 // on, and on X11 watches for a while that it came.
 void HandActivationBack(QWidget* w);
 
+// On X11 the presses anywhere on the server are counted while at least one
+// watch for them runs (X11PressesSoFar); each watch begins and ends once.
+void PressWatchBegins();
+void PressWatchEnds();
+
 // Whether the person is elsewhere than at the program now: the keyboard with
 // another program's window, or on X11 with no window of the program on the
 // desktop shown, by the rules above.

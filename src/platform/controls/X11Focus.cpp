@@ -8,6 +8,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <vector>
 
 namespace {
 // The toolkit's connection to the X server; none off X11.
@@ -105,7 +109,7 @@ void X11ShowOnDesktop(unsigned long window, long desktop) {
     XFlush(display);
 }
 
-bool X11KeyboardOnNoClient() { return ToolkitDisplay() && X11KeyboardWindow() == 0; }
+bool X11KeyboardOnNoClient() { return ToolkitDisplay() && X11KeysWindow() == 0; }
 
 namespace {
 // A connection of the program's own that hears every press of the pointer's
@@ -232,4 +236,49 @@ void X11NameStartupOn(unsigned long window) {
                     reinterpret_cast<const unsigned char*>(id.constData()), int(id.size()));
     XFlush(display);
     id.clear();
+}
+
+unsigned long X11FocusNow() {
+    Display* display = ToolkitDisplay();
+    if (!display) return 0;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus;
+}
+
+void X11GiveKeyboardTo(unsigned long focus) {
+    Display* display = ToolkitDisplay();
+    if (!display) return;
+    // A window gone meanwhile is an error the toolkit's handler reports; the
+    // focus then stays where it is.
+    XSetInputFocus(display, focus, focus == None ? RevertToNone : RevertToPointerRoot, CurrentTime);
+    XFlush(display);
+}
+
+bool X11TypeAgain(unsigned keycode, unsigned state) {
+    Display* display = ToolkitDisplay();
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!display || keycode < 8 || keycode > 255 || !XTestQueryExtension(display, &event, &error, &major, &minor))
+        return false;
+    // The modifiers it was typed with that are not held now are pressed
+    // around it (a capital typed before the person let go of Shift).
+    Window root = None, child = None;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int held = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rx, &ry, &wx, &wy, &held);
+    std::vector<KeyCode> added;
+    for (const auto& [mask, sym] : {std::pair{unsigned(ShiftMask), XK_Shift_L}, std::pair{unsigned(ControlMask), XK_Control_L},
+                                    std::pair{unsigned(Mod1Mask), XK_Alt_L}}) {
+        if (!(state & mask) || (held & mask)) continue;
+        if (const KeyCode code = XKeysymToKeycode(display, KeySym(sym))) {
+            XTestFakeKeyEvent(display, code, True, CurrentTime);
+            added.push_back(code);
+        }
+    }
+    XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+    XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+    for (auto it = added.rbegin(); it != added.rend(); ++it) XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    XFlush(display);
+    return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // What the X server says about its keyboard focus, for the form host.
 
-// Whether the X server's keyboard focus is on no program's window: none,
-// the root window (or the window under the pointer), or the window
-// manager's own window (the one _NET_SUPPORTING_WM_CHECK names), where a
-// window manager puts it when it gives it to no window. False off X11.
+// Whether the keys typed now go to no program's window: the focus on none,
+// on the root window under a window manager, or on the window manager's own
+// window (the one _NET_SUPPORTING_WM_CHECK names), where a window manager
+// puts it when it gives it to no window; or following the pointer
+// (PointerRoot, the root with no manager) onto no program's window. False
+// off X11.
 bool X11KeyboardOnNoClient();
 // The window that has the X server's keyboard focus, the window of some
 // program; 0 when the focus is on no program's window (as above) or off X11.
@@ -46,3 +48,13 @@ void X11KeepStartupId();
 // manager that guards against focus stealing knows it for the window the
 // person launched; later windows name none.
 void X11NameStartupOn(unsigned long window);
+// The X server's keyboard focus as it is: a window, or the root, or
+// PointerRoot (1), or none (0); 0 off X11.
+unsigned long X11FocusNow();
+// Puts the X server's keyboard focus back on `focus` (a value X11FocusNow
+// answered: a window, the root, PointerRoot or none).
+void X11GiveKeyboardTo(unsigned long focus);
+// Types the key `keycode` once more through the server's keyboard (XTest),
+// with the modifiers of `state` (Shift, Control, Alt) it was typed with: it
+// goes where the keyboard is now. False where the server cannot.
+bool X11TypeAgain(unsigned keycode, unsigned state);

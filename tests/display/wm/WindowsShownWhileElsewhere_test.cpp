@@ -1,6 +1,6 @@
 // A window the program shows while a person types into another program
 // (xev, a client of the test's own X server in a process of its own) takes
-// nothing from that program, under openbox, icewm and i3: a message box (the
+// nothing from that program, under openbox, icewm, i3 and fluxbox: a message box (the
 // error at the end of a scan), a modeless form and a modal form, each shown
 // from the program's loop while xdotool types into xev. Every key typed
 // reaches xev, the server's keyboard focus stays on it and the new window
@@ -235,8 +235,12 @@ TEST_P(WindowsShownWhileElsewhere, EveryKeyTypedStaysWithTheOtherProgram)
     Application()->SetMainForm(savedMain);
 }
 
+// fluxbox gives a new window the keyboard as it maps it, whatever the
+// window asks: the keyboard goes back, and the keys that reached the window
+// meanwhile are typed again in the other program.
 INSTANTIATE_TEST_SUITE_P(Managers, WindowsShownWhileElsewhere,
-                         ::testing::Values(ManagerNamed("openbox"), ManagerNamed("icewm"), ManagerNamed("i3")),
+                         ::testing::Values(ManagerNamed("openbox"), ManagerNamed("icewm"), ManagerNamed("i3"),
+                                           ManagerNamed("fluxbox")),
                          ManagerCaseName);
 
 namespace {
@@ -413,7 +417,8 @@ void Expect(const TBoxRound& r, const QStringList& otherShouldGet)
 // elsewhere answers it or reaches the program, the desktop shown stays; back
 // by the manager's desktop key, the box has the keyboard and Return answers
 // it. With no window manager and the keyboard following the pointer (over the
-// other program), the same; a click on the main window brings the box
+// other program, the focus PointerRoot or the root window), or going nowhere
+// (the focus on none), the same; a click on the main window brings the box
 // forward.
 TEST_P(ABoxWhileThePersonIsElsewhere, TakesNoKeyTypedThereAndReturnAnswersItOnceThePersonIsBack)
 {
@@ -468,18 +473,40 @@ TEST_P(ABoxWhileThePersonIsElsewhere, TakesNoKeyTypedThereAndReturnAnswersItOnce
             EXPECT_EQ(r.BoxDesktop, own) << "the box is not on the program's desktop";
         }
     } else {
-        SCOPED_TRACE("the keyboard following the pointer, over another program");
+        // With no window manager the server's focus is where the last client
+        // put it: PointerRoot or the root window (the keys go to the window
+        // under the pointer, here the other program's), or none (the keys
+        // go nowhere).
+        struct Focus {
+            const char* Name;
+            void (*Put)();
+            bool KeysReachTheOther;
+        };
+        const Focus foci[] = {
+            {"the keyboard following the pointer (PointerRoot), over another program", XWindows::FocusFollowsPointer, true},
+            {"the focus on the root window, the pointer over another program", XWindows::FocusOnRoot, true},
+            {"the focus on none", XWindows::FocusOnNone, false},
+        };
         ASSERT_TRUE(other.Start(QRect(620, 150, 600, 500))) << "xev did not show";
         const QRect theirs = PlaceOf(other.Id);
-        Xdotool({QStringLiteral("mousemove"), QString::number(theirs.center().x()),
-                 QString::number(theirs.center().y())});
-        XWindows::FocusFollowsPointer();
-        ASSERT_TRUE(other.GetsKeys()) << "a key typed did not reach xev";
-        const TBoxRound r = Round(main, other, before, after, [&] {
-            // Back at the program: a click on its main window.
-            ClickAt(OnScreen(main.Form.get(), Point(300, 200)));
-        });
-        Expect(r, typed);
+        for (const Focus& focus : foci) {
+            SCOPED_TRACE(focus.Name);
+            // The main window took the keyboard back as the last round's box
+            // closed, and looks for a moment that it keeps it while no
+            // program has it: the focus is put elsewhere once it is done.
+            PumpFor(int(KalTest::UnderLoad(3000)));
+            Xdotool({QStringLiteral("mousemove"), QString::number(theirs.center().x()),
+                     QString::number(theirs.center().y())});
+            focus.Put();
+            PumpFor(200);
+            if (focus.KeysReachTheOther)
+                ASSERT_TRUE(other.GetsKeys()) << "a key typed did not reach xev";
+            const TBoxRound r = Round(main, other, before, after, [&] {
+                // Back at the program: a click on its main window.
+                ClickAt(OnScreen(main.Form.get(), Point(300, 200)));
+            });
+            Expect(r, focus.KeysReachTheOther ? typed : QStringList());
+        }
     }
     main.Form->Hide();
     Application()->SetMainForm(savedMain);

@@ -1,0 +1,185 @@
+#include "platform/controls/AsideKeyboard.h"
+
+#include "platform/controls/KeyboardRouting.h"
+#include "platform/controls/X11Focus.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <vector>
+
+namespace {
+bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// A window manager gives a window the keyboard as it maps it: before the
+// program hears that the window shows (exposed), or right after, in the
+// same run of the server's events. The keyboard coming later than this
+// after the window showed is the person's choice (the manager's window
+// switch, a task bar's entry, a pager).
+constexpr qint64 kMapTimeMs = 250;
+
+// A window shown aside, until the person comes to it.
+struct TAside {
+    QPointer<QWindow> Window;
+    unsigned long ReturnTo = 0;  // the keyboard as the window showed
+    long Presses = -1;           // the server's presses counted then
+    long Desktop = -1;           // the virtual desktop shown then
+    QElapsedTimer Exposed;       // since the window showed on the screen
+    int KeysAgain = 0;
+};
+
+std::vector<TAside>& Asides() {
+    static std::vector<TAside> asides;
+    return asides;
+}
+
+// Whether the person acted since the window showed: a press anywhere, or
+// another virtual desktop shown.
+bool PersonActedSince(const TAside& a) {
+    return (a.Presses >= 0 && X11PressesSoFar() != a.Presses) || X11CurrentDesktop() != a.Desktop;
+}
+
+// Whether the keys typed now go to a window of the program (the focus on
+// it, or on none of them while they follow the pointer onto it).
+bool KeysGoToOurs() {
+    const unsigned long keys = X11KeysWindow();
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->handle() && w->winId() == keys) return true;
+    return false;
+}
+
+// How many keys one window types again at most: a bound, should the keys
+// come back to it whatever the program does.
+constexpr int kMostKeysAgain = 1000;
+
+void InstallFilter();
+void RemoveFilter();
+
+// The entry of `win` ends: the person came to it, or it hid.
+void Forget(QWindow* win) {
+    auto& asides = Asides();
+    const auto gone = std::remove_if(asides.begin(), asides.end(), [win](const TAside& a) { return !a.Window || a.Window == win; });
+    for (auto it = gone; it != asides.end(); ++it) PressWatchEnds();
+    asides.erase(gone, asides.end());
+    if (asides.empty()) RemoveFilter();
+}
+
+TAside* EntryOf(QWindow* win) {
+    for (TAside& a : Asides())
+        if (a.Window && a.Window == win) return &a;
+    return nullptr;
+}
+
+// The top window a key event for `receiver` comes through.
+QWindow* WindowOf(QObject* receiver) {
+    if (auto* w = qobject_cast<QWindow*>(receiver)) {
+        while (w->parent()) w = w->parent();
+        return w;
+    }
+    if (auto* widget = qobject_cast<QWidget*>(receiver)) return widget->window()->windowHandle();
+    return nullptr;
+}
+
+// Hears every key of the program while a window shown aside waits for the
+// person; keys through such a window before the person's act go back.
+class TAsideKeys : public QObject {
+protected:
+    bool eventFilter(QObject* receiver, QEvent* e) override {
+        const QEvent::Type type = e->type();
+        if (type == QEvent::Expose && receiver->isWindowType()) {
+            auto* win = static_cast<QWindow*>(receiver);
+            if (TAside* a = EntryOf(win); a && !a->Exposed.isValid() && win->isExposed()) a->Exposed.start();
+            return false;
+        }
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
+        QWindow* win = WindowOf(receiver);
+        TAside* a = win ? EntryOf(win) : nullptr;
+        if (!a) return false;
+        if (PersonActedSince(*a)) {
+            Forget(win);
+            return false;
+        }
+        // Not meant for the window: the keyboard goes back (again), and a
+        // key typed is typed once more there, where the person typed it.
+        if (X11FocusNow() == win->winId()) X11GiveKeyboardTo(a->ReturnTo);
+        if (KeysGoToOurs() || a->KeysAgain >= kMostKeysAgain) {
+            // The keyboard cannot go back (the window it was on is gone):
+            // the window keeps its keys, as any window would.
+            Forget(win);
+            return false;
+        }
+        auto* key = static_cast<QKeyEvent*>(e);
+        // A shortcut taken here would act before the key's own event.
+        if (type == QEvent::ShortcutOverride) {
+            e->accept();
+            return true;
+        }
+        // Typed once: the toolkit hands the same event on from the window to
+        // its focused widget.
+        if (type == QEvent::KeyPress && receiver->isWindowType() && !key->isAutoRepeat()) {
+            ++a->KeysAgain;
+            X11TypeAgain(key->nativeScanCode(), key->nativeModifiers());
+        }
+        return true;
+    }
+};
+
+QPointer<TAsideKeys>& Filter() {
+    static QPointer<TAsideKeys> filter;
+    return filter;
+}
+
+void InstallFilter() {
+    if (Filter() || !QCoreApplication::instance()) return;
+    Filter() = new TAsideKeys;
+    QCoreApplication::instance()->installEventFilter(Filter());
+}
+
+void RemoveFilter() {
+    if (!Filter()) return;
+    QCoreApplication::instance()->removeEventFilter(Filter());
+    Filter()->deleteLater();
+    Filter() = nullptr;
+}
+}  // namespace
+
+void WatchShownAside(QWidget* w) {
+    if (!OnX11() || !w) return;
+    w->winId();
+    QWindow* win = w->windowHandle();
+    if (!win) return;
+    Forget(win);
+    PressWatchBegins();
+    TAside a;
+    a.Window = win;
+    a.ReturnTo = X11FocusNow();
+    a.Presses = X11PressesSoFar();
+    a.Desktop = X11CurrentDesktop();
+    Asides().push_back(a);
+    InstallFilter();
+    // Hidden, it waits for nobody.
+    QObject::connect(win, &QWindow::visibleChanged, Filter(), [win](bool shown) {
+        if (!shown) Forget(win);
+    });
+    QObject::connect(win, &QObject::destroyed, Filter(), [] { Forget(nullptr); });
+}
+
+bool KeyboardGivenBack(QWindow* now) {
+    TAside* a = now ? EntryOf(now) : nullptr;
+    if (!a) return false;
+    const bool late = a->Exposed.isValid() && a->Exposed.elapsed() > kMapTimeMs;
+    if (PersonActedSince(*a) || late) {
+        Forget(now);
+        return false;
+    }
+    X11GiveKeyboardTo(a->ReturnTo);
+    if (KeysGoToOurs()) {
+        Forget(now);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The keyboard a window manager gives a window the program shows aside.
+//
+// A window the program shows by itself while the person is elsewhere (a box
+// at the end of a scan, a form a timer opens), and the program's first
+// window while the keys go to another program, ask for no keyboard. Some
+// window managers give a new window the keyboard as they map it all the same
+// (fluxbox does, whatever the window asks). On X11 such a window keeps no key
+// that comes to it before the person's own act: a press anywhere on the
+// server (a click on it, on its owner, on a task bar's entry), another
+// virtual desktop shown (the desktop key), or the keyboard coming to it a
+// while after it showed (the manager's window switch). Until then the
+// keyboard goes back where it was as the window showed, and every key that
+// reached the window meanwhile is typed there again (through the server's
+// keyboard, with the modifiers it was typed with): nothing the person typed
+// in the other program is lost, nothing answers the box unseen. The window
+// takes no activation from such a keyboard either. Elsewhere than on X11
+// nothing is watched (a Wayland compositor moves the keyboard only itself:
+// windows due there wait unshown instead).
+class QWindow;
+class QWidget;
+
+// The window `w`, about to show aside, is watched until the person comes
+// to it or it hides; the keyboard as it is now is where it goes back to.
+void WatchShownAside(QWidget* w);
+// The keyboard came to `now`: whether it came to a window shown aside before
+// the person's act. The keyboard has been given back then, and the program
+// takes no activation from it.
+bool KeyboardGivenBack(QWindow* now);
