@@ -1,4 +1,5 @@
 #include "platform/controls/Controls.h"
+#include "platform/controls/DragDrop.h"
 #include "platform/controls/WindowPosHook.h"
 
 #include "platform/controls/FormHost.h"
@@ -116,6 +117,9 @@ void SetCaptureControl(TControl* c) {
 }
 
 void EndMouseHold() {
+    // A drag under way ends first, cancelled, and lets go of the input: what
+    // takes the mouse now (a box, a modal form) takes the keys too.
+    if (DragRunning()) Application()->Guard([] { CancelRunningDrag(); });
     TControl* held = GetCaptureControl();
     if (!held) return;
     Application()->Guard([held] {

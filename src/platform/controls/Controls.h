@@ -769,7 +769,8 @@ TControl* GetCaptureControl();
 void SetCaptureControl(TControl* c);
 // The control holding the mouse, if any, lets go: its hold is taken
 // (WM_CAPTURECHANGED), then WM_CANCELMODE ends what the hold was for, as a
-// box or another window taking the mouse does. Exceptions its handlers
+// box or another window taking the mouse does. A drag of data under way
+// ends first, as Escape ends it (CancelRunningDrag). Exceptions its handlers
 // raise reach the user as the application's do.
 void EndMouseHold();
 // The first form up the parent chain (a control on no form gives nullptr).

@@ -19,6 +19,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
+
 // ---------------------------------------------------------------------------
 // TEnumFormatEtc
 // ---------------------------------------------------------------------------
@@ -265,6 +267,7 @@ public:
         FLoop = &loop;
         qApp->installEventFilter(this);
         loop.exec();
+        // Let go already when the drag was cancelled from within the wait.
         qApp->removeEventFilter(this);
         FLoop = nullptr;
         in.Screen = Point(QCursor::pos().x(), QCursor::pos().y());
@@ -277,6 +280,13 @@ public:
         in.Escape = FEscape;
         FEscape = false;
         return true;
+    }
+    // The drag lets go of the input now, from within its wait: a window
+    // shown meanwhile (a box's loop runs inside the wait) takes the input,
+    // and the wait ends once that window's loop has returned.
+    void Stop() {
+        qApp->removeEventFilter(this);
+        if (FLoop) FLoop->quit();
     }
 
 protected:
@@ -363,6 +373,32 @@ public:
 private:
     DragPictureWindow* FWindow = nullptr;
 };
+
+// The drag running now, as much of it as a cancel from outside its loop
+// (CancelRunningDrag) ends.
+struct RunningDrag {
+    IDropSource* Source = nullptr;
+    std::shared_ptr<IDropTarget>* Target = nullptr;
+    TWinControl** Window = nullptr;
+    DragPicture* Picture = nullptr;
+    TDragImageInfo* Image = nullptr;
+    PersonInput* Person = nullptr;
+    std::uint32_t Keys = 0;  // the buttons and keys of the last input
+    bool Cancelled = false;
+    bool Ending = false;  // dropping or leaving: the drag is past cancelling
+};
+RunningDrag* gRunning = nullptr;
+
+bool CancelledNow() { return gRunning && gRunning->Cancelled; }
+
+// The mouse buttons the input layer counts down, as MK_ bits.
+std::uint32_t ButtonsCountedDown() {
+    std::uint32_t keys = 0;
+    for (const auto& [vk, mk] : {std::pair{VK_LBUTTON, MK_LBUTTON}, std::pair{VK_RBUTTON, MK_RBUTTON},
+                                 std::pair{VK_MBUTTON, MK_MBUTTON}})
+        if (GetKeyState(vk) < 0) keys |= mk;
+    return keys;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -490,6 +526,8 @@ HRESULT RunToolkitDrag(IDataObject* data, IDropSource* source, std::uint32_t okE
     steps.start();
     const Qt::DropAction done = drag->exec(actions, proposed);
     steps.stop();
+    // Cancelled from outside (a box shown): the source has heard Escape.
+    if (CancelledNow()) return DRAGDROP_S_CANCEL;
     effect = EffectOfDropAction(done) & okEffects;
     // Nothing taken and a button still held: Escape (or the source) cancelled.
     const bool cancelled =
@@ -505,11 +543,9 @@ IDataObject* ToolkitDragData(std::uint32_t* okEffects) {
     return gToolkitDrag.Data;
 }
 
-HRESULT DoDragDrop(IDataObject* data, IDropSource* source, std::uint32_t okEffects, std::uint32_t& effect) {
-    effect = DROPEFFECT_NONE;
-    if (!data || !source) return E_INVALIDARG;
-    if (gDragRunning) return E_FAIL;  // one drag at a time
-
+namespace {
+HRESULT RunDrag(IDataObject* data, IDropSource* source, std::uint32_t okEffects, std::uint32_t& effect,
+                std::uint32_t& keys) {
     TDragImageInfo image;
     const bool hasImage = PendingImage().Data == data;
     if (hasImage) image = PendingImage().Info;
@@ -523,21 +559,34 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, std::uint32_t okEffec
     std::shared_ptr<IDropTarget> target;  // kept alive while it is talked to
     std::uint32_t current = DROPEFFECT_NONE;
     HRESULT result = DRAGDROP_S_CANCEL;
+    RunningDrag running{source, &target, &window, &picture, &image, &person, keys};
+    gRunning = &running;
 
     struct End {
+        RunningDrag& Running;
+        std::uint32_t& Keys;
         ~End() {
+            Keys = Running.Keys;
+            gRunning = nullptr;
             gDragRunning = false;
             gRunningImage = nullptr;
         }
-    } end;
+    } end{running, keys};
 
-    for (;;) {
+    // A cancel from outside (CancelRunningDrag) has told the target and the
+    // source already: the loop only ends, cancelled.
+    while (!running.Cancelled) {
         TDragInput in;
         const bool got = gInputSource ? gInputSource(in) : person.Next(in);
+        if (got) running.Keys = in.KeyState;
+        if (running.Cancelled) break;
         // No more input at all ends the drag as Escape would.
         if (!got) in = TDragInput{in.Screen, 0, true};
         const HRESULT go = source->QueryContinueDrag(in.Escape, in.KeyState);
+        if (running.Cancelled) break;
         if (go == DRAGDROP_S_DROP) {
+            // A box the drop asks shows over a drag that has ended.
+            running.Ending = true;
             if (target && current != DROPEFFECT_NONE) {
                 std::uint32_t e = okEffects;
                 target->Drop(data, in.KeyState, in.Screen, e);
@@ -549,6 +598,7 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, std::uint32_t okEffec
             break;
         }
         if (go != S_OK) {
+            running.Ending = true;
             if (target) target->DragLeave();
             result = DRAGDROP_S_CANCEL;
             break;
@@ -558,9 +608,14 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, std::uint32_t okEffec
         if (!gInputSource && PersonCanSee() && !OverOwnWindow(in.Screen)) {
             if (target) target->DragLeave();
             target.reset();
+            window = nullptr;
             picture.Hide();
             image.Shown = false;
-            return RunToolkitDrag(data, source, okEffects, effect, hasImage ? &image : nullptr);
+            if (running.Cancelled) break;
+            const HRESULT out = RunToolkitDrag(data, source, okEffects, effect, hasImage ? &image : nullptr);
+            // The release went to the toolkit's drag.
+            running.Keys = ToolkitKeyState();
+            return out;
         }
         // The picture moves first, so a target that looks sees it where
         // the mouse is.
@@ -575,15 +630,55 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, std::uint32_t okEffec
         std::uint32_t e = okEffects;
         if (under != window || DropTargetOf(under) != target) {
             if (target) target->DragLeave();
+            if (running.Cancelled) break;
             window = under;
             target = DropTargetOf(under);
             if (target) target->DragEnter(data, in.KeyState, in.Screen, e);
         } else if (target) {
             target->DragOver(in.KeyState, in.Screen, e);
         }
+        if (running.Cancelled) break;
         current = target ? (e & (okEffects | DROPEFFECT_SCROLL)) : DROPEFFECT_NONE;
         current &= ~DROPEFFECT_SCROLL;
         source->GiveFeedback(current);
     }
+    if (running.Cancelled) effect = DROPEFFECT_NONE;
+    return running.Cancelled ? DRAGDROP_S_CANCEL : result;
+}
+
+// After a drag the mouse is let go: the buttons the drag's last input did
+// not hold are counted up (the drag's loop took their release), and the
+// control that held the mouse for the press ends its hold unclicked.
+void LetGoOfTheMouse(std::uint32_t keys) {
+    for (const auto& [vk, mk] : {std::pair{VK_LBUTTON, MK_LBUTTON}, std::pair{VK_RBUTTON, MK_RBUTTON},
+                                 std::pair{VK_MBUTTON, MK_MBUTTON}})
+        if (!(keys & mk)) SetKeyDown(vk, false);
+    EndMouseHold();
+}
+}  // namespace
+
+HRESULT DoDragDrop(IDataObject* data, IDropSource* source, std::uint32_t okEffects, std::uint32_t& effect) {
+    effect = DROPEFFECT_NONE;
+    if (!data || !source) return E_INVALIDARG;
+    if (gDragRunning) return E_FAIL;  // one drag at a time
+    // Without any input read, the buttons stay as they are counted.
+    std::uint32_t keys = ButtonsCountedDown();
+    const HRESULT result = RunDrag(data, source, okEffects, effect, keys);
+    LetGoOfTheMouse(keys);
     return result;
+}
+
+void CancelRunningDrag() {
+    RunningDrag* r = gRunning;
+    if (!r || r->Cancelled || r->Ending) return;
+    r->Cancelled = true;
+    // The input first: whatever the handlers below do, the window that
+    // cancelled takes the input.
+    r->Person->Stop();
+    if (gToolkitDrag.Data) QDrag::cancel();
+    r->Picture->Hide();
+    r->Image->Shown = false;
+    *r->Window = nullptr;
+    if (const std::shared_ptr<IDropTarget> t = std::exchange(*r->Target, nullptr)) t->DragLeave();
+    r->Source->QueryContinueDrag(true, r->Keys);
 }

@@ -191,7 +191,10 @@ struct TDragImageInfo {
 const TDragImageInfo* CurrentDragImage();
 
 // Runs a drag of `data`: returns DRAGDROP_S_DROP (with the effect the target
-// answered, none when it refused) or DRAGDROP_S_CANCEL (effect none).
+// answered, none when it refused) or DRAGDROP_S_CANCEL (effect none). Once
+// the drag has ended the mouse is let go: the buttons the drag's last input
+// no longer held are counted up, and the control holding the mouse ends its
+// hold unclicked (EndMouseHold), so the next click acts where it lands.
 //
 // While the mouse is over the program's own windows the drag talks to the
 // registered targets itself. When a person's mouse leaves them, the drag
@@ -231,3 +234,10 @@ void SetDragInputSource(TDragInputSource source);
 void ScriptDrag(QList<TDragInput> steps);
 // Whether a drag is running now.
 bool DragRunning();
+// Ends the running drag as Escape would, at once: the target under the mouse
+// hears DragLeave, the picture hides and the source hears QueryContinueDrag
+// with Escape pressed; the drag's hold on the input (a person's mouse and
+// keys) is let go, so a window shown now (a message box, a modal form) takes
+// the input. The drag's own loop ends cancelled as soon as it runs again.
+// Nothing when no drag runs. EndMouseHold calls it.
+void CancelRunningDrag();

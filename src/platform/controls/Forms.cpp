@@ -665,11 +665,9 @@ int TCustomForm::ShowModal() {
     if (Visible() || !Enabled() || FModal)
         throw EInvalidOperation(QStringLiteral("Cannot make a visible window modal"));
     Application()->CancelHint();
-    // A modal form ends what the mouse was doing elsewhere.
-    if (TControl* captured = GetCaptureControl()) {
-        SetCaptureControl(nullptr);
-        captured->Perform(WM_CANCELMODE);
-    }
+    // A modal form ends what the mouse was doing elsewhere, a drag of data
+    // under way with it.
+    EndMouseHold();
     TDialogScript* script = DialogScript();
     std::optional<TDialogScript::ModalStep> step;
     if (script) step = script->NextModal();

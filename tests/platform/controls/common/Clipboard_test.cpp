@@ -1,9 +1,12 @@
 #include "Std2Kit.h"
 #include "platform/controls/Clipboard.h"
 #include "platform/controls/DragDrop.h"
+#include "support/QtPrinters.h"
 
 #include <QHash>
 #include <QMimeData>
+#include <QRegularExpression>
+#include <functional>
 #include <memory>
 
 class ClipboardTest : public ::testing::Test {
@@ -114,6 +117,7 @@ namespace {
 class TestSource : public IDropSource {
 public:
     HRESULT QueryContinueDrag(bool escape, std::uint32_t keys) override {
+        Escapes << escape;
         if (escape) return DRAGDROP_S_CANCEL;
         if (!(keys & MK_LBUTTON)) return DRAGDROP_S_DROP;
         return S_OK;
@@ -123,6 +127,7 @@ public:
         return DRAGDROP_S_USEDEFAULTCURSORS;
     }
     QList<std::uint32_t> Feedback;
+    QList<bool> Escapes;  // the escape flag of each QueryContinueDrag
 };
 
 // Copies with Ctrl, else moves when the source allows it, else copies; can
@@ -137,6 +142,7 @@ public:
     }
     HRESULT DragOver(std::uint32_t keys, TPoint pt, std::uint32_t& effect) override {
         *Log << "Over";
+        if (DuringOver) DuringOver();
         if (const TDragImageInfo* img = CurrentDragImage()) ImageAt = img->Position;
         // The picture's window: a shown pop-up the mouse passes through.
         for (int i = 0; i < Screen()->FormCount(); ++i) {
@@ -158,6 +164,7 @@ public:
         QByteArray b;
         GetDataBytes(data, CF_UNICODETEXT, b);
         *Log << "Drop:" + ClipboardBytesToText(CF_UNICODETEXT, b);
+        if (DuringDrop) DuringDrop();
         effect = Propose(keys, effect);
         return S_OK;
     }
@@ -168,6 +175,7 @@ public:
     }
     QStringList* Log;
     bool Refuse = false;
+    std::function<void()> DuringOver, DuringDrop;  // what a handler does besides
     TPoint ImageAt;
     TRect PictureWindow;
     bool PictureUnderMouse = true;
@@ -272,6 +280,122 @@ TEST_F(DragDropTest, ThePictureFollowsTheMouseFromItsHotSpot) {
     EXPECT_EQ(Target->FocusDuringDrag, Screen()->ActiveForm());
     EXPECT_EQ(Log.filter("Drop:").size(), 1) << "the drop reached the target below";
     EXPECT_EQ(CurrentDragImage(), nullptr) << "gone after the drag";
+}
+
+// A box (RunModalBox calls EndMouseHold as it shows) or a modal form that
+// shows while the drag runs ends it there as Escape ends it, and the drag
+// reads no more input.
+// A box a drop asks shows after the drag has decided: the drop stands.
+TEST_F(DragDropTest, EndMouseHoldCancelsTheDragAtOnceButNotTheDrop) {
+    enum When { WhileWaiting, InDragOver, InDrop };
+    const struct {
+        const char* Name;
+        When At;
+        bool ModalForm;  // a modal form rather than a box
+        HRESULT Result;
+        QStringList Log;
+    } cases[] = {
+        {"while the drag waits for input", WhileWaiting, false, DRAGDROP_S_CANCEL, {"Enter", "Over", "Leave", "shown"}},
+        {"a modal form while it waits", WhileWaiting, true, DRAGDROP_S_CANCEL, {"Enter", "Over", "Leave", "shown"}},
+        {"from a target's DragOver", InDragOver, false, DRAGDROP_S_CANCEL, {"Enter", "Over", "Leave", "shown"}},
+        {"from the drop's handler", InDrop, false, DRAGDROP_S_DROP, {"Enter", "Over", "Over", "Drop:payload", "shown"}},
+    };
+    QImage picture(40, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Log.clear();
+        Source.Escapes.clear();
+        ASSERT_TRUE(InitializeDragImage(&Data, picture, Point(8, 4)));
+        bool pictureShownAfter = true, shown = false;
+        int readAfter = 0;
+        // What a box does as it shows.
+        auto box = [&] {
+            shown = true;
+            if (c.ModalForm) {
+                // The test's script answers it at once (cancelled).
+                const std::unique_ptr<TForm> modal(NewObject<TForm>(nullptr));
+                modal->ShowModal();
+            } else {
+                EndMouseHold();
+            }
+            Log << "shown";
+            pictureShownAfter = CurrentDragImage() && CurrentDragImage()->Shown;
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (Screen()->Forms(i)->IsShownOnScreen() && Screen()->Forms(i)->ClickThrough())
+                    pictureShownAfter = true;
+        };
+        const QList<TDragInput> steps = {{At(B, 5, 5), MK_LBUTTON}, {At(B, 6, 6), MK_LBUTTON},
+                                         {At(B, 7, 7), MK_LBUTTON}, {At(B, 8, 8), 0}};
+        int read = 0;
+        SetDragInputSource([&](TDragInput& next) {
+            if (shown) ++readAfter;
+            if (read == 2 && c.At == WhileWaiting) box();
+            if (read >= steps.size()) return false;
+            next = steps[read++];
+            return true;
+        });
+        Target->DuringOver = [&] {
+            if (read == 2 && c.At == InDragOver) box();
+        };
+        Target->DuringDrop = [&] {
+            if (c.At == InDrop) box();
+        };
+        std::uint32_t effect = 99;
+        EXPECT_EQ(DoDragDrop(&Data, &Source, DROPEFFECT_COPY, effect), c.Result);
+        Target->DuringOver = nullptr;
+        Target->DuringDrop = nullptr;
+        QStringList log = Log;
+        log.replaceInStrings(QRegularExpression("^Enter.*"), "Enter");
+        EXPECT_EQ(log, c.Log);
+        EXPECT_FALSE(DragRunning());
+        if (c.Result == DRAGDROP_S_CANCEL) {
+            EXPECT_EQ(effect, DROPEFFECT_NONE);
+            EXPECT_EQ(readAfter, 0) << "input read after the cancel";
+            EXPECT_EQ(Source.Escapes.last(), true) << "the source hears Escape";
+            EXPECT_EQ(Source.Escapes.count(true), 1);
+            EXPECT_FALSE(pictureShownAfter) << "the drag picture stays shown under the box";
+        } else {
+            EXPECT_EQ(effect, DROPEFFECT_COPY);
+            EXPECT_FALSE(Source.Escapes.contains(true));
+        }
+        // The next drag runs as ever.
+        Log.clear();
+        ScriptDrag({{At(B, 5, 5), MK_LBUTTON}, {At(B, 6, 6), 0}});
+        EXPECT_EQ(DoDragDrop(&Data, &Source, DROPEFFECT_COPY, effect), DRAGDROP_S_DROP);
+        EXPECT_EQ(Log.filter("Drop:").size(), 1);
+    }
+}
+
+// The drag's loop takes the release: once it has ended, the buttons it saw
+// let go are counted up and the control holding the mouse for the press lets
+// go unclicked, so the next click is the control's under the mouse.
+TEST_F(DragDropTest, AfterTheDragTheMouseIsLetGo) {
+    const struct {
+        const char* Name;
+        QList<TDragInput> Steps;
+        HRESULT Result;
+        bool LeftDownAfter;
+    } cases[] = {
+        {"dropped", {{At(B, 5, 5), MK_LBUTTON}, {At(B, 6, 6), 0}}, DRAGDROP_S_DROP, false},
+        {"Escape with the button held", {{At(B, 5, 5), MK_LBUTTON}, {At(B, 6, 6), MK_LBUTTON, true}},
+         DRAGDROP_S_CANCEL, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int clicks = 0;
+        A->OnClick = [&](TObject*) { ++clicks; };
+        SetKeyDown(VK_LBUTTON, true);
+        SetCaptureControl(A);
+        ScriptDrag(c.Steps);
+        std::uint32_t effect = 0;
+        EXPECT_EQ(DoDragDrop(&Data, &Source, DROPEFFECT_COPY, effect), c.Result);
+        EXPECT_EQ(GetCaptureControl(), nullptr);
+        EXPECT_EQ(GetKeyState(VK_LBUTTON) < 0, c.LeftDownAfter) << "the left button counted down";
+        EXPECT_EQ(clicks, 0);
+        A->OnClick = nullptr;
+        SetKeyDown(VK_LBUTTON, false);
+    }
 }
 
 TEST_F(DragDropTest, RegistrationIsOncePerWindow) {
