@@ -44,8 +44,13 @@
 //   virtual desktop shown.
 // - A form the program makes the active one by itself asks the X server for
 //   the keyboard while the program has it (TFormHost::AskKeyboard).
+// - A window the person asked for takes the keyboard: one shown while the
+//   person's key or click is handled, and the program's first window (the
+//   person started it; it names a launcher's startup identification), unless
+//   the keys go to another program's window as it starts (the window manager
+//   decides then).
 // - The program never takes the keyboard from another program, nor while
-//   the person is elsewhere. A window it shows while the keyboard is with
+//   the person is elsewhere. A window it shows by itself while the keyboard is with
 //   another program, or (on X11) with no window of the program on the
 //   desktop shown (the focus on none, the root or the window manager's own
 //   window, the pointer over another program's window while the keys follow
@@ -54,7 +59,10 @@
 //   window of its own closed), is shown aside: a box at the end of a scan, an
 //   error, a modeless or modal form shows without asking for the keyboard
 //   and without rising, and asks for attention the desktop's way (the
-//   urgency hint on X11). On X11 every window the program shows over another
+//   urgency hint on X11); a window manager that gives it the keyboard all
+//   the same gets it back, the keys typed meanwhile typed again where they
+//   were meant (AsideKeyboard.h). With no window manager a focus on the root
+//   follows the pointer, one on none means elsewhere. On X11 every window the program shows over another
 //   shows on that window's virtual desktop, whichever desktop is shown. A modal one shown so is no modal window to
 //   the toolkit, whose modal windows ask for the keyboard as they show: the
 //   program keeps the input from its other windows itself, and a key or
