@@ -65,6 +65,23 @@ QString RunTool(const QString& program, const QStringList& args)
 
 void Xdotool(const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); }
 
+// xdotool's `key` releases the keys some milliseconds after it pressed them,
+// far sooner than a person's hand does. fluxbox, bound to a key with a
+// modifier (its desktop keys: Ctrl+F1...), grabs the keyboard once it has
+// done the key's work and holds it until it sees the modifier released: a
+// release that came before its grab never reaches it (a desktop with windows
+// to show, a busy machine), and it keeps the keyboard until the next key's
+// release, taking that key from the window that has the focus.
+bool PressHeldUntil(const QString& keys, const std::function<bool()>& answered)
+{
+    Xdotool({QStringLiteral("keydown"), keys});
+    const bool done = PumpUntil(answered, 3000);
+    // A person's press lasts a tenth of a second or more.
+    PumpFor(150);
+    Xdotool({QStringLiteral("keyup"), keys});
+    return done;
+}
+
 // The window ids a root-window property lists (window ids, in its order).
 QList<WId> RootWindowList(const QString& property)
 {

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <vector>
@@ -61,6 +62,11 @@ void StopManager();
 // A tool's standard output; empty when it did not finish within 10 s.
 QString RunTool(const QString& program, const QStringList& args);
 void Xdotool(const QStringList& args);
+// Types a key combination (as xdotool names it, "ctrl+F1") as a person
+// does: the keys held down until `answered` (the manager has done what the
+// keys ask: another desktop shown) and a moment more, then released; false
+// when the keys did nothing within the wait.
+bool PressHeldUntil(const QString& keys, const std::function<bool()>& answered);
 // The window ids a root-window property lists (window ids, in its order).
 QList<WId> RootWindowList(const QString& property);
 // Whether the server shows the window (mapped and all its ancestors too).

@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWindow>
@@ -247,25 +246,17 @@ namespace {
 
 // The keys that show the program's virtual desktop, the other program's and
 // an empty one, as each manager binds them (i3 by the test's configuration,
-// openbox and fluxbox by their own), and whether Return typed once back
-// reaches the program. Under fluxbox it does not: once back by Ctrl+F1,
-// another client than the program holds an active grab of the keyboard (an
-// XGrabKeyboard on the program's own connection answers AlreadyGrabbed
-// then), for seconds, until the next key, which it takes; fluxbox alone, with
-// other programs only, holds no such grab after the same keys. There the
-// round checks all but the answer by Return, and the box is answered by its
-// default button once the person is back.
+// openbox and fluxbox by their own).
 struct TDesktopKeys {
     const char* Manager;
     const char* Own;
     const char* Other;
     const char* Empty;
-    bool ReturnReachesTheProgram;
 };
 const TDesktopKeys kDesktopKeys[] = {
-    {"i3", "super+1", "super+2", "super+3", true},
-    {"openbox", "super+F1", "super+F2", "super+F3", true},
-    {"fluxbox", "ctrl+F1", "ctrl+F2", "ctrl+F3", false},
+    {"i3", "super+1", "super+2", "super+3"},
+    {"openbox", "super+F1", "super+F2", "super+F3"},
+    {"fluxbox", "ctrl+F1", "ctrl+F2", "ctrl+F3"},
 };
 const TDesktopKeys* DesktopKeysOf(const char* manager)
 {
@@ -295,9 +286,11 @@ protected:
     // The person types `before` where the keys go now; the program asks a
     // question meanwhile (Yes, the default, or No); once it shows, `after`
     // is typed there too. Then `comeBack` brings the person back to the
-    // program and Return is typed once the box has the keyboard.
+    // program and Return is typed once the box has the keyboard, and no
+    // sooner than a person's hand goes from the keys that brought them back
+    // to Return (0.4 s).
     TBoxRound Round(TTypingForm& main, TOtherProgram& other, const QString& before, const QString& after,
-                    const std::function<void()>& comeBack, bool byReturn = true)
+                    const std::function<void()>& comeBack)
     {
         TBoxRound round;
         other.Keys();
@@ -311,7 +304,7 @@ protected:
             return round;
         }
         int step = 0;
-        QElapsedTimer clock;
+        QElapsedTimer clock, back;
         clock.start();
         QTimer driver;
         driver.setInterval(50);
@@ -344,20 +337,15 @@ protected:
                 round.StillShown = ShownMessageBox() == box;
                 round.DesktopAfter = XWindows::CurrentDesktop();
                 round.OtherGot = other.Keys();
+                back.start();
                 comeBack();
                 step = 2;
                 return;
             case 2:  // back at the program: the box has the keyboard, Return answers it
-                if (!XWindows::HoldsFocus(box->winId()) && clock.elapsed() < 60000)
+                if ((!XWindows::HoldsFocus(box->winId()) || back.elapsed() < 400) && clock.elapsed() < 60000)
                     return;
                 round.TookKeyboard = XWindows::HoldsFocus(box->winId());
-                PumpFor(200);
-                if (byReturn) {
-                    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-                } else {
-                    round.Note += QStringLiteral(" answered by its default button, not by Return");
-                    box->defaultButton()->click();
-                }
+                Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
                 step = 3;
                 return;
             }
@@ -406,7 +394,7 @@ void Expect(const TBoxRound& r, const QStringList& otherShouldGet)
     EXPECT_EQ(r.FormGot.toStdString(), "") << "keys typed elsewhere reached the main form";
     EXPECT_EQ(r.DesktopAfter, r.DesktopBefore) << "the desktop shown changed by itself";
     EXPECT_TRUE(r.TookKeyboard) << "back at the program, the box did not have the keyboard";
-    EXPECT_TRUE(r.AnsweredOnceBack && r.Answer == mrYes) << "Return (or, under fluxbox, the default button) did not answer the box once the person was back (answer " << r.Answer << ")";
+    EXPECT_TRUE(r.AnsweredOnceBack && r.Answer == mrYes) << "Return did not answer the box once the person was back (answer " << r.Answer << ")";
 }
 
 }  // namespace
@@ -443,32 +431,33 @@ TEST_P(ABoxWhileThePersonIsElsewhere, TakesNoKeyTypedThereAndReturnAnswersItOnce
         // The other program starts on the desktop of its own. A manager just
         // started on a busy machine may take its keys a moment later than it
         // names itself ready: the key is pressed again when it did nothing.
+        // Each desktop key is held as a person's hand holds it, until the
+        // desktop shows (PressHeldUntil).
         bool moved = false;
-        for (int press = 0; press < 3 && !moved; ++press) {
-            Xdotool({QStringLiteral("key"), QLatin1String(keys->Other)});
-            moved = PumpUntil([&] { return XWindows::CurrentDesktop() != own; }, 3000);
-        }
+        for (int press = 0; press < 3 && !moved; ++press)
+            moved = PressHeldUntil(QLatin1String(keys->Other), [&] { return XWindows::CurrentDesktop() != own; });
         ASSERT_TRUE(moved) << "the desktop key did nothing, pressed three times";
         ASSERT_TRUE(other.Start(QRect(300, 200, 700, 500))) << "xev did not show";
-        const auto backByTheKey = [&] { Xdotool({QStringLiteral("key"), QLatin1String(keys->Own)}); };
+        const auto backByTheKey = [&] {
+            PressHeldUntil(QLatin1String(keys->Own), [&] { return XWindows::CurrentDesktop() == own; });
+        };
         {
             SCOPED_TRACE("typing into another program on another desktop");
             Xdotool({QStringLiteral("windowactivate"), QString::number(other.Id)});
             ASSERT_TRUE(PumpUntil([&] { return other.HasKeyboard(); })) << "xev did not get the keyboard";
             ASSERT_TRUE(other.GetsKeys()) << "a key typed did not reach xev";
-            const TBoxRound r = Round(main, other, before, after, backByTheKey, keys->ReturnReachesTheProgram);
+            const TBoxRound r = Round(main, other, before, after, backByTheKey);
             Expect(r, typed);
             EXPECT_EQ(r.BoxDesktop, own) << "the box is not on the program's desktop";
         }
         {
             SCOPED_TRACE("typing on an empty desktop");
-            Xdotool({QStringLiteral("key"), QLatin1String(keys->Empty)});
-            ASSERT_TRUE(PumpUntil([&] {
+            ASSERT_TRUE(PressHeldUntil(QLatin1String(keys->Empty), [&] {
                 const long d = XWindows::CurrentDesktop();
                 return d != own && !Viewable(other.Id) && !Viewable(mainId);
             })) << "the desktop key did nothing";
             PumpFor(300);
-            const TBoxRound r = Round(main, other, before, after, backByTheKey, keys->ReturnReachesTheProgram);
+            const TBoxRound r = Round(main, other, before, after, backByTheKey);
             Expect(r, {});
             EXPECT_EQ(r.BoxDesktop, own) << "the box is not on the program's desktop";
         }
