@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -21,14 +22,18 @@ bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 // after the window showed is the person's choice (the manager's window
 // switch, a task bar's entry, a pager).
 constexpr qint64 kMapTimeMs = 250;
+// The window is watched this long after it showed on the screen: the
+// manager's keyboard at map time has come and gone back by then, and the
+// server's presses are counted for no longer.
+constexpr int kWatchedAfterShownMs = 1000;
 
 // A window shown aside, until the person comes to it.
 struct TAside {
     QPointer<QWindow> Window;
     unsigned long ReturnTo = 0;  // the keyboard as the window showed
-    long Presses = -1;           // the server's presses counted then
     long Desktop = -1;           // the virtual desktop shown then
     QElapsedTimer Exposed;       // since the window showed on the screen
+    long Presses = -1;           // the server's presses counted then
     int KeysAgain = 0;
 };
 
@@ -37,8 +42,8 @@ std::vector<TAside>& Asides() {
     return asides;
 }
 
-// Whether the person acted since the window showed: a press anywhere, or
-// another virtual desktop shown.
+// Whether the person acted since the window showed: another virtual
+// desktop shown, or, once it showed on the screen, a press anywhere.
 bool PersonActedSince(const TAside& a) {
     return (a.Presses >= 0 && X11PressesSoFar() != a.Presses) || X11CurrentDesktop() != a.Desktop;
 }
@@ -63,7 +68,8 @@ void RemoveFilter();
 void Forget(QWindow* win) {
     auto& asides = Asides();
     const auto gone = std::remove_if(asides.begin(), asides.end(), [win](const TAside& a) { return !a.Window || a.Window == win; });
-    for (auto it = gone; it != asides.end(); ++it) PressWatchEnds();
+    for (auto it = gone; it != asides.end(); ++it)
+        if (it->Presses >= 0) PressWatchEnds();
     asides.erase(gone, asides.end());
     if (asides.empty()) RemoveFilter();
 }
@@ -92,7 +98,13 @@ protected:
         const QEvent::Type type = e->type();
         if (type == QEvent::Expose && receiver->isWindowType()) {
             auto* win = static_cast<QWindow*>(receiver);
-            if (TAside* a = EntryOf(win); a && !a->Exposed.isValid() && win->isExposed()) a->Exposed.start();
+            if (TAside* a = EntryOf(win); a && !a->Exposed.isValid() && win->isExposed()) {
+                a->Exposed.start();
+                PressWatchBegins();
+                a->Presses = X11PressesSoFar();
+                if (a->Presses < 0) PressWatchEnds();
+                QTimer::singleShot(kWatchedAfterShownMs, this, [w = QPointer<QWindow>(win)] { Forget(w); });
+            }
             return false;
         }
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
@@ -153,11 +165,9 @@ void WatchShownAside(QWidget* w) {
     QWindow* win = w->windowHandle();
     if (!win) return;
     Forget(win);
-    PressWatchBegins();
     TAside a;
     a.Window = win;
     a.ReturnTo = X11FocusNow();
-    a.Presses = X11PressesSoFar();
     a.Desktop = X11CurrentDesktop();
     Asides().push_back(a);
     InstallFilter();

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <memory>
@@ -225,6 +226,16 @@ QStringList ArgumentsOf(const TManager& m, const QString& dir, QProcessEnvironme
     }
     if (name == QLatin1String("icewm"))
         env.insert(QStringLiteral("ICEWM_PRIVCFG"), dir);
+    if (name == QLatin1String("fluxbox")) {
+        // Its style's wallpaper left alone: on a first run fluxbox hands it
+        // to fbsetbg, which on a machine without a wallpaper setter (a fresh
+        // one) shows an xmessage that takes the keyboard as it maps, a while
+        // after fluxbox is ready, and outlives fluxbox into the next cases.
+        QDir(dir).mkpath(QStringLiteral(".fluxbox"));
+        QFile overlay(dir + QStringLiteral("/.fluxbox/overlay"));
+        if (overlay.open(QIODevice::WriteOnly))
+            overlay.write("background: unset\n");
+    }
     // The others read and keep their settings in the test's folder, not in
     // the user's.
     env.insert(QStringLiteral("HOME"), dir);
