@@ -324,6 +324,10 @@ struct TFormHost::Impl {
     // Shows the window of a Wayland pop-up at the place and size asked for:
     // what the compositor hears of it as it shows is what it places.
     void ShowPopupWindow(bool activate);
+    // While the form, shown aside on Wayland, waits unshown for the person
+    // to come back (WhenThePersonIsBack): the wait's context; dropping it
+    // drops the wait.
+    std::unique_ptr<QObject> Waiting;
     ~Impl() { delete Widget.data(); }
 };
 
@@ -581,6 +585,8 @@ void TFormHost::SyncGeometry() {
 
 void TFormHost::Show(bool activate) {
     TCustomForm* f = FImpl->Form;
+    // Waiting for the person: it shows when they are back.
+    if (FImpl->Waiting) return;
     FImpl->ShowWhenSized = false;
     // The owner's window may have freed a popup's: it gets a new one.
     if (!FImpl->Widget) FImpl->Widget = MakeHostWidget(f);
@@ -623,6 +629,20 @@ void TFormHost::Show(bool activate) {
     // rest to the window manager.
     const TShowing how = popup ? TShowing::WithTheKeyboard : HowAWindowShows();
     const bool aside = how == TShowing::Aside;
+    // On Wayland a compositor gives a window the keyboard as it maps it
+    // (mutter does): a modeless form shown aside waits unshown until the
+    // person is back, and shows then as shown now (a modal one waited in
+    // ShowModal).
+    if (aside && !f->IsModal()) {
+        auto waiting = std::make_unique<QObject>();
+        if (WhenThePersonIsBack(waiting.get(), [this, activate] {
+                FImpl->Waiting.release()->deleteLater();
+                Show(activate);
+            })) {
+            FImpl->Waiting = std::move(waiting);
+            return;
+        }
+    }
     if (how != TShowing::WithTheKeyboard) activate = false;
     // A modal form keeps the input from the other windows while it shows.
     w->setWindowModality(f->IsModal() && !aside ? Qt::ApplicationModal : Qt::NonModal);
@@ -683,6 +703,8 @@ void TFormHost::Show(bool activate) {
 }
 
 void TFormHost::Hide() {
+    // A form hidden while it waits for the person never shows.
+    FImpl->Waiting.reset();
     QWidget* w = FImpl->Widget.data();
     if (!w) return;
     // The toolkit's own idea of the active window, as it tells it (the

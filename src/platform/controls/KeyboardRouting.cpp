@@ -557,26 +557,55 @@ std::vector<QWindow*> WindowsToComeBackTo() {
 }
 }  // namespace
 
-bool WaitUntilThePersonIsBack(const std::function<bool()>& ended) {
+namespace {
+// Whether a window due now waits, unshown, for the person to come back to
+// the program: on Wayland, the person elsewhere, with a window of the
+// program shown that they could come back to. Then the program asks for
+// attention, and `back` runs (through `watch`, while it lives) when a window
+// of the program gets the keyboard, or when none that the person could come
+// back to shows any longer (the last one closed meanwhile).
+bool WatchForThePersonsReturn(QObject* watch, const std::function<void()>& back) {
     if (!OnWayland() || HowAWindowShows() != TShowing::Aside) return false;
     // With no window of the program shown (none, or the last one closed
     // meanwhile) there is nothing to come back to: the window shows at once.
     const std::vector<QWindow*> shown = WindowsToComeBackTo();
     if (shown.empty()) return false;
     if (QWidget* window = ActiveFormWindow()) QApplication::alert(window);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watch, [back](QWindow* now) {
+        if (now) back();
+    });
+    for (QWindow* w : shown)
+        QObject::connect(w, &QWindow::visibleChanged, watch, [back] {
+            if (WindowsToComeBackTo().empty()) back();
+        });
+    return true;
+}
+}  // namespace
+
+bool WhenThePersonIsBack(QObject* context, std::function<void()> then) {
+    auto* watch = new QObject(context);
+    // Once: what waited runs from the program's loop, after the change that
+    // brought the person back is handled, unless `context` ended meanwhile.
+    auto fired = std::make_shared<bool>(false);
+    const bool waits = WatchForThePersonsReturn(watch, [watch, fired, then = std::move(then)] {
+        if (*fired) return;
+        *fired = true;
+        QObject* owner = watch->parent();
+        watch->deleteLater();
+        QTimer::singleShot(0, owner, then);
+    });
+    if (!waits) delete watch;
+    return waits;
+}
+
+bool WaitUntilThePersonIsBack(const std::function<bool()>& ended) {
     // Meanwhile the program's windows take no input (as under a modal
     // window shown), and the program runs on through its own loop: its
     // timers, posted messages and calls from other threads; what it does
     // may end the window due (`ended`), or end the program.
     bool back = false;
     QObject watch;
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &watch, [&back](QWindow* now) {
-        if (now) back = true;
-    });
-    for (QWindow* w : shown)
-        QObject::connect(w, &QWindow::visibleChanged, &watch, [&back] {
-            if (WindowsToComeBackTo().empty()) back = true;
-        });
+    if (!WatchForThePersonsReturn(&watch, [&back] { back = true; })) return false;
     const auto done = [&] { return back || (ended && ended()); };
     ++gBoxesWaiting;
     while (!done() && !Application()->Terminated()) Application()->HandleMessage(done);

@@ -72,11 +72,16 @@
 //   program has the keyboard again, and shows then (at once when no window
 //   of the program shows, none the person could come back to); meanwhile
 //   the program's windows take no input, as under the box shown modal (the
-//   press that brings the person back acts on nothing).
+//   press that brings the person back acts on nothing). A modeless form
+//   waits the same way without blocking (WhenThePersonIsBack): it counts as
+//   shown to the program, its window maps once the person is back, and one
+//   hidden or freed meanwhile never shows; the program's windows take input
+//   as ever.
 #include <QtGlobal>
 #include <functional>
 
 class QDialog;
+class QObject;
 class QWidget;
 class QWindow;
 class TCustomForm;
@@ -161,6 +166,11 @@ void RunModalBox(QDialog* box);
 // when `ended` holds (the window is no longer due) or the program ends.
 // Elsewhere, or with the person at the program, it returns at once (false).
 bool WaitUntilThePersonIsBack(const std::function<bool()>& ended = {});
+// The same wait without blocking, for a modeless window (a form) due: true
+// when it waits, and `then` runs from the program's loop once the person is
+// back (or nothing shows to come back to), unless `context` is destroyed
+// first, which drops the wait. False when the window shows now.
+bool WhenThePersonIsBack(QObject* context, std::function<void()> then);
 // The top window `w`, about to show, shows on the virtual desktop its
 // owner window (the window it is kept over) is on, whichever desktop the
 // window manager shows (on X11; a manager may show a new window on the

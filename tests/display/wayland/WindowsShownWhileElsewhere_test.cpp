@@ -22,9 +22,11 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace CompositorKit;
@@ -63,37 +65,102 @@ struct TTerminal {
     }
 };
 
-}  // namespace
+// The person went from the program to another program: the program's main
+// form shown with the keyboard (and found on the output), then the terminal
+// started, whose shell writes what it reads to the file `Typed`; the
+// terminal took the keyboard, and a line typed reached it.
+struct TAtTheTerminal {
+    TTypingForm Main;
+    // A point of the main form on the output where a click hits no control.
+    QPoint EmptySpot;
+    QString Typed;
+    TTerminal Terminal;
+};
 
-TEST_F(UnderMutter, AMessageBoxShownWhileAnotherProgramHasTheKeyboardLeavesItThere)
+void GoToTheTerminal(TAtTheTerminal& at, const QTemporaryDir& folder, const QString& caption, const TRect& bounds)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("weston-terminal")).isEmpty())
-        GTEST_SKIP() << "weston-terminal is not installed (the weston package)";
-    TTypingForm main = MakeTypingForm(QStringLiteral("Shown while elsewhere: main"), Rect(40, 80, 440, 380));
-    main.Form->Show();
-    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() != nullptr; }))
+    at.Main = MakeTypingForm(caption, bounds);
+    at.Main.Form->Show();
+    QWidget* host = at.Main.Form->HostWidget();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() != nullptr; }, 10000))
         << "the program's window did not get the keyboard";
+    Pump(500);
+    const QImage pic = WindowPicture(host);
+    const std::optional<QPoint> client = FindIn(ScreenPicture(), pic.copy(0, 0, pic.width(), 48));
+    ASSERT_TRUE(client.has_value()) << "the form was not found on the output";
+    at.EmptySpot = *client + QPoint(30, pic.height() - 30);
 
-    // The other program: a terminal whose shell writes what it reads to a file.
-    const QString out = Folder.filePath(QStringLiteral("typed.txt"));
-    const QString shell = Folder.filePath(QStringLiteral("record.sh"));
+    at.Typed = folder.filePath(QStringLiteral("typed.txt"));
+    const QString shell = folder.filePath(QStringLiteral("record.sh"));
     {
         QFile f(shell);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\nexec cat > '%1'\n").arg(out).toUtf8());
+        f.write(QStringLiteral("#!/bin/sh\nexec cat > '%1'\n").arg(at.Typed).toUtf8());
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    TTerminal terminal;
-    ASSERT_TRUE(terminal.Start(shell)) << "weston-terminal did not start";
+    ASSERT_TRUE(at.Terminal.Start(shell)) << "weston-terminal did not start";
     // mutter gives the new terminal the keyboard; a line typed reaches it.
     ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == nullptr; }, 10000))
         << "the terminal did not take the keyboard";
     Pump(500);
     ASSERT_TRUE(XDo({QStringLiteral("type"), QStringLiteral("ready")}));
     ASSERT_TRUE(XDo({QStringLiteral("key"), QStringLiteral("Return")}));
-    ASSERT_TRUE(PumpUntil([&] { return FileText(out).contains(QStringLiteral("ready")); }, 5000))
-        << "the terminal got no keys: " << FileText(out).toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return FileText(at.Typed).contains(QStringLiteral("ready")); }, 5000))
+        << "the terminal got no keys: " << FileText(at.Typed).toStdString();
+}
+
+// The person goes back to the terminal from the program (mutter's Alt+Tab).
+void BackToTheTerminal()
+{
+    Pump(300);
+    ASSERT_TRUE(PressCompositorKeys({QStringLiteral("alt+Tab")}));
+    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == nullptr; }, 5000))
+        << "the terminal did not take the keyboard back";
+    Pump(300);
+}
+
+// `text` typed in the terminal, then Return, while the program runs on (its
+// timers fire meanwhile): whether the terminal's shell read all of it.
+bool TypeInTheTerminal(const TAtTheTerminal& at, const QString& text)
+{
+    QProcess typer;
+    typer.setProcessEnvironment(XEnvironment());
+    typer.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+    if (!typer.waitForStarted(5000))
+        return false;
+    PumpUntil([&] { return typer.state() == QProcess::NotRunning; }, 30000);
+    XDo({QStringLiteral("key"), QStringLiteral("Return")});
+    return PumpUntil([&] { return FileText(at.Typed).contains(text); }, 3000);
+}
+
+// What the program's windows did while it lives: whether a window titled
+// `caption` showed, and whether any window of the program had the keyboard.
+struct TWindowsWatch {
+    bool Shown = false, HadKeyboard = false;
+    QTimer Timer;
+    explicit TWindowsWatch(const QString& caption)
+    {
+        Timer.setInterval(20);
+        QObject::connect(&Timer, &QTimer::timeout, [this, caption] {
+            for (QWindow* w : QGuiApplication::topLevelWindows())
+                Shown = Shown || (w->isVisible() && w->title() == caption);
+            HadKeyboard = HadKeyboard || QGuiApplication::focusWindow() != nullptr;
+        });
+        Timer.start();
+    }
+};
+
+}  // namespace
+
+TEST_F(UnderMutter, AMessageBoxShownWhileAnotherProgramHasTheKeyboardLeavesItThere)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("weston-terminal")).isEmpty())
+        GTEST_SKIP() << "weston-terminal is not installed (the weston package)";
+    TAtTheTerminal away;
+    ASSERT_NO_FATAL_FAILURE(GoToTheTerminal(away, Folder, QStringLiteral("Shown while elsewhere: main"), Rect(40, 80, 440, 380)));
+    const QString& out = away.Typed;
 
     const QString text = QStringLiteral("thekeystypedintotheotherprogramstaythere").repeated(3);
     const qint64 traceFrom = TraceEnd();
@@ -179,7 +246,7 @@ TEST_F(UnderMutter, AMessageBoxShownWhileAnotherProgramHasTheKeyboardLeavesItThe
     for (const QString& line : awayTrace)
         asked = asked || (line.contains(QStringLiteral("-> xdg_activation_v1@")) && line.contains(QStringLiteral(".activate(")));
     EXPECT_FALSE(asked) << "the program asked the compositor to activate a window while away";
-    main.Form->Hide();
+    away.Main.Form->Hide();
 }
 
 // The person comes back to the program, while a box waits to show, by a
@@ -324,22 +391,10 @@ TEST_F(UnderMutter, AModalFormDueWhileElsewhereWaitsUnshownAndShowsWithTheKeyboa
 {
     if (QStandardPaths::findExecutable(QStringLiteral("weston-terminal")).isEmpty())
         GTEST_SKIP() << "weston-terminal is not installed (the weston package)";
-    TTypingForm main = MakeTypingForm(QStringLiteral("Shown while elsewhere: modal form"), Rect(0, 0, 640, 560));
-    main.Form->Show();
-    QWidget* host = main.Form->HostWidget();
-    ASSERT_NE(host, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() != nullptr; }, 10000))
-        << "the program's window did not get the keyboard";
-    Pump(500);
-    const QImage pic = WindowPicture(host);
-    const std::optional<QPoint> client = FindIn(ScreenPicture(), pic.copy(0, 0, pic.width(), 48));
-    ASSERT_TRUE(client.has_value()) << "the form was not found on the output";
-
-    TTerminal terminal;
-    ASSERT_TRUE(terminal.Start(QStringLiteral("/bin/cat"))) << "weston-terminal did not start";
-    ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == nullptr; }, 10000))
-        << "the terminal did not take the keyboard";
-    Pump(500);
+    TAtTheTerminal at;
+    ASSERT_NO_FATAL_FAILURE(
+        GoToTheTerminal(at, Folder, QStringLiteral("Shown while elsewhere: modal form"), Rect(0, 0, 640, 560)));
+    TTypingForm& main = at.Main;
 
     std::unique_ptr<TForm> form(NewObject<TForm>(nullptr));
     form->SetCaption(QStringLiteral("Shown while elsewhere: question"));
@@ -387,7 +442,7 @@ TEST_F(UnderMutter, AModalFormDueWhileElsewhereWaitsUnshownAndShowsWithTheKeyboa
             // The person comes back: a click on the main form, which acts
             // on nothing; the form shows then, with the keyboard.
             step = 2;
-            clicked = ClickAt(*client + QPoint(30, pic.height() - 30));
+            clicked = ClickAt(at.EmptySpot);
             if (!clicked)
                 giveUp();
             return;
@@ -474,4 +529,145 @@ TEST_F(UnderMutter, AModalFormWaitingForThePersonEndsUnshownWhenTheProgramEndsIt
     EXPECT_FALSE(everShown) << "the form showed though the program ended it while the person was elsewhere";
     EXPECT_EQ(QGuiApplication::focusWindow(), nullptr) << "the keyboard left the other program";
     main.Form->Hide();
+}
+
+// A form that is not modal, shown by the program itself (a timer, the end of
+// a scan) while the person types in the terminal, waits unshown: mutter
+// would give it the keyboard as it maps it, and the keys typed in the
+// terminal would reach it. To the program it is shown all the while, and a
+// second Show changes nothing. The person comes back (a click on the main
+// form, or mutter's Alt+Tab): the form shows then, with the keyboard, and a
+// key typed reaches it.
+TEST_F(UnderMutter, AModelessFormDueWhileElsewhereWaitsUnshownAndShowsOnceThePersonIsBack)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("weston-terminal")).isEmpty())
+        GTEST_SKIP() << "weston-terminal is not installed (the weston package)";
+    TAtTheTerminal at;
+    ASSERT_NO_FATAL_FAILURE(
+        GoToTheTerminal(at, Folder, QStringLiteral("Shown while elsewhere: modeless main"), Rect(0, 0, 640, 560)));
+    const QString caption = QStringLiteral("Shown while elsewhere: scan results");
+    TTypingForm shown = MakeTypingForm(caption, Rect(0, 0, 320, 160));
+    struct TWayBack {
+        const char* Name;
+        std::function<bool()> Go;
+    };
+    const TWayBack ways[] = {
+        {"back by a click on the main form", [&] { return ClickAt(at.EmptySpot); }},
+        {"back by Alt+Tab", [] { return PressCompositorKeys({QStringLiteral("alt+Tab")}); }},
+    };
+    int round = 0;
+    for (const TWayBack& way : ways) {
+        SCOPED_TRACE(way.Name);
+        const QString text = QStringLiteral("everykeystayswiththeterminal%1").arg(++round).repeated(3);
+        // The program's two Shows, while the person types.
+        int shows = 0;
+        bool showingMeanwhile = false;
+        {
+            TWindowsWatch watch(caption);
+            QTimer::singleShot(300, [&] {
+                shown.Form->Show();
+                ++shows;
+            });
+            QTimer::singleShot(800, [&] {
+                showingMeanwhile = shown.Form->Visible() && shown.Form->Showing();
+                shown.Form->Show();
+                ++shows;
+            });
+            EXPECT_TRUE(TypeInTheTerminal(at, text)) << "what the terminal got: " << FileText(at.Typed).toStdString();
+            ASSERT_EQ(shows, 2) << "Fault of the test's set-up: the typing ended before the program showed the form";
+            EXPECT_FALSE(watch.Shown) << "the form showed while the person typed in the terminal";
+            EXPECT_FALSE(watch.HadKeyboard) << "a window of the program took the keyboard from the terminal";
+        }
+        EXPECT_TRUE(showingMeanwhile) << "the form did not count as shown while it waited";
+        EXPECT_TRUE(shown.Form->Visible() && shown.Form->Showing());
+
+        ASSERT_TRUE(way.Go()) << "the person's way back was not made";
+        QWidget* host = shown.Form->HostWidget();
+        ASSERT_NE(host, nullptr);
+        EXPECT_TRUE(PumpUntil([&] { return host->isVisible(); }, 5000)) << "the form did not show once the person was back";
+        EXPECT_TRUE(PressKeys({QStringLiteral("k")}, host)) << "the form did not get the keyboard";
+        EXPECT_TRUE(PumpUntil([&] { return shown.Edit->Text() == QStringLiteral("k"); }, 3000))
+            << "the form's edit got \"" << shown.Edit->Text().toStdString() << "\"";
+        EXPECT_TRUE(at.Main.Edit->Text().isEmpty()) << "the main form's edit got " << at.Main.Edit->Text().toStdString();
+        shown.Form->Hide();
+        shown.Edit->SetText(QString());
+        ASSERT_NO_FATAL_FAILURE(BackToTheTerminal());
+    }
+    at.Main.Form->Hide();
+}
+
+// A form hidden, or freed, while it waits for the person never shows: not
+// when the person comes back either, whose keyboard stays with the main form.
+TEST_F(UnderMutter, AModelessFormHiddenOrFreedWhileItWaitsNeverShows)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("weston-terminal")).isEmpty())
+        GTEST_SKIP() << "weston-terminal is not installed (the weston package)";
+    TAtTheTerminal at;
+    ASSERT_NO_FATAL_FAILURE(
+        GoToTheTerminal(at, Folder, QStringLiteral("Shown while elsewhere: hidden main"), Rect(0, 0, 640, 560)));
+    const QString caption = QStringLiteral("Shown while elsewhere: withdrawn");
+    QWindow* main = at.Main.Form->HostWidget()->windowHandle();
+    for (const bool freed : {false, true}) {
+        SCOPED_TRACE(freed ? "freed while it waits" : "hidden while it waits");
+        TTypingForm form = MakeTypingForm(caption, Rect(0, 0, 320, 160));
+        TWindowsWatch watch(caption);
+        bool withdrawn = false;
+        QTimer::singleShot(200, [&] { form.Form->Show(); });
+        QTimer::singleShot(700, [&] {
+            if (freed)
+                form.Form.reset();
+            else
+                form.Form->Hide();
+            withdrawn = true;
+        });
+        EXPECT_TRUE(TypeInTheTerminal(at, QStringLiteral("thewaitendsunshown%1").arg(int(freed)).repeated(4)))
+            << "what the terminal got: " << FileText(at.Typed).toStdString();
+        ASSERT_TRUE(withdrawn) << "Fault of the test's set-up: the typing ended before the program withdrew the form";
+        if (!freed)
+            EXPECT_FALSE(form.Form->Visible()) << "the form hidden counts as shown";
+        ASSERT_TRUE(PressCompositorKeys({QStringLiteral("alt+Tab")}));
+        EXPECT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == main; }, 5000))
+            << "the main form did not get the keyboard back";
+        Pump(1500);
+        EXPECT_FALSE(watch.Shown) << "the form showed though it was withdrawn while it waited";
+        EXPECT_EQ(QGuiApplication::focusWindow(), main);
+        ASSERT_NO_FATAL_FAILURE(BackToTheTerminal());
+    }
+    at.Main.Form->Hide();
+}
+
+// A form due while the person is elsewhere and the program shows no window
+// (its last one closed before), or whose last window closes while the form
+// waits: there is nothing to come back to, and the form shows then.
+TEST_F(UnderMutter, AModelessFormDueWithNothingToComeBackToShows)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("weston-terminal")).isEmpty())
+        GTEST_SKIP() << "weston-terminal is not installed (the weston package)";
+    TAtTheTerminal at;
+    ASSERT_NO_FATAL_FAILURE(
+        GoToTheTerminal(at, Folder, QStringLiteral("Shown while elsewhere: closing main"), Rect(0, 0, 640, 560)));
+    for (const bool whileWaiting : {false, true}) {
+        SCOPED_TRACE(whileWaiting ? "the last window closed while the form waits" : "no window when the form is due");
+        if (!whileWaiting) {
+            at.Main.Form->Hide();
+            Pump(300);
+        }
+        TTypingForm form = MakeTypingForm(QStringLiteral("Shown while elsewhere: due"), Rect(0, 0, 320, 160));
+        QTimer::singleShot(0, [&] { form.Form->Show(); });
+        Pump(800);
+        QWidget* host = form.Form->HostWidget();
+        ASSERT_NE(host, nullptr);
+        if (whileWaiting) {
+            EXPECT_FALSE(host->isVisible()) << "the form showed while the main form was there to come back to";
+            at.Main.Form->Hide();
+        }
+        EXPECT_TRUE(PumpUntil([&] { return host->isVisible(); }, 3000))
+            << "the form waited for a window of the program that does not show";
+        form.Form->Hide();
+        // The main form shown again gets the keyboard; the terminal takes it back.
+        at.Main.Form->Show();
+        ASSERT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() != nullptr; }, 5000));
+        ASSERT_NO_FATAL_FAILURE(BackToTheTerminal());
+    }
+    at.Main.Form->Hide();
 }
