@@ -67,9 +67,15 @@ void RemoveFilter();
 // The entry of `win` ends: the person came to it, or it hid.
 void Forget(QWindow* win) {
     auto& asides = Asides();
-    const auto gone = std::remove_if(asides.begin(), asides.end(), [win](const TAside& a) { return !a.Window || a.Window == win; });
-    for (auto it = gone; it != asides.end(); ++it)
+    // The entries that end go to the end whole (a partition, not a removal,
+    // which would leave them unspecified).
+    const auto gone = std::stable_partition(asides.begin(), asides.end(),
+                                            [win](const TAside& a) { return a.Window && a.Window != win; });
+    for (auto it = gone; it != asides.end(); ++it) {
         if (it->Presses >= 0) PressWatchEnds();
+        // It takes the keyboard from now on, as any window does.
+        if (it->Window) it->Window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    }
     asides.erase(gone, asides.end());
     if (asides.empty()) RemoveFilter();
 }
@@ -103,6 +109,9 @@ protected:
                 PressWatchBegins();
                 a->Presses = X11PressesSoFar();
                 if (a->Presses < 0) PressWatchEnds();
+                // Past the manager's map, the person may give it the
+                // keyboard (a pager, the window switch, a click).
+                QTimer::singleShot(kMapTimeMs, win, [win] { win->setFlag(Qt::WindowDoesNotAcceptFocus, false); });
                 QTimer::singleShot(kWatchedAfterShownMs, this, [w = QPointer<QWindow>(win)] { Forget(w); });
             }
             return false;
@@ -169,6 +178,9 @@ void WatchShownAside(QWidget* w) {
     a.Window = win;
     a.ReturnTo = X11FocusNow();
     a.Desktop = X11CurrentDesktop();
+    // A manager that honours the window's hints (WM_HINTS' input) gives it
+    // no keyboard as it maps it.
+    win->setFlag(Qt::WindowDoesNotAcceptFocus, true);
     Asides().push_back(a);
     InstallFilter();
     // Hidden, it waits for nobody.

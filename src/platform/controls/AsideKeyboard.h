@@ -3,9 +3,11 @@
 //
 // A window the program shows by itself while the person is elsewhere (a box
 // at the end of a scan, a form a timer opens), and the program's first
-// window while the keys go to another program, ask for no keyboard. Some
-// window managers give a new window the keyboard as they map it all the same
-// (fluxbox does, whatever the window asks). On X11 such a window keeps no key
+// window while the keys go to another program, ask for no keyboard: on X11
+// they tell the window manager they take none (WM_HINTS' input) until a
+// moment after they showed, which fluxbox, deaf to a user time of 0, hears.
+// A window manager may give a new window the keyboard as it maps it all the
+// same. On X11 such a window keeps no key
 // that comes to it before the person's own act: a press anywhere on the
 // server (a click on it, on its owner, on a task bar's entry), another
 // virtual desktop shown (the desktop key), or the keyboard coming to it a

@@ -10,6 +10,7 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
 
 #include <vector>
 
@@ -19,6 +20,18 @@ Display* ToolkitDisplay() {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->display() : nullptr;
+}
+
+// Whether the windows `a` and `b` were made by one client: the server
+// gives each client ids of its own base, the bits outside its id mask.
+bool OneClientsWindows(unsigned long a, unsigned long b) {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    const xcb_setup_t* setup = connection ? xcb_get_setup(connection) : nullptr;
+    if (!setup || !setup->resource_id_mask) return a == b;
+    const unsigned long base = ~static_cast<unsigned long>(setup->resource_id_mask) & 0xFFFFFFFFUL;
+    return (a & base) == (b & base);
 }
 }  // namespace
 
@@ -40,8 +53,10 @@ unsigned long X11KeyboardWindow() {
     if (XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
             Success &&
         data) {
+        // The manager's window it names, or another of its own (icewm puts
+        // the focus on one of its windows at start).
         if (type == XA_WINDOW && format == 32 && count == 1)
-            managers = *reinterpret_cast<const Window*>(data) == focus;
+            managers = OneClientsWindows(*reinterpret_cast<const Window*>(data), focus);
         XFree(data);
     }
     return managers ? 0 : focus;

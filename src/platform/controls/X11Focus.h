@@ -9,7 +9,8 @@
 // off X11.
 bool X11KeyboardOnNoClient();
 // The window that has the X server's keyboard focus, the window of some
-// program; 0 when the focus is on no program's window (as above) or off X11.
+// program; 0 when the focus is on no program's window (as above; any window
+// of the window manager's own counts so) or off X11.
 unsigned long X11KeyboardWindow();
 // The window the keys typed now go to: the window that has the X server's
 // keyboard focus, or, while the focus follows the pointer (PointerRoot, as a
