@@ -14,6 +14,7 @@
 #include "platform/core/DateTime.h"
 
 #include "support/MachineLoad.h"
+#include "display/LoopKit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,44 +57,6 @@ inline TDropDowns AddDropDowns(TForm* owner, int top, const QString& calcText)
     date->SetBounds(260, top, 160, 22);
     date->SetDateTime(EncodeDate(2026, 12, 10));
     return {calc, date};
-}
-
-// Runs the program's loop until `done` holds, for at most `ms` of real time
-// on a quiet machine, stretched by the machine's load (the server needs real
-// time to map, expose and show a window, and takes longer on a busy
-// machine); answers whether it came to hold.
-template <class Done>
-bool PumpUntil(Done done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > KalTest::UnderLoad(ms))
-            return false;
-        Application()->ProcessMessages();
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-// The message box the program shows, if any.
-inline QMessageBox* ShownMessageBox()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            return box;
-    return nullptr;
-}
-
-// Runs the program's loop for `ms` of real time.
-inline void PumpFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() <= ms) {
-        Application()->ProcessMessages();
-        QThread::msleep(5);
-    }
 }
 
 // The KNX editor's last column brought into view by bars clicked through

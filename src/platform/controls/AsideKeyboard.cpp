@@ -105,6 +105,12 @@ protected:
         if (type == QEvent::Expose && receiver->isWindowType()) {
             auto* win = static_cast<QWindow*>(receiver);
             if (TAside* a = EntryOf(win); a && !a->Exposed.isValid() && win->isExposed()) {
+                // Shown because the person came to it (its desktop shown):
+                // it is theirs from now on.
+                if (PersonActedSince(*a)) {
+                    Forget(win);
+                    return false;
+                }
                 a->Exposed.start();
                 PressWatchBegins();
                 a->Presses = X11PressesSoFar();
@@ -179,8 +185,11 @@ void WatchShownAside(QWidget* w) {
     a.ReturnTo = X11FocusNow();
     a.Desktop = X11CurrentDesktop();
     // A manager that honours the window's hints (WM_HINTS' input) gives it
-    // no keyboard as it maps it.
-    win->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    // no keyboard as it maps it. One shown on a desktop not shown (its
+    // owner's) gets none then, and takes it when the person comes back
+    // there: it asks nothing of the kind.
+    const long on = X11DesktopOf(win->winId());
+    if (on < 0 || on == a.Desktop) win->setFlag(Qt::WindowDoesNotAcceptFocus, true);
     Asides().push_back(a);
     InstallFilter();
     // Hidden, it waits for nobody.

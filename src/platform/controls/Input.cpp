@@ -588,6 +588,15 @@ void CountUpButtonsNotHeld(Qt::MouseButtons held) {
 }
 }  // namespace
 
+namespace {
+// A key, a press or a release (not a move, a turn of the wheel or a hover).
+bool IsPersonsAct(QEvent::Type type) {
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::InputMethod ||
+           type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseButtonDblClick;
+}
+}  // namespace
+
 bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
     switch (e->type()) {
     case QEvent::KeyPress:
@@ -605,15 +614,7 @@ bool TranslateQtEvent(TCustomForm* form, QEvent* e) {
     // A key, a press or a release is the person's own act: a window its
     // handling shows takes the keyboard.
     std::optional<TPersonsAct> act;
-    switch (e->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick: act.emplace(); break;
-    default: break;
-    }
+    if (IsPersonsAct(e->type())) act.emplace();
     switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

@@ -4,6 +4,7 @@
 // xdotool), the box is let go under and answered by Return. What the tree's,
 // the grid's and the list's cases share.
 #include "DragOutFixture.h"
+#include "display/LoopKit.h"
 
 #include "platform/controls/DragControls.h"
 #include "platform/controls/Dialogs.h"
@@ -17,29 +18,8 @@
 
 namespace UnderABox {
 
-// Runs the program's loop until `done` holds, for at most `ms` on a quiet
-// machine (stretched by the machine's load); whether it came to hold.
-template <class Done>
-bool PumpUntil(Done done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > KalTest::UnderLoad(ms))
-            return false;
-        Application()->ProcessMessages();
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-inline QMessageBox* ShownMessageBox()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            return box;
-    return nullptr;
-}
+using DisplayKit::PumpUntil;
+using DisplayKit::ShownMessageBox;
 
 inline QStringList MoveTo(QPoint p, const char* pause = "0.05")
 {
