@@ -27,20 +27,27 @@ QScreen* ScreenOf(const QWidget* w, const QRect& r) {
 
 // The frame around the window's client area: the window system's once it
 // told it (an X11 manager's frame, the caption the toolkit draws on
-// Wayland), else the one it told for a window before, else `guess`.
-QMargins FrameOf(const QWidget* w, const QMargins& guess) {
-    static QMargins told;
+// Wayland), else the one it told for a window of the same kind before (one
+// of a fixed size, or one with a sizing border), else for one of the other
+// kind, else `guess`. The kinds are kept apart because X11 managers frame
+// them differently: fluxbox and openbox give a sizable window a grip along
+// its foot that a fixed-size one lacks (fluxbox 1,20,1,4 against 1,20,1,1),
+// and fluxbox tells no frame before it framed the window.
+QMargins FrameOf(const QWidget* w, const QMargins& guess, bool fixedSize = false) {
+    static QMargins told[2];
     const QWindow* win = w ? w->windowHandle() : nullptr;
     const QMargins m = win ? win->frameMargins() : QMargins();
-    if (!m.isNull()) told = m;
-    return !m.isNull() ? m : !told.isNull() ? told : guess;
+    if (!m.isNull()) told[fixedSize] = m;
+    if (!m.isNull()) return m;
+    if (!told[fixedSize].isNull()) return told[fixedSize];
+    return !told[!fixedSize].isNull() ? told[!fixedSize] : guess;
 }
 
 // The frame a window is fitted into its work area by: FrameOf's, except on
 // an X server where no window manager runs, which frames no window.
-QMargins FitFrame(const QWidget* w, const QMargins& guess) {
+QMargins FitFrame(const QWidget* w, const QMargins& guess, bool fixedSize) {
     if (OnX11() && !X11WindowManagerRuns()) return QMargins();
-    return FrameOf(w, guess);
+    return FrameOf(w, guess, fixedSize);
 }
 
 // The largest client area a window with the frame `m` has within `work`.
@@ -49,11 +56,11 @@ QSize Room(const QRect& work, const QMargins& m) {
 }
 }  // namespace
 
-QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame, bool resized) {
+QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame, bool resized, bool fixedSize) {
     const QScreen* screen = ScreenOf(w, asked);
     if (!screen) return asked;
     const QRect work = screen->availableGeometry();
-    const QMargins m = FitFrame(w, frame);
+    const QMargins m = FitFrame(w, frame, fixedSize);
     const QSize size = asked.size().boundedTo(Room(work, m));
     if (size == asked.size() && (!resized || work.contains(asked.marginsAdded(m)))) return asked;
     if (OnWayland()) return QRect(asked.topLeft(), size);
@@ -64,6 +71,11 @@ QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame
     const int x = std::clamp(asked.x(), left, std::max(left, work.right() + 1 - m.right() - size.width()));
     const int y = std::clamp(asked.y(), top, std::max(top, work.bottom() + 1 - m.bottom() - size.height()));
     return QRect(QPoint(x, y), size);
+}
+
+bool OwnFrameKnown(const QWidget* w) {
+    const QWindow* win = w ? w->windowHandle() : nullptr;
+    return (OnX11() && !X11WindowManagerRuns()) || (win && !win->frameMargins().isNull());
 }
 
 bool BoundedTries::Take() {

@@ -26,15 +26,22 @@ class QWindow;
 // `asked` (its client area, in screen coordinates): within the work area of
 // the screen it is on (QScreen::availableGeometry), its frame taken as the
 // window system tells it or, before it tells it, as the window system told
-// it for a window before, else as `frame` (none on an X server without a
-// window manager). A direction in
+// it for a window of the same kind before (`fixedSize`: one without a
+// sizing border, which X11 managers frame without a grip), else for one of
+// the other kind, else as `frame` (none on an X server without a window
+// manager). A direction in
 // which the window with its frame is larger than the work area takes the
 // work area's size less the frame; such a window is then also moved within
 // the work area, and so is one `resized` (a size the program changes) whose
 // place at its new size leaves the work area, except on Wayland, where the
 // compositor places top-level windows. Any other window is answered as
 // asked (a form the program moves partly off the screen stays there).
-QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame, bool resized = false);
+QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame, bool resized = false,
+                     bool fixedSize = false);
+
+// Whether the window system has told the top-level window `w` its own frame
+// (on an X server where no window manager runs it has none to tell).
+bool OwnFrameKnown(const QWidget* w);
 
 // On Wayland: the top-level window takes the sizes the compositor gives it
 // within its smallest size (it has no largest), and one whose size is fixed

@@ -90,8 +90,11 @@ protected:
         // About to show: its window's showing tells when it is framed.
         if (e->type() == QEvent::Show && PlaceWhenFramed && isWindow() && windowHandle())
             windowHandle()->installEventFilter(this);
-        // Given the keyboard by the window manager: framed by now.
-        if (e->type() == QEvent::WindowActivate && PlaceWhenFramed) {
+        // Given the keyboard by the window manager: framed by now, once the
+        // manager has told the window's frame (fluxbox gives a new window
+        // the keyboard as it maps it, which may come first: a fit by another
+        // window's frame would stand).
+        if (e->type() == QEvent::WindowActivate && PlaceWhenFramed && OwnFrameKnown(this)) {
             PlaceWhenFramed = false;
             StayWithinWorkArea();
         }
@@ -198,10 +201,11 @@ protected:
     void moveEvent(QMoveEvent*) override { Follow(); }
     void resizeEvent(QResizeEvent*) override { Follow(); }
     // The window shows, mapped by the window manager once it framed it (or
-    // by the server, where no manager runs to frame it): its frame is known.
+    // by the server, where no manager runs to frame it), or is placed or
+    // sized by the manager as it frames it: fitted once its frame is known.
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == windowHandle() && e->type() == QEvent::Expose && PlaceWhenFramed && windowHandle()->isExposed() &&
-            (!windowHandle()->frameMargins().isNull() || !X11WindowManagerRuns())) {
+        const bool framing = e->type() == QEvent::Expose || e->type() == QEvent::Move || e->type() == QEvent::Resize;
+        if (o == windowHandle() && framing && PlaceWhenFramed && windowHandle()->isExposed() && OwnFrameKnown(this)) {
             PlaceWhenFramed = false;
             QTimer::singleShot(0, this, [this] { StayWithinWorkArea(); });
         }
@@ -284,7 +288,7 @@ private:
         const QRect g = geometry();
         const TSize own = FForm->OwnAreaSize();
         const QRect asked(g.topLeft(), Unfitted.isValid() ? Unfitted : QSize(std::max(1, own.cx), std::max(1, own.cy)));
-        const QRect within = WithinWorkArea(this, asked, FrameGuess(FForm), true);
+        const QRect within = WithinWorkArea(this, asked, FrameGuess(FForm), true, FixedSize(FForm->Params()));
         if (within == g) return;
         if (minimumSize() == maximumSize()) setFixedSize(within.size());
         setGeometry(within);
@@ -518,7 +522,7 @@ void TFormHost::SyncGeometry() {
     // A window the program makes larger or smaller is kept within the work
     // area too, where it was within it, and so is one about to show.
     const QRect within = topLevel ? WithinWorkArea(w, QRect(QPoint(o.X, o.Y), size), FrameGuess(f),
-                                                   w->size() != size || !w->isVisible())
+                                                   w->size() != size || !w->isVisible(), fixed)
                                   : QRect();
     // A window without a sizing border tells the window manager that its
     // smallest and largest sizes are its size: nobody can drag it larger or

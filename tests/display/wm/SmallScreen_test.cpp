@@ -27,9 +27,11 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -70,6 +72,29 @@ QMargins FrameOf(WId id)
     return QMargins(parts[0].trimmed().toInt(), parts[2].trimmed().toInt(), parts[1].trimmed().toInt(),
                     parts[3].trimmed().toInt());
 }
+
+std::string SizeText(const QSize& s)
+{
+    return std::to_string(s.width()) + " x " + std::to_string(s.height());
+}
+
+// Hands each event the object (the application: every object's) receives
+// to `seen`, while it lives.
+class TEventWatch : public QObject {
+public:
+    TEventWatch(QObject* o, std::function<void(QObject*, QEvent*)> seen) : FSeen(std::move(seen))
+    {
+        o->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        FSeen(o, e);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> FSeen;
+};
 
 QImage Painted(TCustomForm* f, const QRect& r)
 {
@@ -233,6 +258,82 @@ TEST_P(At800x600UnderFramingManagers, EachLargeFormShowsAtItsOwnSizeWhereItFitsA
                       << RectText(PlaceOf(id)).toStdString() << ", bars " << (bar(SB_HORZ) ? "H" : "-")
                       << (bar(SB_VERT) ? "V" : "-") << std::endl;
             EXPECT_EQ(wrong(), "");
+            f->Hide();
+            PumpFor(200);
+        }
+    }
+    Model_Code = 9;
+}
+
+// Set Communication of model 9 opened for the first time after a form with a
+// sizing border was framed last (as the program's main form is): X11
+// managers frame such a form with a grip along its foot that the fixed-size
+// dialog does not get (fluxbox 1,20,1,4 against 1,20,1,1), so a dialog
+// fitted by that frame would lose rows to it until it is fitted again. Its
+// window maps at the size it keeps, and its later opening shows the same:
+// its own size where it fits with the frame the manager gives it, else
+// exactly the work area less that frame. Three fresh dialogs in one run, a
+// fixed-size form (the KNX editor) framed once before them.
+TEST_P(At800x600UnderFramingManagers, SetCommunicationMapsAtItsFitAtItsFirstOpeningAfterASizableForm)
+{
+    const LargeForms::TScanWindowsOwn scanWindowsOwn;
+    const auto forms = LargeForms::OfModels9And10(nullptr, PathJoin(Tmp.path(), QStringLiteral("M_Bus.xml")));
+    auto named = [&](const char* name, int model) {
+        return *std::find_if(forms.begin(), forms.end(), [&](const LargeForms::TLargeForm& c) {
+            return c.Model == model && std::string(c.Name) == name;
+        });
+    };
+    // Shows the form, waits until its window shows and the manager has
+    // framed it, and returns the client area's size the window mapped at
+    // (at its first exposure, before the program sizes it again).
+    auto open = [&](TCustomForm* f) -> QSize {
+        QSize mapped;
+        // Ahead of the form's own handling of the exposure.
+        TEventWatch watch(QCoreApplication::instance(), [&](QObject* o, QEvent* e) {
+            QWidget* w = f->HostWidget();
+            QWindow* win = w ? w->windowHandle() : nullptr;
+            if (o == win && e->type() == QEvent::Expose && win->isExposed() && !mapped.isValid())
+                mapped = win->size();
+        });
+        f->Show();
+        const WId id = f->HostWidget()->winId();
+        EXPECT_TRUE(PumpUntil([&] { return Viewable(id) && mapped.isValid(); }, 8000)) << "the form does not show";
+        PumpUntil([&] { return GetParam().Program == nullptr || !FrameOf(id).isNull(); }, 8000);
+        PumpFor(500);
+        return mapped;
+    };
+    auto openAndClose = [&](const LargeForms::TLargeForm& c) {
+        Model_Code = c.Model;
+        std::unique_ptr<TCustomForm> f(c.Make());
+        open(f.get());
+        f->Hide();
+        PumpFor(200);
+    };
+    openAndClose(named("KNX editor", 9));
+    const auto setCommunication = named("Set Communication", 9);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        openAndClose(named("M-Bus network", 10));
+        Model_Code = setCommunication.Model;
+        std::unique_ptr<TCustomForm> f(setCommunication.Make());
+        const TSize own = f->OwnAreaSize();
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE("opening " + std::to_string(opening));
+            const QSize mapped = open(f.get());
+            const WId id = f->HostWidget()->winId();
+            const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+            const QMargins frame = FrameOf(id);
+            const QSize fit(std::min(own.cx, work.width() - frame.left() - frame.right()),
+                            std::min(own.cy, work.height() - frame.top() - frame.bottom()));
+            const QRect client = PlaceOf(id);
+            std::cout << "[ form     ] " << GetParam().Name << ": Set Communication (model 9), round " << round
+                      << ", opening " << opening << ", mapped " << SizeText(mapped) << ", shown at "
+                      << RectText(client).toStdString() << ", fit " << SizeText(fit) << std::endl;
+            EXPECT_EQ(SizeText(mapped), SizeText(fit)) << "the window mapped at a size it did not keep";
+            EXPECT_EQ(SizeText(client.size()), SizeText(fit));
+            EXPECT_TRUE(work.contains(client.marginsAdded(frame)))
+                << "stands at " << RectText(client.marginsAdded(frame)).toStdString() << " with its frame, the work area is "
+                << RectText(work).toStdString();
             f->Hide();
             PumpFor(200);
         }
