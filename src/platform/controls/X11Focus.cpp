@@ -33,6 +33,34 @@ bool OneClientsWindows(unsigned long a, unsigned long b) {
     const unsigned long base = ~static_cast<unsigned long>(setup->resource_id_mask) & 0xFFFFFFFFUL;
     return (a & base) == (b & base);
 }
+
+// The window the running window manager names itself by: the one the root
+// window's _NET_SUPPORTING_WM_CHECK names, when that window names itself
+// too. None when no manager runs: none named, or a window gone (a manager
+// killed leaves the root naming it, and the server hands its ids to the
+// next client that connects).
+Window ManagersWindow(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return None;
+    const auto named = [&](Window on) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window window = None;
+        // A window gone is an error the toolkit's handler ignores; the
+        // answer is no window then.
+        if (XGetWindowProperty(display, on, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+                Success &&
+            data) {
+            if (type == XA_WINDOW && format == 32 && count == 1) window = *reinterpret_cast<const Window*>(data);
+            XFree(data);
+        }
+        return window;
+    };
+    const Window managers = named(DefaultRootWindow(display));
+    return managers != None && named(managers) == managers ? managers : None;
+}
 }  // namespace
 
 unsigned long X11KeyboardWindow() {
@@ -43,23 +71,10 @@ unsigned long X11KeyboardWindow() {
     XGetInputFocus(display, &focus, &revert);
     const Window root = DefaultRootWindow(display);
     if (focus == None || focus == PointerRoot || focus == root) return 0;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return focus;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool managers = false;
-    if (XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-            Success &&
-        data) {
-        // The manager's window it names, or another of its own (icewm puts
-        // the focus on one of its windows at start).
-        if (type == XA_WINDOW && format == 32 && count == 1)
-            managers = OneClientsWindows(*reinterpret_cast<const Window*>(data), focus);
-        XFree(data);
-    }
-    return managers ? 0 : focus;
+    // The manager's window it names, or another of its own (icewm puts the
+    // focus on one of its windows at start).
+    const Window managers = ManagersWindow(display);
+    return managers != None && OneClientsWindows(managers, focus) ? 0 : focus;
 }
 
 namespace {
@@ -216,21 +231,7 @@ long X11CurrentDesktop() {
 
 bool X11WindowManagerRuns() {
     Display* display = ToolkitDisplay();
-    if (!display) return false;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool runs = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) == Success &&
-        data) {
-        runs = type == XA_WINDOW && format == 32 && count == 1 && *reinterpret_cast<const Window*>(data) != None;
-        XFree(data);
-    }
-    return runs;
+    return display && ManagersWindow(display) != None;
 }
 
 namespace {

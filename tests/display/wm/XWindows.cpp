@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <initializer_list>
+#include <vector>
 
 namespace XWindows {
 
@@ -275,6 +276,60 @@ long UnreadOnSockets()
             unread += bytes;
     }
     return unread;
+}
+
+namespace {
+std::vector<Display*>& ClientsAfterAGoneManager()
+{
+    static std::vector<Display*> clients;
+    return clients;
+}
+// The first id a connection just opened makes: the same for two
+// connections only when the server gave them the same ids.
+unsigned long FirstIdOf(Display* d) { return XAllocID(d); }
+}  // namespace
+
+unsigned long WindowAfterAGoneManager()
+{
+    Display* manager = XOpenDisplay(nullptr);
+    if (!manager)
+        return 0;
+    const unsigned long managersIds = FirstIdOf(manager);
+    const Window root = DefaultRootWindow(manager);
+    const Window own =
+        XCreateWindow(manager, root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, 0, nullptr);
+    // As a manager names itself: on the root window and on its own window.
+    const Atom check = XInternAtom(manager, "_NET_SUPPORTING_WM_CHECK", False);
+    for (const Window on : {root, own})
+        XChangeProperty(manager, on, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&own), 1);
+    XSync(manager, False);
+    XCloseDisplay(manager);
+    // Clients connect until one gets the manager's ids, the others kept
+    // open meanwhile.
+    Display* next = nullptr;
+    for (int i = 0; i < 20 && !next; ++i) {
+        Display* d = XOpenDisplay(nullptr);
+        if (!d)
+            break;
+        ClientsAfterAGoneManager().push_back(d);
+        if (FirstIdOf(d) == managersIds)
+            next = d;
+    }
+    if (!next)
+        return 0;
+    const Window w = XCreateSimpleWindow(next, DefaultRootWindow(next), 10, 10, 200, 100, 0, 0, 0xFFFFFF);
+    XMapWindow(next, w);
+    XSync(next, False);
+    XSetInputFocus(next, w, RevertToPointerRoot, CurrentTime);
+    XSync(next, False);
+    return w;
+}
+
+void EndClientsAfterAGoneManager()
+{
+    for (Display* d : ClientsAfterAGoneManager())
+        XCloseDisplay(d);
+    ClientsAfterAGoneManager().clear();
 }
 
 }  // namespace XWindows

@@ -56,5 +56,13 @@ unsigned long ServerTime();
 // How many bytes wait, unread, on the sockets this process holds open (its
 // connections to the X server among them).
 long UnreadOnSockets();
+// A window manager that ended without clearing up (killed, crashed): the
+// root window names (_NET_SUPPORTING_WM_CHECK) its window, gone from the
+// server, whose ids the server hands to the next client that connects.
+// Then the window of such a client (a terminal the person starts next),
+// shown with the keyboard on it; 0 when no client got those ids. The
+// clients end with EndClientsAfterAGoneManager.
+unsigned long WindowAfterAGoneManager();
+void EndClientsAfterAGoneManager();
 
 }  // namespace XWindows
