@@ -57,6 +57,15 @@ bool KeysGoToOurs() {
     return false;
 }
 
+bool IsModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_AltGr: case Qt::Key_Meta:
+    case Qt::Key_Super_L: case Qt::Key_Super_R: case Qt::Key_Hyper_L: case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock: case Qt::Key_NumLock: case Qt::Key_ScrollLock: return true;
+    default: return false;
+    }
+}
+
 // How many keys one window types again at most: a bound, should the keys
 // come back to it whatever the program does.
 constexpr int kMostKeysAgain = 1000;
@@ -117,7 +126,12 @@ protected:
                 if (a->Presses < 0) PressWatchEnds();
                 // Past the manager's map, the person may give it the
                 // keyboard (a pager, the window switch, a click).
-                QTimer::singleShot(kMapTimeMs, win, [win] { win->setFlag(Qt::WindowDoesNotAcceptFocus, false); });
+                // (the watch it was set for: one shown again meanwhile has a
+                // watch and a time of its own).
+                QTimer::singleShot(kMapTimeMs, win, [win] {
+                    if (TAside* now = EntryOf(win); now && now->Exposed.isValid() && now->Exposed.elapsed() >= kMapTimeMs)
+                        win->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+                });
                 QTimer::singleShot(kWatchedAfterShownMs, this, [w = QPointer<QWindow>(win)] { Forget(w); });
             }
             return false;
@@ -147,7 +161,10 @@ protected:
         }
         // Typed once: the toolkit hands the same event on from the window to
         // its focused widget.
-        if (type == QEvent::KeyPress && receiver->isWindowType() && !key->isAutoRepeat()) {
+        // A modifier key itself is not typed again: the keys typed with it
+        // carry it (its press and release again would undo the person's
+        // hold).
+        if (type == QEvent::KeyPress && receiver->isWindowType() && !IsModifierKey(key->key())) {
             ++a->KeysAgain;
             X11TypeAgain(key->nativeScanCode(), key->nativeModifiers());
         }

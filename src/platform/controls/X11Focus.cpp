@@ -278,23 +278,39 @@ bool X11TypeAgain(unsigned keycode, unsigned state) {
     if (!display || keycode < 8 || keycode > 255 || !XTestQueryExtension(display, &event, &error, &major, &minor))
         return false;
     // The modifiers it was typed with that are not held now are pressed
-    // around it (a capital typed before the person let go of Shift).
+    // around it (a capital typed before the person let go of Shift), and
+    // those held now that it was typed without are let go around it (a key
+    // typed before the person pressed Ctrl stays a plain key), then pressed
+    // again as the person still holds them.
     Window root = None, child = None;
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned int held = 0;
     XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rx, &ry, &wx, &wy, &held);
-    std::vector<KeyCode> added;
-    for (const auto& [mask, sym] : {std::pair{unsigned(ShiftMask), XK_Shift_L}, std::pair{unsigned(ControlMask), XK_Control_L},
-                                    std::pair{unsigned(Mod1Mask), XK_Alt_L}}) {
-        if (!(state & mask) || (held & mask)) continue;
-        if (const KeyCode code = XKeysymToKeycode(display, KeySym(sym))) {
-            XTestFakeKeyEvent(display, code, True, CurrentTime);
-            added.push_back(code);
+    char down[32] = {};
+    XQueryKeymap(display, down);
+    XModifierKeymap* modifiers = XGetModifierMapping(display);
+    std::vector<KeyCode> added, lifted;
+    const std::pair<unsigned, int> kinds[] = {{unsigned(ShiftMask), ShiftMapIndex},
+                                              {unsigned(ControlMask), ControlMapIndex},
+                                              {unsigned(Mod1Mask), Mod1MapIndex}};
+    for (const auto& [mask, index] : kinds) {
+        if ((state & mask) && !(held & mask)) {
+            const KeySym sym = mask == ShiftMask ? XK_Shift_L : mask == ControlMask ? XK_Control_L : XK_Alt_L;
+            if (const KeyCode code = XKeysymToKeycode(display, sym)) added.push_back(code);
+        } else if (!(state & mask) && (held & mask) && modifiers) {
+            for (int k = 0; k < modifiers->max_keypermod; ++k) {
+                const KeyCode code = modifiers->modifiermap[index * modifiers->max_keypermod + k];
+                if (code && (down[code / 8] & (1 << (code % 8)))) lifted.push_back(code);
+            }
         }
     }
+    if (modifiers) XFreeModifiermap(modifiers);
+    for (const KeyCode code : lifted) XTestFakeKeyEvent(display, code, False, CurrentTime);
+    for (const KeyCode code : added) XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, keycode, True, CurrentTime);
     XTestFakeKeyEvent(display, keycode, False, CurrentTime);
     for (auto it = added.rbegin(); it != added.rend(); ++it) XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    for (const KeyCode code : lifted) XTestFakeKeyEvent(display, code, True, CurrentTime);
     XFlush(display);
     return true;
 }
