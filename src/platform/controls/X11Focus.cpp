@@ -66,9 +66,7 @@ Window ManagersWindow(Display* display) {
 unsigned long X11KeyboardWindow() {
     Display* display = ToolkitDisplay();
     if (!display) return 0;
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
+    const Window focus = X11FocusNow();
     const Window root = DefaultRootWindow(display);
     if (focus == None || focus == PointerRoot || focus == root) return 0;
     // The manager's window it names, or another of its own (icewm puts the
@@ -90,9 +88,7 @@ bool FollowsPointer(Display* display, Window focus) {
 unsigned long X11KeysWindow() {
     Display* display = ToolkitDisplay();
     if (!display) return 0;
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
+    const Window focus = X11FocusNow();
     if (!FollowsPointer(display, focus)) return X11KeyboardWindow();
     Window root = None, child = None;
     int rx = 0, ry = 0, wx = 0, wy = 0;

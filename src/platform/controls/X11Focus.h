@@ -39,7 +39,8 @@ void X11PressesNoLongerCounted();
 // off X11 or when the manager names none.
 long X11CurrentDesktop();
 // Whether a window manager runs on the X server: the root window names a
-// manager's window (_NET_SUPPORTING_WM_CHECK). False off X11.
+// manager's window (_NET_SUPPORTING_WM_CHECK) that names itself the same
+// way (one left named by a manager gone does not). False off X11.
 bool X11WindowManagerRuns();
 // The startup identification a launcher handed over (DESKTOP_STARTUP_ID),
 // kept as the program starts, before the toolkit reads and removes it.
