@@ -1,7 +1,8 @@
 #include "platform/controls/AsideKeyboard.h"
 
 #include "platform/controls/KeyboardRouting.h"
-#include "platform/controls/X11Focus.h"
+#include "platform/windowsystem/X11Server.h"
+#include "platform/windowsystem/WindowSystem.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -14,7 +15,7 @@
 #include <vector>
 
 namespace {
-bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+using WindowSystem::OnX11;
 
 // A window manager gives a window the keyboard as it maps it: before the
 // program hears that the window shows (exposed), or right after, in the

@@ -1,6 +1,6 @@
 #include "platform/controls/Dialogs.h"
 
-#include "platform/controls/CompositorSizes.h"
+#include "platform/windowsystem/CompositorSizes.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/KeyboardRouting.h"
 
@@ -17,10 +17,7 @@ TDialogScript* gScript = nullptr;
 
 // A person can answer only where there is a screen; a headless run without a
 // script takes the default answer rather than wait forever.
-bool CanAskAPerson() {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
-           QGuiApplication::platformName() != QLatin1String("offscreen");
-}
+bool CanAskAPerson() { return PersonCanSee(); }
 
 struct ButtonInfo {
     TMsgDlgBtn Btn;

@@ -1,16 +1,17 @@
 #include "platform/controls/FormHost.h"
 
-#include "platform/controls/CompositorSizes.h"
+#include "platform/windowsystem/CompositorSizes.h"
 #include "platform/controls/InboundDrag.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Input.h"
-#include "platform/controls/KeyRepeat.h"
+#include "platform/windowsystem/XkbKeyRepeat.h"
 #include "platform/controls/AsideKeyboard.h"
 #include "platform/controls/KeyboardRouting.h"
 #include "platform/controls/PopupPlacement.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/ToolTips.h"
-#include "platform/controls/X11Focus.h"
+#include "platform/windowsystem/X11Server.h"
+#include "platform/windowsystem/WindowSystem.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -35,15 +36,15 @@
 #include <vector>
 
 bool PersonCanSee() {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
-           QGuiApplication::platformName() != QLatin1String("offscreen");
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr && !WindowSystem::Offscreen();
 }
 
 namespace {
 std::optional<bool> gHostsEnabled;
 bool FixedSize(const TCreateParams& p);
 bool ShownAsX11Popup(TCustomForm* f);
-bool OnX11();
+using WindowSystem::OnX11;
+using WindowSystem::OnWayland;
 QMargins FrameGuess(TCustomForm* f);
 bool SizedBySystem(const QWidget* w);
 
@@ -348,8 +349,6 @@ TFormHost::~TFormHost() = default;
 QWidget* TFormHost::Widget() const { return FImpl->Widget.data(); }
 
 namespace {
-bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
-bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 // The kind of pop-up a form is, as X11 names it to a compositing manager
 // (which may draw shadows or fades by it): a hint or tip, a combo box's

@@ -1,6 +1,6 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/KeyboardRouting.h"
-#include "platform/controls/X11Focus.h"
+#include "platform/windowsystem/X11Server.h"
 
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/FocusPart.h"

@@ -3,8 +3,9 @@
 #include "platform/controls/AsideKeyboard.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
-#include "platform/controls/WaylandSeat.h"
-#include "platform/controls/X11Focus.h"
+#include "platform/windowsystem/WaylandSeat.h"
+#include "platform/windowsystem/X11Server.h"
+#include "platform/windowsystem/WindowSystem.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -21,8 +22,8 @@
 #include <vector>
 
 namespace {
-bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+using WindowSystem::OnX11;
+using WindowSystem::OnWayland;
 
 // The program lost the activation: another program's window became the
 // active one (a person clicked it, or the window manager chose it). The

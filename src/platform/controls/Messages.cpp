@@ -1,5 +1,6 @@
 #include "platform/controls/Messages.h"
 #include "platform/controls/Monitors.h"
+#include "platform/windowsystem/WindowSystem.h"
 
 #include "platform/core/Threads.h"
 
@@ -191,7 +192,7 @@ namespace {
 // nullptr headless (the offscreen platform's screen is made up).
 QScreen* RealScreen() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return nullptr;
+    if (WindowSystem::Offscreen()) return nullptr;
     if (QScreen* s = QGuiApplication::screenAt(QCursor::pos())) return s;
     return QGuiApplication::primaryScreen();
 }
@@ -275,7 +276,7 @@ void SetMonitorsForTest(const std::vector<TMonitorArea>& monitors) { TheScreen()
 
 bool PopupsStandWhereAsked() {
     return !qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
-           !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+           !WindowSystem::OnWayland();
 }
 
 int PopupLeftInside(int left, int width, const TRect& work) {

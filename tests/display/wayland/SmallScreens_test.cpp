@@ -14,7 +14,7 @@
 #include "app/UKalmetoreFirmWare.h"
 #include "app/UParGen.h"
 #include "platform/core/Files.h"
-#include "platform/controls/CompositorSizes.h"
+#include "platform/windowsystem/CompositorSizes.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"

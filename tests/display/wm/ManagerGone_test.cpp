@@ -7,7 +7,7 @@
 #include "display/wm/Managers.h"
 #include "display/wm/XWindows.h"
 
-#include "platform/controls/X11Focus.h"
+#include "platform/windowsystem/X11Server.h"
 #include "support/ToolkitApp.h"
 
 #include <gtest/gtest.h>

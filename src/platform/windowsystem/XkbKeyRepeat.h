@@ -1,4 +1,5 @@
 #pragma once
+// The X server's keyboard extension (XKB), asked how it reports a held key.
 // A held key repeats as presses alone, with one release when it is let go,
 // as the platform's keyboard reports it: a control sees WM_KEYDOWN again and
 // again and WM_KEYUP once.

@@ -2,7 +2,7 @@
 // compositor names, driven here on the offscreen platform: the compositor's
 // configures are sizes given to the toolkit window from outside, as the
 // toolkit's Wayland plug-in gives them.
-#include "platform/controls/CompositorSizes.h"
+#include "platform/windowsystem/CompositorSizes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

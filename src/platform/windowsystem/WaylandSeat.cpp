@@ -1,4 +1,7 @@
-#include "platform/controls/WaylandSeat.h"
+// The Wayland seat and the activation protocol through the client library,
+// on the toolkit's own connection (its platform interface).
+#include "platform/windowsystem/WaylandSeat.h"
+#include "platform/windowsystem/WindowSystem.h"
 
 #include <QGuiApplication>
 #include <QMargins>
@@ -264,7 +267,7 @@ void Listen(THeard heard) {
     TSeatState& s = State();
     s.Heard = std::move(heard);
     if (s.Started) return;
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+    if (!WindowSystem::OnWayland()) return;
     QPlatformNativeInterface* native = Native();
     auto* display =
         native ? static_cast<wl_display*>(native->nativeResourceForIntegration(QByteArrayLiteral("wl_display")))

@@ -1,6 +1,6 @@
-// Kept apart: the X headers' names (Screen, Window, Cursor, ...) clash with
-// the platform's own.
-#include "platform/controls/X11Focus.h"
+// The X server through Xlib and xcb. Kept apart from the controls: the X
+// headers' names (Screen, Window, Cursor, ...) clash with the platform's own.
+#include "platform/windowsystem/X11Server.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

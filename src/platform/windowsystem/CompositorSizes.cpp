@@ -1,6 +1,12 @@
-#include "platform/controls/CompositorSizes.h"
+// What the window system says of a top-level window's room: the screen's
+// work area, the frame its window manager or compositor puts round it (as
+// the toolkit window's frame margins tell it; none where no X11 window
+// manager runs, X11Server.h), and on Wayland the sizes the compositor's
+// configures name, heard as the toolkit window's resizes.
+#include "platform/windowsystem/CompositorSizes.h"
 
-#include "platform/controls/X11Focus.h"
+#include "platform/windowsystem/X11Server.h"
+#include "platform/windowsystem/WindowSystem.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -12,14 +18,14 @@
 #include <algorithm>
 
 namespace {
-bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
-bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+using WindowSystem::OnWayland;
+using WindowSystem::OnX11;
 
 // The screen a window at `r` (screen coordinates) shows on: the one under
 // its middle, else the widget's own, else the primary one. None headless:
 // the offscreen platform's screen is made up.
 QScreen* ScreenOf(const QWidget* w, const QRect& r) {
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return nullptr;
+    if (WindowSystem::Offscreen()) return nullptr;
     if (QScreen* s = QGuiApplication::screenAt(r.center())) return s;
     if (QScreen* s = w ? w->screen() : nullptr) return s;
     return QGuiApplication::primaryScreen();

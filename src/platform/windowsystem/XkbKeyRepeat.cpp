@@ -1,6 +1,6 @@
-// Kept apart: the X headers' names (Screen, Window, Cursor, ...) clash with
-// the platform's own.
-#include "platform/controls/KeyRepeat.h"
+// The keyboard extension through Xlib. Kept apart from the controls: the X
+// headers' names (Screen, Window, Cursor, ...) clash with the platform's own.
+#include "platform/windowsystem/XkbKeyRepeat.h"
 
 #include <QGuiApplication>
 

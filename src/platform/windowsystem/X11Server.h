@@ -1,5 +1,11 @@
 #pragma once
-// What the X server says about its keyboard focus, for the form host.
+// The X server, spoken to on a connection of the program's own beside the
+// toolkit's: where its keyboard focus is and whose window that is, the
+// presses it has had anywhere (the input extension), the window manager's
+// virtual desktops and startup identification, and keys typed once more
+// through its keyboard (XTest). The toolkit tells none of this; the form
+// host and the keyboard's rules (platform/controls) ask it here. Every call
+// answers "nothing" off X11.
 
 // Whether the keys typed now go to no program's window: the focus on none,
 // on the root window under a window manager, or on the window manager's own
