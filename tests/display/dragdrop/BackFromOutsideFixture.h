@@ -1,0 +1,110 @@
+#pragma once
+// A move dragged out of the program's window, over another program's, and
+// back onto the program, dropped on a control whose drop handler asks the
+// person first (a message box, or a modal form of the program) and is
+// answered Yes by Return: the drop finishes as the move it was, the node
+// once at its new place, the grid's source cells cleared and its
+// OnOleDragStop told of the move. The drag has ended when the handler asks:
+// its question must not cancel it. Run with no window manager and under
+// openbox. What the tree's and the grid's cases share.
+#include "UnderABoxFixture.h"
+
+#include "platform/controls/StdCtrls.h"
+#include "support/QtPrinters.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <memory>
+
+namespace BackFromOutside {
+
+using namespace UnderABox;
+
+enum class TAsk { Box, ModalForm };
+
+inline const struct {
+    const char* Name;
+    TAsk How;
+} kAsks[] = {{"a message box", TAsk::Box}, {"a modal form", TAsk::ModalForm}};
+
+class BackFromOutsideTest : public DragUnderABoxTest {
+protected:
+    void TearDown() override
+    {
+        FAnswer.stop();
+        DragUnderABoxTest::TearDown();
+    }
+
+    // Asks the person, as a drop handler does before it moves data: a
+    // Yes/No box or a modal form whose default button answers Yes. While it
+    // shows, Return is typed through the server once it has the keyboard.
+    bool Ask(TAsk how)
+    {
+        FTyped = false;
+        FAnswer.setInterval(20);
+        QObject::disconnect(&FAnswer, nullptr, nullptr, nullptr);
+        QElapsedTimer shown;
+        shown.start();
+        QObject::connect(&FAnswer, &QTimer::timeout, [this, &shown] {
+            QWidget* w = ShownMessageBox();
+            if (!w && FQuestion)
+                w = FQuestion->HostWidget();
+            if (FTyped || !w || !w->isVisible())
+                return;
+            // Typed once the window has the keyboard (or after a while
+            // without: the test then tells what Return reached).
+            if (QGuiApplication::focusWindow() != w->windowHandle() && shown.elapsed() < KalTest::UnderLoad(5000))
+                return;
+            FTyped = true;
+            QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        });
+        FAnswer.start();
+        bool yes = false;
+        if (how == TAsk::Box) {
+            yes = MessageDlg(QStringLiteral("Move the dragged data here?"), mtConfirmation,
+                             MsgDlgButtons({mbYes, mbNo})) == mrYes;
+        } else {
+            auto* f = NewObject<TForm>(nullptr);
+            f->SetBounds(700, 500, 300, 160);
+            f->SetCaption(QStringLiteral("Move here?"));
+            auto* b = NewObject<TButton>(f);
+            b->SetParent(f);
+            b->SetBounds(100, 60, 90, 28);
+            b->SetCaption(QStringLiteral("Yes"));
+            b->SetDefault(true);
+            b->SetModalResult(mrYes);
+            FQuestion = f;
+            yes = f->ShowModal() == mrYes;
+            FQuestion = nullptr;
+            delete f;
+        }
+        FAnswer.stop();
+        Answers << yes;
+        return yes;
+    }
+
+    // The drag from `from` out over the other program's window and back to
+    // `to`, Return answering the question its drop asks.
+    void OutAndBack(QPoint from, QPoint to)
+    {
+        StartReceiver(QStringLiteral("accept"));
+        DragWithMouse(from, to, false, {DropPoint});
+        PumpUntil([] { return !DragRunning(); }, 5000);
+        Pump(300);
+        EXPECT_TRUE(Received(500).isEmpty()) << "the other program got the drop";
+        EXPECT_EQ(Answers, QList<bool>{true}) << "the drop did not ask, or the question was not answered Yes";
+        EXPECT_TRUE(FTyped) << "the question did not show";
+        EXPECT_FALSE(DragRunning());
+        EXPECT_EQ(GetCaptureControl(), nullptr);
+        StopReceiver();
+    }
+
+    QList<bool> Answers;  // the person's, one a question
+
+private:
+    QTimer FAnswer;
+    bool FTyped = false;
+    TForm* FQuestion = nullptr;
+};
+
+}  // namespace BackFromOutside
