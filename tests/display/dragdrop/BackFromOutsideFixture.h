@@ -36,8 +36,9 @@ protected:
     }
 
     // Asks the person, as a drop handler does before it moves data: a
-    // Yes/No box or a modal form whose default button answers Yes. While it
-    // shows, Return is typed through the server once it has the keyboard.
+    // Yes/No/Cancel box or a modal form whose default button answers Yes.
+    // While it shows, `Key` is typed through the server once it has the
+    // keyboard (Return answers Yes, Escape Cancel).
     bool Ask(TAsk how)
     {
         FTyped = false;
@@ -56,13 +57,13 @@ protected:
             if (QGuiApplication::focusWindow() != w->windowHandle() && shown.elapsed() < KalTest::UnderLoad(5000))
                 return;
             FTyped = true;
-            QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+            QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), Key});
         });
         FAnswer.start();
         bool yes = false;
         if (how == TAsk::Box) {
             yes = MessageDlg(QStringLiteral("Move the dragged data here?"), mtConfirmation,
-                             MsgDlgButtons({mbYes, mbNo})) == mrYes;
+                             MsgDlgButtons({mbYes, mbNo, mbCancel})) == mrYes;
         } else {
             auto* f = NewObject<TForm>(nullptr);
             f->SetBounds(700, 500, 300, 160);
@@ -84,15 +85,16 @@ protected:
     }
 
     // The drag from `from` out over the other program's window and back to
-    // `to`, Return answering the question its drop asks.
-    void OutAndBack(QPoint from, QPoint to)
+    // `to`, `Key` answering the question its drop asks.
+    void OutAndBack(QPoint from, QPoint to, bool yes = true)
     {
         StartReceiver(QStringLiteral("accept"));
         DragWithMouse(from, to, false, {DropPoint});
         PumpUntil([] { return !DragRunning(); }, 5000);
         Pump(300);
         EXPECT_TRUE(Received(500).isEmpty()) << "the other program got the drop";
-        EXPECT_EQ(Answers, QList<bool>{true}) << "the drop did not ask, or the question was not answered Yes";
+        EXPECT_EQ(Answers, QList<bool>{yes}) << "the drop did not ask, or " << Key.toStdString()
+                                             << " did not answer the question";
         EXPECT_TRUE(FTyped) << "the question did not show";
         EXPECT_FALSE(DragRunning());
         EXPECT_EQ(GetCaptureControl(), nullptr);
@@ -100,6 +102,7 @@ protected:
     }
 
     QList<bool> Answers;  // the person's, one a question
+    QString Key = QStringLiteral("Return");
 
 private:
     QTimer FAnswer;

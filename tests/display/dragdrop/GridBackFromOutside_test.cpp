@@ -9,11 +9,26 @@ namespace {
 using namespace UnderABox;
 using namespace BackFromOutside;
 
+// Answered Yes, the cells land and the source clears them and tells the
+// move; answered Cancel (Escape), the drop is refused and nothing changes on
+// either side. A refused drop of a drag that went out ends as a refusal by
+// another program does: no OnOleDragStop.
 TEST_F(BackFromOutsideTest, AGridsMoveClearsTheSourceAndStopsAsAMoveWhenItsDropAsks)
 {
-    for (const auto& ask : kAsks) {
+    const struct {
+        const char* Name;
+        TAsk How;
+        const char* Key;
+        bool Yes;
+    } cases[] = {
+        {"a message box answered Yes", TAsk::Box, "Return", true},
+        {"a modal form answered Yes", TAsk::ModalForm, "Return", true},
+        {"a message box answered Cancel", TAsk::Box, "Escape", false},
+    };
+    for (const auto& ask : cases) {
         SCOPED_TRACE(ask.Name);
         Answers.clear();
+        Key = QString::fromLatin1(ask.Key);
         ShowWithKeys();
         auto grid = [this](int top) {
             auto* g = NewObject<TExStringGrid>(Form);
@@ -42,10 +57,16 @@ TEST_F(BackFromOutsideTest, AGridsMoveClearsTheSourceAndStopsAsAMoveWhenItsDropA
             return ScreenPoint(on, TPoint{cr.Left + 12, (cr.Top + cr.Bottom) / 2});
         };
         auto row = [](TExStringGrid* on, int r) { return QStringList({on->Cells(1, r), on->Cells(2, r), on->Cells(3, r)}); };
-        OutAndBack(cell(g, 2, 1), cell(h, 1, 2));
-        EXPECT_EQ(row(h, 2), kRow) << "the cells did not land";
-        EXPECT_EQ(row(g, 1), QStringList({"", "", ""})) << "the move left the source cells";
-        EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
+        OutAndBack(cell(g, 2, 1), cell(h, 1, 2), ask.Yes);
+        if (ask.Yes) {
+            EXPECT_EQ(row(h, 2), kRow) << "the cells did not land";
+            EXPECT_EQ(row(g, 1), QStringList({"", "", ""})) << "the move left the source cells";
+            EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
+        } else {
+            EXPECT_EQ(row(h, 2), QStringList({"", "", ""})) << "the refused cells landed";
+            EXPECT_EQ(row(g, 1), kRow) << "the refused move cleared the source cells";
+            EXPECT_EQ(stops, QList<int>{});
+        }
         delete Form;
         Form = nullptr;
     }
