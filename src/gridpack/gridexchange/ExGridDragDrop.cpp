@@ -368,7 +368,10 @@ void TGridDropTarget::DropText(TPoint pt, const QString& Text)
             g->SetTopRow(top > g->FixedRows() ? top + 1 : top);
         }
         int lines = 0, last = 0;
-        g->PasteTextBlock(col, row, Text, lines, last);
+        // A grid that takes no paste (neither editing nor AllowClipboardAlways)
+        // reads no value: nothing taken.
+        if (g->PasteTextBlock(col, row, Text, lines, last) == 0)
+            TakeNothing();
         const int left = std::max(col, g->FixedCols());
         const int right = rowSelect ? col + C - g->FixedCols() : col + C - 1;
         g->SetSelection(TGridRect{left, row, std::max(left, std::min(right, g->ColCount() - 1)),

@@ -9,6 +9,7 @@
 #include "platform/controls/DropFiles.h"
 #include "platform/core/Files.h"
 #include "platform/core/Streams.h"
+#include "support/QtPrinters.h"
 
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -353,9 +354,10 @@ TEST_F(GridDragDropTest, PressOnTheSelectionAndMoveDragsToAnotherGrid)
     EXPECT_EQ(a->Cells(1, 1), QString());
 }
 
-// A move whose drop the target's OnOleDrop refuses (the person answered No)
-// changes nothing on either side: the source keeps its cells and its
-// OnOleDragStop hears that nothing was done. The same drop allowed moves.
+// A move whose drop the target's OnOleDrop refuses (the person answered No),
+// or that the target cannot paste, changes nothing on either side: the
+// source keeps its cells and its OnOleDragStop hears that nothing was done.
+// The same drop allowed moves.
 TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
 {
     const struct {
@@ -363,11 +365,13 @@ TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
         bool SameGrid; // dropped within the source grid
         bool Rtf;      // the pressed cell's rich text goes (OleDropRTF)
         bool Allow;    // OnOleDrop's answer
+        bool Takes;    // the target takes a paste (editing)
     } cases[] = {
-        {"to another grid", false, false, false},
-        {"to another grid as rich text", false, true, false},
-        {"within the grid", true, false, false},
-        {"to another grid, allowed", false, false, true},
+        {"to another grid", false, false, false, true},
+        {"to another grid as rich text", false, true, false, true},
+        {"within the grid", true, false, false, true},
+        {"to another grid that takes no paste", false, false, true, false},
+        {"to another grid, allowed", false, false, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -379,6 +383,8 @@ TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
         Fill(a, 1, 1, {"m1\tm2"});
         auto* b = DropGrid(4, 3);
         b->SetBounds(0, 410, 600, 90);
+        if (!c.Takes)
+            b->SetOptions(b->Options() & ~goEditing);
         TExStringGrid* target = c.SameGrid ? a : b;
         int asked = 0;
         target->OnOleDrop = [&](TObject*, int, int, const QString&, bool& allow) {
@@ -394,7 +400,7 @@ TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
         ASSERT_TRUE(a->OleDragStart(1, 1));
         SetRTFDragDrop(false);
         EXPECT_EQ(asked, 1);
-        if (c.Allow) {
+        if (c.Allow && c.Takes) {
             EXPECT_EQ(QStringList({a->Cells(1, 1), a->Cells(2, 1)}), QStringList({"", ""}));
             EXPECT_EQ(b->Cells(1, 2), QStringLiteral("m1"));
             EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
