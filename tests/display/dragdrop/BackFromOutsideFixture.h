@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPushButton>
 #include <memory>
 
 namespace BackFromOutside {
@@ -38,7 +39,8 @@ protected:
     // Asks the person, as a drop handler does before it moves data: a
     // Yes/No/Cancel box or a modal form whose default button answers Yes.
     // While it shows, `Key` is typed through the server once it has the
-    // keyboard (Return answers Yes, Escape Cancel).
+    // keyboard (Return answers Yes, Escape Cancel), or with `Key` "click"
+    // the mouse clicks its Yes button.
     bool Ask(TAsk how)
     {
         FTyped = false;
@@ -57,7 +59,20 @@ protected:
             if (QGuiApplication::focusWindow() != w->windowHandle() && shown.elapsed() < KalTest::UnderLoad(5000))
                 return;
             FTyped = true;
-            QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), Key});
+            if (Key != QLatin1String("click")) {
+                QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), Key});
+                return;
+            }
+            // A click on the Yes button.
+            QPoint yesAt;
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->defaultButton())
+                yesAt = box->defaultButton()->mapToGlobal(box->defaultButton()->rect().center());
+            else if (FYes)
+                yesAt = [](TPoint p) { return QPoint(p.X, p.Y); }(FYes->ClientToScreen(Point(45, 14)));
+            QProcess::startDetached(QStringLiteral("xdotool"),
+                                    {QStringLiteral("mousemove"), QString::number(yesAt.x()),
+                                     QString::number(yesAt.y()), QStringLiteral("sleep"), QStringLiteral("0.2"),
+                                     QStringLiteral("click"), QStringLiteral("1")});
         });
         FAnswer.start();
         bool yes = false;
@@ -74,9 +89,11 @@ protected:
             b->SetCaption(QStringLiteral("Yes"));
             b->SetDefault(true);
             b->SetModalResult(mrYes);
+            FYes = b;
             FQuestion = f;
             yes = f->ShowModal() == mrYes;
             FQuestion = nullptr;
+            FYes = nullptr;
             delete f;
         }
         FAnswer.stop();
@@ -108,6 +125,7 @@ private:
     QTimer FAnswer;
     bool FTyped = false;
     TForm* FQuestion = nullptr;
+    TButton* FYes = nullptr;
 };
 
 }  // namespace BackFromOutside

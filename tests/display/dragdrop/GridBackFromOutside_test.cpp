@@ -9,7 +9,7 @@ namespace {
 using namespace UnderABox;
 using namespace BackFromOutside;
 
-// Answered Yes, the cells land and the source clears them and tells the
+// Answered Yes (Return or a click), the cells land and the source clears them and tells the
 // move; answered Cancel (Escape), the drop is refused and nothing changes on
 // either side. A refused drop of a drag that went out ends as a refusal by
 // another program does: no OnOleDragStop.
@@ -23,6 +23,8 @@ TEST_F(BackFromOutsideTest, AGridsMoveClearsTheSourceAndStopsAsAMoveWhenItsDropA
     } cases[] = {
         {"a message box answered Yes", TAsk::Box, "Return", true},
         {"a modal form answered Yes", TAsk::ModalForm, "Return", true},
+        {"a message box answered Yes by a click", TAsk::Box, "click", true},
+        {"a modal form answered Yes by a click", TAsk::ModalForm, "click", true},
         {"a message box answered Cancel", TAsk::Box, "Escape", false},
     };
     for (const auto& ask : cases) {
