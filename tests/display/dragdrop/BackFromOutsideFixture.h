@@ -2,11 +2,12 @@
 // A move dragged out of the program's window, over another program's, and
 // back onto the program, dropped on a control whose drop handler asks the
 // person first (a message box, or a modal form of the program) and is
-// answered Yes by Return: the drop finishes as the move it was, the node
-// once at its new place, the grid's source cells cleared and its
+// answered Yes (Return or a click): the drop finishes as the move it was,
+// the node once at its new place, the grid's source cells cleared and its
 // OnOleDragStop told of the move. The drag has ended when the handler asks:
-// its question must not cancel it. Run with no window manager and under
-// openbox. What the tree's and the grid's cases share.
+// its question must not cancel it. The test set runs them with no window
+// manager; they hold under openbox too. What the tree's and the grid's
+// cases share.
 #include "UnderABoxFixture.h"
 
 #include "platform/controls/StdCtrls.h"
