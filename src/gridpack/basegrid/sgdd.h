@@ -96,9 +96,17 @@ public:
     virtual void DragMouseEnter() {}
     virtual void DragMouseLeave() {}
 
+protected:
+    // Called by a Drop* operation that took nothing (its handler refused,
+    // no cell under the point, unreadable data): when every operation of a
+    // drop took nothing, Drop answers no effect, so the drag's source
+    // changes nothing (a refused move keeps its data).
+    void TakeNothing() { ++FNothingTaken; }
+
 private:
     bool FOk = false;
     TDropFormats FDropFormats = 0;
+    int FNothingTaken = 0;
 };
 
 // --- drop source ---------------------------------------------------------------------------

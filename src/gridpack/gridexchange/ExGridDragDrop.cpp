@@ -348,6 +348,8 @@ void TGridDropTarget::DropText(TPoint pt, const QString& Text)
         col = dd->OleEntireRows ? 0 : g->FixedCols();
     if (g->OnOleDrop)
         g->OnOleDrop(g, row, col, Text, allow);
+    if (!allow || row < 0 || col < 0)
+        TakeNothing();
     if (allow && row >= 0 && col >= 0) {
         if (g->DropSelection.Top >= row && dd->OleRemoveRows) {
             g->DropSelection.Top += R;
@@ -366,7 +368,10 @@ void TGridDropTarget::DropText(TPoint pt, const QString& Text)
             g->SetTopRow(top > g->FixedRows() ? top + 1 : top);
         }
         int lines = 0, last = 0;
-        g->PasteTextBlock(col, row, Text, lines, last);
+        // A grid that takes no paste (neither editing nor AllowClipboardAlways)
+        // reads no value: nothing taken.
+        if (g->PasteTextBlock(col, row, Text, lines, last) == 0)
+            TakeNothing();
         const int left = std::max(col, g->FixedCols());
         const int right = rowSelect ? col + C - g->FixedCols() : col + C - 1;
         g->SetSelection(TGridRect{left, row, std::max(left, std::min(right, g->ColCount() - 1)),
@@ -394,7 +399,10 @@ void TGridDropTarget::DropStream(TPoint pt, std::unique_ptr<TMemoryStream> Strea
             g->LoadAtPointFromBinStream(TPoint{col, row}, Stream.get());
         } catch (const Exception&) {
             // A damaged stream from another program places nothing.
+            TakeNothing();
         }
+    } else {
+        TakeNothing();
     }
     HideMarks();
     if (g->MoveButton)
@@ -414,6 +422,8 @@ void TGridDropTarget::DropRTF(TPoint pt, const QString& Text)
         g->OnOleDrop(g, row, col, Text, allow);
     if (allow && col >= 0 && row >= 0)
         g->SetCellEx(g->RemapColToReal(col), row, Text);
+    else
+        TakeNothing();
     HideMarks();
 }
 
@@ -428,6 +438,8 @@ void TGridDropTarget::DropURL(TPoint pt, const QString& Text)
         g->OnOleDropURL(g, row, col, Text, allow);
     if (allow && col >= 0 && row >= 0)
         g->SetCellEx(g->RemapColToReal(col), row, Text);
+    else
+        TakeNothing();
     HideMarks();
 }
 
@@ -435,8 +447,10 @@ void TGridDropTarget::DropFiles(TPoint pt, const QStringList& Files)
 {
     TExStringGrid* g = FGrid;
     HideMarks();
-    if (Files.size() != 1)
+    if (Files.size() != 1) {
+        TakeNothing();
         return;
+    }
     int col = -1, row = -1;
     bool append = false;
     Target(pt, false, col, row, append);
@@ -444,8 +458,10 @@ void TGridDropTarget::DropFiles(TPoint pt, const QStringList& Files)
     bool allow = true;
     if (g->OnOleDropFile)
         g->OnOleDropFile(g, row, col, name, allow);
-    if (!allow)
+    if (!allow) {
+        TakeNothing();
         return;
+    }
     if (name.toUpper().contains(QLatin1String(".CSV"))) {
         if (g->OnOleDrop)
             g->OnOleDrop(g, -1, -1, name, allow);
@@ -456,7 +472,11 @@ void TGridDropTarget::DropFiles(TPoint pt, const QStringList& Files)
             g->OnOleDrop(g, -1, -1, name, allow);
         if (allow)
             g->LoadFromXLS(name);
+    } else {
+        allow = false;
     }
+    if (!allow)
+        TakeNothing();
 }
 
 void TGridDropTarget::DropCol(TPoint pt, int Column)

@@ -506,6 +506,9 @@ HRESULT RunToolkitDrag(IDataObject* data, IDropSource* source, std::uint32_t okE
     QTimer steps;
     steps.setInterval(25);
     QObject::connect(&steps, &QTimer::timeout, [source] {
+        // Dropped: a button pressed in a window the drop shows (a box
+        // answered by a click) is that window's.
+        if (gRunning && gRunning->Ending) return;
         const std::uint32_t keys = ToolkitKeyState();
         if (!(keys & (MK_LBUTTON | MK_RBUTTON))) return;
         HRESULT go = S_OK;
@@ -526,7 +529,10 @@ HRESULT RunToolkitDrag(IDataObject* data, IDropSource* source, std::uint32_t okE
     steps.start();
     const Qt::DropAction done = drag->exec(actions, proposed);
     steps.stop();
-    // Cancelled from outside (a box shown): the source has heard Escape.
+    // Cancelled from outside (a box shown while the drag was under way): the
+    // source has heard Escape. A box the drop's handler showed came after
+    // the drop marked the drag as ending (DragEnding): the drop stands and
+    // the source hears its effect.
     if (CancelledNow()) return DRAGDROP_S_CANCEL;
     effect = EffectOfDropAction(done) & okEffects;
     // Nothing taken and a button still held: Escape (or the source) cancelled.
@@ -666,6 +672,10 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, std::uint32_t okEffec
     const HRESULT result = RunDrag(data, source, okEffects, effect, keys);
     LetGoOfTheMouse(keys);
     return result;
+}
+
+void DragEnding() {
+    if (gRunning) gRunning->Ending = true;
 }
 
 void CancelRunningDrag() {

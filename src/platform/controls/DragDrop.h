@@ -239,5 +239,12 @@ bool DragRunning();
 // with Escape pressed; the drag's hold on the input (a person's mouse and
 // keys) is let go, so a window shown now (a message box, a modal form) takes
 // the input. The drag's own loop ends cancelled as soon as it runs again.
-// Nothing when no drag runs. EndMouseHold calls it.
+// Nothing when no drag runs, and nothing once its drop or cancel has been
+// decided (DragEnding): a box the drop's own handler shows leaves the drop
+// standing. EndMouseHold calls it.
 void CancelRunningDrag();
+// The running drag's drop has come and is being delivered: from now on it
+// is past cancelling. The drag's own loop marks its drops; the inbound path
+// marks the drop of a drag that went out as the toolkit's and came back.
+// Nothing when no drag runs.
+void DragEnding();

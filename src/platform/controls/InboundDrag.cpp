@@ -92,6 +92,10 @@ std::uint32_t DeliverInboundDrag(TInboundDragStep step, const QMimeData* mime, T
     const std::uint32_t ok = s.OkEffects;
     effect = ok;
     if (step == TInboundDragStep::Drop) {
+        // This program's drag that came back ends here: a box or a modal
+        // form the drop's handler shows must not cancel it under its own
+        // drop (EndMouseHold -> CancelRunningDrag).
+        if (s.Own) DragEnding();
         std::shared_ptr<IDropTarget> t = s.Target;
         std::shared_ptr<IDataObject> d = s.Data;
         s.Target.reset();

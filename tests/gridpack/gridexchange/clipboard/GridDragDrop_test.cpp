@@ -9,6 +9,7 @@
 #include "platform/controls/DropFiles.h"
 #include "platform/core/Files.h"
 #include "platform/core/Streams.h"
+#include "support/QtPrinters.h"
 
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -351,6 +352,66 @@ TEST_F(GridDragDropTest, PressOnTheSelectionAndMoveDragsToAnotherGrid)
     EXPECT_EQ(b->Cells(2, 1), QStringLiteral("m2"));
     // A move between grids clears the source cells.
     EXPECT_EQ(a->Cells(1, 1), QString());
+}
+
+// A move whose drop the target's OnOleDrop refuses (the person answered No),
+// or that the target cannot paste, changes nothing on either side: the
+// source keeps its cells and its OnOleDragStop hears that nothing was done.
+// The same drop allowed moves.
+TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
+{
+    const struct {
+        const char* Name;
+        bool SameGrid; // dropped within the source grid
+        bool Rtf;      // the pressed cell's rich text goes (OleDropRTF)
+        bool Allow;    // OnOleDrop's answer
+        bool Takes;    // the target takes a paste (editing)
+    } cases[] = {
+        {"to another grid", false, false, false, true},
+        {"to another grid as rich text", false, true, false, true},
+        {"within the grid", true, false, false, true},
+        {"to another grid that takes no paste", false, false, true, false},
+        {"to another grid, allowed", false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* a = NewGrid(4, 5);
+        a->SetOptions(a->Options() & ~goEditing);
+        a->DragDropSettings()->OleDropSource = true;
+        a->DragDropSettings()->SetOleDropTarget(true);
+        a->DragDropSettings()->SetOleDropRTF(c.Rtf);
+        Fill(a, 1, 1, {"m1\tm2"});
+        auto* b = DropGrid(4, 3);
+        b->SetBounds(0, 410, 600, 90);
+        if (!c.Takes)
+            b->SetOptions(b->Options() & ~goEditing);
+        TExStringGrid* target = c.SameGrid ? a : b;
+        int asked = 0;
+        target->OnOleDrop = [&](TObject*, int, int, const QString&, bool& allow) {
+            ++asked;
+            allow = c.Allow;
+        };
+        QList<int> stops;
+        a->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
+        Select(a, 1, 1, 2, 1);
+        const int dropRow = c.SameGrid ? 3 : 2;
+        const TPoint at = CellPoint(target, 1, dropRow);
+        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        ASSERT_TRUE(a->OleDragStart(1, 1));
+        SetRTFDragDrop(false);
+        EXPECT_EQ(asked, 1);
+        if (c.Allow && c.Takes) {
+            EXPECT_EQ(QStringList({a->Cells(1, 1), a->Cells(2, 1)}), QStringList({"", ""}));
+            EXPECT_EQ(b->Cells(1, 2), QStringLiteral("m1"));
+            EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
+        } else {
+            EXPECT_EQ(QStringList({a->Cells(1, 1), a->Cells(2, 1)}), QStringList({"m1", "m2"}));
+            EXPECT_EQ(QStringList({target->Cells(1, dropRow), target->Cells(2, dropRow)}), QStringList({"", ""}));
+            EXPECT_EQ(stops, QList<int>{DROPEFFECT_NONE});
+        }
+        delete Form;
+        Form = nullptr;
+    }
 }
 
 } // namespace
