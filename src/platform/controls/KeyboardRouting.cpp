@@ -99,6 +99,9 @@ void WatchKeyboard() {
         // The window system moved the keyboard after the last press: the
         // keys follow it from now on.
         if (now) gChosenByPress = nullptr;
+        // The person is at the program: the record of their input since it
+        // started has served (HowAWindowShows).
+        if (now) X11StartInputEnds();
         // The person came back to the program while a modal window shown
         // aside stands: it takes the keyboard.
         if (QWidget* aside = ModalAside(); now && aside && !KeptOver(now, aside->windowHandle()))
@@ -517,14 +520,36 @@ namespace {
 std::vector<QWindow*> WindowsToComeBackTo();
 }  // namespace
 
+namespace {
+// The person's input is counted from the program's start until a window of
+// the program has the keyboard, and for this long at most: its first window
+// shows well before (a start slower than this counts as one with no
+// record).
+constexpr int kStartRecordMs = 60000;
+}  // namespace
+
+void ProgramStarts() {
+    if (!OnX11()) return;
+    X11StartInputBegins();
+    QTimer::singleShot(kStartRecordMs, qApp, [] { X11StartInputEnds(); });
+}
+
 TShowing HowAWindowShows() {
     if (gPersonsActs > 0 || !KeyboardWithAnotherProgram()) return TShowing::WithTheKeyboard;
-    // Nothing of the program shows yet: the person started it. Its first
+    // Nothing of the program shows yet: the person started it, and its first
     // window takes the keyboard, unless the keys go to another program's
-    // window now (started from a terminal the person goes on typing in):
-    // then the window manager decides, the program asks for nothing.
-    if (WindowsToComeBackTo().empty())
-        return OnX11() && X11KeysWindow() != 0 ? TShowing::LeftToTheManager : TShowing::WithTheKeyboard;
+    // window now (started from a terminal) and the person typed or clicked
+    // anywhere since the program started (the terminal they went on
+    // working in): then it shows aside. Where the server keeps no record of
+    // that (no input extension), the window shows as any program's does,
+    // asking nothing, and the window manager decides by its own rules; with
+    // no window manager, none would give it the keyboard: it takes it.
+    if (WindowsToComeBackTo().empty()) {
+        if (!OnX11() || X11KeysWindow() == 0) return TShowing::WithTheKeyboard;
+        const long since = X11StartInputSoFar();
+        if (since < 0) return X11WindowManagerRuns() ? TShowing::LeftToTheManager : TShowing::WithTheKeyboard;
+        return since == 0 ? TShowing::WithTheKeyboard : TShowing::Aside;
+    }
     return TShowing::Aside;
 }
 
