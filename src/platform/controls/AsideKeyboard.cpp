@@ -211,11 +211,10 @@ void TakeFocusAsked(unsigned long window, unsigned long time) {
     for (TAside& a : Asides()) {
         QWindow* win = a.Window;
         if (!win || !win->handle() || win->winId() != window) continue;
-        if (!(win->flags() & Qt::WindowDoesNotAcceptFocus)) return;
         const bool persons = (time != 0 && a.ShownAt != 0 && TimeAfter(time, a.ShownAt)) || PersonActedSince(a);
         if (!persons) return;
         Forget(win);
-        X11TakeKeyboard(window, time);
+        X11TakeKeyboard(window);
         return;
     }
 }

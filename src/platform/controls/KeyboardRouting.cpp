@@ -73,6 +73,20 @@ void BringModalAsideForward() {
     AskActivation(w);
     if (OnWayland()) WaylandSeat::AskActivation(w->windowHandle());
 }
+// The windows shown aside that ask for attention by their urgency hint on
+// X11, until the keyboard comes to them.
+std::vector<QPointer<QWindow>>& WindowsAskingAttention() {
+    static std::vector<QPointer<QWindow>> asking;
+    return asking;
+}
+void AttentionGiven(QWindow* now) {
+    auto& asking = WindowsAskingAttention();
+    std::erase_if(asking, [now](const QPointer<QWindow>& w) {
+        if (w && w != now && w->isVisible()) return false;
+        if (w && w->handle()) X11AskAttention(w->winId(), false);
+        return true;
+    });
+}
 }  // namespace
 
 void WatchKeyboard() {
@@ -90,6 +104,8 @@ void WatchKeyboard() {
         // A window shown aside the window manager gave the keyboard as it
         // mapped it: the keyboard went back, nothing changes.
         if (KeyboardGivenBack(now)) return;
+        // A window that asked for attention has the person's.
+        if (now) AttentionGiven(now);
         // The keyboard left for no window of the program: another program
         // took it while the window that had it still shows. A window that
         // closed takes the keyboard with it, and the window system may pass
@@ -693,6 +709,12 @@ void ShowWithoutActivating(QWidget* w, bool without) {
 
 void ShownAside(QWidget* w) {
     QApplication::alert(w);
+    if (OnX11()) {
+        X11AskAttention(w->winId(), true);
+        auto& asking = WindowsAskingAttention();
+        std::erase_if(asking, [w](const QPointer<QWindow>& a) { return !a || a == w->windowHandle(); });
+        asking.push_back(w->windowHandle());
+    }
     // Below the window that has the keyboard, under the window manager's
     // stacking rules (a dialog stays over its owner).
     w->lower();

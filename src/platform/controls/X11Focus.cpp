@@ -8,6 +8,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -323,10 +324,28 @@ void X11HearTakeFocus(void (*heard)(unsigned long window, unsigned long time)) {
     filter->Heard = heard;
 }
 
-void X11TakeKeyboard(unsigned long window, unsigned long time) {
+void X11AskAttention(unsigned long window, bool ask) {
     Display* display = ToolkitDisplay();
     if (!display || !window) return;
-    XSetInputFocus(display, window, RevertToParent, time);
+    // The other hints (the input the toolkit keeps there) stay as they are.
+    XWMHints* had = XGetWMHints(display, window);
+    XWMHints hints{};
+    if (had) hints = *had;
+    const bool was = hints.flags & XUrgencyHint;
+    if (had) XFree(had);
+    if (was == ask) return;
+    hints.flags = ask ? (hints.flags | XUrgencyHint) : (hints.flags & ~XUrgencyHint);
+    XSetWMHints(display, window, &hints);
+    XFlush(display);
+}
+
+void X11TakeKeyboard(unsigned long window) {
+    Display* display = ToolkitDisplay();
+    if (!display || !window) return;
+    // Now, not as of the request's time: the keyboard may have gone back
+    // since, on the window's own request, which a request as of an earlier
+    // time would not undo.
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XFlush(display);
 }
 

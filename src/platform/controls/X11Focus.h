@@ -56,9 +56,14 @@ unsigned long X11ServerTime();
 // its window switch): `heard` is called with the window and that time, from
 // the toolkit's handling of the server's events.
 void X11HearTakeFocus(void (*heard)(unsigned long window, unsigned long time));
-// The program's window `window` takes the X server's keyboard, as of the
-// server time `time` (a WM_TAKE_FOCUS's).
-void X11TakeKeyboard(unsigned long window, unsigned long time);
+// The program's window `window` asks for the person's attention (`ask`) or
+// no longer does: the urgency hint of its WM_HINTS, which every window
+// manager and task bar shows (the toolkit asks by the window's state only,
+// which only some managers take, and none without a manager).
+void X11AskAttention(unsigned long window, bool ask);
+// The program's window `window` takes the X server's keyboard now (the
+// answer to a WM_TAKE_FOCUS).
+void X11TakeKeyboard(unsigned long window);
 // The virtual desktop the window manager shows (_NET_CURRENT_DESKTOP); -1
 // off X11 or when the manager names none.
 long X11CurrentDesktop();
