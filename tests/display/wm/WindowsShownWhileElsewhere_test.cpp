@@ -11,6 +11,9 @@
 // desktop (i3, fluxbox) or the keys follow the pointer over another program
 // (no window manager): it waits on the program's desktop, unanswered, and
 // Return answers it once the person is back.
+// And the manager's window switch (Alt+Tab) pressed 150 ms after such a box
+// shows (openbox, icewm: the switch goes to the newest window): the box takes
+// the keyboard.
 #include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
 #include "display/wm/Managers.h"
