@@ -274,12 +274,14 @@ unsigned long X11ServerTime() {
     }
     const Atom name = XInternAtom(own, "_KAL_SERVER_TIME", False);
     XChangeProperty(own, clock, name, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    // The change's own event is queued once the server answered the round
+    // trip after it (none when the window could not be made).
+    XSync(own, False);
     XEvent e;
-    // The change's own event: it comes, the server answers every change.
-    while (true) {
-        XWindowEvent(own, clock, PropertyChangeMask, &e);
-        if (e.xproperty.atom == name) return e.xproperty.time;
-    }
+    unsigned long time = 0;
+    while (XCheckWindowEvent(own, clock, PropertyChangeMask, &e))
+        if (e.xproperty.atom == name) time = e.xproperty.time;
+    return time;
 }
 
 namespace {
