@@ -35,6 +35,7 @@ struct TAside {
     long Desktop = -1;           // the virtual desktop shown then
     QElapsedTimer Exposed;       // since the window showed on the screen
     long Presses = -1;           // the server's presses counted then
+    unsigned long ShownAt = 0;   // the server's time as it was shown
     int KeysAgain = 0;
 };
 
@@ -192,6 +193,34 @@ void RemoveFilter() {
 }
 }  // namespace
 
+namespace {
+// Whether the server time `later` comes after `earlier` (the times wrap
+// round every 49 days).
+bool TimeAfter(unsigned long later, unsigned long earlier) {
+    return later != earlier && ((later - earlier) & 0xFFFFFFFFUL) < 0x80000000UL;
+}
+
+// The window manager asks the window `window` to take the keyboard itself
+// (WM_TAKE_FOCUS): it does so for a window shown aside, which tells it that
+// it takes no input while the manager's keyboard at map time may come. A
+// request that comes of input after the window showed (the time it names is
+// later: the keys of the manager's window switch, a task bar's entry, a
+// pager) or after a press of the person's is theirs: the window takes the
+// keyboard at once and is theirs from now on. One that names no later
+// time is the manager's own at map time: nothing happens.
+void TakeFocusAsked(unsigned long window, unsigned long time) {
+    for (TAside& a : Asides()) {
+        QWindow* win = a.Window;
+        if (!win || !win->handle() || win->winId() != window) continue;
+        const bool persons = (time != 0 && a.ShownAt != 0 && TimeAfter(time, a.ShownAt)) || PersonActedSince(a);
+        if (!persons) return;
+        Forget(win);
+        X11TakeKeyboard(window);
+        return;
+    }
+}
+}  // namespace
+
 void WatchShownAside(QWidget* w) {
     if (!OnX11() || !w) return;
     w->winId();
@@ -202,6 +231,8 @@ void WatchShownAside(QWidget* w) {
     a.Window = win;
     a.ReturnTo = X11FocusNow();
     a.Desktop = X11CurrentDesktop();
+    a.ShownAt = X11ServerTime();
+    X11HearTakeFocus(TakeFocusAsked);
     // A manager that honours the window's hints (WM_HINTS' input) gives it
     // no keyboard as it maps it. One shown on a desktop not shown (its
     // owner's) gets none then, and takes it when the person comes back

@@ -7,7 +7,10 @@
 // they tell the window manager they take none (WM_HINTS' input) until a
 // moment after they showed, which fluxbox, deaf to a user time of 0, hears.
 // A window manager may give a new window the keyboard as it maps it all the
-// same. On X11 such a window keeps no key
+// same. A manager that asks such a window to take the keyboard itself
+// (WM_TAKE_FOCUS) for input after the window showed (its window switch, a
+// task bar's entry) is the person's choice: the window takes it at once.
+// On X11 such a window keeps no key
 // that comes to it before the person's own act: a press anywhere on the
 // server (a click on it, on its owner, on a task bar's entry), another
 // virtual desktop shown (the desktop key), or the keyboard coming to it a

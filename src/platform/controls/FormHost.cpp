@@ -628,8 +628,9 @@ void TFormHost::Show(bool activate) {
     // nothing, and asks for attention instead; a modal one is no modal
     // window to the toolkit then (which would ask for the keyboard), the
     // program keeps the input itself. The program's first window while the
-    // keys go to another program asks for nothing either, and leaves the
-    // rest to the window manager.
+    // keys go to another program shows aside when the person went on
+    // elsewhere since the program started, and takes the keyboard when they
+    // waited (HowAWindowShows).
     const TShowing how = popup ? TShowing::WithTheKeyboard : HowAWindowShows();
     const bool aside = how == TShowing::Aside;
     // On Wayland a compositor gives a window the keyboard as it maps it
@@ -646,11 +647,14 @@ void TFormHost::Show(bool activate) {
             return;
         }
     }
+    // The first window left to the window manager shows as any program's
+    // window does: it asks for nothing, and takes what the manager gives.
+    const bool leftToTheManager = how == TShowing::LeftToTheManager;
     if (how != TShowing::WithTheKeyboard) activate = false;
     // A modal form keeps the input from the other windows while it shows.
     w->setWindowModality(f->IsModal() && !aside ? Qt::ApplicationModal : Qt::NonModal);
     if (aside && f->IsModal()) NoteModalAside(w);
-    ShowWithoutActivating(w, !activate || x11Popup);
+    ShowWithoutActivating(w, (!activate && !leftToTheManager) || x11Popup);
     w->setWindowTitle(f->Caption());
     FImpl->PopupParent = OnWayland() && popup ? owner : nullptr;
     // On Wayland the window's keeper holds the form's own size from its
@@ -692,9 +696,9 @@ void TFormHost::Show(bool activate) {
     // The window a launcher started the program for names its startup
     // identification (the first one shown).
     if (OnX11() && !x11Popup) X11NameStartupOn(w->winId());
-    // Shown asking for nothing, it keeps no key a window manager hands it
-    // before the person comes to it.
-    if (how != TShowing::WithTheKeyboard) WatchShownAside(w);
+    // Shown aside, it keeps no key a window manager hands it before the
+    // person comes to it.
+    if (aside) WatchShownAside(w);
     w->show();
     if (aside) ShownAside(w);
     // Over every window the manager stacks, the one it belongs to included.

@@ -1825,6 +1825,8 @@ void InitializeToolkit(int& argc, char** argv)
     // Never destroyed: tearing it down among the static destructors would
     // close toolkit windows after the toolkit's own thread storage is gone.
     new QApplication(argc, argv);
+    // From now on the person's input counts for the first window.
+    ProgramStarts();
     // The faces the forms name, before the first form measures a text.
     RegisterProgramFonts();
 }

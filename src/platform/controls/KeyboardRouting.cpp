@@ -74,6 +74,20 @@ void BringModalAsideForward() {
     AskActivation(w);
     if (OnWayland()) WaylandSeat::AskActivation(w->windowHandle());
 }
+// The windows shown aside that ask for attention by their urgency hint on
+// X11, until the keyboard comes to them.
+std::vector<QPointer<QWindow>>& WindowsAskingAttention() {
+    static std::vector<QPointer<QWindow>> asking;
+    return asking;
+}
+void AttentionGiven(QWindow* now) {
+    auto& asking = WindowsAskingAttention();
+    std::erase_if(asking, [now](const QPointer<QWindow>& w) {
+        if (w && w != now && w->isVisible()) return false;
+        if (w && w->handle()) X11AskAttention(w->winId(), false);
+        return true;
+    });
+}
 }  // namespace
 
 void WatchKeyboard() {
@@ -91,6 +105,8 @@ void WatchKeyboard() {
         // A window shown aside the window manager gave the keyboard as it
         // mapped it: the keyboard went back, nothing changes.
         if (KeyboardGivenBack(now)) return;
+        // A window that asked for attention has the person's.
+        if (now) AttentionGiven(now);
         // The keyboard left for no window of the program: another program
         // took it while the window that had it still shows. A window that
         // closed takes the keyboard with it, and the window system may pass
@@ -100,6 +116,9 @@ void WatchKeyboard() {
         // The window system moved the keyboard after the last press: the
         // keys follow it from now on.
         if (now) gChosenByPress = nullptr;
+        // The person is at the program: the record of their input since it
+        // started has served (HowAWindowShows).
+        if (now) X11StartInputEnds();
         // The person came back to the program while a modal window shown
         // aside stands: it takes the keyboard.
         if (QWidget* aside = ModalAside(); now && aside && !KeptOver(now, aside->windowHandle()))
@@ -518,14 +537,36 @@ namespace {
 std::vector<QWindow*> WindowsToComeBackTo();
 }  // namespace
 
+namespace {
+// The person's input is counted from the program's start until a window of
+// the program has the keyboard, and for this long at most: its first window
+// shows well before (a start slower than this counts as one with no
+// record).
+constexpr int kStartRecordMs = 60000;
+}  // namespace
+
+void ProgramStarts() {
+    if (!OnX11()) return;
+    X11StartInputBegins();
+    QTimer::singleShot(kStartRecordMs, qApp, [] { X11StartInputEnds(); });
+}
+
 TShowing HowAWindowShows() {
     if (gPersonsActs > 0 || !KeyboardWithAnotherProgram()) return TShowing::WithTheKeyboard;
-    // Nothing of the program shows yet: the person started it. Its first
+    // Nothing of the program shows yet: the person started it, and its first
     // window takes the keyboard, unless the keys go to another program's
-    // window now (started from a terminal the person goes on typing in):
-    // then the window manager decides, the program asks for nothing.
-    if (WindowsToComeBackTo().empty())
-        return OnX11() && X11KeysWindow() != 0 ? TShowing::LeftToTheManager : TShowing::WithTheKeyboard;
+    // window now (started from a terminal) and the person typed or clicked
+    // anywhere since the program started (the terminal they went on
+    // working in): then it shows aside. Where the server keeps no record of
+    // that (no input extension), the window shows as any program's does,
+    // asking nothing, and the window manager decides by its own rules; with
+    // no window manager, none would give it the keyboard: it takes it.
+    if (WindowsToComeBackTo().empty()) {
+        if (!OnX11() || X11KeysWindow() == 0) return TShowing::WithTheKeyboard;
+        const long since = X11StartInputSoFar();
+        if (since < 0) return X11WindowManagerRuns() ? TShowing::LeftToTheManager : TShowing::WithTheKeyboard;
+        return since == 0 ? TShowing::WithTheKeyboard : TShowing::Aside;
+    }
     return TShowing::Aside;
 }
 
@@ -669,6 +710,12 @@ void ShowWithoutActivating(QWidget* w, bool without) {
 
 void ShownAside(QWidget* w) {
     QApplication::alert(w);
+    if (OnX11()) {
+        X11AskAttention(w->winId(), true);
+        auto& asking = WindowsAskingAttention();
+        std::erase_if(asking, [w](const QPointer<QWindow>& a) { return !a || a == w->windowHandle(); });
+        asking.push_back(w->windowHandle());
+    }
     // Below the window that has the keyboard, under the window manager's
     // stacking rules (a dialog stays over its owner).
     w->lower();

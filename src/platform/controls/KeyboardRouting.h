@@ -47,8 +47,11 @@
 // - A window the person asked for takes the keyboard: one shown while the
 //   person's key or click is handled, and the program's first window (the
 //   person started it; it names a launcher's startup identification), unless
-//   the keys go to another program's window as it starts (the window manager
-//   decides then).
+//   the keys go to another program's window and the person typed or clicked
+//   anywhere since the program started (on X11, counted by the server's raw
+//   input events from the toolkit's connection on): the person went on
+//   elsewhere, and the window shows aside (below). The window manager's own
+//   focus-stealing rule still holds: the program asks it for the keyboard.
 // - The program never takes the keyboard from another program, nor while
 //   the person is elsewhere. A window it shows by itself while the keyboard is with
 //   another program, or (on X11) with no window of the program on the
@@ -144,14 +147,23 @@ public:
 private:
     int FSaved;
 };
+// The program starts (the toolkit connected): on X11 the person's presses
+// and keys anywhere on the server are counted from now until a window of the
+// program has the keyboard (a minute at most), for its first window.
+void ProgramStarts();
 // How a window the program is about to show comes to the person:
 // - WithTheKeyboard: the person asked for it (their key or click is being
-//   handled), or is at the program, or started it (the program's first
-//   window, nothing of it shown yet, the keys going to no other program);
+//   handled), or is at the program, or started it and waited (the program's
+//   first window, nothing of it shown yet, the keys going to no other
+//   program, or to another program's window, a terminal it was started
+//   from, where the person has neither typed nor clicked since it started);
 // - LeftToTheManager: the program's first window while the keys go to
-//   another program's window (started from a terminal the person goes on
-//   typing in): it asks for nothing, the window manager decides;
-// - Aside: shown by the program itself while the person is elsewhere.
+//   another program's window, on an X server that keeps no record of the
+//   person's input (no input extension): it shows as any program's window,
+//   asking nothing, and the window manager decides;
+// - Aside: shown by the program itself while the person is elsewhere, and
+//   the first window when the person typed or clicked since the program
+//   started while the keys go to another program's window.
 enum class TShowing { WithTheKeyboard, LeftToTheManager, Aside };
 TShowing HowAWindowShows();
 // Runs the toolkit's box `box` modally until it is answered, shown aside

@@ -2,16 +2,20 @@
 // headers' names (Screen, Window, Cursor, ...) clash with the platform's own.
 #include "platform/windowsystem/X11Server.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -148,6 +152,11 @@ struct TPressCounter {
     long Count = 0;
     bool Tried = false;
     bool Hearing = false;
+    // The keys too, since the program started (X11StartInputBegins): the
+    // presses and keys counted when it began, and the keys since.
+    bool HearingStart = false;
+    long Keys = 0;
+    long StartBase = 0;
 
     bool Open(Display* toolkit) {
         Tried = true;
@@ -169,11 +178,14 @@ struct TPressCounter {
     // keeps none for the connection: what it kept would wait unread, every
     // click and notch anywhere on the desktop, for as long as the program
     // runs.
-    void Hear(bool hear) {
-        if (hear == Hearing) return;
-        Hearing = hear;
+    void Hear(bool hear) { Select(hear, HearingStart); }
+    void Select(bool presses, bool start) {
+        if (presses == Hearing && start == HearingStart) return;
+        Hearing = presses;
+        HearingStart = start;
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-        if (hear) XISetMask(bits, XI_RawButtonPress);
+        if (presses || start) XISetMask(bits, XI_RawButtonPress);
+        if (start) XISetMask(bits, XI_RawKeyPress);
         XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
         XISelectEvents(Own, DefaultRootWindow(Own), &mask, 1);
         // What came before it stopped is counted and read off the connection.
@@ -192,6 +204,10 @@ struct TPressCounter {
                 const auto* raw = static_cast<const XIRawEvent*>(e.xcookie.data);
                 // The wheel's notches come as presses of buttons 4 to 7.
                 if (raw->detail >= 1 && raw->detail <= 3) ++Count;
+            } else if (e.xcookie.evtype == XI_RawKeyPress) {
+                // A key held repeats: the server's repeats are the one key.
+                const auto* raw = static_cast<const XIRawEvent*>(e.xcookie.data);
+                if (!(raw->flags & XIKeyRepeat)) ++Keys;
             }
             XFreeEventData(Own, &e.xcookie);
         }
@@ -218,6 +234,121 @@ long X11PressesSoFar() {
 
 void X11PressesNoLongerCounted() {
     if (Counter().Own) Counter().Hear(false);
+}
+
+void X11StartInputBegins() {
+    TPressCounter& counter = Counter();
+    Display* display = ToolkitDisplay();
+    if (!display || counter.HearingStart) return;
+    if (!counter.Own && (counter.Tried || !counter.Open(display))) return;
+    counter.Drain();
+    counter.StartBase = counter.Count + counter.Keys;
+    counter.Select(counter.Hearing, true);
+}
+
+long X11StartInputSoFar() {
+    TPressCounter& counter = Counter();
+    if (!ToolkitDisplay() || !counter.Own || !counter.HearingStart) return -1;
+    counter.Drain();
+    return counter.Count + counter.Keys - counter.StartBase;
+}
+
+void X11StartInputEnds() {
+    TPressCounter& counter = Counter();
+    if (counter.Own && counter.HearingStart) counter.Select(counter.Hearing, false);
+}
+
+unsigned long X11ServerTime() {
+    Display* display = ToolkitDisplay();
+    if (!display) return 0;
+    // A window of a connection of its own, whose property changes tell the
+    // time: the toolkit's connection's events are the toolkit's to read.
+    static Display* own = XOpenDisplay(DisplayString(display));
+    static Window clock = None;
+    if (!own) return 0;
+    if (clock == None) {
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = PropertyChangeMask;
+        clock = XCreateWindow(own, DefaultRootWindow(own), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                              CopyFromParent, CWEventMask, &attributes);
+    }
+    const Atom name = XInternAtom(own, "_KAL_SERVER_TIME", False);
+    XChangeProperty(own, clock, name, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    // The change's own event is queued once the server answered the round
+    // trip after it (none when the window could not be made).
+    XSync(own, False);
+    XEvent e;
+    unsigned long time = 0;
+    while (XCheckWindowEvent(own, clock, PropertyChangeMask, &e))
+        if (e.xproperty.atom == name) time = e.xproperty.time;
+    return time;
+}
+
+namespace {
+// Hears WM_TAKE_FOCUS among the toolkit's events (it leaves it to the
+// window manager to move the keyboard, which a window that takes no input
+// asks the program to do itself).
+class TTakeFocusFilter : public QAbstractNativeEventFilter {
+public:
+    void (*Heard)(unsigned long, unsigned long) = nullptr;
+    xcb_atom_t Protocols = XCB_NONE, TakeFocus = XCB_NONE;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (!Heard || type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+        const auto* m = static_cast<const xcb_client_message_event_t*>(message);
+        if (m->format == 32 && m->type == Protocols && m->data.data32[0] == TakeFocus)
+            Heard(m->window, m->data.data32[1]);
+        return false;
+    }
+};
+
+xcb_atom_t AtomNamed(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_NONE);
+    free(reply);
+    return atom;
+}
+}  // namespace
+
+void X11HearTakeFocus(void (*heard)(unsigned long window, unsigned long time)) {
+    static TTakeFocusFilter* filter = nullptr;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return;
+    if (!filter) {
+        filter = new TTakeFocusFilter;
+        filter->Protocols = AtomNamed(x11->connection(), "WM_PROTOCOLS");
+        filter->TakeFocus = AtomNamed(x11->connection(), "WM_TAKE_FOCUS");
+        app->installNativeEventFilter(filter);
+    }
+    filter->Heard = heard;
+}
+
+void X11AskAttention(unsigned long window, bool ask) {
+    Display* display = ToolkitDisplay();
+    if (!display || !window) return;
+    // The other hints (the input the toolkit keeps there) stay as they are.
+    XWMHints* had = XGetWMHints(display, window);
+    XWMHints hints{};
+    if (had) hints = *had;
+    const bool was = hints.flags & XUrgencyHint;
+    if (had) XFree(had);
+    if (was == ask) return;
+    hints.flags = ask ? (hints.flags | XUrgencyHint) : (hints.flags & ~XUrgencyHint);
+    XSetWMHints(display, window, &hints);
+    XFlush(display);
+}
+
+void X11TakeKeyboard(unsigned long window) {
+    Display* display = ToolkitDisplay();
+    if (!display || !window) return;
+    // Now, not as of the request's time: the keyboard may have gone back
+    // since, on the window's own request, which a request as of an earlier
+    // time would not undo.
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XFlush(display);
 }
 
 long X11CurrentDesktop() {

@@ -41,6 +41,35 @@ long X11PressesSoFar();
 // Counting pauses until the next X11PressesSoFar: the server keeps nothing
 // of the presses meanwhile for the program.
 void X11PressesNoLongerCounted();
+// The person's input since the program started: the presses of the
+// pointer's first three buttons and the keys pressed anywhere on the X
+// server (any program's window, the desktop, the window manager's own keys)
+// are counted from X11StartInputBegins (called as the toolkit connects)
+// until X11StartInputEnds, through the input extension's raw events on a
+// connection of the program's own.
+void X11StartInputBegins();
+// How many such presses and keys the server had since counting began; -1
+// off X11, where the server has no input extension to tell it, or when
+// counting never began or has ended.
+long X11StartInputSoFar();
+void X11StartInputEnds();
+// The X server's time now (the time of a property change on a window of a
+// connection of the program's own); 0 off X11.
+unsigned long X11ServerTime();
+// The window manager asks a window of the program to take the keyboard
+// itself (WM_TAKE_FOCUS, as it does for a window whose WM_HINTS say it takes
+// no input), naming the server time of the input that led it there (a key of
+// its window switch): `heard` is called with the window and that time, from
+// the toolkit's handling of the server's events.
+void X11HearTakeFocus(void (*heard)(unsigned long window, unsigned long time));
+// The program's window `window` asks for the person's attention (`ask`) or
+// no longer does: the urgency hint of its WM_HINTS, which every window
+// manager and task bar shows (the toolkit asks by the window's state only,
+// which only some managers take, and none without a manager).
+void X11AskAttention(unsigned long window, bool ask);
+// The program's window `window` takes the X server's keyboard now (the
+// answer to a WM_TAKE_FOCUS).
+void X11TakeKeyboard(unsigned long window);
 // The virtual desktop the window manager shows (_NET_CURRENT_DESKTOP); -1
 // off X11 or when the manager names none.
 long X11CurrentDesktop();

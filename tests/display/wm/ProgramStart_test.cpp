@@ -6,8 +6,11 @@
 // server's keyboard open a step (a window of the program's own) by keys
 // alone. Started by a launcher that hands over its startup identification
 // (DESKTOP_STARTUP_ID), the window names it to the manager and takes the
-// keyboard the same way. Started while the person types in another program
-// (xev has the keyboard), it takes none of the keys typed there.
+// keyboard the same way. Started from a terminal (xev has the keyboard) and
+// the person then waits, with and without a startup identification, the
+// main window takes the keyboard. Started while the person goes on typing in
+// that terminal, it takes none of the keys typed there and asks for
+// attention instead.
 #include "display/DisplayKit.h"
 #include "display/wm/Managers.h"
 #include "display/wm/XWindows.h"
@@ -141,6 +144,38 @@ protected:
         return shown.first();
     }
 
+    // A terminal the person works in (xev, which prints the keys it gets)
+    // shows and has the keyboard.
+    WId StartTerminal(TStartedProcess& xev)
+    {
+        xev.Process.start(QStringLiteral("xev"), {QStringLiteral("-geometry"), QStringLiteral("400x300+860+700"),
+                                                  QStringLiteral("-name"), QStringLiteral("kal-typing-here"),
+                                                  QStringLiteral("-event"), QStringLiteral("keyboard")});
+        if (!xev.Process.waitForStarted(5000)) {
+            ADD_FAILURE() << "xev did not start";
+            return 0;
+        }
+        WId other = 0;
+        if (!PumpUntil([&] {
+                const QString ids = RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                                       QStringLiteral("kal-typing-here")});
+                other = WId(ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toULongLong());
+                return other != 0 && Viewable(other);
+            }, 10000)) {
+            ADD_FAILURE() << "xev did not show";
+            return 0;
+        }
+        Xdotool({GetParam().Manager.Program ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"),
+                 QString::number(other)});
+        if (!PumpUntil([&] { return XWindows::HoldsFocus(other); })) {
+            ADD_FAILURE() << "xev did not get the keyboard";
+            return 0;
+        }
+        PumpFor(300);
+        xev.Process.readAllStandardOutput();
+        return other;
+    }
+
     // Tab and Space typed through the server's keyboard open a window of
     // the program's own (a step's dialog, or the box of a step that needs
     // a project): whether one opened, and how many windows show then.
@@ -196,35 +231,65 @@ TEST_P(ProgramStart, TheMainWindowTakesTheKeyboardAndKeysOpenAStep)
     }
 }
 
-// Started while the person types in another program (xev, which has the
-// keyboard): the keys typed there stay there, and the program's window asks
-// for nothing.
+// Started from a terminal (xev, which has the keyboard), by a command typed
+// there or by a launcher that hands over its startup identification, and the
+// person then waits: the main window takes the keyboard, as every program
+// the person starts does.
+TEST_P(ProgramStart, StartedFromATerminalThePersonWaitingTakesTheKeyboard)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    TStartedProcess xev;
+    const WId other = StartTerminal(xev);
+    ASSERT_NE(other, 0u);
+    struct Launch {
+        const char* Name;
+        bool StartupId;
+    };
+    for (const Launch launch : {Launch{"started from the terminal", false}, Launch{"started by a launcher", true}}) {
+        SCOPED_TRACE(launch.Name);
+        Xdotool({GetParam().Manager.Program ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"),
+                 QString::number(other)});
+        ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(other); })) << "xev did not get the keyboard";
+        // The command typed and Return pressed in the terminal: the program
+        // starts the moment the Return goes down.
+        Xdotool({QStringLiteral("key"), QStringLiteral("k"), QStringLiteral("a"), QStringLiteral("l"), QStringLiteral("Return")});
+        QProcessEnvironment env = ProgramEnvironment(home.path());
+        if (launch.StartupId)
+            env.insert(QStringLiteral("DESKTOP_STARTUP_ID"),
+                       QStringLiteral("kaltest-launcher-%1_TIME%2").arg(QCoreApplication::applicationPid()).arg(XWindows::ServerTime()));
+        TStartedProgram program;
+        const WId main = StartProgram(program, env);
+        ASSERT_NE(main, 0u);
+        const bool hadKeyboard = PumpUntil([&] { return XWindows::HoldsFocus(main); }, 5000);
+        EXPECT_TRUE(hadKeyboard) << "the main window did not get the keyboard within 5 s (focus on "
+                                 << RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(XWindows::FocusHolder()),
+                                                                     QStringLiteral("WM_NAME")})
+                                        .simplified().toStdString()
+                                 << ")";
+        if (hadKeyboard) {
+            int shown = 0;
+            EXPECT_TRUE(KeysOpenAStep(program, shown)) << "Tab and Space opened nothing (" << shown << " windows)";
+        }
+    }
+}
+
+// Started while the person goes on typing in another program (xev, which
+// has the keyboard): the keys typed there stay there, and the program's
+// window asks for nothing but attention.
 TEST_P(ProgramStart, StartedWhileThePersonTypesElsewhereTakesNoKey)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     TStartedProcess xev;
-    xev.Process.start(QStringLiteral("xev"), {QStringLiteral("-geometry"), QStringLiteral("400x300+860+700"),
-                                              QStringLiteral("-name"), QStringLiteral("kal-typing-here"),
-                                              QStringLiteral("-event"), QStringLiteral("keyboard")});
-    ASSERT_TRUE(xev.Process.waitForStarted(5000));
-    WId other = 0;
-    ASSERT_TRUE(PumpUntil([&] {
-        const QString ids = RunTool(QStringLiteral("xdotool"),
-                                    {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("kal-typing-here")});
-        other = WId(ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toULongLong());
-        return other != 0 && Viewable(other);
-    }, 10000)) << "xev did not show";
-    Xdotool({GetParam().Manager.Program ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"),
-             QString::number(other)});
-    ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(other); })) << "xev did not get the keyboard";
-    PumpFor(300);
-    xev.Process.readAllStandardOutput();
+    const WId other = StartTerminal(xev);
+    ASSERT_NE(other, 0u);
 
-    // The person types on while the program starts and shows its window.
-    const QString text = QStringLiteral("typedwhiletheprogramstarts").repeated(4);
+    // The person types on while the program starts and shows its window:
+    // 420 keys, one each 40 ms.
+    const QString text = QStringLiteral("typedwhiletheprogramstarts").repeated(17).left(420);
     TStartedProcess typer;
-    typer.Process.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    typer.Process.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
     ASSERT_TRUE(typer.Process.waitForStarted(5000));
     TStartedProgram program;
     const WId main = StartProgram(program, ProgramEnvironment(home.path()));
@@ -242,6 +307,15 @@ TEST_P(ProgramStart, StartedWhileThePersonTypesElsewhereTakesNoKey)
         EXPECT_EQ(got.toStdString(), text.toStdString()) << "keys typed in the other program went elsewhere";
     EXPECT_FALSE(XWindows::HoldsFocus(main) && qstrcmp(GetParam().Manager.Name, "i3") != 0)
         << "the program's window took the keyboard";
+    // It asks for attention the desktop's way (the urgency hint, or the
+    // state that demands it).
+    if (!XWindows::HoldsFocus(main)) {
+        const QString hints = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(main), QStringLiteral("WM_HINTS"),
+                                                               QStringLiteral("_NET_WM_STATE")});
+        EXPECT_TRUE(hints.contains(QStringLiteral("urgen"), Qt::CaseInsensitive) ||
+                    hints.contains(QStringLiteral("DEMANDS_ATTENTION")))
+            << "the window asks for no attention: " << hints.simplified().toStdString();
+    }
 }
 
 namespace {

@@ -11,6 +11,9 @@
 // desktop (i3, fluxbox) or the keys follow the pointer over another program
 // (no window manager): it waits on the program's desktop, unanswered, and
 // Return answers it once the person is back.
+// And the manager's window switch (Alt+Tab) pressed 150 ms after such a box
+// shows (openbox, icewm: the switch goes to the newest window): the box takes
+// the keyboard.
 #include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
 #include "display/wm/Managers.h"
@@ -504,4 +507,89 @@ TEST_P(ABoxWhileThePersonIsElsewhere, TakesNoKeyTypedThereAndReturnAnswersItOnce
 INSTANTIATE_TEST_SUITE_P(Managers, ABoxWhileThePersonIsElsewhere,
                          ::testing::Values(ManagerNamed("i3"), ManagerNamed("openbox"), ManagerNamed("fluxbox"),
                                            ManagerNamed("none")),
+                         ManagerCaseName);
+
+namespace {
+class TheWindowSwitch : public TUnderEachManager {};
+}  // namespace
+
+// The person types in another program (xev); the program shows a box by
+// itself as the typing ends, and 150 ms after the box shows the person
+// presses the manager's window switch (Alt+Tab), which goes to the newest
+// window: the box takes the keyboard, and Escape typed there answers it.
+// Three rounds, the other program given the keyboard again before each.
+TEST_P(TheWindowSwitch, ReachesABoxShownAsideAtOnce)
+{
+    TTypingForm main = MakeTypingForm(QStringLiteral("The window switch: main"), Rect(40, 80, 440, 380));
+    TCustomForm* savedMain = Application()->MainForm();
+    Application()->SetMainForm(main.Form.get());
+    main.Form->Show();
+    ASSERT_TRUE(ScreenReadBack::Shown(main.Form.get()));
+    TOtherProgram other;
+    ASSERT_TRUE(other.Start(QRect(620, 150, 600, 500))) << "xev did not show";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        PumpFor(int(KalTest::UnderLoad(500)));
+        Xdotool({QStringLiteral("windowactivate"), QString::number(other.Id)});
+        ASSERT_TRUE(PumpUntil([&] { return other.HasKeyboard(); })) << "xev did not get the keyboard";
+        ASSERT_TRUE(other.GetsKeys()) << "a key typed did not reach xev";
+        TStartedProcess typer;
+        typer.Process.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                                                        QStringLiteral("typedintheotherprogram")});
+        ASSERT_TRUE(typer.Process.waitForStarted(5000));
+        ASSERT_TRUE(PumpUntil([&] { return typer.Process.state() == QProcess::NotRunning; }, 30000));
+        // The box shows; 150 ms after the server shows it, Alt+Tab.
+        bool switched = false, tookKeyboard = false, answered = false;
+        qint64 switchedAfter = -1;
+        QElapsedTimer sinceShown, clock;
+        clock.start();
+        QTimer driver;
+        driver.setInterval(10);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QMessageBox* box = ShownMessageBox();
+            if (clock.elapsed() > 30000) {
+                if (box)
+                    box->reject();
+                driver.stop();
+                return;
+            }
+            if (!box)
+                return;
+            if (!sinceShown.isValid()) {
+                if (XWindows::StateOf(box->winId()).Viewable)
+                    sinceShown.start();
+                return;
+            }
+            if (!switched) {
+                if (sinceShown.elapsed() < 150)
+                    return;
+                switchedAfter = sinceShown.elapsed();
+                Xdotool({QStringLiteral("key"), QStringLiteral("alt+Tab")});
+                switched = true;
+                return;
+            }
+            if (!XWindows::HoldsFocus(box->winId()) && sinceShown.elapsed() < KalTest::UnderLoad(5000))
+                return;
+            tookKeyboard = XWindows::HoldsFocus(box->winId());
+            if (tookKeyboard) {
+                Xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+                answered = PumpUntil([&] { return ShownMessageBox() != box; }, 5000);
+            }
+            if (ShownMessageBox() == box)
+                box->reject();
+            driver.stop();
+        });
+        driver.start();
+        MessageDlg(QStringLiteral("The scan ended: the address did not answer."), mtError, MsgDlgButtons({mbOK}));
+        driver.stop();
+        EXPECT_TRUE(switched) << "the box never showed on the server";
+        EXPECT_TRUE(tookKeyboard) << "Alt+Tab " << switchedAfter << " ms after the box showed left the keyboard on "
+                                  << (other.HasKeyboard() ? "the other program" : "another window");
+        EXPECT_TRUE(!tookKeyboard || answered) << "Escape typed in the box did not answer it";
+    }
+    main.Form->Hide();
+    Application()->SetMainForm(savedMain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, TheWindowSwitch, ::testing::Values(ManagerNamed("openbox"), ManagerNamed("icewm")),
                          ManagerCaseName);
