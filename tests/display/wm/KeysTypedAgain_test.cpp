@@ -1,0 +1,195 @@
+// Under a window manager that gives every new top-level window the keyboard
+// as soon as it is viewable, whatever the window asks (a stand-in manager of
+// the tests': none of the managers the tests run does so by itself), the
+// program shows boxes by itself while the person types in a terminal-like
+// client of another process. Each box hands the keyboard back, and the keys
+// that reached it meanwhile are typed again in the terminal: the terminal's
+// text is byte for byte what was typed, in the US layout (Shift, Caps Lock),
+// the German one (AltGr, dead keys) and with a compose key.
+#include "display/LoopKit.h"
+#include "display/wm/Managers.h"
+#include "display/wm/XWindows.h"
+
+#include "platform/controls/Dialogs.h"
+#include "platform/controls/FormHost.h"
+#include "support/MachineLoad.h"
+#include "support/ToolkitApp.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Managers;
+using DisplayKit::PumpFor;
+using DisplayKit::PumpUntil;
+using DisplayKit::ShownMessageBox;
+
+namespace {
+
+// A keyboard layout the person types in, the keys they press (as xdotool
+// names them, a chord joined by '+'), and the text those keys make.
+struct TLayoutCase {
+    const char* Name;
+    QStringList Setxkbmap;
+    QStringList Keys;
+    QString Text;
+};
+
+void PrintTo(const TLayoutCase& c, std::ostream* os) { *os << c.Name; }
+
+const TLayoutCase kLayouts[] = {
+    // Digits and punctuation, some with Shift, small and capital letters,
+    // capitals by Caps Lock.
+    {"us",
+     {"-layout", "us", "-option", ""},
+     {"1", "2", "comma", "period", "shift+1", "minus", "shift+slash", "a", "b", "c", "shift+a", "shift+b", "shift+c",
+      "Caps_Lock", "x", "y", "Caps_Lock", "z", "space"},
+     QStringLiteral("12,.!-?abcABCXYz ")},
+    // The third level by AltGr, dead keys, Shift.
+    {"de",
+     {"-layout", "de", "-option", ""},
+     {"ISO_Level3_Shift+q", "a", "ISO_Level3_Shift+e", "shift+2", "dead_acute", "e", "shift+7", "dead_circumflex",
+      "o", "ISO_Level3_Shift+8", "b", "shift+ssharp", "space"},
+     QStringLiteral("@a€\"é/ô[b? ")},
+    // Compose sequences on the right Alt key between plain keys.
+    {"compose",
+     {"-layout", "us", "-option", "", "-option", "compose:ralt"},
+     {"Multi_key", "shift+a", "shift+e", "x", "Multi_key", "o", "slash", "shift+y", "Multi_key", "apostrophe", "e",
+      "Multi_key", "s", "s", "space"},
+     QStringLiteral("ÆxøYéß ")},
+};
+
+// The terminal the person types in: a client of its own that writes the
+// text its keys make, as it gets it.
+struct TTerminal {
+    TStartedProcess Process;
+    unsigned long Id = 0;
+    QByteArray Text;
+
+    bool Start()
+    {
+        Process.Process.start(QStringLiteral(KAL_X_STANDINS),
+                              {QStringLiteral("terminal"), QStringLiteral("300"), QStringLiteral("200"),
+                               QStringLiteral("600"), QStringLiteral("400")});
+        if (!Process.Process.waitForStarted(int(KalTest::UnderLoad(5000))))
+            return false;
+        return PumpUntil([&] {
+            const QString err = QString::fromLocal8Bit(Process.Process.readAllStandardError());
+            if (err.startsWith(QLatin1String("window ")))
+                Id = err.mid(7).trimmed().toULong();
+            return Id != 0 && Viewable(Id);
+        }, int(KalTest::UnderLoad(10000)));
+    }
+    QByteArray Read()
+    {
+        Text += Process.Process.readAllStandardOutput();
+        return Text;
+    }
+};
+
+// The stand-in manager, and the windows it gave the keyboard.
+struct TStandIn {
+    TStartedProcess Process;
+    QString Out;
+    bool Start()
+    {
+        Process.Process.start(QStringLiteral(KAL_X_STANDINS), {QStringLiteral("manager")});
+        if (!Process.Process.waitForStarted(int(KalTest::UnderLoad(5000))))
+            return false;
+        return PumpUntil([] {
+            return RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains(QLatin1String("window id"));
+        }, int(KalTest::UnderLoad(10000)));
+    }
+    bool Focused(unsigned long window)
+    {
+        Out += QString::fromLocal8Bit(Process.Process.readAllStandardOutput());
+        return Out.contains(QStringLiteral("focus %1\n").arg(window));
+    }
+};
+
+class KeysTypedAgain : public ::testing::TestWithParam<TLayoutCase> {
+protected:
+    void SetUp() override
+    {
+        KalTest::EnsureToolkitApp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs a real X server";
+        ASSERT_TRUE(UseManager(ManagerNamed("none")).isEmpty());
+        SetFormHostsEnabled(true);
+        StandIn = std::make_unique<TStandIn>();
+        ASSERT_TRUE(StandIn->Start()) << "the stand-in manager did not start";
+    }
+    void TearDown() override
+    {
+        SetFocusedWindowQuietly(nullptr);
+        RunTool(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-option"),
+                                              QString()});
+        XWindows::UnlockKeyboard();
+        // Gone, it leaves the root naming its window: cleared for the next
+        // cases.
+        StandIn.reset();
+        RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"),
+                                          QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    }
+    std::unique_ptr<TStandIn> StandIn;
+};
+
+}  // namespace
+
+// The person types the layout's keys four times over, a key every 25 ms,
+// while the program shows a box by itself every half second or so; each box
+// shows for 300 ms and is closed by the program.
+TEST_P(KeysTypedAgain, TheTerminalGetsTheTextAsTyped)
+{
+    const TLayoutCase& c = GetParam();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), c.Setxkbmap), 0) << "the layout could not be set";
+    TTerminal terminal;
+    ASSERT_TRUE(terminal.Start()) << "the terminal did not show";
+    ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(terminal.Id); })) << "the terminal has no keyboard";
+    // A key reaches it (the layout in place).
+    Xdotool({QStringLiteral("key"), QStringLiteral("space")});
+    ASSERT_TRUE(PumpUntil([&] { return terminal.Read() == " "; }, int(KalTest::UnderLoad(5000))))
+        << "a key typed did not reach the terminal: " << terminal.Read().toStdString();
+    terminal.Text.clear();
+
+    constexpr int kRounds = 4;
+    QStringList keys;
+    QString text;
+    for (int i = 0; i < kRounds; ++i) {
+        keys << c.Keys;
+        text += c.Text;
+    }
+    TStartedProcess person;
+    person.Process.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
+                                                                QStringLiteral("25")} + keys);
+    ASSERT_TRUE(person.Process.waitForStarted(int(KalTest::UnderLoad(5000))));
+    int boxes = 0, given = 0;
+    PumpFor(150);
+    while (person.Process.state() != QProcess::NotRunning && boxes < 40) {
+        QTimer::singleShot(300, [&] {
+            if (QMessageBox* box = ShownMessageBox()) {
+                given += StandIn->Focused(box->winId()) ? 1 : 0;
+                box->reject();
+            }
+        });
+        MessageDlg(QStringLiteral("The scan ended."), mtInformation, MsgDlgButtons({mbOK}));
+        ++boxes;
+        PumpFor(200);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return person.Process.state() == QProcess::NotRunning; },
+                          int(KalTest::UnderLoad(30000))));
+    const QByteArray expected = text.toUtf8();
+    PumpUntil([&] { return terminal.Read().size() >= expected.size(); }, int(KalTest::UnderLoad(5000)));
+    PumpFor(300);
+    EXPECT_GT(given, 0) << "the manager gave none of the " << boxes << " boxes the keyboard";
+    EXPECT_EQ(terminal.Read().toStdString(), expected.toStdString())
+        << "the terminal's text is not as typed (" << boxes << " boxes shown, " << given
+        << " given the keyboard)";
+    EXPECT_TRUE(XWindows::HoldsFocus(terminal.Id)) << "the terminal lost the keyboard";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, KeysTypedAgain, ::testing::ValuesIn(kLayouts),
+                         [](const ::testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
