@@ -18,7 +18,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -111,7 +114,7 @@ struct TStandIn {
     }
 };
 
-class KeysTypedAgain : public ::testing::TestWithParam<TLayoutCase> {
+class TKeysTypedAgain : public ::testing::TestWithParam<TLayoutCase> {
 protected:
     void SetUp() override
     {
@@ -137,58 +140,122 @@ protected:
     std::unique_ptr<TStandIn> StandIn;
 };
 
+// What one run saw.
+struct TRun {
+    QByteArray Expected, Got;
+    int Boxes = 0, Given = 0;
+    bool TerminalKept = false;
+};
+
+// The program as a loaded machine runs it: busy a while just after it
+// handled a box's showing, before it handles the keyboard's coming.
+class TBusyAsABoxShows : public QObject {
+public:
+    explicit TBusyAsABoxShows(int ms) : Ms(ms) {}
+    bool eventFilter(QObject* receiver, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && receiver->isWindowType())
+            if (QMessageBox* box = ShownMessageBox(); box && box->windowHandle() == receiver && box != Last) {
+                Last = box;
+                QThread::msleep(unsigned(Ms));
+            }
+        return false;
+    }
+    int Ms;
+    QPointer<QMessageBox> Last;
+};
+
+class KeysTypedAgain : public TKeysTypedAgain {
+protected:
+    // The person types the layout's keys `rounds` times over, a key every
+    // 20 ms, into the terminal, while the program shows a box by itself
+    // every 300 ms or so, each for 200 ms, closing it itself; with `busyMs`,
+    // it is that long busy as each box shows.
+    TRun Run(int rounds, int busyMs)
+    {
+        TRun run;
+        const TLayoutCase& c = GetParam();
+        if (QProcess::execute(QStringLiteral("setxkbmap"), c.Setxkbmap) != 0) {
+            ADD_FAILURE() << "the layout could not be set";
+            return run;
+        }
+        TTerminal terminal;
+        if (!terminal.Start()) {
+            ADD_FAILURE() << "the terminal did not show";
+            return run;
+        }
+        if (!PumpUntil([&] { return XWindows::HoldsFocus(terminal.Id); })) {
+            ADD_FAILURE() << "the terminal has no keyboard";
+            return run;
+        }
+        // A key reaches it (the layout in place).
+        Xdotool({QStringLiteral("key"), QStringLiteral("space")});
+        if (!PumpUntil([&] { return terminal.Read() == " "; }, int(KalTest::UnderLoad(5000)))) {
+            ADD_FAILURE() << "a key typed did not reach the terminal: " << terminal.Read().toStdString();
+            return run;
+        }
+        terminal.Text.clear();
+        QStringList keys;
+        QString text;
+        for (int i = 0; i < rounds; ++i) {
+            keys << c.Keys;
+            text += c.Text;
+        }
+        run.Expected = text.toUtf8();
+        TBusyAsABoxShows busy(busyMs);
+        if (busyMs > 0)
+            qApp->installEventFilter(&busy);
+        TStartedProcess person;
+        person.Process.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
+                                                                    QStringLiteral("20")} + keys);
+        if (!person.Process.waitForStarted(int(KalTest::UnderLoad(5000)))) {
+            ADD_FAILURE() << "xdotool did not start";
+            return run;
+        }
+        PumpFor(100);
+        while (person.Process.state() != QProcess::NotRunning && run.Boxes < 60) {
+            QTimer::singleShot(200, [&] {
+                if (QMessageBox* box = ShownMessageBox()) {
+                    run.Given += StandIn->Focused(box->winId()) ? 1 : 0;
+                    box->reject();
+                }
+            });
+            MessageDlg(QStringLiteral("The scan ended."), mtInformation, MsgDlgButtons({mbOK}));
+            ++run.Boxes;
+            PumpFor(100);
+        }
+        qApp->removeEventFilter(&busy);
+        if (!PumpUntil([&] { return person.Process.state() == QProcess::NotRunning; }, int(KalTest::UnderLoad(30000))))
+            ADD_FAILURE() << "xdotool did not end";
+        PumpUntil([&] { return terminal.Read().size() >= run.Expected.size(); }, int(KalTest::UnderLoad(5000)));
+        PumpFor(300);
+        run.Got = terminal.Read();
+        run.TerminalKept = XWindows::HoldsFocus(terminal.Id);
+        return run;
+    }
+    void Expect(const TRun& run)
+    {
+        EXPECT_GT(run.Given, 0) << "the manager gave none of the " << run.Boxes << " boxes the keyboard";
+        EXPECT_EQ(run.Got.toStdString(), run.Expected.toStdString())
+            << "the terminal's text is not as typed (" << run.Boxes << " boxes shown, " << run.Given
+            << " given the keyboard)";
+        EXPECT_TRUE(run.TerminalKept) << "the terminal lost the keyboard";
+    }
+};
+
 }  // namespace
 
-// The person types the layout's keys four times over, a key every 25 ms,
-// while the program shows a box by itself every half second or so; each box
-// shows for 300 ms and is closed by the program.
 TEST_P(KeysTypedAgain, TheTerminalGetsTheTextAsTyped)
 {
-    const TLayoutCase& c = GetParam();
-    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), c.Setxkbmap), 0) << "the layout could not be set";
-    TTerminal terminal;
-    ASSERT_TRUE(terminal.Start()) << "the terminal did not show";
-    ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(terminal.Id); })) << "the terminal has no keyboard";
-    // A key reaches it (the layout in place).
-    Xdotool({QStringLiteral("key"), QStringLiteral("space")});
-    ASSERT_TRUE(PumpUntil([&] { return terminal.Read() == " "; }, int(KalTest::UnderLoad(5000))))
-        << "a key typed did not reach the terminal: " << terminal.Read().toStdString();
-    terminal.Text.clear();
+    Expect(Run(8, 0));
+}
 
-    constexpr int kRounds = 4;
-    QStringList keys;
-    QString text;
-    for (int i = 0; i < kRounds; ++i) {
-        keys << c.Keys;
-        text += c.Text;
-    }
-    TStartedProcess person;
-    person.Process.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
-                                                                QStringLiteral("25")} + keys);
-    ASSERT_TRUE(person.Process.waitForStarted(int(KalTest::UnderLoad(5000))));
-    int boxes = 0, given = 0;
-    PumpFor(150);
-    while (person.Process.state() != QProcess::NotRunning && boxes < 40) {
-        QTimer::singleShot(300, [&] {
-            if (QMessageBox* box = ShownMessageBox()) {
-                given += StandIn->Focused(box->winId()) ? 1 : 0;
-                box->reject();
-            }
-        });
-        MessageDlg(QStringLiteral("The scan ended."), mtInformation, MsgDlgButtons({mbOK}));
-        ++boxes;
-        PumpFor(200);
-    }
-    ASSERT_TRUE(PumpUntil([&] { return person.Process.state() == QProcess::NotRunning; },
-                          int(KalTest::UnderLoad(30000))));
-    const QByteArray expected = text.toUtf8();
-    PumpUntil([&] { return terminal.Read().size() >= expected.size(); }, int(KalTest::UnderLoad(5000)));
-    PumpFor(300);
-    EXPECT_GT(given, 0) << "the manager gave none of the " << boxes << " boxes the keyboard";
-    EXPECT_EQ(terminal.Read().toStdString(), expected.toStdString())
-        << "the terminal's text is not as typed (" << boxes << " boxes shown, " << given
-        << " given the keyboard)";
-    EXPECT_TRUE(XWindows::HoldsFocus(terminal.Id)) << "the terminal lost the keyboard";
+// Busy longer than the program watches a window shown aside (a second), as
+// a loaded machine may keep it: the keys typed meanwhile came to the box as
+// it showed, and still go back, counted by the server's clock.
+TEST_P(KeysTypedAgain, AProgramBusyAsTheBoxShowsTypesThemBackAllTheSame)
+{
+    Expect(Run(2, 1300));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, KeysTypedAgain, ::testing::ValuesIn(kLayouts),
