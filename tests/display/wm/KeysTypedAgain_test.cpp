@@ -5,7 +5,9 @@
 // client of another process. Each box hands the keyboard back, and the keys
 // that reached it meanwhile are typed again in the terminal: the terminal's
 // text is byte for byte what was typed, in the US layout (Shift, Caps Lock),
-// the German one (AltGr, dead keys) and with a compose key.
+// the German one (AltGr, dead keys) and with a compose key; also with the
+// program busy, as a loaded machine keeps it, longer than it watches a box
+// after it showed.
 #include "display/LoopKit.h"
 #include "display/wm/Managers.h"
 #include "display/wm/XWindows.h"
