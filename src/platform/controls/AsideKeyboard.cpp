@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <deque>
 #include <iterator>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -41,6 +40,7 @@ struct TAside {
     long Presses = -1;           // the server's presses counted then
     unsigned long Shown = 0;     // the server's time just after it was mapped; 0 before
     bool HandingBack = false;    // the keys are held, their marker awaited
+    unsigned HandBack = 0;       // which hand-back (its markers name it)
     bool HoldWaits = false;      // the keyboard could not be held yet
     int HoldTries = 0;
     bool GaveBack = false;       // the keyboard went back from it
@@ -59,10 +59,16 @@ std::vector<TAside>& Asides() {
 // came before the marker), and a window's watch ends (every event before
 // the marker was handled).
 constexpr long kKeysHeld = 1, kWatchEnds = 2;
-std::deque<std::pair<unsigned long, long>>& Marks() {
-    static std::deque<std::pair<unsigned long, long>> marks;
+struct TMark {
+    unsigned long Id;
+    long Kind;
+    unsigned HandBack;
+};
+std::deque<TMark>& Marks() {
+    static std::deque<TMark> marks;
     return marks;
 }
+unsigned gHandBacks = 0;
 
 // Whether the person acted since the window showed: another virtual
 // desktop shown, or, once it showed on the screen, a press anywhere.
@@ -85,8 +91,10 @@ constexpr int kMostKeysAgain = 1000;
 // (another client holds it: a manager's window switch), trying again every
 // few milliseconds; the keys wait with it.
 constexpr int kHoldRetryMs = 20, kHoldTries = 100;
-// A hand-back whose marker never came (a server that lost it) ends anyway
-// after this long: the person's keyboard is never held longer.
+// A hand-back whose marker has not come after this long sets another (a
+// program busy meanwhile finds the first among the events it handles
+// next), and one whose second marker has not come either after as long
+// again ends anyway: the person's keyboard is never held for good.
 constexpr int kMostHeldMs = 3000;
 
 void InstallFilter();
@@ -165,13 +173,13 @@ void HoldAgain(unsigned long id) {
     if (!a || !a->HoldWaits) return;
     if (X11HoldKeys(kKeysHeld)) {
         a->HoldWaits = false;
-        Marks().emplace_back(id, kKeysHeld);
+        Marks().push_back({id, kKeysHeld, a->HandBack});
     } else if (++a->HoldTries < kHoldTries) {
         QTimer::singleShot(kHoldRetryMs, [id] { HoldAgain(id); });
     } else {
         a->HoldWaits = false;
         X11Mark(kKeysHeld);
-        Marks().emplace_back(id, kKeysHeld);
+        Marks().push_back({id, kKeysHeld, a->HandBack});
     }
 }
 
@@ -179,18 +187,28 @@ void HoldAgain(unsigned long id) {
 // those the window got before come to the program before the marker. Where
 // the keyboard cannot be held yet, the keys wait with the window until it
 // can or the wait ends.
+void EndHeldKeys(unsigned long id, unsigned handBack, bool again) {
+    TAside* a = EntryOfId(id);
+    if (!a || !a->HandingBack || a->HandBack != handBack || a->HoldWaits) return;
+    if (again) {
+        X11Mark(kKeysHeld);
+        Marks().push_back({id, kKeysHeld, handBack});
+        QTimer::singleShot(kMostHeldMs, [id, handBack] { EndHeldKeys(id, handBack, false); });
+        return;
+    }
+    TypeBack(*a);
+    if (a->Ends) ForgetId(id);
+}
+
 void BeginHandBack(TAside& a) {
     if (a.HandingBack) return;
     a.HandingBack = true;
+    a.HandBack = ++gHandBacks;
     const unsigned long id = a.Id;
-    QTimer::singleShot(kMostHeldMs, [id] {
-        if (TAside* e = EntryOfId(id); e && e->HandingBack && !e->HoldWaits) {
-            TypeBack(*e);
-            if (e->Ends) ForgetId(id);
-        }
-    });
+    const unsigned handBack = a.HandBack;
+    QTimer::singleShot(kMostHeldMs, [id, handBack] { EndHeldKeys(id, handBack, true); });
     if (X11HoldKeys(kKeysHeld)) {
-        Marks().emplace_back(id, kKeysHeld);
+        Marks().push_back({id, kKeysHeld, handBack});
         return;
     }
     a.HoldWaits = true;
@@ -218,18 +236,19 @@ public:
         if (ev.Kind == TX11EventKind::Other) return false;
         if (ev.Kind == TX11EventKind::Marker) {
             if (Marks().empty()) return false;
-            const auto [id, kind] = Marks().front();
+            const TMark mark = Marks().front();
+            const unsigned long id = mark.Id;
             Marks().pop_front();
             TAside* a = EntryOfId(id);
             if (!a) {
                 if (Asides().empty() && Marks().empty()) RemoveFilter();
                 return true;
             }
-            if (kind == kKeysHeld && a->HandingBack && !a->HoldWaits) {
+            if (mark.Kind == kKeysHeld && a->HandingBack && a->HandBack == mark.HandBack && !a->HoldWaits) {
                 // The keyboard could not go back (the window it was on is
                 // gone): the window keeps its keys, as any window would.
                 if (TypeBack(*a) || a->KeysAgain >= kMostKeysAgain || a->Ends) ForgetId(id);
-            } else if (kind == kWatchEnds) {
+            } else if (mark.Kind == kWatchEnds) {
                 // Keys on their way back (the toolkit may get more before
                 // their marker) end it once they went back.
                 if (a->HandingBack) a->Ends = true;
@@ -295,7 +314,7 @@ protected:
             QTimer::singleShot(kWatchedAfterShownMs, this, [id] {
                 if (EntryOfId(id)) {
                     X11Mark(kWatchEnds);
-                    Marks().emplace_back(id, kWatchEnds);
+                    Marks().push_back({id, kWatchEnds, 0});
                 }
             });
         }

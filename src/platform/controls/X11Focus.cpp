@@ -562,14 +562,16 @@ bool X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys, const st
         XModifierKeymap* map = XGetModifierMapping(d);
         for (const TX11Key& k : all) {
             if (k.Keycode < 8 || k.Keycode > 255) continue;
-            MakeState(d, map, k.State);
             // A key still down (the person holds it, its release to come)
-            // is let go first: the server drops the press of a key down.
+            // is let go first: the server drops the press of a key down,
+            // and a lock key's release may undo its lock (Caps Lock pressed
+            // again), before the state it was pressed at is made.
             if (k.Press) {
                 char down[32] = {};
                 XQueryKeymap(d, down);
                 if (KeyDown(down, k.Keycode)) XTestFakeKeyEvent(d, k.Keycode, False, CurrentTime);
             }
+            MakeState(d, map, k.State);
             XTestFakeKeyEvent(d, k.Keycode, k.Press, CurrentTime);
         }
         // Left as the person's keyboard has it: a key held now that they do
