@@ -5,9 +5,9 @@
 // client of another process. Each box hands the keyboard back, and the keys
 // that reached it meanwhile are typed again in the terminal: the terminal's
 // text is byte for byte what was typed, in the US layout (Shift, Caps Lock),
-// the German one (AltGr, dead keys) and with a compose key; also with the
-// program busy, as a loaded machine keeps it, longer than it watches a box
-// after it showed.
+// the German one (AltGr, dead keys), with a compose key and in a second
+// keyboard group; also with the program busy, as a loaded machine keeps it,
+// longer than it watches a box after it showed.
 #include "display/LoopKit.h"
 #include "display/wm/Managers.h"
 #include "display/wm/XWindows.h"
@@ -65,6 +65,12 @@ const TLayoutCase kLayouts[] = {
      {"Multi_key", "shift+a", "shift+e", "x", "Multi_key", "o", "slash", "shift+y", "Multi_key", "apostrophe", "e",
       "Multi_key", "s", "s", "space"},
      QStringLiteral("ÆxøYéß ")},
+    // The second keyboard group (German beside US), locked by the Menu key
+    // and back.
+    {"group",
+     {"-layout", "us,de", "-option", "", "-option", "grp:menu_toggle"},
+     {"y", "z", "Menu", "y", "z", "adiaeresis", "shift+odiaeresis", "Menu", "y", "z", "space"},
+     QStringLiteral("yzyzäÖyz ")},
 };
 
 // The terminal the person types in: a client of its own that writes the
