@@ -183,10 +183,8 @@ void HoldAgain(unsigned long id) {
     }
 }
 
-// The hand-back begins: the keys the person types are held from now on, and
-// those the window got before come to the program before the marker. Where
-// the keyboard cannot be held yet, the keys wait with the window until it
-// can or the wait ends.
+// The hand-back `handBack` of the window `id` still waits for its marker:
+// another is set (`again`), or the keys go back without it.
 void EndHeldKeys(unsigned long id, unsigned handBack, bool again) {
     TAside* a = EntryOfId(id);
     if (!a || !a->HandingBack || a->HandBack != handBack || a->HoldWaits) return;
@@ -200,6 +198,10 @@ void EndHeldKeys(unsigned long id, unsigned handBack, bool again) {
     if (a->Ends) ForgetId(id);
 }
 
+// The hand-back begins: the keys the person types are held from now on, and
+// those the window got before come to the program before the marker. Where
+// the keyboard cannot be held yet, the keys wait with the window until it
+// can or the wait ends.
 void BeginHandBack(TAside& a) {
     if (a.HandingBack) return;
     a.HandingBack = true;
