@@ -178,8 +178,7 @@ void HoldAgain(unsigned long id) {
         QTimer::singleShot(kHoldRetryMs, [id] { HoldAgain(id); });
     } else {
         a->HoldWaits = false;
-        X11Mark(kKeysHeld);
-        Marks().push_back({id, kKeysHeld, a->HandBack});
+        if (X11Mark(kKeysHeld)) Marks().push_back({id, kKeysHeld, a->HandBack});
     }
 }
 
@@ -189,8 +188,7 @@ void EndHeldKeys(unsigned long id, unsigned handBack, bool again) {
     TAside* a = EntryOfId(id);
     if (!a || !a->HandingBack || a->HandBack != handBack || a->HoldWaits) return;
     if (again) {
-        X11Mark(kKeysHeld);
-        Marks().push_back({id, kKeysHeld, handBack});
+        if (X11Mark(kKeysHeld)) Marks().push_back({id, kKeysHeld, handBack});
         QTimer::singleShot(kMostHeldMs, [id, handBack] { EndHeldKeys(id, handBack, false); });
         return;
     }
@@ -315,8 +313,7 @@ protected:
             const unsigned long id = a->Id;
             QTimer::singleShot(kWatchedAfterShownMs, this, [id] {
                 if (EntryOfId(id)) {
-                    X11Mark(kWatchEnds);
-                    Marks().push_back({id, kWatchEnds, 0});
+                    if (X11Mark(kWatchEnds)) Marks().push_back({id, kWatchEnds, 0});
                 }
             });
         }

@@ -490,14 +490,15 @@ unsigned long X11FocusTimeOf(unsigned long window) {
     return 0;
 }
 
-void X11Mark(long marker) {
+bool X11Mark(long marker) {
     TKeyHold& h = KeyHold();
-    if (!h.Open() || marker <= 0 || marker >= kMarkers) return;
+    if (!h.Open() || marker <= 0 || marker >= kMarkers) return false;
     // After what the server gave the toolkit so far.
     X11FocusNow();
     XChangeProperty(h.Own, DefaultRootWindow(h.Own), h.Markers[marker], XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&marker), 1);
     XFlush(h.Own);
+    return true;
 }
 
 bool X11HoldKeys(long marker) {

@@ -105,8 +105,9 @@ unsigned long X11FocusTimeOf(unsigned long window);
 // marked, where the keyboard cannot be held now (another client holds it: a
 // window manager's window switch) or off X11.
 bool X11HoldKeys(long marker);
-// The marker alone, after every event the server gave the toolkit so far.
-void X11Mark(long marker);
+// The marker alone, after every event the server gave the toolkit so far;
+// false when none was set (off X11).
+bool X11Mark(long marker);
 // Puts the keyboard on `focus` (a value X11FocusNow answered) and types
 // there, through the server's keyboard (XTest), `keys` (those the program
 // got, in the order the server gave them), then the keys held since
