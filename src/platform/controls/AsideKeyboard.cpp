@@ -4,14 +4,17 @@
 #include "platform/windowsystem/X11Server.h"
 #include "platform/windowsystem/WindowSystem.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <deque>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -31,11 +34,20 @@ constexpr int kWatchedAfterShownMs = 1000;
 // A window shown aside, until the person comes to it.
 struct TAside {
     QPointer<QWindow> Window;
+    unsigned long Id = 0;        // its window on the server
     unsigned long ReturnTo = 0;  // the keyboard as the window showed
     long Desktop = -1;           // the virtual desktop shown then
     QElapsedTimer Exposed;       // since the window showed on the screen
     long Presses = -1;           // the server's presses counted then
     unsigned long ShownAt = 0;   // the server's time as it was shown
+    unsigned long Shown = 0;     // the server's time just after it was mapped; 0 before
+    bool HandingBack = false;    // the keys are held, their marker awaited
+    unsigned HandBack = 0;       // which hand-back (its markers name it)
+    bool HoldWaits = false;      // the keyboard could not be held yet
+    int HoldTries = 0;
+    bool GaveBack = false;       // the keyboard went back from it
+    bool Ends = false;           // the entry ends once the keys went back
+    std::vector<TX11Key> Keys;   // the keys through it since the hand-back began
     int KeysAgain = 0;
 };
 
@@ -44,51 +56,56 @@ std::vector<TAside>& Asides() {
     return asides;
 }
 
+// The markers the program's own connection sets, in the order it set them:
+// the keys of a window are held (every key the toolkit got before the hold
+// came before the marker), and a window's watch ends (every event before
+// the marker was handled).
+constexpr long kKeysHeld = 1, kWatchEnds = 2;
+struct TMark {
+    unsigned long Id;
+    long Kind;
+    unsigned HandBack;
+};
+std::deque<TMark>& Marks() {
+    static std::deque<TMark> marks;
+    return marks;
+}
+unsigned gHandBacks = 0;
+
 // Whether the person acted since the window showed: another virtual
 // desktop shown, or, once it showed on the screen, a press anywhere.
 bool PersonActedSince(const TAside& a) {
     return (a.Presses >= 0 && X11PressesSoFar() != a.Presses) || X11CurrentDesktop() != a.Desktop;
 }
 
-// Whether the keys typed now go to a window of the program (the focus on
-// it, or on none of them while they follow the pointer onto it).
-bool KeysGoToOurs() {
-    const unsigned long keys = X11KeysWindow();
+// Whether `id` is a window of the program (asked of no server: the hand-back
+// asks it while it holds the server).
+bool OneOfOurs(unsigned long id) {
     for (QWindow* w : QGuiApplication::allWindows())
-        if (w->handle() && w->winId() == keys) return true;
+        if (w->handle() && w->winId() == id) return true;
     return false;
-}
-
-bool IsModifierKey(int key) {
-    switch (key) {
-    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_AltGr: case Qt::Key_Meta:
-    case Qt::Key_Super_L: case Qt::Key_Super_R: case Qt::Key_Hyper_L: case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock: case Qt::Key_NumLock: case Qt::Key_ScrollLock: return true;
-    default: return false;
-    }
 }
 
 // How many keys one window types again at most: a bound, should the keys
 // come back to it whatever the program does.
 constexpr int kMostKeysAgain = 1000;
+// How long the program waits at most for the keyboard to be free to hold
+// (another client holds it: a manager's window switch), trying again every
+// few milliseconds; the keys wait with it.
+constexpr int kHoldRetryMs = 20, kHoldTries = 100;
+// A hand-back whose marker has not come after this long sets another (a
+// program busy meanwhile finds the first among the events it handles
+// next), and one whose second marker has not come either after as long
+// again ends anyway: the person's keyboard is never held for good.
+constexpr int kMostHeldMs = 3000;
 
 void InstallFilter();
 void RemoveFilter();
 
-// The entry of `win` ends: the person came to it, or it hid.
-void Forget(QWindow* win) {
-    auto& asides = Asides();
-    // The entries that end go to the end whole (a partition, not a removal,
-    // which would leave them unspecified).
-    const auto gone = std::stable_partition(asides.begin(), asides.end(),
-                                            [win](const TAside& a) { return a.Window && a.Window != win; });
-    for (auto it = gone; it != asides.end(); ++it) {
-        if (it->Presses >= 0) PressWatchEnds();
-        // It takes the keyboard from now on, as any window does.
-        if (it->Window) it->Window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
-    }
-    asides.erase(gone, asides.end());
-    if (asides.empty()) RemoveFilter();
+TAside* EntryOfId(unsigned long id) {
+    for (TAside& a : Asides())
+        if (id && a.Id == id) return &a;
+    return nullptr;
 }
 
 TAside* EntryOf(QWindow* win) {
@@ -97,80 +114,212 @@ TAside* EntryOf(QWindow* win) {
     return nullptr;
 }
 
-// The top window a key event for `receiver` comes through.
-QWindow* WindowOf(QObject* receiver) {
-    if (auto* w = qobject_cast<QWindow*>(receiver)) {
-        while (w->parent()) w = w->parent();
-        return w;
+// The keys through the window since the hand-back began, and those held
+// since, are typed where the keyboard goes back to. Whether they went to a
+// window of the program's own instead (the keyboard could not go back).
+bool TypeBack(TAside& a) {
+    a.HandingBack = a.HoldWaits = false;
+    std::vector<TX11Key> keys;
+    keys.swap(a.Keys);
+    a.KeysAgain += int(keys.size());
+    a.GaveBack = true;
+    return X11TypeBack(a.ReturnTo, keys, OneOfOurs);
+}
+
+// The entries `ends` names end: the person came to the window, it hid, or
+// its watch ended.
+template <class Ends>
+void ForgetIf(Ends ends) {
+    auto& asides = Asides();
+    // The entries that end go to the end whole (a partition, not a removal,
+    // which would leave them unspecified).
+    const auto gone = std::stable_partition(asides.begin(), asides.end(), [&](const TAside& a) { return !ends(a); });
+    std::vector<TAside> ending(std::make_move_iterator(gone), std::make_move_iterator(asides.end()));
+    asides.erase(gone, asides.end());
+    for (TAside& a : ending) {
+        // Keys on their way back go back.
+        if (a.HandingBack) TypeBack(a);
+        if (a.Presses >= 0) PressWatchEnds();
+        X11FocusTimesUnheard(a.Id);
+        // It takes the keyboard from now on, as any window does.
+        if (a.Window) a.Window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
     }
-    if (auto* widget = qobject_cast<QWidget*>(receiver)) return widget->window()->windowHandle();
+    // Markers still on their way are heard: they come in order.
+    if (asides.empty() && Marks().empty()) RemoveFilter();
+}
+
+void Forget(QWindow* win) {
+    ForgetIf([win](const TAside& a) { return a.Window == win; });
+}
+void ForgetId(unsigned long id) {
+    ForgetIf([id](const TAside& a) { return a.Id == id; });
+}
+
+// The entry of the server's window `id`, or of the program's top window it
+// belongs to.
+TAside* EntryOfEvent(unsigned long id) {
+    if (TAside* a = EntryOfId(id)) return a;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (w->handle() && w->winId() == id) {
+            while (w->parent()) w = w->parent();
+            return EntryOf(w);
+        }
     return nullptr;
 }
 
-// Hears every key of the program while a window shown aside waits for the
-// person; keys through such a window before the person's act go back.
-class TAsideKeys : public QObject {
-protected:
-    bool eventFilter(QObject* receiver, QEvent* e) override {
-        const QEvent::Type type = e->type();
-        if (type == QEvent::Expose && receiver->isWindowType()) {
-            auto* win = static_cast<QWindow*>(receiver);
-            if (TAside* a = EntryOf(win); a && !a->Exposed.isValid() && win->isExposed()) {
-                // Shown because the person came to it (its desktop shown):
-                // it is theirs from now on.
-                if (PersonActedSince(*a)) {
-                    Forget(win);
-                    return false;
-                }
-                a->Exposed.start();
-                PressWatchBegins();
-                a->Presses = X11PressesSoFar();
-                if (a->Presses < 0) PressWatchEnds();
-                // Past the manager's map, the person may give it the
-                // keyboard (a pager, the window switch, a click).
-                // (the watch it was set for: one shown again meanwhile has a
-                // watch and a time of its own).
-                QTimer::singleShot(kMapTimeMs, win, [win] {
-                    if (TAside* now = EntryOf(win); now && now->Exposed.isValid() && now->Exposed.elapsed() >= kMapTimeMs)
-                        win->setFlag(Qt::WindowDoesNotAcceptFocus, false);
-                });
-                QTimer::singleShot(kWatchedAfterShownMs, this, [w = QPointer<QWindow>(win)] { Forget(w); });
+// Tries again to hold the keyboard for the window's hand-back: every few
+// milliseconds for as long as another client holds it (two seconds at
+// most), no timer otherwise. At the end the keys go back unheld.
+void HoldAgain(unsigned long id) {
+    TAside* a = EntryOfId(id);
+    if (!a || !a->HoldWaits) return;
+    if (X11HoldKeys(kKeysHeld)) {
+        a->HoldWaits = false;
+        Marks().push_back({id, kKeysHeld, a->HandBack});
+    } else if (++a->HoldTries < kHoldTries) {
+        QTimer::singleShot(kHoldRetryMs, [id] { HoldAgain(id); });
+    } else {
+        a->HoldWaits = false;
+        if (X11Mark(kKeysHeld)) Marks().push_back({id, kKeysHeld, a->HandBack});
+    }
+}
+
+// The hand-back `handBack` of the window `id` still waits for its marker:
+// another is set (`again`), or the keys go back without it.
+void EndHeldKeys(unsigned long id, unsigned handBack, bool again) {
+    TAside* a = EntryOfId(id);
+    if (!a || !a->HandingBack || a->HandBack != handBack || a->HoldWaits) return;
+    if (again) {
+        if (X11Mark(kKeysHeld)) Marks().push_back({id, kKeysHeld, handBack});
+        QTimer::singleShot(kMostHeldMs, [id, handBack] { EndHeldKeys(id, handBack, false); });
+        return;
+    }
+    TypeBack(*a);
+    if (a->Ends) ForgetId(id);
+}
+
+// The hand-back begins: the keys the person types are held from now on, and
+// those the window got before come to the program before the marker. Where
+// the keyboard cannot be held yet, the keys wait with the window until it
+// can or the wait ends.
+void BeginHandBack(TAside& a) {
+    if (a.HandingBack) return;
+    a.HandingBack = true;
+    a.HandBack = ++gHandBacks;
+    const unsigned long id = a.Id;
+    const unsigned handBack = a.HandBack;
+    QTimer::singleShot(kMostHeldMs, [id, handBack] { EndHeldKeys(id, handBack, true); });
+    if (X11HoldKeys(kKeysHeld)) {
+        Marks().push_back({id, kKeysHeld, handBack});
+        return;
+    }
+    a.HoldWaits = true;
+    a.HoldTries = 0;
+    QTimer::singleShot(kHoldRetryMs, [id] { HoldAgain(id); });
+}
+
+// Whether the keyboard came to the window at map time (by the server's
+// clock) before the person acted: it is to go back.
+bool CameAtMapTime(const TAside& a) {
+    const unsigned long came = X11FocusTimeOf(a.Id);
+    return came && !(a.Shown && X11TimeAfter(came, a.Shown, kMapTimeMs)) && !PersonActedSince(a);
+}
+
+// Hears every event of the program's windows while a window shown aside
+// waits for the person: keys and the keyboard through such a window before
+// the person's act go back, in the order the server gave them, before any
+// key typed later (the server's own events, before the toolkit reads them
+// as keys: an input method of the toolkit's never sees them).
+class TAsideKeys : public QObject, public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != QByteArrayLiteral("xcb_generic_event_t")) return false;
+        const TX11Event ev = X11EventOf(message);
+        if (ev.Kind == TX11EventKind::Other) return false;
+        if (ev.Kind == TX11EventKind::Marker) {
+            if (Marks().empty()) return false;
+            const TMark mark = Marks().front();
+            const unsigned long id = mark.Id;
+            Marks().pop_front();
+            TAside* a = EntryOfId(id);
+            if (!a) {
+                if (Asides().empty() && Marks().empty()) RemoveFilter();
+                return true;
             }
-            return false;
-        }
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
-        QWindow* win = WindowOf(receiver);
-        TAside* a = win ? EntryOf(win) : nullptr;
-        if (!a) return false;
-        if (PersonActedSince(*a)) {
-            Forget(win);
-            return false;
-        }
-        // Not meant for the window: the keyboard goes back (again), and a
-        // key typed is typed once more there, where the person typed it.
-        if (X11FocusNow() == win->winId()) X11GiveKeyboardTo(a->ReturnTo);
-        if (KeysGoToOurs() || a->KeysAgain >= kMostKeysAgain) {
-            // The keyboard cannot go back (the window it was on is gone):
-            // the window keeps its keys, as any window would.
-            Forget(win);
-            return false;
-        }
-        auto* key = static_cast<QKeyEvent*>(e);
-        // A shortcut taken here would act before the key's own event.
-        if (type == QEvent::ShortcutOverride) {
-            e->accept();
+            if (mark.Kind == kKeysHeld && a->HandingBack && a->HandBack == mark.HandBack && !a->HoldWaits) {
+                // The keyboard could not go back (the window it was on is
+                // gone): the window keeps its keys, as any window would.
+                if (TypeBack(*a) || a->KeysAgain >= kMostKeysAgain || a->Ends) ForgetId(id);
+            } else if (mark.Kind == kWatchEnds) {
+                // Keys on their way back (the toolkit may get more before
+                // their marker) end it once they went back.
+                if (a->HandingBack) a->Ends = true;
+                else ForgetId(id);
+            }
             return true;
         }
-        // Typed once: the toolkit hands the same event on from the window to
-        // its focused widget.
-        // A modifier key itself is not typed again: the keys typed with it
-        // carry it (its press and release again would undo the person's
-        // hold).
-        if (type == QEvent::KeyPress && receiver->isWindowType() && !IsModifierKey(key->key())) {
-            ++a->KeysAgain;
-            X11TypeAgain(key->nativeScanCode(), key->nativeModifiers());
+        TAside* a = EntryOfEvent(ev.Window);
+        if (!a) return false;
+        if (ev.Kind == TX11EventKind::KeyboardCame) {
+            // The keyboard came to it: the person's choice when they acted
+            // since, or when it came a while after the window showed (the
+            // manager's window switch, a task bar's entry, a pager), counted
+            // by the server's clock.
+            if (a->HandingBack) return false;
+            const unsigned long came = X11FocusTimeOf(a->Id);
+            if ((came && a->Shown && X11TimeAfter(came, a->Shown, kMapTimeMs)) || PersonActedSince(*a))
+                ForgetId(a->Id);
+            else
+                BeginHandBack(*a);
+            return false;
         }
+        // A key.
+        if (!a->HandingBack) {
+            const bool afterTheWatch = a->Shown && X11TimeAfter(ev.Key.Time, a->Shown, kWatchedAfterShownMs);
+            if (afterTheWatch || PersonActedSince(*a)) {
+                ForgetId(a->Id);
+                return false;
+            }
+        }
+        a->Keys.push_back(ev.Key);
+        BeginHandBack(*a);
         return true;
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* e) override {
+        if (e->type() != QEvent::Expose || !receiver->isWindowType()) return false;
+        auto* win = static_cast<QWindow*>(receiver);
+        if (TAside* a = EntryOf(win); a && !a->Exposed.isValid() && win->isExposed()) {
+            // Shown because the person came to it (its desktop shown):
+            // it is theirs from now on.
+            if (PersonActedSince(*a)) {
+                Forget(win);
+                return false;
+            }
+            a->Exposed.start();
+            PressWatchBegins();
+            a->Presses = X11PressesSoFar();
+            if (a->Presses < 0) PressWatchEnds();
+            // Past the manager's map, the person may give it the
+            // keyboard (a pager, the window switch, a click).
+            // (the watch it was set for: one shown again meanwhile has a
+            // watch and a time of its own).
+            QTimer::singleShot(kMapTimeMs, win, [win] {
+                if (TAside* now = EntryOf(win); now && now->Exposed.isValid() && now->Exposed.elapsed() >= kMapTimeMs)
+                    win->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+            });
+            // The watch ends once the program has handled every event the
+            // server gave it before: a key typed within the watch and
+            // handled late (a busy machine) still goes back.
+            const unsigned long id = a->Id;
+            QTimer::singleShot(kWatchedAfterShownMs, this, [id] {
+                if (EntryOfId(id)) {
+                    if (X11Mark(kWatchEnds)) Marks().push_back({id, kWatchEnds, 0});
+                }
+            });
+        }
+        return false;
     }
 };
 
@@ -183,23 +332,31 @@ void InstallFilter() {
     if (Filter() || !QCoreApplication::instance()) return;
     Filter() = new TAsideKeys;
     QCoreApplication::instance()->installEventFilter(Filter());
+    QCoreApplication::instance()->installNativeEventFilter(Filter());
 }
 
 void RemoveFilter() {
     if (!Filter()) return;
     QCoreApplication::instance()->removeEventFilter(Filter());
+    QCoreApplication::instance()->removeNativeEventFilter(Filter());
     Filter()->deleteLater();
     Filter() = nullptr;
+}
+
+// The window hid (or went): the entry ends, but where the keyboard came to
+// it at map time, the keys that reached it and those still on their way
+// to the program go back first (the keyboard with them: the server put it
+// elsewhere as the window went).
+void Hidden(unsigned long id) {
+    TAside* a = EntryOfId(id);
+    if (!a) return;
+    if (!a->HandingBack && !a->GaveBack && CameAtMapTime(*a)) BeginHandBack(*a);
+    if (a->HandingBack) a->Ends = true;
+    else ForgetId(id);
 }
 }  // namespace
 
 namespace {
-// Whether the server time `later` comes after `earlier` (the times wrap
-// round every 49 days).
-bool TimeAfter(unsigned long later, unsigned long earlier) {
-    return later != earlier && ((later - earlier) & 0xFFFFFFFFUL) < 0x80000000UL;
-}
-
 // The window manager asks the window `window` to take the keyboard itself
 // (WM_TAKE_FOCUS): it does so for a window shown aside, which tells it that
 // it takes no input while the manager's keyboard at map time may come. A
@@ -212,7 +369,7 @@ void TakeFocusAsked(unsigned long window, unsigned long time) {
     for (TAside& a : Asides()) {
         QWindow* win = a.Window;
         if (!win || !win->handle() || win->winId() != window) continue;
-        const bool persons = (time != 0 && a.ShownAt != 0 && TimeAfter(time, a.ShownAt)) || PersonActedSince(a);
+        const bool persons = (time != 0 && a.ShownAt != 0 && X11TimeAfter(time, a.ShownAt, 0)) || PersonActedSince(a);
         if (!persons) return;
         Forget(win);
         X11TakeKeyboard(window);
@@ -226,9 +383,10 @@ void WatchShownAside(QWidget* w) {
     w->winId();
     QWindow* win = w->windowHandle();
     if (!win) return;
-    Forget(win);
+    ForgetId(win->winId());
     TAside a;
     a.Window = win;
+    a.Id = win->winId();
     a.ReturnTo = X11FocusNow();
     a.Desktop = X11CurrentDesktop();
     a.ShownAt = X11ServerTime();
@@ -239,27 +397,22 @@ void WatchShownAside(QWidget* w) {
     // there: it asks nothing of the kind.
     const long on = X11DesktopOf(win->winId());
     if (on < 0 || on == a.Desktop) win->setFlag(Qt::WindowDoesNotAcceptFocus, true);
-    Asides().push_back(a);
+    X11HearFocusTimes(a.Id);
+    Asides().push_back(std::move(a));
     InstallFilter();
-    // Hidden, it waits for nobody.
-    QObject::connect(win, &QWindow::visibleChanged, Filter(), [win](bool shown) {
-        if (!shown) Forget(win);
+    const unsigned long id = win->winId();
+    QObject::connect(win, &QWindow::visibleChanged, Filter(), [win, id](bool shown) {
+        // Hidden, it waits for nobody. Shown, its times are counted from
+        // now on the server's clock: the map request has gone out.
+        if (!shown) Hidden(id);
+        else if (TAside* a = EntryOf(win); a && !a->Shown) a->Shown = X11ServerTime();
     });
-    QObject::connect(win, &QObject::destroyed, Filter(), [] { Forget(nullptr); });
+    QObject::connect(win, &QObject::destroyed, Filter(), [id] { Hidden(id); });
 }
 
 bool KeyboardGivenBack(QWindow* now) {
-    TAside* a = now ? EntryOf(now) : nullptr;
-    if (!a) return false;
-    const bool late = a->Exposed.isValid() && a->Exposed.elapsed() > kMapTimeMs;
-    if (PersonActedSince(*a) || late) {
-        Forget(now);
-        return false;
-    }
-    X11GiveKeyboardTo(a->ReturnTo);
-    if (KeysGoToOurs()) {
-        Forget(now);
-        return false;
-    }
-    return true;
+    // The keyboard's coming was judged as the server told it (the filter's
+    // focus-in, before the toolkit hands it on).
+    const TAside* a = now ? EntryOf(now) : nullptr;
+    return a && (a->HandingBack || a->GaveBack);
 }

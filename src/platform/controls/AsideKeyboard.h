@@ -14,12 +14,16 @@
 // that comes to it before the person's own act: a press anywhere on the
 // server (a click on it, on its owner, on a task bar's entry), another
 // virtual desktop shown (the desktop key), or the keyboard coming to it a
-// while after it showed (the manager's window switch). Until then the
-// keyboard goes back where it was as the window showed, and every key that
-// reached the window meanwhile is typed there again (through the server's
-// keyboard, with the modifiers it was typed with): nothing the person typed
-// in the other program is lost, nothing answers the box unseen. The window
-// takes no activation from such a keyboard either. Elsewhere than on X11
+// while after it showed (the manager's window switch), both counted by the
+// server's clock. Until then the keyboard goes back where it was as the
+// window showed, and every key that reached the window meanwhile, and every
+// key the person types until it is back, is typed there again in the order
+// typed, before any later key (through the server's keyboard, as it came:
+// each press and release, modifier keys included, at the modifiers and
+// keyboard group it was typed with, so that the program there makes of it
+// what it would have, compose and dead keys included): nothing the person
+// typed in the other program is lost, nothing answers the box unseen. The
+// window takes no activation from such a keyboard either. Elsewhere than on X11
 // nothing is watched (a Wayland compositor moves the keyboard only itself:
 // windows due there wait unshown instead).
 class QWindow;

@@ -11,11 +11,15 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -258,32 +262,6 @@ void X11StartInputEnds() {
     if (counter.Own && counter.HearingStart) counter.Select(counter.Hearing, false);
 }
 
-unsigned long X11ServerTime() {
-    Display* display = ToolkitDisplay();
-    if (!display) return 0;
-    // A window of a connection of its own, whose property changes tell the
-    // time: the toolkit's connection's events are the toolkit's to read.
-    static Display* own = XOpenDisplay(DisplayString(display));
-    static Window clock = None;
-    if (!own) return 0;
-    if (clock == None) {
-        XSetWindowAttributes attributes{};
-        attributes.event_mask = PropertyChangeMask;
-        clock = XCreateWindow(own, DefaultRootWindow(own), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                              CopyFromParent, CWEventMask, &attributes);
-    }
-    const Atom name = XInternAtom(own, "_KAL_SERVER_TIME", False);
-    XChangeProperty(own, clock, name, XA_STRING, 8, PropModeAppend, nullptr, 0);
-    // The change's own event is queued once the server answered the round
-    // trip after it (none when the window could not be made).
-    XSync(own, False);
-    XEvent e;
-    unsigned long time = 0;
-    while (XCheckWindowEvent(own, clock, PropertyChangeMask, &e))
-        if (e.xproperty.atom == name) time = e.xproperty.time;
-    return time;
-}
-
 namespace {
 // Hears WM_TAKE_FOCUS among the toolkit's events (it leaves it to the
 // window manager to move the keyboard, which a window that takes no input
@@ -399,45 +377,329 @@ void X11GiveKeyboardTo(unsigned long focus) {
     XFlush(display);
 }
 
-bool X11TypeAgain(unsigned keycode, unsigned state) {
-    Display* display = ToolkitDisplay();
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!display || keycode < 8 || keycode > 255 || !XTestQueryExtension(display, &event, &error, &major, &minor))
-        return false;
-    // The modifiers it was typed with that are not held now are pressed
-    // around it (a capital typed before the person let go of Shift), and
-    // those held now that it was typed without are let go around it (a key
-    // typed before the person pressed Ctrl stays a plain key), then pressed
-    // again as the person still holds them.
-    Window root = None, child = None;
-    int rx = 0, ry = 0, wx = 0, wy = 0;
-    unsigned int held = 0;
-    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rx, &ry, &wx, &wy, &held);
-    char down[32] = {};
-    XQueryKeymap(display, down);
-    XModifierKeymap* modifiers = XGetModifierMapping(display);
-    std::vector<KeyCode> added, lifted;
-    const std::pair<unsigned, int> kinds[] = {{unsigned(ShiftMask), ShiftMapIndex},
-                                              {unsigned(ControlMask), ControlMapIndex},
-                                              {unsigned(Mod1Mask), Mod1MapIndex}};
-    for (const auto& [mask, index] : kinds) {
-        if ((state & mask) && !(held & mask)) {
-            const KeySym sym = mask == ShiftMask ? XK_Shift_L : mask == ControlMask ? XK_Control_L : XK_Alt_L;
-            if (const KeyCode code = XKeysymToKeycode(display, sym)) added.push_back(code);
-        } else if (!(state & mask) && (held & mask) && modifiers) {
-            for (int k = 0; k < modifiers->max_keypermod; ++k) {
-                const KeyCode code = modifiers->modifiermap[index * modifiers->max_keypermod + k];
-                if (code && (down[code / 8] & (1 << (code % 8)))) lifted.push_back(code);
+namespace {
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+// Errors of the requests within its life are dropped (a window gone
+// meanwhile): the program's own connection has no handler of the toolkit's.
+struct TErrorsIgnored {
+    Display* Own;
+    int (*Before)(Display*, XErrorEvent*);
+    explicit TErrorsIgnored(Display* own) : Own(own), Before(XSetErrorHandler(IgnoreXErrors)) {}
+    ~TErrorsIgnored() {
+        XSync(Own, False);
+        XSetErrorHandler(Before);
+    }
+};
+
+// The markers X11HoldKeys and X11Mark set, by number.
+// They are set on the root window, where the toolkit hears property changes
+// (its screens' work areas) whatever window is gone meanwhile.
+constexpr const char* kMarkerNames[] = {"", "_KAL_KEYS_HELD", "_KAL_WATCH_ENDS"};
+constexpr long kMarkers = long(std::size(kMarkerNames));
+
+// A connection of the program's own for the keys a window shown aside hands
+// back: it holds the keyboard (its grab), tells the server's time (a property
+// change on a window of its own) and hears when the keyboard comes to a
+// watched window (the input extension's focus events, which carry the time).
+// Its events are read here, whenever it is used.
+struct TKeyHold {
+    Display* Own = nullptr;
+    bool Tried = false;
+    int XiOpcode = -1;  // -1: no input extension 2
+    Window Clock = None;
+    Atom ClockAtom = None;
+    Atom Markers[kMarkers] = {};
+    unsigned long LastTime = 0;
+    bool Held = false;
+    std::vector<TX11Key> HeldKeys;
+    std::vector<std::pair<Window, unsigned long>> FocusTimes;
+
+    bool Open() {
+        if (Own) return true;
+        if (Tried) return false;
+        Tried = true;
+        Display* toolkit = ToolkitDisplay();
+        if (!toolkit || !(Own = XOpenDisplay(DisplayString(toolkit)))) return false;
+        int opcode = 0, event = 0, error = 0, major = 2, minor = 2;
+        if (XQueryExtension(Own, "XInputExtension", &opcode, &event, &error) &&
+            XIQueryVersion(Own, &major, &minor) == Success && major >= 2)
+            XiOpcode = opcode;
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.event_mask = PropertyChangeMask;
+        Clock = XCreateWindow(Own, DefaultRootWindow(Own), -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
+                              CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+        ClockAtom = XInternAtom(Own, "_KAL_SERVER_TIME", False);
+        for (long m = 1; m < kMarkers; ++m) Markers[m] = XInternAtom(Own, kMarkerNames[m], False);
+        XSync(Own, False);
+        return true;
+    }
+    // Reads what came: the keys the hold got, the clock's time, the times
+    // the keyboard came to the watched windows.
+    void Drain() {
+        while (XPending(Own) > 0) {
+            XEvent e;
+            XNextEvent(Own, &e);
+            if (e.type == KeyPress || e.type == KeyRelease) {
+                if (Held)
+                    HeldKeys.push_back({e.xkey.keycode, e.type == KeyPress, e.xkey.state, e.xkey.time});
+            } else if (e.type == PropertyNotify) {
+                if (e.xproperty.window == Clock) LastTime = e.xproperty.time;
+            } else if (e.type == GenericEvent && e.xcookie.extension == XiOpcode && XGetEventData(Own, &e.xcookie)) {
+                if (e.xcookie.evtype == XI_FocusIn) {
+                    const auto* f = static_cast<const XIFocusInEvent*>(e.xcookie.data);
+                    if (f->mode != XINotifyGrab && f->mode != XINotifyUngrab && f->detail != XINotifyPointer &&
+                        f->detail != XINotifyPointerRoot && f->detail != XINotifyDetailNone) {
+                        FocusTimes.erase(std::remove_if(FocusTimes.begin(), FocusTimes.end(),
+                                                        [&](const auto& t) { return t.first == f->event; }),
+                                         FocusTimes.end());
+                        FocusTimes.emplace_back(f->event, f->time);
+                    }
+                }
+                XFreeEventData(Own, &e.xcookie);
             }
         }
     }
-    if (modifiers) XFreeModifiermap(modifiers);
-    for (const KeyCode code : lifted) XTestFakeKeyEvent(display, code, False, CurrentTime);
-    for (const KeyCode code : added) XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, keycode, True, CurrentTime);
-    XTestFakeKeyEvent(display, keycode, False, CurrentTime);
-    for (auto it = added.rbegin(); it != added.rend(); ++it) XTestFakeKeyEvent(display, *it, False, CurrentTime);
-    for (const KeyCode code : lifted) XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XFlush(display);
+    void SelectFocus(Window window, bool hear) {
+        if (XiOpcode < 0) return;
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        if (hear) XISetMask(bits, XI_FocusIn);
+        XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+        const TErrorsIgnored ignored(Own);
+        XISelectEvents(Own, window, &mask, 1);
+    }
+};
+
+TKeyHold& KeyHold() {
+    static TKeyHold hold;
+    return hold;
+}
+
+bool KeyDown(const char* keys, unsigned code) { return code < 256 && (keys[code / 8] & (1 << (code % 8))); }
+
+// The key codes that hold one of the modifiers of `mask`.
+std::vector<KeyCode> ModifierKeys(const XModifierKeymap* map, unsigned mask) {
+    std::vector<KeyCode> codes;
+    for (int bit = 0; map && bit < 8; ++bit)
+        if (mask & (1u << bit))
+            for (int k = 0; k < map->max_keypermod; ++k)
+                if (const KeyCode code = map->modifiermap[bit * map->max_keypermod + k]) codes.push_back(code);
+    return codes;
+}
+
+// The server's keyboard made to have the modifiers and group of `state` (a
+// key event's): those it lacks locked, those it has unlocked, unlatched, or
+// their keys let go of (the person holds Shift now that was not held as the
+// key was typed).
+void MakeState(Display* d, const XModifierKeymap* map, unsigned state) {
+    const unsigned mods = state & 0xFF, group = (state >> 13) & 3;
+    XkbStateRec now{};
+    if (XkbGetState(d, XkbUseCoreKbd, &now) != Success) return;
+    const unsigned have = now.mods;
+    if (const unsigned off = have & ~mods) {
+        if (off & now.locked_mods) XkbLockModifiers(d, XkbUseCoreKbd, off & now.locked_mods, 0);
+        if (off & now.latched_mods) XkbLatchModifiers(d, XkbUseCoreKbd, off & now.latched_mods, 0);
+        if (off & now.base_mods) {
+            char down[32] = {};
+            XQueryKeymap(d, down);
+            for (const KeyCode code : ModifierKeys(map, off & now.base_mods))
+                if (KeyDown(down, code)) XTestFakeKeyEvent(d, code, False, CurrentTime);
+        }
+    }
+    if (const unsigned on = mods & ~have) XkbLockModifiers(d, XkbUseCoreKbd, on, on);
+    if (unsigned(now.group) != group)
+        XkbLockGroup(d, XkbUseCoreKbd, unsigned((int(group) - now.base_group - now.latched_group) & 0xFF));
+}
+}  // namespace
+
+TX11Event X11EventOf(const void* xcbEvent) {
+    TX11Event r;
+    const auto* g = static_cast<const xcb_generic_event_t*>(xcbEvent);
+    if (!g) return r;
+    switch (g->response_type & 0x7F) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE: {
+        const auto* k = reinterpret_cast<const xcb_key_press_event_t*>(g);
+        r.Kind = TX11EventKind::Key;
+        r.Window = k->event;
+        r.Key = {k->detail, (g->response_type & 0x7F) == XCB_KEY_PRESS, k->state, k->time};
+        break;
+    }
+    case XCB_FOCUS_IN: {
+        const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(g);
+        if (f->mode == XCB_NOTIFY_MODE_GRAB || f->mode == XCB_NOTIFY_MODE_UNGRAB ||
+            f->detail >= XCB_NOTIFY_DETAIL_POINTER)
+            break;
+        r.Kind = TX11EventKind::KeyboardCame;
+        r.Window = f->event;
+        break;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(g);
+        const TKeyHold& h = KeyHold();
+        if (!h.Own || p->state != XCB_PROPERTY_NEW_VALUE) break;
+        if (p->window != DefaultRootWindow(h.Own)) break;
+        for (long m = 1; m < kMarkers; ++m)
+            if (p->atom == h.Markers[m]) {
+                r.Kind = TX11EventKind::Marker;
+                r.Window = p->window;
+                r.Marker = m;
+            }
+        break;
+    }
+    default: break;
+    }
+    return r;
+}
+
+unsigned long X11ServerTime() {
+    TKeyHold& h = KeyHold();
+    if (!h.Open()) return 0;
+    // A round trip of the toolkit's first: its requests so far came before.
+    X11FocusNow();
+    const unsigned long zero = 0;
+    XChangeProperty(h.Own, h.Clock, h.ClockAtom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&zero), 1);
+    XSync(h.Own, False);
+    h.Drain();
+    return h.LastTime;
+}
+
+bool X11TimeAfter(unsigned long later, unsigned long earlier, unsigned long ms) {
+    const auto diff = static_cast<std::uint32_t>(later - earlier);
+    return diff < 0x80000000u && diff > ms;
+}
+
+void X11HearFocusTimes(unsigned long window) {
+    if (KeyHold().Open() && window) KeyHold().SelectFocus(window, true);
+}
+
+void X11FocusTimesUnheard(unsigned long window) {
+    TKeyHold& h = KeyHold();
+    if (!h.Own || !window) return;
+    h.SelectFocus(window, false);
+    h.Drain();
+    h.FocusTimes.erase(std::remove_if(h.FocusTimes.begin(), h.FocusTimes.end(),
+                                      [&](const auto& t) { return t.first == window; }),
+                       h.FocusTimes.end());
+}
+
+unsigned long X11FocusTimeOf(unsigned long window) {
+    TKeyHold& h = KeyHold();
+    if (!h.Own) return 0;
+    XSync(h.Own, False);
+    h.Drain();
+    for (const auto& [w, time] : h.FocusTimes)
+        if (w == window) return time;
+    return 0;
+}
+
+bool X11Mark(long marker) {
+    TKeyHold& h = KeyHold();
+    if (!h.Open() || marker <= 0 || marker >= kMarkers) return false;
+    // After what the server gave the toolkit so far.
+    X11FocusNow();
+    XChangeProperty(h.Own, DefaultRootWindow(h.Own), h.Markers[marker], XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&marker), 1);
+    XFlush(h.Own);
     return true;
+}
+
+bool X11HoldKeys(long marker) {
+    TKeyHold& h = KeyHold();
+    if (!h.Open()) return false;
+    if (!h.Held) {
+        // The root window is always viewable; the keys come to this
+        // connection alone.
+        if (XGrabKeyboard(h.Own, DefaultRootWindow(h.Own), False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
+            GrabSuccess)
+            return false;
+        h.Held = true;
+        h.HeldKeys.clear();
+    }
+    // The keys the toolkit got before the hold all come before the marker.
+    XChangeProperty(h.Own, DefaultRootWindow(h.Own), h.Markers[marker], XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&marker), 1);
+    XSync(h.Own, False);
+    h.Drain();
+    return true;
+}
+
+bool X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys, const std::function<bool(unsigned long)>& ours) {
+    TKeyHold& h = KeyHold();
+    if (!h.Open()) return false;
+    Display* d = h.Own;
+    int event = 0, error = 0, major = 0, minor = 0;
+    const bool xtest = XTestQueryExtension(d, &event, &error, &major, &minor);
+    const Window root = DefaultRootWindow(d);
+    const TErrorsIgnored ignored(d);
+    // No other client's request (the person's typing program, a window
+    // manager's) comes between the hand-back and the last key typed again.
+    XGrabServer(d);
+    XWindowAttributes attributes;
+    const bool there = focus == None || focus == PointerRoot || XGetWindowAttributes(d, focus, &attributes);
+    if (there) XSetInputFocus(d, focus, focus == None ? RevertToNone : RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+    h.Drain();
+    std::vector<TX11Key> all = keys;
+    all.insert(all.end(), h.HeldKeys.begin(), h.HeldKeys.end());
+    h.HeldKeys.clear();
+    if (h.Held) XUngrabKeyboard(d, CurrentTime);
+    h.Held = false;
+    // Where the keys go now: the focus, or the top window under the pointer
+    // while they follow it.
+    Window to = None;
+    int revert = 0;
+    XGetInputFocus(d, &to, &revert);
+    if (to == PointerRoot || (to == root && ManagersWindow(d) == None)) {
+        Window r = None, child = None;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned int mask = 0;
+        to = XQueryPointer(d, root, &r, &child, &rx, &ry, &wx, &wy, &mask) ? child : None;
+    }
+    const bool toOurs = to != None && ours && ours(to);
+    if (xtest && !all.empty()) {
+        // The keyboard as the person has it now, the keys they hold.
+        XkbStateRec end{};
+        const bool known = XkbGetState(d, XkbUseCoreKbd, &end) == Success;
+        char downAtEnd[32] = {};
+        XQueryKeymap(d, downAtEnd);
+        XModifierKeymap* map = XGetModifierMapping(d);
+        for (const TX11Key& k : all) {
+            if (k.Keycode < 8 || k.Keycode > 255) continue;
+            // A key still down (the person holds it, its release to come)
+            // is let go first: the server drops the press of a key down,
+            // and a lock key's release may undo its lock (Caps Lock pressed
+            // again), before the state it was pressed at is made.
+            if (k.Press) {
+                char down[32] = {};
+                XQueryKeymap(d, down);
+                if (KeyDown(down, k.Keycode)) XTestFakeKeyEvent(d, k.Keycode, False, CurrentTime);
+            }
+            MakeState(d, map, k.State);
+            XTestFakeKeyEvent(d, k.Keycode, k.Press, CurrentTime);
+        }
+        // Left as the person's keyboard has it: a key held now that they do
+        // not hold is let go, a modifier key they hold is held again, the
+        // locks and the group are theirs.
+        char down[32] = {};
+        XQueryKeymap(d, down);
+        const std::vector<KeyCode> modifierKeys = ModifierKeys(map, 0xFF);
+        for (unsigned code = 8; code < 256; ++code) {
+            if (KeyDown(down, code) && !KeyDown(downAtEnd, code)) XTestFakeKeyEvent(d, code, False, CurrentTime);
+            else if (!KeyDown(down, code) && KeyDown(downAtEnd, code) &&
+                     std::find(modifierKeys.begin(), modifierKeys.end(), KeyCode(code)) != modifierKeys.end())
+                XTestFakeKeyEvent(d, code, True, CurrentTime);
+        }
+        if (known) {
+            XkbLockModifiers(d, XkbUseCoreKbd, 0xFF, end.locked_mods);
+            XkbLatchModifiers(d, XkbUseCoreKbd, 0xFF, end.latched_mods);
+            XkbLockGroup(d, XkbUseCoreKbd, unsigned(end.locked_group));
+        }
+        if (map) XFreeModifiermap(map);
+    }
+    XUngrabServer(d);
+    XSync(d, False);
+    return toOurs;
 }

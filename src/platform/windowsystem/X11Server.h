@@ -7,6 +7,9 @@
 // host and the keyboard's rules (platform/controls) ask it here. Every call
 // answers "nothing" off X11.
 
+#include <functional>
+#include <vector>
+
 // Whether the keys typed now go to no program's window: the focus on none,
 // on the root window under a window manager, or on the window manager's own
 // window (the one _NET_SUPPORTING_WM_CHECK names), where a window manager
@@ -53,9 +56,6 @@ void X11StartInputBegins();
 // counting never began or has ended.
 long X11StartInputSoFar();
 void X11StartInputEnds();
-// The X server's time now (the time of a property change on a window of a
-// connection of the program's own); 0 off X11.
-unsigned long X11ServerTime();
 // The window manager asks a window of the program to take the keyboard
 // itself (WM_TAKE_FOCUS, as it does for a window whose WM_HINTS say it takes
 // no input), naming the server time of the input that led it there (a key of
@@ -91,7 +91,64 @@ unsigned long X11FocusNow();
 // Puts the X server's keyboard focus back on `focus` (a value X11FocusNow
 // answered: a window, the root, PointerRoot or none).
 void X11GiveKeyboardTo(unsigned long focus);
-// Types the key `keycode` once more through the server's keyboard (XTest),
-// with the modifiers of `state` (Shift, Control, Alt) it was typed with: it
-// goes where the keyboard is now. False where the server cannot.
-bool X11TypeAgain(unsigned keycode, unsigned state);
+// A key event the X server delivered: the key's code, press or release, the
+// modifier and keyboard-group state the server reported with it (the core
+// event's state: the modifiers in the low byte, the group in bits 13 and 14),
+// and its time on the server's clock.
+struct TX11Key {
+    unsigned Keycode = 0;
+    bool Press = false;
+    unsigned State = 0;
+    unsigned long Time = 0;
+};
+// What an event of the toolkit's connection (an xcb event, as a native event
+// filter gets it) is to the keys a window shown aside hands back: a key
+// through `Window` (the event's window), the keyboard come to `Window` (a
+// focus-in that no grab made), or a marker X11HoldKeys or X11Mark set (on
+// the root window; the markers come in the order they were set); anything
+// else is Other.
+enum class TX11EventKind { Other, Key, KeyboardCame, Marker };
+struct TX11Event {
+    TX11EventKind Kind = TX11EventKind::Other;
+    unsigned long Window = 0;
+    TX11Key Key;
+    long Marker = 0;
+};
+TX11Event X11EventOf(const void* xcbEvent);
+// The server's clock now: the time of a change the program makes on the
+// server, through a connection of its own, after every request of the
+// toolkit's so far. 0 off X11.
+unsigned long X11ServerTime();
+// Whether the server's time `later` is more than `ms` after `earlier` (the
+// clock wraps round every 49.7 days).
+bool X11TimeAfter(unsigned long later, unsigned long earlier, unsigned long ms);
+// The program hears, with their time on the server's clock, when the
+// keyboard comes to the top window `window` (the input extension's focus
+// events), until X11FocusTimesUnheard.
+void X11HearFocusTimes(unsigned long window);
+void X11FocusTimesUnheard(unsigned long window);
+// The server's time the keyboard last came to `window`, as heard; 0 when it
+// was not heard (the server has no input extension to tell it).
+unsigned long X11FocusTimeOf(unsigned long window);
+// Holds the keys: from now on every key the person types comes to the
+// program alone (a grab of the keyboard on a connection of its own), to no
+// window; and the toolkit's connection gets the marker `marker` (1 or 2)
+// after every key the server gave it before. False, with nothing held or
+// marked, where the keyboard cannot be held now (another client holds it: a
+// window manager's window switch) or off X11.
+bool X11HoldKeys(long marker);
+// The marker alone, after every event the server gave the toolkit so far;
+// false when none was set (off X11).
+bool X11Mark(long marker);
+// Puts the keyboard on `focus` (a value X11FocusNow answered) and types
+// there, through the server's keyboard (XTest), `keys` (those the program
+// got, in the order the server gave them), then the keys held since
+// X11HoldKeys: each key's press or release as it came, modifier keys
+// included, with the modifiers and keyboard group made as the server
+// reported them with it, so that the program there reads the same text (its
+// input method makes again what a compose or dead key made). No other
+// client's request comes between (the server is held meanwhile), and the
+// modifiers, locks and group are left as the person's keyboard has them.
+// The hold ends. True when the keys went to a window `ours` names (the
+// keyboard could not go back there: the program's own).
+bool X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys, const std::function<bool(unsigned long)>& ours);

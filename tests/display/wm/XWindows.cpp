@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <sys/ioctl.h>
@@ -330,6 +331,17 @@ void EndClientsAfterAGoneManager()
     for (Display* d : ClientsAfterAGoneManager())
         XCloseDisplay(d);
     ClientsAfterAGoneManager().clear();
+}
+
+void UnlockKeyboard()
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    XkbLockModifiers(d, XkbUseCoreKbd, 0xFF, 0);
+    XkbLockGroup(d, XkbUseCoreKbd, 0);
+    XSync(d, False);
+    XCloseDisplay(d);
 }
 
 }  // namespace XWindows

@@ -63,6 +63,9 @@ long UnreadOnSockets();
 // shown with the keyboard on it; 0 when no client got those ids. The
 // clients end with EndClientsAfterAGoneManager.
 unsigned long WindowAfterAGoneManager();
+// No modifier left locked on the server's keyboard (a Caps Lock left on),
+// the first keyboard group.
+void UnlockKeyboard();
 void EndClientsAfterAGoneManager();
 
 }  // namespace XWindows
