@@ -1,10 +1,12 @@
 #pragma once
 // Every processor of the machine kept busy while an object of it lives: one
 // child process spinning per processor this process may use, as other work
-// of the machine does. Each spinner runs in a session of its own under
-// `timeout`, so it ends by itself after a bound should the test die without
-// ending it; the object ends them (the whole session, the shell with its
-// `timeout`) as it goes, on every way out of a test.
+// of the machine does. Each spinner is a shell counting on and on; it ends by
+// itself once its time is up (it looks at the clock between rounds of its
+// count), and the kernel ends it when the test process dies (a crash, a
+// bound of ctest's), so no spinner outlives the test for long on any way
+// out. The object ends them as it goes.
+#include <QDateTime>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -13,8 +15,8 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <sys/prctl.h>
 #include <sys/types.h>
-#include <unistd.h>
 #include <vector>
 
 namespace DisplayKit {
@@ -24,14 +26,15 @@ public:
     // Spinners that end by themselves after `boundSeconds` at most.
     explicit TBusyMachine(int boundSeconds)
     {
+        const qint64 end = QDateTime::currentSecsSinceEpoch() + std::max(1, boundSeconds);
+        const QString spin = QStringLiteral(
+            "while [ \"$(date +%s)\" -lt \"$1\" ]; do i=0; while [ $i -lt 200000 ]; do i=$((i+1)); done; done");
         const int n = std::max(1, QThread::idealThreadCount());
         for (int i = 0; i < n; ++i) {
             auto p = std::make_unique<QProcess>();
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->setChildProcessModifier([] { ::setsid(); });
-            p->start(QStringLiteral("timeout"),
-                     {QString::number(std::max(1, boundSeconds)), QStringLiteral("sh"), QStringLiteral("-c"),
-                      QStringLiteral("while :; do :; done")});
+            p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+            p->start(QStringLiteral("sh"), {QStringLiteral("-c"), spin, QStringLiteral("sh"), QString::number(end)});
             if (p->waitForStarted(3000))
                 FSpinners.push_back(std::move(p));
         }
@@ -40,14 +43,10 @@ public:
     TBusyMachine& operator=(const TBusyMachine&) = delete;
     ~TBusyMachine()
     {
-        for (auto& p : FSpinners) {
-            const qint64 pid = p->processId();
-            if (p->state() != QProcess::NotRunning && pid > 0)
-                ::kill(-pid_t(pid), SIGKILL);
-        }
         for (auto& p : FSpinners)
-            if (!p->waitForFinished(3000))
-                p->kill();
+            p->kill();
+        for (auto& p : FSpinners)
+            p->waitForFinished(3000);
     }
     // How many spin now.
     int Spinning() const

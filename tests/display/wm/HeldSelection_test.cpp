@@ -6,10 +6,15 @@
 // moves over its cells with no button held; the left button is counted up,
 // and a click on a cell selects that cell alone. All through the server
 // (XTest, by xdotool). Then ten times in a row with every processor of the
-// machine busy, the question brought up by a timer of the program while the
-// button is still held past the edge: what the grid shows when the question
-// shows is what it shows two seconds later, the button still held, and after
-// the answer.
+// machine busy, for the string grid and for the class library's grid: the
+// hand holding the button moves on below the window, and a timer of the
+// program brings the question up after 0.2 to 2.5 s of holding; what the
+// grid shows as the program asks is what it shows once the server shows the
+// question, two seconds later with the button still held, and after the
+// answer (No clicked after letting go, or Return typed with the button still
+// held and let go once the question has gone), with the server's keyboard on
+// the form and, every other round, following the pointer (the question then
+// shows aside).
 #include "display/BusyMachine.h"
 #include "display/DisplayKit.h"
 #include "display/HeldGridSelection.h"
@@ -202,6 +207,14 @@ TBusyRound HeldUnderABusyMachine(bool libraryGrid, int round)
             PumpFor(2000);
             seen.Later = Shown(g);
             seen.HeldLater = HeldBy(g);
+            if (round % 4 == 2) {
+                // Answered by Return with the button still held, the hand
+                // moving on; it lets go once the question has gone.
+                Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+                if (!PumpUntil([box] { return !box->isVisible(); }, 5000))
+                    box->reject();
+                return;
+            }
             moving.kill();
             moving.waitForFinished(3000);
             // Let go below the window, then No.
@@ -221,6 +234,7 @@ TBusyRound HeldUnderABusyMachine(bool libraryGrid, int round)
     };
     ask.SetEnabled(true);
     PumpUntil([&] { return closed; }, 30000);
+    PumpFor(500);
     moving.kill();
     moving.waitForFinished(3000);
     Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
@@ -242,7 +256,7 @@ TEST_P(AGridSelectionHeld, OnABusyMachineStaysAsTheQuestionFoundItTenTimes)
     // The platform's string grid and the class library's.
     std::vector<std::pair<const char*, TBusyRound>> rounds;
     {
-        const DisplayKit::TBusyMachine busy(900);
+        const DisplayKit::TBusyMachine busy(600);
         ASSERT_GE(busy.Spinning(), 1) << "no busy process started";
         // The load average follows the spinners within seconds.
         PumpFor(3000);
