@@ -8,10 +8,10 @@
 // (XTest, by xdotool). Then ten times in a row with every processor of the
 // machine busy, for the string grid and for the class library's grid: the
 // hand holding the button moves on below the window, and a timer of the
-// program brings the question up after 0.2 to 2.5 s of holding; what the
-// grid shows as the program asks is what it shows once the server shows the
-// question, two seconds later with the button still held, and after the
-// answer (No clicked after letting go, or Return typed with the button still
+// program (or, every third round, of the toolkit) brings the question up
+// after 0.2 to 2.5 s of holding; what the grid shows as the program asks is
+// what it shows once the server shows the question, two seconds later with
+// the button still held, and after the answer (No clicked after letting go, or Return typed with the button still
 // held and let go once the question has gone), with the server's keyboard on
 // the form and, every other round, following the pointer (the question then
 // shows aside).
@@ -189,13 +189,20 @@ TBusyRound HeldUnderABusyMachine(bool libraryGrid, int round)
         XWindows::FocusFollowsPointer();
     // The question comes from a timer of the program, its interval other in
     // each round (from 0.2 to 2.5 s of holding) so it falls at another point
-    // between the grid's own ticks.
+    // between the grid's own ticks; in every third round from the toolkit's
+    // own loop instead (as a device's data coming in does), wherever that
+    // loop runs.
     bool closed = false;
+    bool asked = false;
+    const unsigned after = unsigned(200 + 257 * round);
     TTimer ask(nullptr);
     ask.SetEnabled(false);
-    ask.SetInterval(unsigned(200 + 257 * round));
+    ask.SetInterval(after);
     ask.OnTimer = [&](TObject*) {
         ask.SetEnabled(false);
+        if (asked)
+            return;
+        asked = true;
         seen.Asked = true;
         seen.AtAsk = Shown(g);
         QTimer::singleShot(0, [&] {
@@ -232,7 +239,13 @@ TBusyRound HeldUnderABusyMachine(bool libraryGrid, int round)
                    MsgDlgButtons({mbYes, mbNo}));
         closed = true;
     };
-    ask.SetEnabled(true);
+    QTimer fromTheToolkit;
+    fromTheToolkit.setSingleShot(true);
+    QObject::connect(&fromTheToolkit, &QTimer::timeout, [&] { ask.OnTimer(nullptr); });
+    if (round % 3 == 1)
+        fromTheToolkit.start(int(after));
+    else
+        ask.SetEnabled(true);
     PumpUntil([&] { return closed; }, 30000);
     PumpFor(500);
     moving.kill();
