@@ -194,6 +194,8 @@ TBusyRound HeldUnderABusyMachine(bool libraryGrid, int round)
     // loop runs.
     bool closed = false;
     bool asked = false;
+    // What the question's loop is to do dies with the round, done or not.
+    QObject roundsOwn;
     const unsigned after = unsigned(200 + 257 * round);
     TTimer ask(nullptr);
     ask.SetEnabled(false);
@@ -205,7 +207,7 @@ TBusyRound HeldUnderABusyMachine(bool libraryGrid, int round)
         asked = true;
         seen.Asked = true;
         seen.AtAsk = Shown(g);
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, &roundsOwn, [&] {
             QMessageBox* box = nullptr;
             if (!PumpUntil([&] { return (box = DisplayKit::ShownMessageBox()) != nullptr; }, 10000))
                 return;
@@ -241,7 +243,7 @@ TBusyRound HeldUnderABusyMachine(bool libraryGrid, int round)
     };
     QTimer fromTheToolkit;
     fromTheToolkit.setSingleShot(true);
-    QObject::connect(&fromTheToolkit, &QTimer::timeout, [&] { ask.OnTimer(nullptr); });
+    QObject::connect(&fromTheToolkit, &QTimer::timeout, &roundsOwn, [&] { ask.OnTimer(nullptr); });
     if (round % 3 == 1)
         fromTheToolkit.start(int(after));
     else
