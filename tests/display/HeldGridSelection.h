@@ -19,15 +19,18 @@
 namespace HeldGridSelection {
 
 // A form of `caption` holding a grid of 100 rows with range selection, the
-// grid filling the form but for a strip of 40 pixels at its foot.
-inline TStringGrid* MakeGridForm(const QString& caption, TForm*& form)
+// grid filling the form but for a strip of 40 pixels at its foot: the
+// platform's string grid, or another grid derived from it (the class
+// library's).
+template <class TGrid = TStringGrid>
+TStringGrid* MakeGridForm(const QString& caption, TForm*& form)
 {
     form = new TForm(nullptr);
     form->AfterConstruction();
     form->SetBorderStyle(bsSingle);
     form->SetCaption(caption);
     form->SetBounds(120, 80, 420, 300);
-    auto* g = NewObject<TStringGrid>(form);
+    auto* g = NewObject<TGrid>(form);
     g->SetParent(form);
     g->SetBounds(0, 0, form->ClientWidth(), form->ClientHeight() - 40);
     g->SetColCount(5);
