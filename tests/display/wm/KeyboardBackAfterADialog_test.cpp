@@ -8,6 +8,7 @@
 // the next button's step; then Shift+Tab goes back to Set Communication. Ten
 // times in a row, all typed through the server (XTest, by xdotool); and
 // the same with a message box alone over the main window.
+#include "display/BusyMachine.h"
 #include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
 #include "display/wm/Managers.h"
@@ -51,23 +52,6 @@ using DisplayKit::ShownMessageBox;
 namespace {
 
 using B = TMainButton;
-
-// One child process per processor spinning for as long as it lives.
-struct TBusyMachine {
-    std::vector<std::unique_ptr<TStartedProcess>> Spinners;
-    TBusyMachine()
-    {
-        for (int i = 0; i < std::max(1, QThread::idealThreadCount()); ++i) {
-            auto p = std::make_unique<TStartedProcess>();
-            // Each ends by itself too, should the test be ended first.
-            p->Process.start(QStringLiteral("timeout"),
-                             {QStringLiteral("300"), QStringLiteral("sh"), QStringLiteral("-c"),
-                              QStringLiteral("while :; do :; done")});
-            if (p->Process.waitForStarted(3000))
-                Spinners.push_back(std::move(p));
-        }
-    }
-};
 
 QString Hex(unsigned long id) { return QStringLiteral("0x%1").arg(id, 0, 16); }
 
@@ -204,8 +188,8 @@ TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenGeneralParamet
     ASSERT_EQ(setCom->Caption(), QStringLiteral("Set Communication"));
     QFile::remove(File_ParGen);
 
-    const TBusyMachine busy;
-    ASSERT_GE(busy.Spinners.size(), 1u) << "no busy process started";
+    const DisplayKit::TBusyMachine busy(300);
+    ASSERT_GE(busy.Spinning(), 1) << "no busy process started";
     std::vector<TRound> rounds(10);
     for (std::size_t r = 0; r < rounds.size(); ++r) {
         TRound& round = rounds[r];
@@ -331,8 +315,8 @@ TEST_P(KeyboardBackAfterADialog, TheMainWindowTakesTheKeysBackWhenAMessageBoxOve
     });
     answerer.start();
 
-    const TBusyMachine busy;
-    ASSERT_GE(busy.Spinners.size(), 1u) << "no busy process started";
+    const DisplayKit::TBusyMachine busy(300);
+    ASSERT_GE(busy.Spinning(), 1) << "no busy process started";
     struct TBoxRound {
         bool Asked = false, MainGotIt = false, NextAsked = false;
         QString FocusAfter;
