@@ -11,6 +11,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/ToolTips.h"
 #include "platform/controls/X11Focus.h"
+#include "platform/controls/X11Withdrawn.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -339,6 +340,8 @@ TFormHost::TFormHost(TCustomForm* form) : FImpl(std::make_unique<Impl>()) {
     // Before the first window takes keys: a held key repeats as presses.
     RepeatKeysAsPressesOnly();
     WatchKeyboard();
+    Input::HandKeysToTheBlockingModalWindow();
+    WithdrawWindowsMappedWhileHidden();
     FImpl->Form = form;
     FImpl->Widget = MakeHostWidget(form);
 }

@@ -61,6 +61,12 @@ int WheelUnitsOf(int angleY, int pixelY);
 // is not a press on its pop-up, wherever the pop-up was asked to be.
 TCustomForm* MouseEventWindow();
 
+// From now on a key the window system delivers to a window that a modal
+// window blocks (typed ahead of a dialog, before the dialog has the
+// keyboard) goes to that modal window, in order, instead of being dropped
+// (once; the first form host does it).
+void HandKeysToTheBlockingModalWindow();
+
 // Translates one toolkit event for the form's window; true when it was used.
 bool TranslateQtEvent(TCustomForm* form, QEvent* event);
 // The virtual key of a toolkit key code (0 when it has none).

@@ -182,10 +182,24 @@ protected:
                 Xdotool({QStringLiteral("windowactivate"), QString::number(Dialog)});
             PumpUntil([&] { return XWindows::HoldsFocus(Dialog); }, 3000);
             TypeApart(Typer, {XK_Escape}, 0);
-            ASSERT_TRUE(PumpUntil([&] { return OnlyTheMainWindowShows(); }, 5000)) << "the dialog does not close";
+            ASSERT_TRUE(PumpUntil([&] { return OnlyTheMainWindowShows(); }, 5000))
+                << "the dialog does not close; " << Shown().toStdString();
         }
-        ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(Main); }, 5000)) << "the keyboard did not come back";
+        ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(Main); }, 5000))
+            << "the keyboard did not come back; " << Shown().toStdString();
         PumpFor(int(KalTest::UnderLoad(200)));
+    }
+
+    // What shows and who has the keyboard, for a failure's message.
+    QString Shown()
+    {
+        QStringList titles;
+        for (WId id : ShownWindowsOf(Program.Process.processId()))
+            titles << QStringLiteral("%1 \"%2\"").arg(id).arg(TitleOf(id));
+        return QStringLiteral("shown: %1; the keyboard on %2 (main %3)")
+            .arg(titles.join(QStringLiteral(", ")))
+            .arg(XWindows::FocusHolder())
+            .arg(XWindows::TopOf(Main));
     }
 
     TXTyper Typer;
