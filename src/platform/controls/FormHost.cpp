@@ -10,8 +10,10 @@
 #include "platform/controls/PopupPlacement.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/ToolTips.h"
-#include "platform/windowsystem/X11Server.h"
 #include "platform/windowsystem/WindowSystem.h"
+#include "platform/windowsystem/WindowSystemQueue.h"
+#include "platform/windowsystem/X11Server.h"
+#include "platform/windowsystem/X11Withdrawn.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -340,6 +342,8 @@ TFormHost::TFormHost(TCustomForm* form) : FImpl(std::make_unique<Impl>()) {
     // Before the first window takes keys: a held key repeats as presses.
     RepeatKeysAsPressesOnly();
     WatchKeyboard();
+    HandKeysToTheBlockingModalWindow();
+    WithdrawWindowsMappedWhileHidden();
     FImpl->Form = form;
     FImpl->Widget = MakeHostWidget(form);
 }
