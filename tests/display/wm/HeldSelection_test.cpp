@@ -45,9 +45,24 @@ using DisplayKit::PumpUntil;
 
 namespace {
 
-class AGridSelectionHeld : public TUnderEachManager {};
-
 QStringList MoveTo(QPoint p) { return {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())}; }
+
+// The mouse pressed on the grid's first cell and held, dragged down two
+// rows and on below the form's bottom edge, where the grid scrolls by
+// itself: the point below, where the hand rests.
+QPoint PressAndDragBelow(TStringGrid* g, TForm* form)
+{
+    const QPoint start = OnScreen(g, CellMiddle(g, 1, 1));
+    const QPoint below = OnScreen(g, Point(CellMiddle(g, 1, 1).X, form->ClientHeight() + 30));
+    QStringList drag = MoveTo(start);
+    drag << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mousedown") << QStringLiteral("1")
+         << QStringLiteral("sleep") << QStringLiteral("0.1") << MoveTo(OnScreen(g, CellMiddle(g, 1, 3)))
+         << QStringLiteral("sleep") << QStringLiteral("0.1") << MoveTo(below);
+    Xdotool(drag);
+    return below;
+}
+
+class AGridSelectionHeld : public TUnderEachManager {};
 
 TEST_P(AGridSelectionHeld, PastTheWindowsEdgeWhileAQuestionShowsStaysAsTheQuestionFoundIt)
 {
@@ -58,13 +73,7 @@ TEST_P(AGridSelectionHeld, PastTheWindowsEdgeWhileAQuestionShowsStaysAsTheQuesti
     ASSERT_TRUE(ScreenReadBack::Shown(form.get())) << "the form did not show";
     PumpFor(300);
 
-    const QPoint start = OnScreen(g, CellMiddle(g, 1, 1));
-    const QPoint below = OnScreen(g, Point(CellMiddle(g, 1, 1).X, form->ClientHeight() + 30));
-    QStringList drag = MoveTo(start);
-    drag << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mousedown") << QStringLiteral("1")
-         << QStringLiteral("sleep") << QStringLiteral("0.1") << MoveTo(OnScreen(g, CellMiddle(g, 1, 3)))
-         << QStringLiteral("sleep") << QStringLiteral("0.1") << MoveTo(below);
-    Xdotool(drag);
+    const QPoint below = PressAndDragBelow(g, form.get());
     const bool scrolling = PumpUntil([&] { return GetCaptureControl() == g && g->TopRow() > 2; }, 8000);
     if (!scrolling)
         Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
@@ -160,13 +169,7 @@ TBusyRound HeldUnderABusyMachine(bool libraryGrid, int round)
         return seen;
     PumpFor(300);
 
-    const QPoint start = OnScreen(g, CellMiddle(g, 1, 1));
-    const QPoint below = OnScreen(g, Point(CellMiddle(g, 1, 1).X, form->ClientHeight() + 30));
-    QStringList drag = MoveTo(start);
-    drag << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mousedown") << QStringLiteral("1")
-         << QStringLiteral("sleep") << QStringLiteral("0.1") << MoveTo(OnScreen(g, CellMiddle(g, 1, 3)))
-         << QStringLiteral("sleep") << QStringLiteral("0.1") << MoveTo(below);
-    Xdotool(drag);
+    const QPoint below = PressAndDragBelow(g, form.get());
     seen.Scrolled = PumpUntil([&] { return GetCaptureControl() == g && g->TopRow() > 2; }, 8000);
     if (!seen.Scrolled) {
         Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});

@@ -12,6 +12,7 @@
 #include "display/typing/XTyper.h"
 #include "display/wm/Managers.h"
 #include "display/wm/MapWatch.h"
+#include "display/wm/StartedProgram.h"
 #include "display/wm/XWindows.h"
 #include "support/MachineLoad.h"
 #include "support/ToolkitApp.h"
@@ -30,6 +31,7 @@
 #include <thread>
 
 using namespace Managers;
+using namespace StartedProgram;
 using DisplayKit::PumpFor;
 using DisplayKit::PumpUntil;
 
@@ -37,19 +39,6 @@ namespace {
 
 // The dialog the New Configuration button opens, by its title.
 const QString New_Dialog_Title = QStringLiteral("Create New Configuration");
-
-// The shown top windows of the process `pid` (its _NET_WM_PID), as xdotool
-// finds them.
-QList<WId> ShownWindowsOf(qint64 pid)
-{
-    QList<WId> ids;
-    const QString out = RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                          QStringLiteral("--pid"), QString::number(pid)});
-    for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        if (const WId id = WId(line.trimmed().toULongLong()); id && Viewable(id))
-            ids << id;
-    return ids;
-}
 
 QString TitleOf(WId id)
 {
@@ -81,7 +70,7 @@ protected:
         if (!why.isEmpty())
             GTEST_SKIP() << qPrintable(why);
         ASSERT_TRUE(Typer.Opened()) << Typer.Error().toStdString();
-        ASSERT_TRUE(Home.isValid() && Dir.isValid());
+        ASSERT_TRUE(Home.isValid());
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("1"), QStringLiteral("1")});
         StartProgram();
     }
@@ -90,23 +79,12 @@ protected:
     // desktop starts it; its main window shown, with the keyboard.
     void StartProgram()
     {
-        const QString copy = Dir.filePath(QStringLiteral("kalmetor"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KAL_BUILD_DIR "/src/kalmetor"), copy)) << "the program is not built";
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("HOME"), Home.path());
-        env.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        Program.Process.setWorkingDirectory(Dir.path());
-        Program.Process.setProcessEnvironment(env);
-        Program.Process.setProcessChannelMode(QProcess::ForwardedChannels);
-        Program.Process.setStandardInputFile(QProcess::nullDevice());
-        Program.Process.start(copy, {});
-        ASSERT_TRUE(Program.Process.waitForStarted(int(KalTest::UnderLoad(10000)))) << "the program did not start";
+        QString why;
+        ASSERT_TRUE(Program.Start(9, ProgramEnvironment(Home.path()), why)) << why.toStdString();
         QList<WId> shown;
         ASSERT_TRUE(PumpUntil([&] {
-            shown = ShownWindowsOf(Program.Process.processId());
-            return !shown.isEmpty() || Program.Process.state() != QProcess::Running;
+            shown = ShownWindowsOf(Program.Pid());
+            return !shown.isEmpty() || !Program.Running();
         }, 30000)) << "the program showed no window";
         ASSERT_FALSE(shown.isEmpty()) << "the program ended";
         Main = shown.first();
@@ -121,7 +99,7 @@ protected:
 
     // The dialog's window, once open, and whether only the main window
     // shows again afterwards.
-    bool OnlyTheMainWindowShows() { return ShownWindowsOf(Program.Process.processId()) == QList<WId>{Main}; }
+    bool OnlyTheMainWindowShows() { return ShownWindowsOf(Program.Pid()) == QList<WId>{Main}; }
 
     // Tab from the main window's first button to "New Configuration" (past
     // Information, Options and Close), then Space and Escape typed at a
@@ -135,7 +113,7 @@ protected:
         TypeApart(Typer, {XK_space}, 0);
         QList<WId> shown;
         ASSERT_TRUE(PumpUntil([&] {
-            shown = ShownWindowsOf(Program.Process.processId());
+            shown = ShownWindowsOf(Program.Pid());
             return shown.size() > 1;
         }, 8000)) << "Space on the third button after Tab opened nothing";
         shown.removeAll(Main);
@@ -194,7 +172,7 @@ protected:
     QString Shown()
     {
         QStringList titles;
-        for (WId id : ShownWindowsOf(Program.Process.processId()))
+        for (WId id : ShownWindowsOf(Program.Pid()))
             titles << QStringLiteral("%1 \"%2\"").arg(id).arg(TitleOf(id));
         return QStringLiteral("shown: %1; the keyboard on %2 (main %3)")
             .arg(titles.join(QStringLiteral(", ")))
@@ -204,8 +182,7 @@ protected:
 
     TXTyper Typer;
     QTemporaryDir Home;
-    QTemporaryDir Dir;
-    TStartedProcess Program;
+    TStartedProgram Program;
     WId Main = 0;
     WId Dialog = 0;
 };
@@ -233,7 +210,7 @@ TEST_P(TypingAhead, EscapeTyped30msAfterTheSpaceThatOpensADialogClosesIt)
 TEST_P(TypingAhead, ANameAndReturnTypedAheadMakeThatProject)
 {
     ASSERT_NO_FATAL_FAILURE(ReachTheNewButton());
-    const QString projects = Dir.filePath(QStringLiteral("PROJECTS"));
+    const QString projects = Program.Dir.filePath(QStringLiteral("PROJECTS"));
     for (int round = 1; round <= 5; ++round) {
         const QString name = QStringLiteral("ahead%1").arg(round);
         std::vector<unsigned long> keys;

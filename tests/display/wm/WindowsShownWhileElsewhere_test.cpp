@@ -106,16 +106,29 @@ struct TSeen {
     QString Note;
 };
 
+// The test's main form, shown as the program's main form; the main form it
+// replaced is put back as it goes, on every way out of the test.
+struct TShownMain {
+    TTypingForm Main;
+    TCustomForm* Saved = Application()->MainForm();
+    explicit TShownMain(const QString& caption) : Main(MakeTypingForm(caption, Rect(40, 80, 440, 380)))
+    {
+        Application()->SetMainForm(Main.Form.get());
+        Main.Form->Show();
+    }
+    ~TShownMain() { Application()->SetMainForm(Saved); }
+    TShownMain(const TShownMain&) = delete;
+    TShownMain& operator=(const TShownMain&) = delete;
+};
+
 class WindowsShownWhileElsewhere : public TUnderEachManager {};
 
 }  // namespace
 
 TEST_P(WindowsShownWhileElsewhere, EveryKeyTypedStaysWithTheOtherProgram)
 {
-    TTypingForm main = MakeTypingForm(QStringLiteral("Shown while elsewhere: main"), Rect(40, 80, 440, 380));
-    TCustomForm* savedMain = Application()->MainForm();
-    Application()->SetMainForm(main.Form.get());
-    main.Form->Show();
+    TShownMain shown(QStringLiteral("Shown while elsewhere: main"));
+    TTypingForm& main = shown.Main;
     ASSERT_TRUE(ScreenReadBack::Shown(main.Form.get()));
     TOtherProgram other;
     ASSERT_TRUE(other.Start(QRect(300, 200, 700, 500))) << "xev did not show";
@@ -234,7 +247,6 @@ TEST_P(WindowsShownWhileElsewhere, EveryKeyTypedStaysWithTheOtherProgram)
         (void)shownWindow;
     }
     main.Form->Hide();
-    Application()->SetMainForm(savedMain);
 }
 
 // fluxbox gives a new window the keyboard as it maps it, whatever the
@@ -413,10 +425,8 @@ void Expect(const TBoxRound& r, const QStringList& otherShouldGet)
 // forward.
 TEST_P(ABoxWhileThePersonIsElsewhere, TakesNoKeyTypedThereAndReturnAnswersItOnceThePersonIsBack)
 {
-    TTypingForm main = MakeTypingForm(QStringLiteral("A box while elsewhere: main"), Rect(40, 80, 440, 380));
-    TCustomForm* savedMain = Application()->MainForm();
-    Application()->SetMainForm(main.Form.get());
-    main.Form->Show();
+    TShownMain shown(QStringLiteral("A box while elsewhere: main"));
+    TTypingForm& main = shown.Main;
     ASSERT_TRUE(ScreenReadBack::Shown(main.Form.get()));
     const WId mainId = main.Form->HostWidget()->winId();
     Xdotool({GetParam().Program ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"),
@@ -501,7 +511,6 @@ TEST_P(ABoxWhileThePersonIsElsewhere, TakesNoKeyTypedThereAndReturnAnswersItOnce
         }
     }
     main.Form->Hide();
-    Application()->SetMainForm(savedMain);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, ABoxWhileThePersonIsElsewhere,
@@ -520,10 +529,8 @@ class TheWindowSwitch : public TUnderEachManager {};
 // Three rounds, the other program given the keyboard again before each.
 TEST_P(TheWindowSwitch, ReachesABoxShownAsideAtOnce)
 {
-    TTypingForm main = MakeTypingForm(QStringLiteral("The window switch: main"), Rect(40, 80, 440, 380));
-    TCustomForm* savedMain = Application()->MainForm();
-    Application()->SetMainForm(main.Form.get());
-    main.Form->Show();
+    TShownMain shown(QStringLiteral("The window switch: main"));
+    TTypingForm& main = shown.Main;
     ASSERT_TRUE(ScreenReadBack::Shown(main.Form.get()));
     TOtherProgram other;
     ASSERT_TRUE(other.Start(QRect(620, 150, 600, 500))) << "xev did not show";
@@ -588,7 +595,6 @@ TEST_P(TheWindowSwitch, ReachesABoxShownAsideAtOnce)
         EXPECT_TRUE(!tookKeyboard || answered) << "Escape typed in the box did not answer it";
     }
     main.Form->Hide();
-    Application()->SetMainForm(savedMain);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, TheWindowSwitch, ::testing::Values(ManagerNamed("openbox"), ManagerNamed("icewm")),
