@@ -56,21 +56,33 @@ QSize Room(const QRect& work, const QMargins& m) {
 }
 }  // namespace
 
+namespace {
+// The place of a window of `size` with the frame `m` within `work`, as near
+// `at` as it can be; a work area smaller than the frame itself keeps the
+// window's frame at its top left.
+QPoint Inside(const QRect& work, const QMargins& m, const QPoint& at, const QSize& size) {
+    const int left = work.left() + m.left(), top = work.top() + m.top();
+    const int x = std::clamp(at.x(), left, std::max(left, work.right() + 1 - m.right() - size.width()));
+    const int y = std::clamp(at.y(), top, std::max(top, work.bottom() + 1 - m.bottom() - size.height()));
+    return QPoint(x, y);
+}
+}  // namespace
+
 QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame, bool resized, bool fixedSize) {
     const QScreen* screen = ScreenOf(w, asked);
     if (!screen) return asked;
     const QRect work = screen->availableGeometry();
     const QMargins m = FitFrame(w, frame, fixedSize);
     const QSize size = asked.size().boundedTo(Room(work, m));
-    if (size == asked.size() && (!resized || work.contains(asked.marginsAdded(m)))) return asked;
+    // A place within the work area by the frame the program reckons (`frame`:
+    // a form put at the top of the screen, kept inside it by its own caption)
+    // is within it by the window system's frame too, which may be another
+    // (openbox's title bar is lower than the form's caption: a form at the
+    // top of a screen barely higher than it would reach below the screen).
+    const bool meantWithin = !OnWayland() && Inside(work, frame, asked.topLeft(), asked.size()) == asked.topLeft();
+    if (size == asked.size() && (!(resized || meantWithin) || work.contains(asked.marginsAdded(m)))) return asked;
     if (OnWayland()) return QRect(asked.topLeft(), size);
-    // The window with its frame within the work area, as near its place as
-    // it can be; a work area smaller than the frame itself keeps the
-    // window's frame at its top left.
-    const int left = work.left() + m.left(), top = work.top() + m.top();
-    const int x = std::clamp(asked.x(), left, std::max(left, work.right() + 1 - m.right() - size.width()));
-    const int y = std::clamp(asked.y(), top, std::max(top, work.bottom() + 1 - m.bottom() - size.height()));
-    return QRect(QPoint(x, y), size);
+    return QRect(Inside(work, m, asked.topLeft(), size), size);
 }
 
 bool OwnFrameKnown(const QWidget* w) {
