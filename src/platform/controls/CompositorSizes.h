@@ -34,8 +34,11 @@ class QWindow;
 // work area's size less the frame; such a window is then also moved within
 // the work area, and so is one `resized` (a size the program changes) whose
 // place at its new size leaves the work area, except on Wayland, where the
-// compositor places top-level windows. Any other window is answered as
-// asked (a form the program moves partly off the screen stays there).
+// compositor places top-level windows; so is, on X11, one asked for at a
+// place that keeps it within the work area by `frame` (the frame the form
+// reckons itself), which the window system's frame may not. Any other
+// window is answered as asked (a form the program moves partly off the
+// screen stays there).
 QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame, bool resized = false,
                      bool fixedSize = false);
 
