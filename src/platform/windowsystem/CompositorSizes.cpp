@@ -50,9 +50,14 @@ QMargins FrameOf(const QWidget* w, const QMargins& guess, bool fixedSize = false
 }
 
 // The frame a window is fitted into its work area by: FrameOf's, except on
-// an X server where no window manager runs, which frames no window.
+// an X server where no window manager runs, which frames no window, and on
+// Wayland once the window has shown: its own then, none included (a
+// compositor that draws the frame itself, kwin, tells the toolkit none; a
+// frame told for another window, or the caption the form reckons, is not
+// this window's).
 QMargins FitFrame(const QWidget* w, const QMargins& guess, bool fixedSize) {
     if (OnX11() && !X11WindowManagerRuns()) return QMargins();
+    if (OnWayland() && OwnFrameKnown(w)) return w->windowHandle()->frameMargins();
     return FrameOf(w, guess, fixedSize);
 }
 
@@ -62,25 +67,41 @@ QSize Room(const QRect& work, const QMargins& m) {
 }
 }  // namespace
 
+namespace {
+// The place of a window of `size` with the frame `m` within `work`, as near
+// `at` as it can be; a work area smaller than the frame itself keeps the
+// window's frame at its top left.
+QPoint Inside(const QRect& work, const QMargins& m, const QPoint& at, const QSize& size) {
+    const int left = work.left() + m.left(), top = work.top() + m.top();
+    const int x = std::clamp(at.x(), left, std::max(left, work.right() + 1 - m.right() - size.width()));
+    const int y = std::clamp(at.y(), top, std::max(top, work.bottom() + 1 - m.bottom() - size.height()));
+    return QPoint(x, y);
+}
+}  // namespace
+
 QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame, bool resized, bool fixedSize) {
     const QScreen* screen = ScreenOf(w, asked);
     if (!screen) return asked;
     const QRect work = screen->availableGeometry();
     const QMargins m = FitFrame(w, frame, fixedSize);
     const QSize size = asked.size().boundedTo(Room(work, m));
-    if (size == asked.size() && (!resized || work.contains(asked.marginsAdded(m)))) return asked;
+    // A place within the work area by the frame the program reckons (`frame`:
+    // a form put at the top of the screen, kept inside it by its own caption)
+    // is within it by the window system's frame too, which may be another
+    // (openbox's title bar is lower than the form's caption: a form at the
+    // top of a screen barely higher than it would reach below the screen).
+    const bool meantWithin = !OnWayland() && Inside(work, frame, asked.topLeft(), asked.size()) == asked.topLeft();
+    if (size == asked.size() && (!(resized || meantWithin) || work.contains(asked.marginsAdded(m)))) return asked;
     if (OnWayland()) return QRect(asked.topLeft(), size);
-    // The window with its frame within the work area, as near its place as
-    // it can be; a work area smaller than the frame itself keeps the
-    // window's frame at its top left.
-    const int left = work.left() + m.left(), top = work.top() + m.top();
-    const int x = std::clamp(asked.x(), left, std::max(left, work.right() + 1 - m.right() - size.width()));
-    const int y = std::clamp(asked.y(), top, std::max(top, work.bottom() + 1 - m.bottom() - size.height()));
-    return QRect(QPoint(x, y), size);
+    return QRect(Inside(work, m, asked.topLeft(), size), size);
 }
 
 bool OwnFrameKnown(const QWidget* w) {
     const QWindow* win = w ? w->windowHandle() : nullptr;
+    if (OnWayland()) {
+        const CompositorSizeKeeper* k = KeeperOf(w);
+        return win && k && k->Shown();
+    }
     return (OnX11() && !X11WindowManagerRuns()) || (win && !win->frameMargins().isNull());
 }
 
@@ -106,18 +127,29 @@ void CompositorSizeKeeper::Watch() {
         FWatched->removeEventFilter(this);
     }
     FWatched = win;
+    FShown = false;
     connect(win, &QWindow::windowStateChanged, this, &CompositorSizeKeeper::StateChanged);
     win->installEventFilter(this);
 }
 
-// Shown, the window knows its frame (the caption the toolkit draws), which
-// the size it was given within the screen could only guess: a normal window
-// larger than the screen's work area then comes within it, once.
+// Shown, the window knows its frame (the caption the toolkit draws, or none
+// where the compositor draws the frame itself), which the size it was given
+// within the screen could only guess: a normal window larger than the
+// screen's work area then comes within it, and at its first showing since it
+// showed last a window of a size of its own that was fitted smaller by a
+// larger guess than its frame comes back to its own size where it fits
+// (Set Communication, 312 x 576, fitted to 571 rows of a 600-row output by
+// the caption the form reckons, under kwin, which tells no frame).
 void CompositorSizeKeeper::FitShownWindow() {
     FFitQueued = false;
+    const bool showing = !FShown;
+    FShown = true;
     const QScreen* screen = FWidget->screen();
     if (!screen || !FWatched || FAway || Large(FWatched->windowStates())) return;
-    const QSize within = FWidget->size().boundedTo(Room(screen->availableGeometry(), FrameOf(FWidget, QMargins())));
+    const QSize room = Room(screen->availableGeometry(), FWatched->frameMargins());
+    QSize within = FWidget->size();
+    if (showing && FOwn.isValid()) within = within.expandedTo(FOwn.boundedTo(room));
+    within = within.boundedTo(room);
     if (within != FWidget->size()) FWidget->resize(within);
 }
 
@@ -228,6 +260,8 @@ bool CompositorSizeKeeper::eventFilter(QObject* o, QEvent* e) {
         }
         return false;
     }
+    // Hidden: its next showing is fitted by its frame again once shown.
+    if (e->type() == QEvent::Hide) FShown = false;
     // The toolkit's message box fixes its size itself when it lays out.
     TakeFixedSize();
     if (e->type() != QEvent::Resize || !FWatched || FAnswering) return false;

@@ -34,13 +34,18 @@ class QWindow;
 // work area's size less the frame; such a window is then also moved within
 // the work area, and so is one `resized` (a size the program changes) whose
 // place at its new size leaves the work area, except on Wayland, where the
-// compositor places top-level windows. Any other window is answered as
-// asked (a form the program moves partly off the screen stays there).
+// compositor places top-level windows; so is, on X11, one asked for at a
+// place that keeps it within the work area by `frame` (the frame the form
+// reckons itself), which the window system's frame may not. Any other
+// window is answered as asked (a form the program moves partly off the
+// screen stays there).
 QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame, bool resized = false,
                      bool fixedSize = false);
 
 // Whether the window system has told the top-level window `w` its own frame
-// (on an X server where no window manager runs it has none to tell).
+// (on an X server where no window manager runs it has none to tell; on
+// Wayland once the window has shown, the frame the toolkit draws or none
+// where the compositor draws it).
 bool OwnFrameKnown(const QWidget* w);
 
 // On Wayland: the top-level window takes the sizes the compositor gives it
@@ -129,6 +134,8 @@ public:
     // Between a maximised or full-screen state and the compositor's
     // agreement to the normal state.
     bool Away() const { return FAway; }
+    // Shown (exposed) since it was last hidden: its frame is known.
+    bool Shown() const { return FShown; }
     // Called when the window is back in the normal state after being away.
     std::function<void()> OnBack;
 
@@ -163,6 +170,8 @@ private:
     bool FAskQueued = false;
     bool FAnswering = false;
     bool FFitQueued = false;
+    // Exposed since it was last hidden (FitShownWindow ran for this showing).
+    bool FShown = false;
     // Shown but counted unexposed by the toolkit since the last expose.
     bool FUnexposed = false;
     BoundedTries FNormalAsks, FSmallerAnswers;

@@ -870,4 +870,124 @@ TEST_F(UnderMutterAtScaleTwo, TheMainWindowComesBackFromAMaximiseAtItsFittedSize
     });
 }
 
+// -- KDE's compositor -------------------------------------------------------------
+
+// Runs under kwin only (scripts/run-on-kwin), on the output its ctest entry
+// gives it (1280 x 800, 1024 x 600). kwin draws the windows' frames itself
+// (here with no decoration plugin: none), and keeps the keyboard with the
+// window while it resizes it by keys.
+class UnderKwin : public MutterScreens {
+protected:
+    void SetUp() override
+    {
+        if (Compositor() != QStringLiteral("kwin"))
+            GTEST_SKIP() << "runs under scripts/run-on-kwin";
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland")) << "runs as a Wayland client";
+        ASSERT_GE(TraceEnd(), 0) << "no protocol trace (KAL_WAYLAND_TRACE)";
+        ASSERT_FALSE(ScreenPicture().isNull()) << "the X server's frame buffer cannot be read (xwd)";
+        SetFormHostsEnabled(true);
+        ASSERT_TRUE(Folder.isValid());
+        DisplayKit::UseProgramFolder(Folder.path());
+        PointerAway();
+    }
+};
+
+// The pause after each key of kwin's resize: a person's pace.
+constexpr int kPersonsPaceMs = 900;
+
+// Set Communication of model 9 (312 x 576, which fits both outputs: kwin
+// draws no frame here) opened over the main window: it shows at its own
+// size, no bar; resized by kwin's keys (Alt+F8, arrows a key every 0.9 s,
+// Return) larger, smaller and much smaller, it is back at its own size each
+// time once the resize ended, its foot (OK and Cancel) shown where it
+// belongs on the screen.
+TEST_F(UnderKwin, SetCommunicationComesBackToItsOwnSizeAfterAResizeByKeys)
+{
+    RunMainWindow([&](TFKalmetoreFirmWare* main) {
+        ASSERT_TRUE(PumpUntil([&] { return LeftOnScreen(main, 200).has_value(); }, 8000))
+            << "the main window does not show";
+        auto dialog = std::make_unique<TFParGen>(main);
+        dialog->AfterConstruction();
+        const qint64 opened = TraceEnd();
+        dialog->Show();
+        QWidget* w = dialog->HostWidget();
+        ASSERT_TRUE(PumpUntil([&] { return LeftOnScreen(dialog.get(), 200).has_value(); }, 8000))
+            << "the dialog does not show";
+        const auto ids = ToplevelIds(w->windowTitle());
+        ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
+        const QSize own(dialog->OwnAreaSize().cx, dialog->OwnAreaSize().cy);
+        ASSERT_LE(OwnWindowSize(dialog.get()).height(), OutputSize().height()) << "the dialog does not fit the output";
+        // The form shows at `own` now, whole and without a bar, its window
+        // at that size too (`windowAtOwn`), else no smaller.
+        auto check = [&](qint64 mark, bool windowAtOwn) {
+            ComeToRest(w, mark, *ids);
+            const TSizes s = SizesSince(mark, *ids);
+            std::cout << "[ sizes    ] " << s.Text.toStdString() << std::endl;
+            auto bar = [&](int b) { return dialog->HasScrollBarsState() && dialog->ScrollBarsState()->Bar(b).Shown; };
+            if (windowAtOwn) {
+                EXPECT_EQ(SizeText(w->size()).toStdString(), SizeText(own).toStdString())
+                    << "the window (bars " << (bar(SB_HORZ) ? "H" : "-") << (bar(SB_VERT) ? "V" : "-")
+                    << "): " << s.Text.toStdString();
+            } else {
+                EXPECT_TRUE(NoSmaller(w->size(), own))
+                    << "the window is " << SizeText(w->size()).toStdString() << ": " << s.Text.toStdString();
+            }
+            EXPECT_EQ(SizeText(QSize(dialog->ClientWidth(), dialog->ClientHeight())).toStdString(),
+                      SizeText(own).toStdString());
+            EXPECT_FALSE(bar(SB_HORZ) || bar(SB_VERT)) << "the form shows a bar though it fits";
+            if (windowAtOwn && s.LastAnswer.isValid()) {
+                EXPECT_EQ(SizeText(s.LastAnswer).toStdString(), SizeText(OwnWindowSize(dialog.get())).toStdString())
+                    << "the window committed last: " << s.Text.toStdString();
+            }
+            PointerAway();
+            Pump(300);
+            const QImage screen = ScreenPicture();
+            const auto left = FindIn(screen, Painted(dialog.get(), QRect(0, 0, own.width(), 40)));
+            ASSERT_TRUE(left) << "the dialog's top does not show";
+            const QRect foot(0, own.height() - 60, own.width(), 60);
+            EXPECT_EQ(Place(FindIn(screen, Painted(dialog.get(), foot))).toStdString(),
+                      Place(*left + foot.topLeft()).toStdString())
+                << "OK and Cancel do not show where they belong";
+        };
+        {
+            SCOPED_TRACE("its first opening");
+            check(opened, true);
+        }
+        // A larger size the compositor gives stands (the form at its top
+        // left, its colour around it); a smaller one is answered at the
+        // form's own size (kwin keeps the keyboard with the window while it
+        // resizes it).
+        const struct {
+            const char* Name;
+            bool WindowBackToOwn;
+            QStringList Keys;
+        } kCases[] = {
+            {"larger", false, {QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down")}},
+            {"smaller", true,
+             {QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Left"),
+              QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up")}},
+            {"much smaller", true,
+             {QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Left"),
+              QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+              QStringLiteral("Up"), QStringLiteral("Up")}},
+        };
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(std::string("resized by keys ") + c.Name);
+            const qint64 mark = TraceEnd();
+            ASSERT_TRUE(PressKeys({QStringLiteral("alt+F8")}, w));
+            Pump(kPersonsPaceMs);
+            for (const QString& k : c.Keys) {
+                ASSERT_TRUE(PressCompositorKeys({k}));
+                Pump(kPersonsPaceMs);
+            }
+            const int configures = SizesSince(mark, *ids).Lines.size();
+            ASSERT_TRUE(PressCompositorKeys({QStringLiteral("Return")}));
+            Pump(1600);
+            EXPECT_GE(configures, 2) << "the keys did not resize the window: " << SizesSince(mark, *ids).Text.toStdString();
+            check(mark, c.WindowBackToOwn);
+        }
+        dialog->Hide();
+    });
+}
+
 } // namespace

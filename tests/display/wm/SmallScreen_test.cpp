@@ -11,7 +11,10 @@
 #include "display/LargeForms.h"
 #include "display/ScreenReadBack.h"
 
+#include "app/LbButton.h"
 #include "app/UComon.h"
+#include "app/UKalmetoreFirmWare.h"
+#include "app/UOpenConf.h"
 #include "app/UParGen.h"
 #include "editors/UKNXAccess.h"
 #include "editors/UReceiveJ1939.h"
@@ -22,12 +25,15 @@
 #include "mbus/UScanDecode.h"
 #include "mbus/UScanModbusStart.h"
 #include "platform/core/Files.h"
+#include "project/OpenProject.h"
 #include "gridpack/stringgrid/ExCGrid.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -342,6 +348,164 @@ TEST_P(At800x600UnderFramingManagers, SetCommunicationMapsAtItsFitAtItsFirstOpen
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, At800x600UnderFramingManagers,
+                         ::testing::Values(ManagerNamed("none"), ManagerNamed("openbox"),
+                                           ManagerNamed("openboxWithMargins"), ManagerNamed("fluxbox")),
+                         ManagerCaseName);
+
+// On screens 600 rows high (800 x 600, and 1024 x 600 in ctest's
+// test_display_wm_1024x600), the program's main window (model 9, a project
+// open) shown where the program puts it: Set Communication (General
+// parameters, 312 x 576) fits with the frame of a manager whose title bar is
+// lower than the caption the form reckons itself, though not with that
+// caption, so it opens at the top of the screen, asked for at a place the
+// program chose; the form puts its top back to the screen's top whenever it
+// is activated. Opened three times by a click on the main window's button
+// (modal), straight after the main window showed and after Open
+// Configuration was opened by its button and closed: each time, once the
+// manager has framed it and it has come to rest, its window with its frame
+// stands within the work area and shows the form at its own size where that
+// fits.
+class At800x600And1024x600UnderFramingManagers : public TProgramUnderEachManager {
+protected:
+    void SetUp() override
+    {
+        TProgramUnderEachManager::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        if (screen != QSize(800, 600) && screen != QSize(1024, 600))
+            GTEST_SKIP() << "needs an X screen of 800 x 600 or 1024 x 600 (ctest's test_display_wm_800x600, _1024x600)";
+        Model_Code = 9;
+        Set_Model_Texts();
+    }
+    void TearDown() override
+    {
+        Clear_Steps();
+        FParGen = nullptr;
+        FOpenConf = nullptr;
+        FKalmetoreFirmWare = nullptr;
+        Name_Project.clear();
+        Model_Code = 9;
+        Set_Model_Texts();
+        TProgramUnderEachManager::TearDown();
+    }
+};
+
+// Clicks the button `b` through the server; once the modal form `f` it opens
+// shows, `whileShown` runs, then the form is cancelled. False when the form
+// did not show.
+bool WhileOpenedBy(TControl* b, TCustomForm* f, const std::function<void(WId)>& whileShown)
+{
+    bool ran = false;
+    QTimer driver;
+    driver.setInterval(50);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* w = f->HostWidget();
+        if (ran || !f->Showing() || !w || !Viewable(w->winId()))
+            return;
+        driver.stop();
+        ran = true;
+        whileShown(w->winId());
+        f->SetModalResult(mrCancel);
+    });
+    driver.start();
+    ClickAt(OnScreen(b, Point(b->Width() / 2, b->Height() / 2)));
+    PumpUntil([&] { return ran && !f->Showing(); }, 30000);
+    driver.stop();
+    if (f->Showing())
+        f->SetModalResult(mrCancel);
+    PumpFor(200);
+    return ran;
+}
+
+// Waits until the manager framed the window (where one runs) and the window
+// stood still for a moment at its place and size, frame included.
+void UntilFramedAndAtRest(WId id, bool managed)
+{
+    PumpUntil([&] { return !managed || !FrameOf(id).isNull(); }, 8000);
+    QRect last;
+    QElapsedTimer still;
+    still.start();
+    PumpUntil([&] {
+        const QRect now = PlaceOf(id).marginsAdded(FrameOf(id));
+        if (now != last) {
+            last = now;
+            still.restart();
+        }
+        return still.elapsed() > 800;
+    }, 10000);
+}
+
+TEST_P(At800x600And1024x600UnderFramingManagers, SetCommunicationStandsWithinTheWorkAreaAtItsFirstOpenings)
+{
+    const bool managed = GetParam().Program != nullptr;
+    const struct {
+        const char* Name;
+        bool OpenConfigurationFirst;
+    } kCases[] = {{"straight after the main window", false}, {"after Open Configuration", true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Name);
+        auto main = std::make_unique<TFKalmetoreFirmWare>(nullptr);
+        main->AfterConstruction();
+        const QString project = QStringLiteral("P") + QString::number(int(c.OpenConfigurationFirst));
+        ASSERT_TRUE(QDir().mkpath(PathJoin(Dir_Projects, project)));
+        ASSERT_TRUE(Open_Project_Named(project));
+        auto dialog = std::make_unique<TFParGen>(nullptr);
+        dialog->AfterConstruction();
+        FParGen = dialog.get();
+        Register_Step(TStepAction::ParGen, [] { FParGen->ShowModal(); });
+        std::unique_ptr<TFOpenConf> openConf(NewObject<TFOpenConf>(nullptr));
+        FOpenConf = openConf.get();
+        TCustomForm* savedMain = Application()->MainForm();
+        Application()->SetMainForm(main.get());
+        struct TRestore {
+            TCustomForm* Main;
+            ~TRestore() { Application()->SetMainForm(Main); }
+        } restore{savedMain};
+        main->Show();
+        main->Show_Project_Labels();
+        ASSERT_TRUE(PumpUntil([&] { return Viewable(main->HostWidget()->winId()); }, 8000))
+            << "the main window does not show";
+        UntilFramedAndAtRest(main->HostWidget()->winId(), managed);
+        TLbButton* setCom = main->Button(TMainButton::Prm_Gen);
+        TLbButton* open = main->Button(TMainButton::Open);
+        ASSERT_TRUE(setCom && setCom->Visible() && open && open->Visible()) << "no Set Communication or Open button";
+        if (c.OpenConfigurationFirst) {
+            ASSERT_TRUE(WhileOpenedBy(open, openConf.get(), [&](WId id) { UntilFramedAndAtRest(id, managed); }))
+                << "Open Configuration did not open";
+        }
+        const TSize own = dialog->OwnAreaSize();
+        for (int opening = 1; opening <= 3; ++opening) {
+            SCOPED_TRACE("opening " + std::to_string(opening));
+            const bool opened = WhileOpenedBy(setCom, dialog.get(), [&](WId id) {
+                UntilFramedAndAtRest(id, managed);
+                const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+                const QMargins frame = FrameOf(id);
+                const QRect client = PlaceOf(id);
+                const QRect outer = client.marginsAdded(frame);
+                const QSize fit(std::min(own.cx, work.width() - frame.left() - frame.right()),
+                                std::min(own.cy, work.height() - frame.top() - frame.bottom()));
+                std::cout << "[ form     ] " << GetParam().Name << ": Set Communication (model 9) " << c.Name
+                          << ", opening " << opening << ", shown at " << RectText(client).toStdString()
+                          << ", with its frame " << RectText(outer).toStdString() << ", work area "
+                          << RectText(work).toStdString() << std::endl;
+                EXPECT_TRUE(work.contains(outer)) << "the window with its frame stands at "
+                                                  << RectText(outer).toStdString() << ", the work area is "
+                                                  << RectText(work).toStdString();
+                EXPECT_EQ(SizeText(client.size()), SizeText(fit));
+            });
+            ASSERT_TRUE(opened) << "a click on Set Communication did not open it";
+        }
+        main->Hide();
+        PumpFor(200);
+        Clear_Steps();
+        FParGen = nullptr;
+        FOpenConf = nullptr;
+        FKalmetoreFirmWare = nullptr;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, At800x600And1024x600UnderFramingManagers,
                          ::testing::Values(ManagerNamed("none"), ManagerNamed("openbox"),
                                            ManagerNamed("openboxWithMargins"), ManagerNamed("fluxbox")),
                          ManagerCaseName);
