@@ -360,17 +360,23 @@ TEST_F(GridDragDropTest, PressOnTheSelectionAndMoveDragsToAnotherGrid)
 // The same drop allowed moves.
 TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
 {
+    // The target's cells take no value: read-only, or refused one by one
+    // by OnClipboardBeforePasteCell.
+    enum TCells { kAllCells, kReadOnlyCells, kPasteRefused };
     const struct {
         const char* Name;
         bool SameGrid; // dropped within the source grid
         bool Rtf;      // the pressed cell's rich text goes (OleDropRTF)
         bool Allow;    // OnOleDrop's answer
         bool Takes;    // the target takes a paste (editing)
+        TCells Cells = kAllCells;
     } cases[] = {
         {"to another grid", false, false, false, true},
         {"to another grid as rich text", false, true, false, true},
         {"within the grid", true, false, false, true},
         {"to another grid that takes no paste", false, false, true, false},
+        {"to another grid whose target cells are read-only", false, false, true, true, kReadOnlyCells},
+        {"to another grid whose paste handler refuses every cell", false, false, true, true, kPasteRefused},
         {"to another grid, allowed", false, false, true, true},
     };
     for (const auto& c : cases) {
@@ -386,6 +392,11 @@ TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
         if (!c.Takes)
             b->SetOptions(b->Options() & ~goEditing);
         TExStringGrid* target = c.SameGrid ? a : b;
+        if (c.Cells == kReadOnlyCells)
+            for (int col = 1; col <= 3; ++col)
+                b->SetReadOnly(col, 2, true);
+        if (c.Cells == kPasteRefused)
+            b->OnClipboardBeforePasteCell = [](TObject*, int, int, QString&, bool& allow) { allow = false; };
         int asked = 0;
         target->OnOleDrop = [&](TObject*, int, int, const QString&, bool& allow) {
             ++asked;
@@ -400,7 +411,7 @@ TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
         ASSERT_TRUE(a->OleDragStart(1, 1));
         SetRTFDragDrop(false);
         EXPECT_EQ(asked, 1);
-        if (c.Allow && c.Takes) {
+        if (c.Allow && c.Takes && c.Cells == kAllCells) {
             EXPECT_EQ(QStringList({a->Cells(1, 1), a->Cells(2, 1)}), QStringList({"", ""}));
             EXPECT_EQ(b->Cells(1, 2), QStringLiteral("m1"));
             EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
