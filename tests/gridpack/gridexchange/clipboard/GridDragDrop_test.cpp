@@ -425,4 +425,37 @@ TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
     }
 }
 
+// A drop whose handler raises: the error reaches the drag's caller (and
+// from there the person), the source keeps its cells, and the mouse is let
+// go as after any drop: the grid that held it for the press holds it no
+// more and the left button, whose release the drag took, is counted up.
+TEST_F(GridDragDropTest, ADropWhoseHandlerRaisesLetsGoOfTheMouse)
+{
+    auto* a = NewGrid(4, 5);
+    a->SetOptions(a->Options() & ~goEditing);
+    a->DragDropSettings()->OleDropSource = true;
+    Fill(a, 1, 1, {"m1\tm2"});
+    auto* b = DropGrid(4, 3);
+    b->SetBounds(0, 410, 600, 90);
+    b->OnOleDrop = [](TObject*, int, int, const QString&, bool&) {
+        throw Exception(QStringLiteral("The cells cannot go here."));
+    };
+    QList<int> stops;
+    a->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
+    Select(a, 1, 1, 2, 1);
+    // The press that starts the drag.
+    SetKeyDown(VK_LBUTTON, true);
+    SetCaptureControl(a);
+    const TPoint at = CellPoint(b, 1, 2);
+    ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+    EXPECT_THROW(a->OleDragStart(1, 1), Exception);
+    EXPECT_FALSE(DragRunning());
+    EXPECT_EQ(GetCaptureControl(), nullptr) << "the grid still holds the mouse";
+    EXPECT_GE(GetKeyState(VK_LBUTTON), 0) << "the left button is still counted down";
+    EXPECT_EQ(QStringList({a->Cells(1, 1), a->Cells(2, 1)}), QStringList({"m1", "m2"}));
+    EXPECT_EQ(stops, QList<int>{});
+    SetCaptureControl(nullptr);
+    SetKeyDown(VK_LBUTTON, false);
+}
+
 } // namespace
