@@ -677,10 +677,12 @@ void TExStringGrid::MeasureTextBlock(const QString& Text, int& Cols, int& Rows)
 }
 
 int TExStringGrid::PasteTextBlock(int ACol, int ARow, const QString& Text, int& Lines, int& LastLineValues,
-                                  bool Exact)
+                                  bool Exact, int* Placed)
 {
     Lines = 0;
     LastLineValues = 0;
+    if (Placed)
+        *Placed = 0;
     TNavigation* nav = Navigation();
     if (ACol < 0 || ARow < 0)
         return 0;
@@ -720,6 +722,8 @@ int TExStringGrid::PasteTextBlock(int ACol, int ARow, const QString& Text, int& 
                     }
                     if (allow) {
                         PasteCell(col, row, v);
+                        if (Placed)
+                            ++*Placed;
                         maxCol = std::max(maxCol, col);
                         maxRow = std::max(maxRow, row);
                         if (wide) {

@@ -367,10 +367,12 @@ void TGridDropTarget::DropText(TPoint pt, const QString& Text)
             }
             g->SetTopRow(top > g->FixedRows() ? top + 1 : top);
         }
-        int lines = 0, last = 0;
-        // A grid that takes no paste (neither editing nor AllowClipboardAlways)
-        // reads no value: nothing taken.
-        if (g->PasteTextBlock(col, row, Text, lines, last) == 0)
+        int lines = 0, last = 0, placed = 0;
+        // A grid that takes no paste (neither editing nor AllowClipboardAlways),
+        // or whose cells there take no value (read-only, refused by
+        // OnClipboardBeforePasteCell): nothing taken.
+        g->PasteTextBlock(col, row, Text, lines, last, false, &placed);
+        if (placed == 0)
             TakeNothing();
         const int left = std::max(col, g->FixedCols());
         const int right = rowSelect ? col + C - g->FixedCols() : col + C - 1;

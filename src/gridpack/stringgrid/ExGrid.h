@@ -1975,8 +1975,10 @@ public:
     // a quoted value may hold tabs and line breaks.
     // With Exact the values are escaped by EscapeControls and taken as they
     // stand once unescaped (the block a copy of this program made).
+    // Placed, when given, receives the number of cells that took a value
+    // (read-only cells and cells a paste handler refused take none).
     int PasteTextBlock(int ACol, int ARow, const QString& Text, int& Lines, int& LastLineValues,
-                       bool Exact = false);
+                       bool Exact = false, int* Placed = nullptr);
     // The most values of a line, and +1 per line ended by a line break, -1
     // per empty line (the caller adds one); lines split as PasteTextBlock
     // splits them.

@@ -669,7 +669,15 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, std::uint32_t okEffec
     if (gDragRunning) return E_FAIL;  // one drag at a time
     // Without any input read, the buttons stay as they are counted.
     std::uint32_t keys = ButtonsCountedDown();
-    const HRESULT result = RunDrag(data, source, okEffects, effect, keys);
+    HRESULT result = DRAGDROP_S_CANCEL;
+    try {
+        result = RunDrag(data, source, okEffects, effect, keys);
+    } catch (...) {
+        // A handler of the drop (or of a step) raised: its error goes on to
+        // the caller, and the mouse is let go as after any drop.
+        LetGoOfTheMouse(keys);
+        throw;
+    }
     LetGoOfTheMouse(keys);
     return result;
 }

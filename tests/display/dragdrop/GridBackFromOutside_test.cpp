@@ -74,4 +74,121 @@ TEST_F(BackFromOutsideTest, AGridsMoveClearsTheSourceAndStopsAsAMoveWhenItsDropA
     }
 }
 
+// A drop that came back and asked (past cancelling while it asks) leaves
+// nothing behind: the next drag out and back, its button still held over
+// the target grid when a box comes by itself (a timer), ends cancelled
+// under the box: nothing lands, the source keeps its cells, no stop is told,
+// and the box, answered by Return, has the keys.
+TEST_F(BackFromOutsideTest, ABoxThatComesWhileTheNextDragIsBackOverTheGridCancelsIt)
+{
+    ShowWithKeys();
+    auto grid = [this](int top) {
+        auto* g = NewObject<TExStringGrid>(Form);
+        g->SetParent(Form);
+        g->SetBounds(0, top, 600, 180);
+        g->SetColCount(5);
+        g->SetRowCount(4);
+        g->SetOptions(g->Options() & ~goEditing);
+        g->DragDropSettings()->SetOleDropRTF(false);
+        return g;
+    };
+    TExStringGrid* g = grid(0);
+    g->DragDropSettings()->OleDropSource = true;
+    TExStringGrid* h = grid(200);
+    h->Navigation()->AllowClipboardAlways = true;
+    h->DragDropSettings()->SetOleDropTarget(true);
+    int drops = 0;
+    h->OnOleDrop = [&](TObject*, int, int, const QString&, bool& allow) {
+        ++drops;
+        allow = Ask(TAsk::Box);
+    };
+    QList<int> stops;
+    g->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
+    auto fill = [g] {
+        for (int c = 1; c <= 3; ++c)
+            g->SetCells(c, 1, kRow.value(c - 1));
+        g->SetSelection(TGridRect{1, 1, 3, 1});
+    };
+    fill();
+    Application()->ProcessMessages();
+    auto cell = [this](TExStringGrid* on, int c, int r) {
+        const TRect cr = on->TBaseGrid::CellRect(c, r);
+        return ScreenPoint(on, TPoint{cr.Left + 12, (cr.Top + cr.Bottom) / 2});
+    };
+    auto row = [](TExStringGrid* on, int r) { return QStringList({on->Cells(1, r), on->Cells(2, r), on->Cells(3, r)}); };
+
+    // The first drag: dropped, asked, answered Yes.
+    OutAndBack(cell(g, 2, 1), cell(h, 1, 2));
+    ASSERT_EQ(row(h, 2), kRow) << "the first move did not land";
+    ASSERT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
+
+    // The next one: out, back over the grid, held; a timer's box comes.
+    fill();
+    h->ClearRect(1, 2, 3, 2);
+    stops.clear();
+    drops = 0;
+    Application()->ProcessMessages();
+    StartReceiver(QStringLiteral("accept"));
+    const QPoint from = cell(g, 2, 1), back = cell(h, 1, 2);
+    QStringList steps = MoveTo(from, "0.3");
+    steps << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("sleep") << QStringLiteral("0.3");
+    QPoint at = from;
+    for (const QPoint stop : {from + QPoint(14, 3), DropPoint, back}) {
+        for (int i = 1; i <= 12; ++i)
+            steps << MoveTo(at + (stop - at) * i / 12, "0.06");
+        at = stop;
+    }
+    steps << MoveTo(back + QPoint(2, 1), "0.3");
+    auto* person = new QProcess;
+    bool asked = false, wentOut = false, closed = false;
+    int answer = -1;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (ToolkitDragData())
+            wentOut = true;
+        if (asked || person->state() != QProcess::NotRunning || !DragRunning())
+            return;
+        asked = true;
+        watch.stop();
+        QTimer::singleShot(0, [&] {
+            QMessageBox* box = nullptr;
+            if (!PumpUntil([&] { return (box = ShownMessageBox()) != nullptr; }, 5000))
+                return;
+            Pump(200);
+            Xdotool(MoveTo(kOutside, "0.2") << QStringLiteral("mouseup") << QStringLiteral("1") << QStringLiteral("sleep")
+                                            << QStringLiteral("0.3") << QStringLiteral("key") << QStringLiteral("Return"));
+            closed = PumpUntil([box] { return !box->isVisible(); }, 5000);
+            if (!closed)
+                box->reject();
+        });
+        answer = MessageDlg(QStringLiteral("The scan has ended. Save what it found?"), mtConfirmation,
+                            MsgDlgButtons({mbYes, mbNo}));
+    });
+    watch.start();
+    person->start(QStringLiteral("xdotool"), steps);
+    PumpUntil([&] { return answer != -1 || (person->state() == QProcess::NotRunning && !DragRunning()); }, 40000);
+    watch.stop();
+    if (!asked) {
+        person->waitForFinished(int(KalTest::UnderLoad(20000)));
+        Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+    delete person;
+    PumpUntil([] { return !DragRunning(); }, 5000);
+    Pump(300);
+    EXPECT_TRUE(wentOut) << "the drag did not go out to the other program";
+    ASSERT_TRUE(asked) << "the drag had ended before the box came";
+    EXPECT_TRUE(closed) << "Return did not reach the box";
+    EXPECT_EQ(answer, int(mrYes));
+    EXPECT_FALSE(DragRunning()) << "the drag went on";
+    EXPECT_EQ(drops, 0) << "the cancelled drag dropped";
+    EXPECT_EQ(row(h, 2), QStringList({"", "", ""})) << "the cancelled cells landed";
+    EXPECT_EQ(row(g, 1), kRow) << "the cancelled move cleared the source cells";
+    EXPECT_EQ(stops, QList<int>{}) << "the cancelled drag was told as a drop";
+    EXPECT_TRUE(Received(500).isEmpty()) << "the other program got the drop";
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    EXPECT_GE(GetKeyState(VK_LBUTTON), 0) << "the left button is still counted down";
+    StopReceiver();
+}
+
 }  // namespace

@@ -360,17 +360,23 @@ TEST_F(GridDragDropTest, PressOnTheSelectionAndMoveDragsToAnotherGrid)
 // The same drop allowed moves.
 TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
 {
+    // The target's cells take no value: read-only, or refused one by one
+    // by OnClipboardBeforePasteCell.
+    enum TCells { kAllCells, kReadOnlyCells, kPasteRefused };
     const struct {
         const char* Name;
         bool SameGrid; // dropped within the source grid
         bool Rtf;      // the pressed cell's rich text goes (OleDropRTF)
         bool Allow;    // OnOleDrop's answer
         bool Takes;    // the target takes a paste (editing)
+        TCells Cells = kAllCells;
     } cases[] = {
         {"to another grid", false, false, false, true},
         {"to another grid as rich text", false, true, false, true},
         {"within the grid", true, false, false, true},
         {"to another grid that takes no paste", false, false, true, false},
+        {"to another grid whose target cells are read-only", false, false, true, true, kReadOnlyCells},
+        {"to another grid whose paste handler refuses every cell", false, false, true, true, kPasteRefused},
         {"to another grid, allowed", false, false, true, true},
     };
     for (const auto& c : cases) {
@@ -386,6 +392,11 @@ TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
         if (!c.Takes)
             b->SetOptions(b->Options() & ~goEditing);
         TExStringGrid* target = c.SameGrid ? a : b;
+        if (c.Cells == kReadOnlyCells)
+            for (int col = 1; col <= 3; ++col)
+                b->SetReadOnly(col, 2, true);
+        if (c.Cells == kPasteRefused)
+            b->OnClipboardBeforePasteCell = [](TObject*, int, int, QString&, bool& allow) { allow = false; };
         int asked = 0;
         target->OnOleDrop = [&](TObject*, int, int, const QString&, bool& allow) {
             ++asked;
@@ -400,7 +411,7 @@ TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
         ASSERT_TRUE(a->OleDragStart(1, 1));
         SetRTFDragDrop(false);
         EXPECT_EQ(asked, 1);
-        if (c.Allow && c.Takes) {
+        if (c.Allow && c.Takes && c.Cells == kAllCells) {
             EXPECT_EQ(QStringList({a->Cells(1, 1), a->Cells(2, 1)}), QStringList({"", ""}));
             EXPECT_EQ(b->Cells(1, 2), QStringLiteral("m1"));
             EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
@@ -412,6 +423,39 @@ TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
         delete Form;
         Form = nullptr;
     }
+}
+
+// A drop whose handler raises: the error reaches the drag's caller (and
+// from there the person), the source keeps its cells, and the mouse is let
+// go as after any drop: the grid that held it for the press holds it no
+// more and the left button, whose release the drag took, is counted up.
+TEST_F(GridDragDropTest, ADropWhoseHandlerRaisesLetsGoOfTheMouse)
+{
+    auto* a = NewGrid(4, 5);
+    a->SetOptions(a->Options() & ~goEditing);
+    a->DragDropSettings()->OleDropSource = true;
+    Fill(a, 1, 1, {"m1\tm2"});
+    auto* b = DropGrid(4, 3);
+    b->SetBounds(0, 410, 600, 90);
+    b->OnOleDrop = [](TObject*, int, int, const QString&, bool&) {
+        throw Exception(QStringLiteral("The cells cannot go here."));
+    };
+    QList<int> stops;
+    a->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
+    Select(a, 1, 1, 2, 1);
+    // The press that starts the drag.
+    SetKeyDown(VK_LBUTTON, true);
+    SetCaptureControl(a);
+    const TPoint at = CellPoint(b, 1, 2);
+    ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+    EXPECT_THROW(a->OleDragStart(1, 1), Exception);
+    EXPECT_FALSE(DragRunning());
+    EXPECT_EQ(GetCaptureControl(), nullptr) << "the grid still holds the mouse";
+    EXPECT_GE(GetKeyState(VK_LBUTTON), 0) << "the left button is still counted down";
+    EXPECT_EQ(QStringList({a->Cells(1, 1), a->Cells(2, 1)}), QStringList({"m1", "m2"}));
+    EXPECT_EQ(stops, QList<int>{});
+    SetCaptureControl(nullptr);
+    SetKeyDown(VK_LBUTTON, false);
 }
 
 } // namespace
