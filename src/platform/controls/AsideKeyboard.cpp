@@ -262,3 +262,7 @@ bool KeyboardGivenBack(QWindow* now) {
     }
     return true;
 }
+
+void AsideIsThePersons(QWindow* win) {
+    if (win && EntryOf(win)) Forget(win);
+}

@@ -69,6 +69,9 @@ int gBoxesWaiting = 0;
 void BringModalAsideForward() {
     QWidget* w = ModalAside();
     if (!w || w->isActiveWindow()) return;
+    // Still refusing the keyboard a moment after it showed, it would take no
+    // activation.
+    AsideIsThePersons(w->windowHandle());
     w->raise();
     AskActivation(w);
     if (OnWayland()) WaylandSeat::AskActivation(w->windowHandle());

@@ -12,8 +12,8 @@
 // (no window manager): it waits on the program's desktop, unanswered, and
 // Return answers it once the person is back.
 // And the manager's window switch (Alt+Tab) pressed 150 ms after such a box
-// shows (openbox, icewm: the switch goes to the newest window): the box takes
-// the keyboard.
+// shows (openbox, icewm: the switch goes to the newest window; fluxbox: to
+// the main window the box blocks): the box takes the keyboard.
 #include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
 #include "display/wm/Managers.h"
@@ -591,7 +591,10 @@ TEST_P(TheWindowSwitch, ReachesABoxShownAsideAtOnce)
     Application()->SetMainForm(savedMain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Managers, TheWindowSwitch, ::testing::Values(ManagerNamed("openbox"), ManagerNamed("icewm")),
+// fluxbox's switch goes to the main window the box blocks: the box comes
+// forward and takes the keyboard.
+INSTANTIATE_TEST_SUITE_P(Managers, TheWindowSwitch,
+                         ::testing::Values(ManagerNamed("openbox"), ManagerNamed("icewm"), ManagerNamed("fluxbox")),
                          ManagerCaseName);
 
 namespace {
