@@ -416,3 +416,7 @@ bool KeyboardGivenBack(QWindow* now) {
     const TAside* a = now ? EntryOf(now) : nullptr;
     return a && (a->HandingBack || a->GaveBack);
 }
+
+void AsideIsThePersons(QWindow* win) {
+    if (win && EntryOf(win)) Forget(win);
+}

@@ -36,3 +36,7 @@ void WatchShownAside(QWidget* w);
 // the person's act. The keyboard has been given back then, and the program
 // takes no activation from it.
 bool KeyboardGivenBack(QWindow* now);
+// The person came to the program while `win`, shown aside, stands (the
+// window switch or a click brought them to a window it blocks): it is theirs
+// from now on, and takes the keyboard as any window does.
+void AsideIsThePersons(QWindow* win);

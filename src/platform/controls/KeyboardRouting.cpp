@@ -70,6 +70,9 @@ int gBoxesWaiting = 0;
 void BringModalAsideForward() {
     QWidget* w = ModalAside();
     if (!w || w->isActiveWindow()) return;
+    // Still refusing the keyboard a moment after it showed, it would take no
+    // activation.
+    AsideIsThePersons(w->windowHandle());
     w->raise();
     AskActivation(w);
     if (OnWayland()) WaylandSeat::AskActivation(w->windowHandle());
@@ -80,6 +83,13 @@ std::vector<QPointer<QWindow>>& WindowsAskingAttention() {
     static std::vector<QPointer<QWindow>> asking;
     return asking;
 }
+// A window of the program has had the keyboard: a window shown later while
+// none of the program's shows is the program's own doing, not the window the
+// person started (HowAWindowShows).
+bool gHadTheKeyboard = false;
+// The person's presses and keys the start's record had counted when its
+// minute ran out; -1 when it ended otherwise, or had no record.
+long gStartInputCounted = -1;
 void AttentionGiven(QWindow* now) {
     auto& asking = WindowsAskingAttention();
     std::erase_if(asking, [now](const QPointer<QWindow>& w) {
@@ -118,7 +128,10 @@ void WatchKeyboard() {
         if (now) gChosenByPress = nullptr;
         // The person is at the program: the record of their input since it
         // started has served (HowAWindowShows).
-        if (now) X11StartInputEnds();
+        if (now) {
+            gHadTheKeyboard = true;
+            X11StartInputEnds();
+        }
         // The person came back to the program while a modal window shown
         // aside stands: it takes the keyboard.
         if (QWidget* aside = ModalAside(); now && aside && !KeptOver(now, aside->windowHandle()))
@@ -540,15 +553,21 @@ std::vector<QWindow*> WindowsToComeBackTo();
 namespace {
 // The person's input is counted from the program's start until a window of
 // the program has the keyboard, and for this long at most: its first window
-// shows well before (a start slower than this counts as one with no
-// record).
+// shows well before (a start slower than this keeps what was counted by
+// then: the person who went on elsewhere meanwhile still has; one who did
+// not counts as one with no record).
 constexpr int kStartRecordMs = 60000;
 }  // namespace
 
 void ProgramStarts() {
     if (!OnX11()) return;
     X11StartInputBegins();
-    QTimer::singleShot(kStartRecordMs, qApp, [] { X11StartInputEnds(); });
+    // What was counted by then still tells a slower start that the person
+    // went on elsewhere.
+    QTimer::singleShot(kStartRecordMs, qApp, [] {
+        gStartInputCounted = X11StartInputSoFar();
+        X11StartInputEnds();
+    });
 }
 
 TShowing HowAWindowShows() {
@@ -563,7 +582,11 @@ TShowing HowAWindowShows() {
     // no window manager, none would give it the keyboard: it takes it.
     if (WindowsToComeBackTo().empty()) {
         if (!OnX11() || X11KeysWindow() == 0) return TShowing::WithTheKeyboard;
-        const long since = X11StartInputSoFar();
+        // A window of the program had the keyboard before, and none shows
+        // now: the program shows this one by itself.
+        if (gHadTheKeyboard) return TShowing::Aside;
+        long since = X11StartInputSoFar();
+        if (since < 0 && gStartInputCounted > 0) since = gStartInputCounted;
         if (since < 0) return X11WindowManagerRuns() ? TShowing::LeftToTheManager : TShowing::WithTheKeyboard;
         return since == 0 ? TShowing::WithTheKeyboard : TShowing::Aside;
     }

@@ -12,8 +12,8 @@
 // (no window manager): it waits on the program's desktop, unanswered, and
 // Return answers it once the person is back.
 // And the manager's window switch (Alt+Tab) pressed 150 ms after such a box
-// shows (openbox, icewm: the switch goes to the newest window): the box takes
-// the keyboard.
+// shows (openbox, icewm: the switch goes to the newest window; fluxbox: to
+// the main window the box blocks): the box takes the keyboard.
 #include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
 #include "display/wm/Managers.h"
@@ -597,5 +597,60 @@ TEST_P(TheWindowSwitch, ReachesABoxShownAsideAtOnce)
     main.Form->Hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(Managers, TheWindowSwitch, ::testing::Values(ManagerNamed("openbox"), ManagerNamed("icewm")),
+// fluxbox's switch goes to the main window the box blocks: the box comes
+// forward and takes the keyboard.
+INSTANTIATE_TEST_SUITE_P(Managers, TheWindowSwitch,
+                         ::testing::Values(ManagerNamed("openbox"), ManagerNamed("icewm"), ManagerNamed("fluxbox")),
+                         ManagerCaseName);
+
+namespace {
+class AWindowWithNoneShown : public TUnderEachManager {};
+}  // namespace
+
+// The program had a window with the keyboard, then none shows (the person
+// closed it; the program works on): while the person types in another
+// program (xev), the program shows a form by itself. It is no window the
+// person started: every key stays with xev, which keeps the keyboard.
+TEST_P(AWindowWithNoneShown, ShownByTheProgramTakesNoKey)
+{
+    TTypingForm main = MakeTypingForm(QStringLiteral("None shown: main"), Rect(40, 80, 440, 380));
+    TCustomForm* savedMain = Application()->MainForm();
+    Application()->SetMainForm(main.Form.get());
+    main.Form->Show();
+    ASSERT_TRUE(ScreenReadBack::Shown(main.Form.get()));
+    const WId mainId = main.Form->HostWidget()->winId();
+    Xdotool({GetParam().Program ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), QString::number(mainId)});
+    ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(mainId) && QGuiApplication::focusWindow(); }))
+        << "the main window did not get the keyboard";
+    main.Form->Hide();
+    Application()->SetMainForm(savedMain);
+    TOtherProgram other;
+    ASSERT_TRUE(other.Start(QRect(300, 200, 700, 500))) << "xev did not show";
+    Xdotool({GetParam().Program ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), QString::number(other.Id)});
+    ASSERT_TRUE(PumpUntil([&] { return other.HasKeyboard(); })) << "xev did not get the keyboard";
+    ASSERT_TRUE(other.GetsKeys()) << "a key typed did not reach xev";
+    other.Typed();
+
+    std::unique_ptr<TForm> form(NewObject<TForm>(nullptr));
+    form->SetCaption(QStringLiteral("None shown: shown by the program"));
+    form->SetBounds(420, 300, 300, 160);
+    const QString text = QStringLiteral("thekeysstaywiththeotherprogram").repeated(3);
+    TStartedProcess typer;
+    typer.Process.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+    ASSERT_TRUE(typer.Process.waitForStarted(5000));
+    QTimer::singleShot(400, [&] { form->Show(); });
+    ASSERT_TRUE(PumpUntil([&] { return typer.Process.state() == QProcess::NotRunning; }, 40000));
+    PumpFor(int(KalTest::UnderLoad(500)));
+    const bool shown = form->Showing();
+    const bool otherKept = other.HasKeyboard();
+    const QString got = other.Typed();
+    form->Hide();
+    EXPECT_TRUE(shown) << "the program showed nothing";
+    EXPECT_EQ(got.toStdString(), text.toStdString()) << "keys typed in the other program went elsewhere";
+    EXPECT_TRUE(otherKept) << "the other program lost the keyboard";
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, AWindowWithNoneShown,
+                         ::testing::Values(ManagerNamed("none"), ManagerNamed("openbox"), ManagerNamed("xfwm4"),
+                                           ManagerNamed("icewm"), ManagerNamed("fluxbox"), ManagerNamed("i3")),
                          ManagerCaseName);
