@@ -67,7 +67,7 @@ TEST_F(BackFromOutsideTest, AGridsMoveClearsTheSourceAndStopsAsAMoveWhenItsDropA
         } else {
             EXPECT_EQ(row(h, 2), QStringList({"", "", ""})) << "the refused cells landed";
             EXPECT_EQ(row(g, 1), kRow) << "the refused move cleared the source cells";
-            EXPECT_EQ(stops, QList<int>{});
+            EXPECT_TRUE(stops.isEmpty()) << stops.size() << " stops";
         }
         delete Form;
         Form = nullptr;
@@ -184,7 +184,7 @@ TEST_F(BackFromOutsideTest, ABoxThatComesWhileTheNextDragIsBackOverTheGridCancel
     EXPECT_EQ(drops, 0) << "the cancelled drag dropped";
     EXPECT_EQ(row(h, 2), QStringList({"", "", ""})) << "the cancelled cells landed";
     EXPECT_EQ(row(g, 1), kRow) << "the cancelled move cleared the source cells";
-    EXPECT_EQ(stops, QList<int>{}) << "the cancelled drag was told as a drop";
+    EXPECT_TRUE(stops.isEmpty()) << "the cancelled drag was told as a drop (" << stops.size() << " stops)";
     EXPECT_TRUE(Received(500).isEmpty()) << "the other program got the drop";
     EXPECT_EQ(GetCaptureControl(), nullptr);
     EXPECT_GE(GetKeyState(VK_LBUTTON), 0) << "the left button is still counted down";

@@ -453,7 +453,7 @@ TEST_F(GridDragDropTest, ADropWhoseHandlerRaisesLetsGoOfTheMouse)
     EXPECT_EQ(GetCaptureControl(), nullptr) << "the grid still holds the mouse";
     EXPECT_GE(GetKeyState(VK_LBUTTON), 0) << "the left button is still counted down";
     EXPECT_EQ(QStringList({a->Cells(1, 1), a->Cells(2, 1)}), QStringList({"m1", "m2"}));
-    EXPECT_EQ(stops, QList<int>{});
+    EXPECT_TRUE(stops.isEmpty()) << stops.size() << " stops";
     SetCaptureControl(nullptr);
     SetKeyDown(VK_LBUTTON, false);
 }
