@@ -105,8 +105,9 @@ bool OwnFrameKnown(const QWidget* w) {
     return (OnX11() && !X11WindowManagerRuns()) || (win && !win->frameMargins().isNull());
 }
 
-bool BoundedTries::Take() {
-    if (FLast.isValid() && FLast.elapsed() > kSpellEndsAfterMs) FCount = 0;
+bool BoundedTries::Take(const QSize& named) {
+    if ((FLast.isValid() && FLast.elapsed() > kSpellEndsAfterMs) || named != FNamed) FCount = 0;
+    FNamed = named;
     if (FCount >= kMax) return false;
     ++FCount;
     FLast.start();
@@ -275,7 +276,7 @@ bool CompositorSizeKeeper::eventFilter(QObject* o, QEvent* e) {
             const QSize room = screen ? Room(screen->availableGeometry(), FrameOf(FWidget, QMargins())) : QSize();
             const QSize size = FWidget->size(), within = FAsked.boundedTo(room);
             if (screen && size.width() >= room.width() && size.height() >= room.height() && size != within &&
-                FSmallerAnswers.Take()) {
+                FSmallerAnswers.Take(size)) {
                 FAnswering = true;
                 FWidget->resize(within);
                 FAnswering = false;
@@ -350,10 +351,12 @@ void CompositorSizeKeeper::EndAway() {
 // before the window shows anything at it: the kept size where the size named
 // is smaller, the size named elsewhere, and the window keeps that. The whole
 // screen is answered at the window's own size within the screen. A
-// compositor that names such a size again and again is answered a few times
-// in a spell only.
+// compositor that names the same such size again and again is answered a few
+// times in a spell only; every new size it names is answered (a resize by
+// keys names a smaller one at each key, and its end may come within a second
+// of the last).
 void CompositorSizeKeeper::AnswerAtOwnSize(const QSize& named, bool byThePerson) {
-    if (!FSmallerAnswers.Take()) return;
+    if (!FSmallerAnswers.Take(named)) return;
     FAnswering = true;
     FWidget->resize(WholeScreen(named) ? WithinScreen() : named.expandedTo(Kept(byThePerson)));
     FAnswering = false;

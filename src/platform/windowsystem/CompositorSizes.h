@@ -60,15 +60,19 @@ void FollowCompositorSizes(QWidget* window);
 // A few tries at something a compositor may answer with the same thing
 // again: a compositor that keeps every window maximised (a kiosk such as
 // cage) is asked a few times only. A spell of tries ends once none was
-// needed for a while.
+// needed for a while, or when the compositor names something else (`named`,
+// the size it named: each step of a resize by keys is a new size, however
+// quickly they come, and is answered; only the same size named again and
+// again is a compositor that does not listen).
 class BoundedTries {
 public:
-    bool Take();
+    bool Take(const QSize& named = QSize());
 
 private:
     static constexpr int kMax = 6;
     static constexpr qint64 kSpellEndsAfterMs = 1000;
     int FCount = 0;
+    QSize FNamed;
     QElapsedTimer FLast;
 };
 

@@ -892,8 +892,11 @@ protected:
     }
 };
 
-// The pause after each key of kwin's resize: a person's pace.
+// The pause after each key of kwin's resize: a person's pace, and a quicker
+// person's (every size kwin names then comes within a second of the one
+// before).
 constexpr int kPersonsPaceMs = 900;
+constexpr int kQuickPaceMs = 500;
 
 // Set Communication of model 9 (312 x 576, which fits both outputs: kwin
 // draws no frame here) opened over the main window: it shows at its own
@@ -956,17 +959,22 @@ TEST_F(UnderKwin, SetCommunicationComesBackToItsOwnSizeAfterAResizeByKeys)
         // A larger size the compositor gives stands (the form at its top
         // left, its colour around it); a smaller one is answered at the
         // form's own size (kwin keeps the keyboard with the window while it
-        // resizes it).
+        // resizes it), however many smaller sizes came before and however
+        // quickly (the much smaller resize, at a quicker pace: seven smaller
+        // sizes, the last at the end of the resize, each within a second of
+        // the one before).
         const struct {
             const char* Name;
             bool WindowBackToOwn;
+            int PaceMs;
             QStringList Keys;
         } kCases[] = {
-            {"larger", false, {QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down")}},
-            {"smaller", true,
+            {"larger", false, kPersonsPaceMs,
+             {QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down")}},
+            {"smaller", true, kPersonsPaceMs,
              {QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Left"),
               QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up")}},
-            {"much smaller", true,
+            {"much smaller", true, kQuickPaceMs,
              {QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Left"), QStringLiteral("Left"),
               QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
               QStringLiteral("Up"), QStringLiteral("Up")}},
@@ -978,7 +986,7 @@ TEST_F(UnderKwin, SetCommunicationComesBackToItsOwnSizeAfterAResizeByKeys)
             Pump(kPersonsPaceMs);
             for (const QString& k : c.Keys) {
                 ASSERT_TRUE(PressCompositorKeys({k}));
-                Pump(kPersonsPaceMs);
+                Pump(c.PaceMs);
             }
             const int configures = SizesSince(mark, *ids).Lines.size();
             ASSERT_TRUE(PressCompositorKeys({QStringLiteral("Return")}));
