@@ -9,6 +9,20 @@ namespace {
 using namespace UnderABox;
 using namespace BackFromOutside;
 
+// A grid of the test's form at `top`, four rows of five columns, not
+// editing, taking no rich text from a drop.
+TExStringGrid* DropGrid(TWinControl* form, int top)
+{
+    auto* g = NewObject<TExStringGrid>(form);
+    g->SetParent(form);
+    g->SetBounds(0, top, 600, 180);
+    g->SetColCount(5);
+    g->SetRowCount(4);
+    g->SetOptions(g->Options() & ~goEditing);
+    g->DragDropSettings()->SetOleDropRTF(false);
+    return g;
+}
+
 // Answered Yes (Return or a click), the cells land and the source clears them and tells the
 // move; answered Cancel (Escape), the drop is refused and nothing changes on
 // either side. A refused drop of a drag that went out ends as a refusal by
@@ -32,16 +46,7 @@ TEST_F(BackFromOutsideTest, AGridsMoveClearsTheSourceAndStopsAsAMoveWhenItsDropA
         Answers.clear();
         Key = QString::fromLatin1(ask.Key);
         ShowWithKeys();
-        auto grid = [this](int top) {
-            auto* g = NewObject<TExStringGrid>(Form);
-            g->SetParent(Form);
-            g->SetBounds(0, top, 600, 180);
-            g->SetColCount(5);
-            g->SetRowCount(4);
-            g->SetOptions(g->Options() & ~goEditing);
-            g->DragDropSettings()->SetOleDropRTF(false);
-            return g;
-        };
+        auto grid = [this](int top) { return DropGrid(Form, top); };
         TExStringGrid* g = grid(0);
         g->DragDropSettings()->OleDropSource = true;
         for (int c = 1; c <= 3; ++c)
@@ -82,16 +87,7 @@ TEST_F(BackFromOutsideTest, AGridsMoveClearsTheSourceAndStopsAsAMoveWhenItsDropA
 TEST_F(BackFromOutsideTest, ABoxThatComesWhileTheNextDragIsBackOverTheGridCancelsIt)
 {
     ShowWithKeys();
-    auto grid = [this](int top) {
-        auto* g = NewObject<TExStringGrid>(Form);
-        g->SetParent(Form);
-        g->SetBounds(0, top, 600, 180);
-        g->SetColCount(5);
-        g->SetRowCount(4);
-        g->SetOptions(g->Options() & ~goEditing);
-        g->DragDropSettings()->SetOleDropRTF(false);
-        return g;
-    };
+    auto grid = [this](int top) { return DropGrid(Form, top); };
     TExStringGrid* g = grid(0);
     g->DragDropSettings()->OleDropSource = true;
     TExStringGrid* h = grid(200);
