@@ -194,8 +194,9 @@ void EndHeldKeys(unsigned long id, unsigned handBack, bool again) {
         QTimer::singleShot(kMostHeldMs, [id, handBack] { EndHeldKeys(id, handBack, false); });
         return;
     }
-    TypeBack(*a);
-    if (a->Ends) ForgetId(id);
+    // As at the marker: keys that went to a window of the program's own (the
+    // keyboard could not go back) stay there, and the bound holds.
+    if (TypeBack(*a) || a->KeysAgain >= kMostKeysAgain || a->Ends) ForgetId(id);
 }
 
 // The hand-back begins: the keys the person types are held from now on, and

@@ -640,13 +640,15 @@ bool X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys, const st
     XWindowAttributes attributes;
     const bool there = focus == None || focus == PointerRoot || XGetWindowAttributes(d, focus, &attributes);
     if (there) XSetInputFocus(d, focus, focus == None ? RevertToNone : RevertToPointerRoot, CurrentTime);
+    // A key the server gave the hold up to the ungrab is held too (read
+    // after it, while still counted held), not lost.
+    if (h.Held) XUngrabKeyboard(d, CurrentTime);
     XSync(d, False);
     h.Drain();
+    h.Held = false;
     std::vector<TX11Key> all = keys;
     all.insert(all.end(), h.HeldKeys.begin(), h.HeldKeys.end());
     h.HeldKeys.clear();
-    if (h.Held) XUngrabKeyboard(d, CurrentTime);
-    h.Held = false;
     // Where the keys go now: the focus, or the top window under the pointer
     // while they follow it.
     Window to = None;
