@@ -42,10 +42,13 @@ QSize OutputSize() { return QGuiApplication::primaryScreen()->size(); }
 class MutterScreens : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { StartToolkit(); }
-    void SetUp() override
+    void SetUp() override { SetUpUnder(QStringLiteral("mutter"), "scripts/run-on-mutter"); }
+    // The case runs under `compositor` only (started by `script`), as its
+    // Wayland client, the protocol traced and the screen read back.
+    void SetUpUnder(const QString& compositor, const char* script)
     {
-        if (Compositor() != QStringLiteral("mutter"))
-            GTEST_SKIP() << "runs under scripts/run-on-mutter";
+        if (Compositor() != compositor)
+            GTEST_SKIP() << "runs under " << script;
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland")) << "runs as a Wayland client";
         ASSERT_GE(TraceEnd(), 0) << "no protocol trace (KAL_WAYLAND_TRACE)";
         ASSERT_FALSE(ScreenPicture().isNull()) << "the X server's frame buffer cannot be read (xwd)";
@@ -878,18 +881,7 @@ TEST_F(UnderMutterAtScaleTwo, TheMainWindowComesBackFromAMaximiseAtItsFittedSize
 // window while it resizes it by keys.
 class UnderKwin : public MutterScreens {
 protected:
-    void SetUp() override
-    {
-        if (Compositor() != QStringLiteral("kwin"))
-            GTEST_SKIP() << "runs under scripts/run-on-kwin";
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland")) << "runs as a Wayland client";
-        ASSERT_GE(TraceEnd(), 0) << "no protocol trace (KAL_WAYLAND_TRACE)";
-        ASSERT_FALSE(ScreenPicture().isNull()) << "the X server's frame buffer cannot be read (xwd)";
-        SetFormHostsEnabled(true);
-        ASSERT_TRUE(Folder.isValid());
-        DisplayKit::UseProgramFolder(Folder.path());
-        PointerAway();
-    }
+    void SetUp() override { SetUpUnder(QStringLiteral("kwin"), "scripts/run-on-kwin"); }
 };
 
 // The pause after each key of kwin's resize: a person's pace, and a quicker
