@@ -33,7 +33,7 @@ inline QList<WId> ShownWindowsOf(qint64 pid)
     const QString out = RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                           QStringLiteral("--pid"), QString::number(pid)});
     for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        if (const WId id = WId(line.trimmed().toULongLong()); id && Viewable(id))
+        if (const WId id = WId(line.trimmed().toULongLong()); id && !ids.contains(id) && Viewable(id))
             ids << id;
     return ids;
 }

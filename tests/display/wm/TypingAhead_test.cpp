@@ -116,8 +116,15 @@ protected:
             shown = ShownWindowsOf(Program.Pid());
             return shown.size() > 1;
         }, 8000)) << "Space on the third button after Tab opened nothing";
+        const QList<WId> seen = shown;
         shown.removeAll(Main);
-        ASSERT_EQ(shown.size(), 1);
+        ASSERT_EQ(shown.size(), 1) << [&] {
+            QStringList all;
+            for (WId id : seen)
+                all << QStringLiteral("%1 \"%2\"").arg(id).arg(TitleOf(id));
+            return (QStringLiteral("after Space: ") + all.join(QStringLiteral(", ")) + QStringLiteral("; now ") + Shown())
+                .toStdString();
+        }();
         Dialog = shown.first();
         ASSERT_EQ(TitleOf(Dialog), New_Dialog_Title) << "Tab did not reach New Configuration";
         ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(Dialog); }, 5000)) << "the dialog has no keyboard";
@@ -174,9 +181,11 @@ protected:
         QStringList titles;
         for (WId id : ShownWindowsOf(Program.Pid()))
             titles << QStringLiteral("%1 \"%2\"").arg(id).arg(TitleOf(id));
-        return QStringLiteral("shown: %1; the keyboard on %2 (main %3)")
+        return QStringLiteral("shown: %1; the keyboard on %2 (main %3 \"%4\", framed by %5)")
             .arg(titles.join(QStringLiteral(", ")))
             .arg(XWindows::FocusHolder())
+            .arg(Main)
+            .arg(TitleOf(Main))
             .arg(XWindows::TopOf(Main));
     }
 
