@@ -440,6 +440,10 @@ namespace {
 struct ToolkitDragState {
     IDataObject* Data = nullptr;
     std::uint32_t OkEffects = DROPEFFECT_NONE;
+    // Dropped back on one of the program's own windows, and what its
+    // target answered.
+    bool DroppedHere = false;
+    std::uint32_t HereEffect = DROPEFFECT_NONE;
 };
 ToolkitDragState gToolkitDrag;
 
@@ -534,6 +538,14 @@ HRESULT RunToolkitDrag(IDataObject* data, IDropSource* source, std::uint32_t okE
     // the drop marked the drag as ending (DragEnding): the drop stands and
     // the source hears its effect.
     if (CancelledNow()) return DRAGDROP_S_CANCEL;
+    if (gToolkitDrag.DroppedHere) {
+        // Back on the program's own window: the drop its target made (or
+        // refused), as if the drag had never left.
+        effect = gToolkitDrag.HereEffect & okEffects;
+        source->QueryContinueDrag(false, 0);
+        if (effect != DROPEFFECT_NONE) source->GiveFeedback(effect);
+        return DRAGDROP_S_DROP;
+    }
     effect = EffectOfDropAction(done) & okEffects;
     // Nothing taken and a button still held: Escape (or the source) cancelled.
     const bool cancelled =
@@ -684,6 +696,12 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, std::uint32_t okEffec
 
 void DragEnding() {
     if (gRunning) gRunning->Ending = true;
+}
+
+void DroppedOnOwnWindow(std::uint32_t effect) {
+    if (!gToolkitDrag.Data) return;
+    gToolkitDrag.DroppedHere = true;
+    gToolkitDrag.HereEffect = effect;
 }
 
 void CancelRunningDrag() {

@@ -248,3 +248,9 @@ void CancelRunningDrag();
 // marks the drop of a drag that went out as the toolkit's and came back.
 // Nothing when no drag runs.
 void DragEnding();
+// The drop of this program's drag that went out and came back has been
+// delivered to one of its own windows, whose target answered `effect`: the
+// drag ends as one that never left would, dropped with that effect (none:
+// the target refused, and the source hears that nothing was done).
+// Nothing when no such drag runs.
+void DroppedOnOwnWindow(std::uint32_t effect);

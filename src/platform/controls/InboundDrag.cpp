@@ -95,13 +95,15 @@ std::uint32_t DeliverInboundDrag(TInboundDragStep step, const QMimeData* mime, T
         // This program's drag that came back ends here: a box or a modal
         // form the drop's handler shows must not cancel it under its own
         // drop (EndMouseHold -> CancelRunningDrag).
-        if (s.Own) DragEnding();
+        const bool own = s.Own;
+        if (own) DragEnding();
         std::shared_ptr<IDropTarget> t = s.Target;
         std::shared_ptr<IDataObject> d = s.Data;
         s.Target.reset();
         s.Window = 0;
         s.Data.reset();
         t->Drop(d.get(), keyState, screen, effect);
+        if (own) DroppedOnOwnWindow(effect & ok);
         return effect & ok;
     }
     s.Target->DragOver(keyState, screen, effect);

@@ -25,8 +25,8 @@ TExStringGrid* DropGrid(TWinControl* form, int top)
 
 // Answered Yes (Return or a click), the cells land and the source clears them and tells the
 // move; answered Cancel (Escape), the drop is refused and nothing changes on
-// either side. A refused drop of a drag that went out ends as a refusal by
-// another program does: no OnOleDragStop.
+// either side, and the source hears that nothing was done, as when the drag
+// never left the window.
 TEST_F(BackFromOutsideTest, AGridsMoveClearsTheSourceAndStopsAsAMoveWhenItsDropAsks)
 {
     const struct {
@@ -72,7 +72,7 @@ TEST_F(BackFromOutsideTest, AGridsMoveClearsTheSourceAndStopsAsAMoveWhenItsDropA
         } else {
             EXPECT_EQ(row(h, 2), QStringList({"", "", ""})) << "the refused cells landed";
             EXPECT_EQ(row(g, 1), kRow) << "the refused move cleared the source cells";
-            EXPECT_TRUE(stops.isEmpty()) << stops.size() << " stops";
+            EXPECT_EQ(stops, QList<int>{DROPEFFECT_NONE});
         }
         delete Form;
         Form = nullptr;

@@ -12,15 +12,23 @@ using namespace BackFromOutside;
 TEST_F(BackFromOutsideTest, ATreesMoveLandsOnceWhenItsDropAsks)
 {
     // How the drop handler moves the nodes once the person said Yes.
+    // Answered No (Escape on the box), the handler refuses (no effect):
+    // every node stays where it was and none is deleted.
     const struct {
         const char* Name;
         bool CopyAndLeaveTheMove;  // copies them and answers a move: the source deletes
-    } handlers[] = {{"the handler moves them (ProcessDrop)", false}, {"the source deletes the moved ones", true}};
+        bool Yes;
+    } handlers[] = {{"the handler moves them (ProcessDrop)", false, true},
+                    {"the source deletes the moved ones", true, true},
+                    {"the handler refuses", true, false}};
     for (const auto& handler : handlers)
     for (const auto& ask : kAsks) {
+        if (!handler.Yes && ask.How != TAsk::Box)
+            continue;  // only the box has a No
         SCOPED_TRACE(ask.Name);
         SCOPED_TRACE(handler.Name);
         Answers.clear();
+        Key = QString::fromLatin1(handler.Yes ? "Return" : "Escape");
         ShowWithKeys();
         auto* t = NewObject<TLazyStringTree>(Form);
         t->SetParent(Form);
@@ -79,8 +87,11 @@ TEST_F(BackFromOutsideTest, ATreesMoveLandsOnceWhenItsDropAsks)
         t->SetFocusedNode(moved);
         // From A02's text to the upper half of A08's row, right of its text.
         const TPoint from = row(2), to = row(8);
-        OutAndBack(QPoint(from.X + 40, from.Y + h / 2), QPoint(to.X + 220, to.Y + h / 4));
-        EXPECT_EQ(order(), QStringLiteral("A00 A01 A03 A04 A05 A06 A07 A02 A08 A09"));
+        OutAndBack(QPoint(from.X + 40, from.Y + h / 2), QPoint(to.X + 220, to.Y + h / 4), handler.Yes);
+        EXPECT_EQ(order(), handler.Yes ? QStringLiteral("A00 A01 A03 A04 A05 A06 A07 A02 A08 A09")
+                                       : QStringLiteral("A00 A01 A02 A03 A04 A05 A06 A07 A08 A09"));
+        EXPECT_EQ(t->LastDragEffect(), handler.Yes ? (handler.CopyAndLeaveTheMove ? DROPEFFECT_MOVE : DROPEFFECT_NONE)
+                                                   : DROPEFFECT_NONE);
         EXPECT_FALSE(t->Dragging());
         delete Form;
         Form = nullptr;
