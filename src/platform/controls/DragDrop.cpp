@@ -607,8 +607,8 @@ HRESULT RunDrag(IDataObject* data, IDropSource* source, std::uint32_t okEffects,
             running.Ending = true;
             if (target && current != DROPEFFECT_NONE) {
                 std::uint32_t e = okEffects;
-                target->Drop(data, in.KeyState, in.Screen, e);
-                effect = e & okEffects;
+                // A drop that failed took nothing, whatever effect it left.
+                if (SUCCEEDED(target->Drop(data, in.KeyState, in.Screen, e))) effect = e & okEffects;
             } else if (target) {
                 target->DragLeave();
             }
