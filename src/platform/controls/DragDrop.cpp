@@ -219,7 +219,8 @@ TWinControl* DropWindowAt(TPoint screen) {
         // A window the mouse passes through (the drag picture) is no target.
         if (!f->Showing() || f->ClickThrough()) continue;
         const TPoint p = f->ScreenToClient(screen);
-        if (!f->ClientRect().Contains(p)) continue;
+        // A shaped window (a drop mark) is there only where its shape lies.
+        if (!f->ClientRect().Contains(p) || !f->HitsWindowRegion(p)) continue;
         TControl* c = f->ControlAtPos(p);
         // The deepest control first, then up through its parents.
         for (TControl* w = c; w; w = w->Parent())
