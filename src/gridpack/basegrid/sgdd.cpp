@@ -274,31 +274,38 @@ HRESULT TSGDropTarget::Drop(IDataObject* data, std::uint32_t keyState, TPoint pt
     const TDropFormats f = c.Formats;
     FNothingTaken = 0;
     int delivered = 0;
-    if (Has(f, dfCol)) {
-        ++delivered;
-        DropCol(pt, c.Column);
-    } else {
-        if (Has(f, dfGridCells)) {
-            auto s = std::make_unique<TMemoryStream>();
-            s->Write(c.Cells.constData(), c.Cells.size());
-            s->SetPosition(0);
+    // A handler that raises ends the drop as a leave would (the marks go);
+    // its error goes on.
+    try {
+        if (Has(f, dfCol)) {
             ++delivered;
-            DropStream(pt, std::move(s));
-        } else if (Has(f, dfRTF) && RTFDragDropEnabled) {
-            ++delivered;
-            DropRTF(pt, c.Rtf);
-        } else if (Has(f, dfText)) {
-            ++delivered;
-            DropText(pt, c.Text);
+            DropCol(pt, c.Column);
+        } else {
+            if (Has(f, dfGridCells)) {
+                auto s = std::make_unique<TMemoryStream>();
+                s->Write(c.Cells.constData(), c.Cells.size());
+                s->SetPosition(0);
+                ++delivered;
+                DropStream(pt, std::move(s));
+            } else if (Has(f, dfRTF) && RTFDragDropEnabled) {
+                ++delivered;
+                DropRTF(pt, c.Rtf);
+            } else if (Has(f, dfText)) {
+                ++delivered;
+                DropText(pt, c.Text);
+            }
+            if (Has(f, dfFile)) {
+                ++delivered;
+                DropFiles(pt, c.Files);
+            }
+            if (Has(f, dfURL)) {
+                ++delivered;
+                DropURL(pt, c.Text);
+            }
         }
-        if (Has(f, dfFile)) {
-            ++delivered;
-            DropFiles(pt, c.Files);
-        }
-        if (Has(f, dfURL)) {
-            ++delivered;
-            DropURL(pt, c.Text);
-        }
+    } catch (...) {
+        DragMouseLeave();
+        throw;
     }
     // Nothing taken at all: the source hears that nothing was done.
     effect = delivered > 0 && FNothingTaken >= delivered ? DROPEFFECT_NONE : DropEffectFor(keyState, effect);

@@ -154,6 +154,9 @@ bool TExStringGrid::OleDragStart(int ACol, int ARow)
         if (MoveForm)
             MoveForm->Free();
         MoveForm = SelectionToForm(r);
+        // The picture follows the mouse a step behind; where it lies under
+        // the mouse the drop goes to what is below it.
+        MoveForm->SetClickThrough(true);
         MoveForm->SetBounds(cursor.X + 4, cursor.Y + 4, MoveForm->Width(), MoveForm->Height());
         MoveForm->Show();
     }

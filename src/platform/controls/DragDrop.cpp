@@ -219,7 +219,8 @@ TWinControl* DropWindowAt(TPoint screen) {
         // A window the mouse passes through (the drag picture) is no target.
         if (!f->Showing() || f->ClickThrough()) continue;
         const TPoint p = f->ScreenToClient(screen);
-        if (!f->ClientRect().Contains(p)) continue;
+        // A shaped window (a drop mark) is there only where its shape lies.
+        if (!f->ClientRect().Contains(p) || !f->HitsWindowRegion(p)) continue;
         TControl* c = f->ControlAtPos(p);
         // The deepest control first, then up through its parents.
         for (TControl* w = c; w; w = w->Parent())
@@ -607,8 +608,8 @@ HRESULT RunDrag(IDataObject* data, IDropSource* source, std::uint32_t okEffects,
             running.Ending = true;
             if (target && current != DROPEFFECT_NONE) {
                 std::uint32_t e = okEffects;
-                target->Drop(data, in.KeyState, in.Screen, e);
-                effect = e & okEffects;
+                // A drop that failed took nothing, whatever effect it left.
+                if (SUCCEEDED(target->Drop(data, in.KeyState, in.Screen, e))) effect = e & okEffects;
             } else if (target) {
                 target->DragLeave();
             }

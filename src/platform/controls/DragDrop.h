@@ -191,7 +191,8 @@ struct TDragImageInfo {
 const TDragImageInfo* CurrentDragImage();
 
 // Runs a drag of `data`: returns DRAGDROP_S_DROP (with the effect the target
-// answered, none when it refused) or DRAGDROP_S_CANCEL (effect none). Once
+// answered, none when it refused or its Drop failed) or DRAGDROP_S_CANCEL
+// (effect none). Once
 // the drag has ended the mouse is let go: the buttons the drag's last input
 // no longer held are counted up, and the control holding the mouse ends its
 // hold unclicked (EndMouseHold), so the next click acts where it lands.

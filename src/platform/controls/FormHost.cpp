@@ -626,6 +626,10 @@ void TFormHost::Show(bool activate) {
     // such a window tells the X server whom it belongs to (WM_TRANSIENT_FOR).
     else if (owner && !popup && (flags & Qt::WindowType_Mask) == Qt::Window)
         flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+    // A window the mouse passes through is no window to the server's
+    // pointer either: a drag over it reaches the window below (another
+    // program's too).
+    if (f->ClickThrough()) flags |= Qt::WindowTransparentForInput;
     if (w->windowFlags() != flags) w->setWindowFlags(flags);
     // A form the program shows by itself while the person is elsewhere
     // leaves the keyboard where it is: it asks for nothing, rises over

@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWaitCondition>
+#include <QWindow>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -967,7 +968,12 @@ void TCustomForm::ApplyShownShape() {
 
 void TCustomForm::SetClickThrough(bool v) {
     FClickThrough = v;
-    if (QWidget* w = HostWidget()) w->setAttribute(Qt::WA_TransparentForMouseEvents, v);
+    if (QWidget* w = HostWidget()) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents, v);
+        // A window shown already changes in place (the next showing sets
+        // the flag with the others).
+        if (QWindow* win = w->isWindow() ? w->windowHandle() : nullptr) win->setFlag(Qt::WindowTransparentForInput, v);
+    }
 }
 
 int TCustomForm::PopupLevel() const {

@@ -102,7 +102,8 @@ std::uint32_t DeliverInboundDrag(TInboundDragStep step, const QMimeData* mime, T
         s.Target.reset();
         s.Window = 0;
         s.Data.reset();
-        t->Drop(d.get(), keyState, screen, effect);
+        // A drop that failed took nothing, whatever effect it left.
+        if (FAILED(t->Drop(d.get(), keyState, screen, effect))) effect = DROPEFFECT_NONE;
         if (own) DroppedOnOwnWindow(effect & ok);
         return effect & ok;
     }

@@ -2,6 +2,7 @@
 // window and back, the drop asking first (see BackFromOutsideFixture.h).
 #include "BackFromOutsideFixture.h"
 
+#include "gridpack/basegrid/ExGridWindows.h"
 #include "gridpack/stringgrid/ExGrid.h"
 
 namespace {
@@ -74,6 +75,97 @@ TEST_F(BackFromOutsideTest, AGridsMoveClearsTheSourceAndStopsAsAMoveWhenItsDropA
             EXPECT_EQ(row(g, 1), kRow) << "the refused move cleared the source cells";
             EXPECT_EQ(stops, QList<int>{DROPEFFECT_NONE});
         }
+        delete Form;
+        Form = nullptr;
+    }
+}
+
+// A drag out and back that does not end in a drop on a grid that takes it
+// leaves the source's cells and tells no stop, as one that never left: Escape
+// pressed over the target grid (its drop mark goes), a drop between the grids
+// (no target there), a drop whose handler fails (its error reaches the user).
+// One on a grid of another form of the program moves there, once.
+TEST_F(BackFromOutsideTest, AGridsDragBackEndsAsOneThatNeverLeftWhereverItEnds)
+{
+    enum class TEnd { Escape, NoTarget, Fails, OtherForm };
+    const struct {
+        const char* Name;
+        TEnd End;
+    } cases[] = {
+        {"Escape over the target grid", TEnd::Escape},
+        {"dropped between the grids", TEnd::NoTarget},
+        {"dropped on a grid whose drop fails", TEnd::Fails},
+        {"dropped on a grid of another form", TEnd::OtherForm},
+    };
+    QStringList errors;
+    Application()->OnException = [&errors](TObject*, const Exception& e) { errors << e.Message(); };
+    struct Reset {
+        ~Reset() { Application()->OnException = nullptr; }
+    } reset;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        errors.clear();
+        ShowWithKeys();
+        TExStringGrid* g = DropGrid(Form, 0);
+        g->DragDropSettings()->OleDropSource = true;
+        for (int col = 1; col <= 3; ++col)
+            g->SetCells(col, 1, kRow.value(col - 1));
+        g->SetSelection(TGridRect{1, 1, 3, 1});
+        TForm* other = nullptr;
+        TExStringGrid* h = nullptr;
+        if (c.End == TEnd::OtherForm) {
+            other = NewObject<TForm>(nullptr);
+            other->SetBorderStyle(bsNone);
+            other->SetBounds(650, 500, 600, 190);
+            h = DropGrid(other, 0);
+            other->Show();
+            ASSERT_TRUE(PumpUntil([other] { return ScreenReadBack::Shown(other) != nullptr; }, 5000));
+            Form->SetFocus();
+        } else {
+            h = DropGrid(Form, 200);
+        }
+        h->Navigation()->AllowClipboardAlways = true;
+        h->DragDropSettings()->SetOleDropTarget(true);
+        int drops = 0;
+        h->OnOleDrop = [&](TObject*, int, int, const QString&, bool& allow) {
+            ++drops;
+            allow = true;
+            if (c.End == TEnd::Fails)
+                throw Exception(QStringLiteral("The cells cannot be stored."));
+        };
+        QList<int> stops;
+        g->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
+        Application()->ProcessMessages();
+        auto cell = [this](TExStringGrid* on, int col, int r) {
+            const TRect cr = on->TBaseGrid::CellRect(col, r);
+            return ScreenPoint(on, TPoint{cr.Left + 12, (cr.Top + cr.Bottom) / 2});
+        };
+        auto row = [](TExStringGrid* on, int r) {
+            return QStringList({on->Cells(1, r), on->Cells(2, r), on->Cells(3, r)});
+        };
+        const QPoint to = c.End == TEnd::NoTarget ? ScreenPoint(Form, TPoint{300, 190}) : cell(h, 1, 2);
+        StartReceiver(QStringLiteral("accept"));
+        DragWithMouse(cell(g, 2, 1), to, false, {DropPoint}, c.End == TEnd::Escape);
+        PumpUntil([] { return !DragRunning(); }, 5000);
+        Pump(300);
+        EXPECT_TRUE(Received(500).isEmpty()) << "the other program got the drop";
+        EXPECT_FALSE(DragRunning());
+        EXPECT_EQ(GetCaptureControl(), nullptr);
+        if (c.End == TEnd::OtherForm) {
+            EXPECT_EQ(row(h, 2), kRow) << "the cells did not land";
+            EXPECT_EQ(row(g, 1), QStringList({"", "", ""})) << "the move left the source cells";
+            EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
+        } else {
+            EXPECT_EQ(row(h, 2), QStringList({"", "", ""})) << "cells landed";
+            EXPECT_EQ(row(g, 1), kRow) << "the source cells were cleared";
+            EXPECT_TRUE(stops.isEmpty()) << "told as a drop of " << stops.value(0);
+        }
+        EXPECT_EQ(drops, c.End == TEnd::OtherForm || c.End == TEnd::Fails ? 1 : 0);
+        EXPECT_EQ(errors, c.End == TEnd::Fails ? QStringList{QStringLiteral("The cells cannot be stored.")}
+                                               : QStringList());
+        EXPECT_TRUE(!h->ArwL || !h->ArwL->Visible()) << "the drop mark stayed";
+        StopReceiver();
+        delete other;
         delete Form;
         Form = nullptr;
     }

@@ -93,6 +93,47 @@ TEST_F(GridDragOutTest, CellsLeaveAsTextAndTheOtherProgramsEffectDecidesTheSourc
     }
 }
 
+// The cells' picture follows the mouse a step behind: a last short move down
+// and to the right lands the mouse on it. Let go there, after a rest, the
+// drop still reaches the other program below the picture.
+TEST_F(GridDragOutTest, ADropOntoTheLaggingCellPictureReachesTheProgramBelow)
+{
+    TExStringGrid* g = SourceGrid();
+    ASSERT_TRUE(g->DragDropSettings()->ShowCells);
+    int stopEffect = -1;
+    g->OnOleDragStop = [&](TObject*, int e) { stopEffect = e; };
+    StartReceiver(QStringLiteral("accept"));
+    const QPoint from = CellPoint(g, 2, 1), near = DropPoint - QPoint(10, 8);
+    QStringList a;
+    auto move = [&a](QPoint p, const char* pause) {
+        a << "mousemove" << QString::number(p.x()) << QString::number(p.y()) << "sleep" << pause;
+    };
+    move(from, "0.3");
+    a << "mousedown" << "1" << "sleep" << "0.3";
+    for (const QPoint d : {QPoint(3, 1), QPoint(8, 2), QPoint(14, 3)})
+        move(from + d, "0.06");
+    for (int i = 1; i <= 12; ++i)
+        move(from + QPoint(14, 3) + (near - from - QPoint(14, 3)) * i / 12, "0.06");
+    move(near, "0.5");     // the picture catches up: 4 pixels right of and below the mouse
+    move(DropPoint, "0.5");  // onto the picture, which then moves on; no motion after
+    a << "mouseup" << "1" << "sleep" << "0.3";
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), a);
+    ASSERT_TRUE(xdotool.waitForStarted(5000));
+    QElapsedTimer t;
+    t.start();
+    while (xdotool.state() != QProcess::NotRunning && t.elapsed() < KalTest::UnderLoad(60000))
+        Pump(30);
+    ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().constData();
+    Pump(300);
+    const TReceived got = Received();
+    EXPECT_EQ(got.value("@action"), QByteArray("move")) << "the other program got no drop";
+    EXPECT_EQ(got.value("text/plain;charset=utf-8"), QByteArray("alpha\tbeta\tgamma"));
+    EXPECT_EQ(stopEffect, int(DROPEFFECT_MOVE));
+    EXPECT_EQ(Row1(g), QStringList({"", "", ""}));
+    EXPECT_FALSE(DragRunning());
+}
+
 TEST_F(GridDragOutTest, CellStreamCarriesColoursAndBitmapsToASecondCopy)
 {
     TExStringGrid* g = SourceGrid();

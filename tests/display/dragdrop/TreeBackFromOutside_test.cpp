@@ -13,18 +13,28 @@ TEST_F(BackFromOutsideTest, ATreesMoveLandsOnceWhenItsDropAsks)
 {
     // How the drop handler moves the nodes once the person said Yes.
     // Answered No (Escape on the box), the handler refuses (no effect):
-    // every node stays where it was and none is deleted.
+    // every node stays where it was and none is deleted. A handler that
+    // fails after Yes (its move answered, nothing stored) moves nothing
+    // either: its error reaches the user and the source keeps its nodes.
     const struct {
         const char* Name;
         bool CopyAndLeaveTheMove;  // copies them and answers a move: the source deletes
         bool Yes;
+        bool Fails = false;
     } handlers[] = {{"the handler moves them (ProcessDrop)", false, true},
                     {"the source deletes the moved ones", true, true},
-                    {"the handler refuses", true, false}};
+                    {"the handler refuses", true, false},
+                    {"the handler fails after Yes", true, true, true}};
+    QStringList errors;
+    Application()->OnException = [&errors](TObject*, const Exception& e) { errors << e.Message(); };
+    struct Reset {
+        ~Reset() { Application()->OnException = nullptr; }
+    } reset;
     for (const auto& handler : handlers)
     for (const auto& ask : kAsks) {
-        if (!handler.Yes && ask.How != TAsk::Box)
-            continue;  // only the box has a No
+        if ((!handler.Yes || handler.Fails) && ask.How != TAsk::Box)
+            continue;  // only the box has a No; one failure is enough
+        errors.clear();
         SCOPED_TRACE(ask.Name);
         SCOPED_TRACE(handler.Name);
         Answers.clear();
@@ -63,6 +73,9 @@ TEST_F(BackFromOutsideTest, ATreesMoveLandsOnceWhenItsDropAsks)
             PLazyNode target = s->DropTargetNode();
             if (!Ask(ask.How)) {
                 effect = DROPEFFECT_NONE;
+            } else if (handler.Fails) {
+                effect = DROPEFFECT_MOVE;
+                throw Exception(QStringLiteral("The nodes cannot be stored."));
             } else if (handler.CopyAndLeaveTheMove) {
                 uint32_t copy = DROPEFFECT_COPY;
                 s->ProcessDrop(data, target, copy, at);
@@ -88,10 +101,11 @@ TEST_F(BackFromOutsideTest, ATreesMoveLandsOnceWhenItsDropAsks)
         // From A02's text to the upper half of A08's row, right of its text.
         const TPoint from = row(2), to = row(8);
         OutAndBack(QPoint(from.X + 40, from.Y + h / 2), QPoint(to.X + 220, to.Y + h / 4), handler.Yes);
-        EXPECT_EQ(order(), handler.Yes ? QStringLiteral("A00 A01 A03 A04 A05 A06 A07 A02 A08 A09")
-                                       : QStringLiteral("A00 A01 A02 A03 A04 A05 A06 A07 A08 A09"));
-        EXPECT_EQ(t->LastDragEffect(), handler.Yes ? (handler.CopyAndLeaveTheMove ? DROPEFFECT_MOVE : DROPEFFECT_NONE)
-                                                   : DROPEFFECT_NONE);
+        const bool landed = handler.Yes && !handler.Fails;
+        EXPECT_EQ(order(), landed ? QStringLiteral("A00 A01 A03 A04 A05 A06 A07 A02 A08 A09")
+                                  : QStringLiteral("A00 A01 A02 A03 A04 A05 A06 A07 A08 A09"));
+        EXPECT_EQ(t->LastDragEffect(), landed && handler.CopyAndLeaveTheMove ? DROPEFFECT_MOVE : DROPEFFECT_NONE);
+        EXPECT_EQ(errors, handler.Fails ? QStringList{QStringLiteral("The nodes cannot be stored.")} : QStringList());
         EXPECT_FALSE(t->Dragging());
         delete Form;
         Form = nullptr;

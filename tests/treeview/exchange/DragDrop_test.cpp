@@ -155,6 +155,38 @@ TEST_F(DragDropTreeTest, MovedNodesAreDeletedOnce) {
     EXPECT_EQ(B->RootNodeCount(), 4u);
 }
 
+// A drop whose handler fails takes nothing: its error reaches the user and
+// the source, told that nothing was done, keeps every dragged node. So
+// whether the handler failed before or after it proposed the move itself.
+TEST_F(DragDropTreeTest, ADropWhoseHandlerFailsLeavesTheSourceWhole) {
+    A->TreeOptions()->SetAutoOptions(A->TreeOptions()->AutoOptions().Include(toAutoDeleteMovedNodes));
+    Accept(B);
+    QStringList shown;
+    Application()->OnException = [&](TObject*, const Exception& e) { shown << e.Message(); };
+    for (const bool answeredFirst : {false, true}) {
+        SCOPED_TRACE(answeredFirst ? "the handler set the move, then failed" : "the handler failed at once");
+        shown.clear();
+        B->OnDragDrop = [answeredFirst](TBaseLazyTree*, TObject*, IDataObject*, const QList<TClipFormat>&,
+                                        TShiftState, TPoint, uint32_t& effect, TDropMode) {
+            if (answeredFirst) effect = DROPEFFECT_MOVE;
+            throw Exception(QStringLiteral("The nodes cannot be stored."));
+        };
+        A->Clear();
+        for (int i = 0; i < 5; ++i) A->AddChild(nullptr);
+        A->SetSelected(A->GetFirst(), true);
+        A->SetSelected(A->GetNext(A->GetFirst()), true);
+        ScriptDrag({{Row(A, 0), MK_LBUTTON}, {Row(B, 0), MK_LBUTTON | MK_SHIFT}, {Row(B, 0), MK_SHIFT}});
+        A->RunOLEDragDrop(Point(30, 9));
+        EXPECT_EQ(shown, QStringList{QStringLiteral("The nodes cannot be stored.")});
+        EXPECT_EQ(A->LastDragEffect(), uint32_t(DROPEFFECT_NONE));
+        EXPECT_EQ(A->RootNodeCount(), 5u) << "the failed move deleted the source nodes";
+        EXPECT_EQ(B->RootNodeCount(), 3u);
+        EXPECT_FALSE(A->TreeStates().Contains(tsOLEDragging));
+        A->ClearSelection();
+    }
+    Application()->OnException = nullptr;
+}
+
 TEST_F(DragDropTreeTest, RestingExpandsAndTheEdgeScrolls) {
     Accept(B);
     B->AddChild(BNodes[1]);

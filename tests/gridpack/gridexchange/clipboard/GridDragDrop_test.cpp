@@ -428,7 +428,8 @@ TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
 // A drop whose handler raises: the error reaches the drag's caller (and
 // from there the person), the source keeps its cells, and the mouse is let
 // go as after any drop: the grid that held it for the press holds it no
-// more and the left button, whose release the drag took, is counted up.
+// more and the left button, whose release the drag took, is counted up; the
+// target's row mark goes.
 TEST_F(GridDragDropTest, ADropWhoseHandlerRaisesLetsGoOfTheMouse)
 {
     auto* a = NewGrid(4, 5);
@@ -437,7 +438,10 @@ TEST_F(GridDragDropTest, ADropWhoseHandlerRaisesLetsGoOfTheMouse)
     Fill(a, 1, 1, {"m1\tm2"});
     auto* b = DropGrid(4, 3);
     b->SetBounds(0, 410, 600, 90);
-    b->OnOleDrop = [](TObject*, int, int, const QString&, bool&) {
+    ASSERT_TRUE(b->ArwL);
+    bool markShown = false;
+    b->OnOleDrop = [&](TObject*, int, int, const QString&, bool&) {
+        markShown = b->ArwL->Visible();
         throw Exception(QStringLiteral("The cells cannot go here."));
     };
     QList<int> stops;
@@ -447,8 +451,11 @@ TEST_F(GridDragDropTest, ADropWhoseHandlerRaisesLetsGoOfTheMouse)
     SetKeyDown(VK_LBUTTON, true);
     SetCaptureControl(a);
     const TPoint at = CellPoint(b, 1, 2);
-    ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+    ScriptDrag({{at, MK_LBUTTON}, {at, MK_LBUTTON}, {at, 0}});
     EXPECT_THROW(a->OleDragStart(1, 1), Exception);
+    // The row mark goes with the failed drop.
+    EXPECT_TRUE(markShown) << "the drag showed no mark to take away";
+    EXPECT_FALSE(b->ArwL->Visible()) << "the mark stayed after the failed drop";
     EXPECT_FALSE(DragRunning());
     EXPECT_EQ(GetCaptureControl(), nullptr) << "the grid still holds the mouse";
     EXPECT_GE(GetKeyState(VK_LBUTTON), 0) << "the left button is still counted down";

@@ -166,7 +166,7 @@ public:
         *Log << "Drop:" + ClipboardBytesToText(CF_UNICODETEXT, b);
         if (DuringDrop) DuringDrop();
         effect = Propose(keys, effect);
-        return S_OK;
+        return DropResult;
     }
     std::uint32_t Propose(std::uint32_t keys, std::uint32_t allowed) const {
         if (Refuse) return DROPEFFECT_NONE;
@@ -175,6 +175,7 @@ public:
     }
     QStringList* Log;
     bool Refuse = false;
+    HRESULT DropResult = S_OK;  // a drop that fails still proposes its effect
     std::function<void()> DuringOver, DuringDrop;  // what a handler does besides
     TPoint ImageAt;
     TRect PictureWindow;
@@ -257,9 +258,19 @@ TEST_F(DragDropTest, LeavingEscapeAndRefusalEndWithoutADrop) {
     EXPECT_EQ(effect, DROPEFFECT_NONE);
     EXPECT_EQ(Log.mid(1), QStringList({"Leave"})) << "a refused drop is a leave";
 
-    // Input that runs out cancels rather than hanging.
+    // A drop that fails took nothing, whatever effect it proposed.
     Log.clear();
     Target->Refuse = false;
+    Target->DropResult = E_FAIL;
+    ScriptDrag({{At(B, 5, 5), MK_LBUTTON}, {At(B, 6, 6), 0}});
+    effect = 99;
+    EXPECT_EQ(DoDragDrop(&Data, &Source, DROPEFFECT_COPY | DROPEFFECT_MOVE, effect), DRAGDROP_S_DROP);
+    EXPECT_EQ(effect, DROPEFFECT_NONE) << "the failed drop counts as a move";
+    EXPECT_EQ(Log.mid(1), QStringList({"Drop:payload"}));
+    Target->DropResult = S_OK;
+
+    // Input that runs out cancels rather than hanging.
+    Log.clear();
     ScriptDrag({{At(B, 5, 5), MK_LBUTTON}});
     EXPECT_EQ(DoDragDrop(&Data, &Source, DROPEFFECT_COPY, effect), DRAGDROP_S_CANCEL);
 }
@@ -405,6 +416,34 @@ TEST_F(DragDropTest, RegistrationIsOncePerWindow) {
     EXPECT_EQ(DropWindowAt(At(A, 1, 1)), nullptr);
     EXPECT_EQ(RevokeDragDrop(B), S_OK);
     EXPECT_EQ(DropWindowAt(At(B, 1, 1)), nullptr);
+}
+
+// A shaped pop-up (a drop mark) over the target of a form that is not the
+// active one hides it only where its shape lies: the rest of its rectangle
+// is not there for the mouse.
+TEST_F(DragDropTest, AShapedPopUpHidesTheTargetOnlyWhereItsShapeLies) {
+    auto* active = new TForm(nullptr);
+    active->SetBounds(700, 500, 100, 100);
+    active->Show();
+    ASSERT_EQ(Screen()->ActiveForm(), active);
+    auto* mark = new TPopupForm(Form);
+    const TPoint at = At(B, 20, 20);
+    mark->SetBounds(at.X, at.Y, 60, 60);
+    const TRegion shape = CreateRectRgn(0, 0, 10, 10);
+    SetWindowRgn(mark, &shape, true);
+    mark->Show();
+    ASSERT_TRUE(mark->Showing());
+    EXPECT_EQ(DropWindowAt(At(B, 25, 25)), nullptr) << "under the mark's shape";
+    EXPECT_EQ(DropWindowAt(At(B, 50, 50)), B) << "beside the shape, in the mark's rectangle";
+
+    Log.clear();
+    ScriptDrag({{At(A, 5, 5), MK_LBUTTON}, {At(B, 50, 50), MK_LBUTTON}, {At(B, 52, 52), 0}});
+    std::uint32_t effect = 99;
+    EXPECT_EQ(DoDragDrop(&Data, &Source, DROPEFFECT_COPY, effect), DRAGDROP_S_DROP);
+    EXPECT_EQ(effect, DROPEFFECT_COPY);
+    EXPECT_EQ(Log.mid(1), QStringList({"Drop:payload"}));
+    delete mark;
+    delete active;
 }
 
 TEST_F(ClipboardTest, MarkupAndRichTextAreAlsoOfferedUnderTheirCommonNames) {
