@@ -93,6 +93,13 @@ protected:
         a << "sleep" << "0.4" << "mouseup" << "1" << "sleep" << "0.3";
         if (ctrl)
             a << "keyup" << "ctrl";
+        RunXdotool(a);
+    }
+
+    // Runs xdotool with `a` through the server, the program's events
+    // handled meanwhile, and a little after it ends.
+    void RunXdotool(const QStringList& a)
+    {
         QProcess xdotool;
         xdotool.start(QStringLiteral("xdotool"), a);
         ASSERT_TRUE(xdotool.waitForStarted(5000));

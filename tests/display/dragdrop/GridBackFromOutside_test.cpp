@@ -24,6 +24,26 @@ TExStringGrid* DropGrid(TWinControl* form, int top)
     return g;
 }
 
+// Where a person presses on the cell (`c`, `r`) of `on`, on the screen.
+QPoint CellOnScreen(TExStringGrid* on, int c, int r)
+{
+    const TRect cr = on->TBaseGrid::CellRect(c, r);
+    const TPoint p = on->ClientToScreen(TPoint{cr.Left + 12, (cr.Top + cr.Bottom) / 2});
+    return QPoint(p.X, p.Y);
+}
+
+// The texts of the first three cells of row `r`.
+QStringList CellsOfRow(TExStringGrid* on, int r) { return {on->Cells(1, r), on->Cells(2, r), on->Cells(3, r)}; }
+
+// Row 1 of `g` moved to row 2 of `h`, or both as they were.
+void ExpectMoved(TExStringGrid* g, TExStringGrid* h, bool moved)
+{
+    const QStringList none{"", "", ""};
+    EXPECT_EQ(CellsOfRow(h, 2), moved ? kRow : none) << (moved ? "the cells did not land" : "cells landed");
+    EXPECT_EQ(CellsOfRow(g, 1), moved ? none : kRow)
+        << (moved ? "the move left the source cells" : "the source cells were cleared");
+}
+
 // Answered Yes (Return or a click), the cells land and the source clears them and tells the
 // move; answered Cancel (Escape), the drop is refused and nothing changes on
 // either side, and the source hears that nothing was done, as when the drag
@@ -60,21 +80,9 @@ TEST_F(BackFromOutsideTest, AGridsMoveClearsTheSourceAndStopsAsAMoveWhenItsDropA
         QList<int> stops;
         g->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
         Application()->ProcessMessages();
-        auto cell = [this](TExStringGrid* on, int c, int r) {
-            const TRect cr = on->TBaseGrid::CellRect(c, r);
-            return ScreenPoint(on, TPoint{cr.Left + 12, (cr.Top + cr.Bottom) / 2});
-        };
-        auto row = [](TExStringGrid* on, int r) { return QStringList({on->Cells(1, r), on->Cells(2, r), on->Cells(3, r)}); };
-        OutAndBack(cell(g, 2, 1), cell(h, 1, 2), ask.Yes);
-        if (ask.Yes) {
-            EXPECT_EQ(row(h, 2), kRow) << "the cells did not land";
-            EXPECT_EQ(row(g, 1), QStringList({"", "", ""})) << "the move left the source cells";
-            EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
-        } else {
-            EXPECT_EQ(row(h, 2), QStringList({"", "", ""})) << "the refused cells landed";
-            EXPECT_EQ(row(g, 1), kRow) << "the refused move cleared the source cells";
-            EXPECT_EQ(stops, QList<int>{DROPEFFECT_NONE});
-        }
+        OutAndBack(CellOnScreen(g, 2, 1), CellOnScreen(h, 1, 2), ask.Yes);
+        ExpectMoved(g, h, ask.Yes);
+        EXPECT_EQ(stops, QList<int>{ask.Yes ? DROPEFFECT_MOVE : DROPEFFECT_NONE});
         delete Form;
         Form = nullptr;
     }
@@ -136,30 +144,19 @@ TEST_F(BackFromOutsideTest, AGridsDragBackEndsAsOneThatNeverLeftWhereverItEnds)
         QList<int> stops;
         g->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
         Application()->ProcessMessages();
-        auto cell = [this](TExStringGrid* on, int col, int r) {
-            const TRect cr = on->TBaseGrid::CellRect(col, r);
-            return ScreenPoint(on, TPoint{cr.Left + 12, (cr.Top + cr.Bottom) / 2});
-        };
-        auto row = [](TExStringGrid* on, int r) {
-            return QStringList({on->Cells(1, r), on->Cells(2, r), on->Cells(3, r)});
-        };
-        const QPoint to = c.End == TEnd::NoTarget ? ScreenPoint(Form, TPoint{300, 190}) : cell(h, 1, 2);
+        const QPoint to = c.End == TEnd::NoTarget ? ScreenPoint(Form, TPoint{300, 190}) : CellOnScreen(h, 1, 2);
         StartReceiver(QStringLiteral("accept"));
-        DragWithMouse(cell(g, 2, 1), to, false, {DropPoint}, c.End == TEnd::Escape);
+        DragWithMouse(CellOnScreen(g, 2, 1), to, false, {DropPoint}, c.End == TEnd::Escape);
         PumpUntil([] { return !DragRunning(); }, 5000);
         Pump(300);
         EXPECT_TRUE(Received(500).isEmpty()) << "the other program got the drop";
         EXPECT_FALSE(DragRunning());
         EXPECT_EQ(GetCaptureControl(), nullptr);
-        if (c.End == TEnd::OtherForm) {
-            EXPECT_EQ(row(h, 2), kRow) << "the cells did not land";
-            EXPECT_EQ(row(g, 1), QStringList({"", "", ""})) << "the move left the source cells";
+        ExpectMoved(g, h, c.End == TEnd::OtherForm);
+        if (c.End == TEnd::OtherForm)
             EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
-        } else {
-            EXPECT_EQ(row(h, 2), QStringList({"", "", ""})) << "cells landed";
-            EXPECT_EQ(row(g, 1), kRow) << "the source cells were cleared";
+        else
             EXPECT_TRUE(stops.isEmpty()) << "told as a drop of " << stops.value(0);
-        }
         EXPECT_EQ(drops, c.End == TEnd::OtherForm || c.End == TEnd::Fails ? 1 : 0);
         EXPECT_EQ(errors, c.End == TEnd::Fails ? QStringList{QStringLiteral("The cells cannot be stored.")}
                                                : QStringList());
@@ -199,15 +196,10 @@ TEST_F(BackFromOutsideTest, ABoxThatComesWhileTheNextDragIsBackOverTheGridCancel
     };
     fill();
     Application()->ProcessMessages();
-    auto cell = [this](TExStringGrid* on, int c, int r) {
-        const TRect cr = on->TBaseGrid::CellRect(c, r);
-        return ScreenPoint(on, TPoint{cr.Left + 12, (cr.Top + cr.Bottom) / 2});
-    };
-    auto row = [](TExStringGrid* on, int r) { return QStringList({on->Cells(1, r), on->Cells(2, r), on->Cells(3, r)}); };
 
     // The first drag: dropped, asked, answered Yes.
-    OutAndBack(cell(g, 2, 1), cell(h, 1, 2));
-    ASSERT_EQ(row(h, 2), kRow) << "the first move did not land";
+    OutAndBack(CellOnScreen(g, 2, 1), CellOnScreen(h, 1, 2));
+    ASSERT_EQ(CellsOfRow(h, 2), kRow) << "the first move did not land";
     ASSERT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
 
     // The next one: out, back over the grid, held; a timer's box comes.
@@ -217,7 +209,7 @@ TEST_F(BackFromOutsideTest, ABoxThatComesWhileTheNextDragIsBackOverTheGridCancel
     drops = 0;
     Application()->ProcessMessages();
     StartReceiver(QStringLiteral("accept"));
-    const QPoint from = cell(g, 2, 1), back = cell(h, 1, 2);
+    const QPoint from = CellOnScreen(g, 2, 1), back = CellOnScreen(h, 1, 2);
     QStringList steps = MoveTo(from, "0.3");
     steps << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("sleep") << QStringLiteral("0.3");
     QPoint at = from;
@@ -270,8 +262,8 @@ TEST_F(BackFromOutsideTest, ABoxThatComesWhileTheNextDragIsBackOverTheGridCancel
     EXPECT_EQ(answer, int(mrYes));
     EXPECT_FALSE(DragRunning()) << "the drag went on";
     EXPECT_EQ(drops, 0) << "the cancelled drag dropped";
-    EXPECT_EQ(row(h, 2), QStringList({"", "", ""})) << "the cancelled cells landed";
-    EXPECT_EQ(row(g, 1), kRow) << "the cancelled move cleared the source cells";
+    EXPECT_EQ(CellsOfRow(h, 2), QStringList({"", "", ""})) << "the cancelled cells landed";
+    EXPECT_EQ(CellsOfRow(g, 1), kRow) << "the cancelled move cleared the source cells";
     EXPECT_TRUE(stops.isEmpty()) << "the cancelled drag was told as a drop (" << stops.size() << " stops)";
     EXPECT_TRUE(Received(500).isEmpty()) << "the other program got the drop";
     EXPECT_EQ(GetCaptureControl(), nullptr);

@@ -117,15 +117,7 @@ TEST_F(GridDragOutTest, ADropOntoTheLaggingCellPictureReachesTheProgramBelow)
     move(near, "0.5");     // the picture catches up: 4 pixels right of and below the mouse
     move(DropPoint, "0.5");  // onto the picture, which then moves on; no motion after
     a << "mouseup" << "1" << "sleep" << "0.3";
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), a);
-    ASSERT_TRUE(xdotool.waitForStarted(5000));
-    QElapsedTimer t;
-    t.start();
-    while (xdotool.state() != QProcess::NotRunning && t.elapsed() < KalTest::UnderLoad(60000))
-        Pump(30);
-    ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().constData();
-    Pump(300);
+    ASSERT_NO_FATAL_FAILURE(RunXdotool(a));
     const TReceived got = Received();
     EXPECT_EQ(got.value("@action"), QByteArray("move")) << "the other program got no drop";
     EXPECT_EQ(got.value("text/plain;charset=utf-8"), QByteArray("alpha\tbeta\tgamma"));
