@@ -231,17 +231,7 @@ TEST_F(BackFromOutsideTest, ABoxThatComesWhileTheNextDragIsBackOverTheGridCancel
             return;
         asked = true;
         watch.stop();
-        QTimer::singleShot(0, [&] {
-            QMessageBox* box = nullptr;
-            if (!PumpUntil([&] { return (box = ShownMessageBox()) != nullptr; }, 5000))
-                return;
-            Pump(200);
-            Xdotool(MoveTo(kOutside, "0.2") << QStringLiteral("mouseup") << QStringLiteral("1") << QStringLiteral("sleep")
-                                            << QStringLiteral("0.3") << QStringLiteral("key") << QStringLiteral("Return"));
-            closed = PumpUntil([box] { return !box->isVisible(); }, 5000);
-            if (!closed)
-                box->reject();
-        });
+        QTimer::singleShot(0, [&] { closed = AnswerTheBoxByReturnOutside(); });
         answer = MessageDlg(QStringLiteral("The scan has ended. Save what it found?"), mtConfirmation,
                             MsgDlgButtons({mbYes, mbNo}));
     });

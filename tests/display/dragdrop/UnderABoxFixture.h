@@ -41,6 +41,25 @@ inline void Xdotool(const QStringList& args)
 // Off the form and off the box that shows over it.
 inline const QPoint kOutside(1180, 60);
 
+// Once the program's box shows (within 5 s): `underTheBox` looks at what
+// the box came over, then the button is let go off the form and Return
+// typed. Whether Return closed the box (one it did not close is rejected).
+inline bool AnswerTheBoxByReturnOutside(const std::function<void()>& underTheBox = {})
+{
+    QMessageBox* box = nullptr;
+    if (!PumpUntil([&] { return (box = ShownMessageBox()) != nullptr; }, 5000))
+        return false;
+    ScreenReadBack::RunLoopFor(200);
+    if (underTheBox)
+        underTheBox();
+    Xdotool(MoveTo(kOutside, "0.2") << QStringLiteral("mouseup") << QStringLiteral("1") << QStringLiteral("sleep")
+                                    << QStringLiteral("0.3") << QStringLiteral("key") << QStringLiteral("Return"));
+    const bool closed = PumpUntil([box] { return !box->isVisible(); }, 5000);
+    if (!closed)
+        box->reject();
+    return closed;
+}
+
 // What happened to a drag that a box came over.
 struct TBoxRun {
     bool Asked = false;            // the box came while the drag ran
@@ -104,18 +123,10 @@ protected:
             run.MarkWhenAsked = mark();
             watch.stop();
             QTimer::singleShot(0, [&] {
-                QMessageBox* box = nullptr;
-                if (!PumpUntil([&] { return (box = ShownMessageBox()) != nullptr; }, 5000))
-                    return;
-                Pump(200);
-                run.MarkUnderTheBox = mark();
-                run.PictureUnderTheBox = PopupShown();
-                Xdotool(MoveTo(kOutside, "0.2") << QStringLiteral("mouseup") << QStringLiteral("1")
-                                                << QStringLiteral("sleep") << QStringLiteral("0.3")
-                                                << QStringLiteral("key") << QStringLiteral("Return"));
-                run.ClosedByReturn = PumpUntil([box] { return !box->isVisible(); }, 5000);
-                if (!run.ClosedByReturn)
-                    box->reject();
+                run.ClosedByReturn = AnswerTheBoxByReturnOutside([&] {
+                    run.MarkUnderTheBox = mark();
+                    run.PictureUnderTheBox = PopupShown();
+                });
             });
             run.Answer = MessageDlg(QStringLiteral("The scan has ended. Save what it found?"), mtConfirmation,
                                     MsgDlgButtons({mbYes, mbNo}));
