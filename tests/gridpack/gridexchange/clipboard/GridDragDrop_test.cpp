@@ -462,36 +462,39 @@ TEST_F(GridDragDropTest, AMoveTakesFromItsSourceOnlyWhatLanded)
         TTarget Target;
         bool SameGrid;
         int DropCol, DropRow;
-        QStringList Source; // rows 1 .. 3, columns 1 .. 4 of the source grid
+        QStringList Source; // rows 1 .. 4, columns 1 .. 4 of the source grid
         QStringList Landed; // rows 1 .. 4, columns 1 .. 4 of the target grid
         int TargetRows;     // the target grid's row count afterwards
+        bool InsertRows = false; // OleInsertRows
     } cases[] = {
         {"text, a read-only target cell", kText, kReadOnlyCell, false, 1, 2,
-         {"|b1||", "|||", "|||"}, {"|||", "a1|ro|c1|", "a2|b2|c2|", "|||"}, 4},
+         {"|b1||", "|||", "|||", "|||"}, {"|||", "a1|ro|c1|", "a2|b2|c2|", "|||"}, 4},
         {"text, the paste handler refusing a column", kText, kRefusedColumn, false, 1, 2,
-         {"||c1|", "||c2|", "|||"}, {"|||", "a1|b1||", "a2|b2||", "|||"}, 4},
+         {"||c1|", "||c2|", "|||", "|||"}, {"|||", "a1|b1||", "a2|b2||", "|||"}, 4},
         {"text past the last row", kText, kPlain, false, 1, 3,
-         {"|||", "|||", "|||"}, {"|||", "|||", "a1|b1|c1|", "a2|b2|c2|"}, 5},
+         {"|||", "|||", "|||", "|||"}, {"|||", "|||", "a1|b1|c1|", "a2|b2|c2|"}, 5},
         {"cell stream, a read-only target cell", kCells, kReadOnlyCell, false, 1, 2,
-         {"|b1||", "|||", "|||"}, {"|||", "a1|ro|c1|", "a2|b2|c2|", "|||"}, 4},
+         {"|b1||", "|||", "|||", "|||"}, {"|||", "a1|ro|c1|", "a2|b2|c2|", "|||"}, 4},
         {"cell stream, the paste handler refusing a column", kCells, kRefusedColumn, false, 1, 2,
-         {"||c1|", "||c2|", "|||"}, {"|||", "a1|b1||", "a2|b2||", "|||"}, 4},
+         {"||c1|", "||c2|", "|||", "|||"}, {"|||", "a1|b1||", "a2|b2||", "|||"}, 4},
         {"cell stream past the last row", kCells, kPlain, false, 1, 3,
-         {"|||", "|||", "|||"}, {"|||", "|||", "a1|b1|c1|", "a2|b2|c2|"}, 5},
+         {"|||", "|||", "|||", "|||"}, {"|||", "|||", "a1|b1|c1|", "a2|b2|c2|"}, 5},
         {"rich text, the pressed cell alone", kRichText, kPlain, false, 1, 2,
-         {"a1||c1|", "a2|b2|c2|", "|||"}, {"|||", "b1|||", "|||", "|||"}, 4},
+         {"a1||c1|", "a2|b2|c2|", "|||", "|||"}, {"|||", "b1|||", "|||", "|||"}, 4},
         {"text within the grid, overlapping", kText, kPlain, true, 2, 2,
-         {"|||", "|a1|b1|c1", "|a2|b2|c2"}, {}, 5},
+         {"|||", "|a1|b1|c1", "|a2|b2|c2", "|||"}, {}, 5},
         {"cell stream within the grid, overlapping", kCells, kPlain, true, 2, 2,
-         {"|||", "|a1|b1|c1", "|a2|b2|c2"}, {}, 5},
+         {"|||", "|a1|b1|c1", "|a2|b2|c2", "|||"}, {}, 5},
         {"text within the grid, onto itself", kText, kPlain, true, 1, 1,
-         {"a1|b1|c1|", "a2|b2|c2|", "|||"}, {}, 5},
+         {"a1|b1|c1|", "a2|b2|c2|", "|||", "|||"}, {}, 5},
         {"cell stream within the grid, onto itself", kCells, kPlain, true, 1, 1,
-         {"a1|b1|c1|", "a2|b2|c2|", "|||"}, {}, 5},
+         {"a1|b1|c1|", "a2|b2|c2|", "|||", "|||"}, {}, 5},
         {"text within the grid, a read-only target cell", kText, kReadOnlyCell, true, 2, 2,
-         {"||c1|", "|a1|b1|", "|a2|b2|c2"}, {}, 5},
+         {"||c1|", "|a1|b1|", "|a2|b2|c2", "|||"}, {}, 5},
         {"cell stream within the grid, a read-only target cell", kCells, kReadOnlyCell, true, 2, 2,
-         {"||c1|", "|a1|b1|", "|a2|b2|c2"}, {}, 5},
+         {"||c1|", "|a1|b1|", "|a2|b2|c2", "|||"}, {}, 5},
+        {"text within the grid, rows inserted above the block", kText, kPlain, true, 1, 1,
+         {"a1|b1|c1|", "a2|b2|c2|", "|||", "|||"}, {}, 7, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -500,6 +503,7 @@ TEST_F(GridDragDropTest, AMoveTakesFromItsSourceOnlyWhatLanded)
         a->DragDropSettings()->SetOleDropTarget(true);
         a->DragDropSettings()->SetOleDropRTF(c.Path == kRichText);
         a->Navigation()->AllowFmtClipboard = c.Path == kCells;
+        a->DragDropSettings()->OleInsertRows = c.InsertRows;
         Fill(a, 1, 1, {"a1\tb1\tc1", "a2\tb2\tc2"});
         auto* b = DropGrid(5, 4);
         b->SetBounds(0, 410, 600, 90);
@@ -522,7 +526,7 @@ TEST_F(GridDragDropTest, AMoveTakesFromItsSourceOnlyWhatLanded)
         ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
         ASSERT_TRUE(a->OleDragStart(2, 1));
         SetRTFDragDrop(false);
-        EXPECT_EQ(Block(a, 1, 1, 4, 3), c.Source) << "the source";
+        EXPECT_EQ(Block(a, 1, 1, 4, 4), c.Source) << "the source";
         if (!c.SameGrid)
             EXPECT_EQ(Block(b, 1, 1, 4, 4), c.Landed) << "the target";
         EXPECT_EQ(target->RowCount(), c.TargetRows);
