@@ -195,7 +195,7 @@ TEST_F(BackFromOutsideTest, AGridsPartialMoveKeepsTheSourceCellsThatDidNotLand)
         for (int r = r1; r <= r1 + 1; ++r)
             rows << (r < on->RowCount() ? QStringList{on->Cells(1, r), on->Cells(2, r), on->Cells(3, r)}.join('|')
                                         : QStringLiteral("(no row)"));
-        return rows;
+        return rows.join(QStringLiteral(" / ")).toStdString();
     };
     for (const bool outAndBack : {false, true}) {
         for (const auto& k : kinds) {
@@ -237,11 +237,12 @@ TEST_F(BackFromOutsideTest, AGridsPartialMoveKeepsTheSourceCellsThatDidNotLand)
             DragWithMouse(CellOnScreen(g, 2, 1), CellOnScreen(h, 1, k.DropRow), false, via);
             PumpUntil([] { return !DragRunning(); }, 5000);
             Pump(300);
-            if (outAndBack)
+            if (outAndBack) {
                 EXPECT_TRUE(Received(500).isEmpty()) << "the other program got the drop";
+            }
             EXPECT_FALSE(DragRunning());
-            EXPECT_EQ(rowsOf(h, k.DropRow), k.Landed) << "the target";
-            EXPECT_EQ(rowsOf(g, 1), k.Source) << "the source";
+            EXPECT_EQ(rowsOf(h, k.DropRow), k.Landed.join(QStringLiteral(" / ")).toStdString()) << "the target";
+            EXPECT_EQ(rowsOf(g, 1), k.Source.join(QStringLiteral(" / ")).toStdString()) << "the source";
             EXPECT_EQ(h->RowCount(), k.Kind == TKind::CellsPastTheEnd ? 5 : 4);
             EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
             StopReceiver();

@@ -526,9 +526,11 @@ TEST_F(GridDragDropTest, AMoveTakesFromItsSourceOnlyWhatLanded)
         ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
         ASSERT_TRUE(a->OleDragStart(2, 1));
         SetRTFDragDrop(false);
-        EXPECT_EQ(Block(a, 1, 1, 4, 4), c.Source) << "the source";
-        if (!c.SameGrid)
-            EXPECT_EQ(Block(b, 1, 1, 4, 4), c.Landed) << "the target";
+        auto shown = [](const QStringList& rows) { return rows.join(QStringLiteral(" / ")).toStdString(); };
+        EXPECT_EQ(shown(Block(a, 1, 1, 4, 4)), shown(c.Source)) << "the source";
+        if (!c.SameGrid) {
+            EXPECT_EQ(shown(Block(b, 1, 1, 4, 4)), shown(c.Landed)) << "the target";
+        }
         EXPECT_EQ(target->RowCount(), c.TargetRows);
         EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
         delete Form;
