@@ -538,6 +538,51 @@ TEST_F(GridDragDropTest, AMoveTakesFromItsSourceOnlyWhatLanded)
     }
 }
 
+// A move out of a grid that removes its dragged rows (OleRemoveRows, whole
+// rows selected) removes a row only when all its values landed; a row with
+// a value the target kept out stays, without the values that did land.
+TEST_F(GridDragDropTest, AMoveThatRemovesRowsRemovesOnlyTheRowsThatLandedWhole)
+{
+    const struct {
+        const char* Name;
+        bool ReadOnly; // the target's cell for x2 is read-only
+        const char* Source; // columns 1 and 2 of the source's rows afterwards
+        const char* Target; // columns 1 and 2 of the target's rows 1 and 2
+    } cases[] = {
+        {"every value landed", false, "r1|x1 / r4|x4 / r5|x5", "r2|x2 / r3|x3"},
+        {"a value kept out", true, "r1|x1 / |x2 / r4|x4 / r5|x5", "r2| / r3|x3"},
+    };
+    auto rows = [](TExStringGrid* g, int r1, int r2) {
+        QStringList out;
+        for (int r = r1; r <= r2; ++r)
+            out << g->Cells(1, r) + QLatin1Char('|') + g->Cells(2, r);
+        return out.join(QStringLiteral(" / ")).toStdString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* a = NewGrid(3, 6);
+        Label(a, 5);
+        a->SetOptions(a->Options() | goRowSelect);
+        a->DragDropSettings()->OleDropSource = true;
+        a->DragDropSettings()->OleRemoveRows = true;
+        Select(a, 1, 2, 2, 3);
+        auto* b = DropGrid(3, 5);
+        b->SetBounds(0, 410, 600, 90);
+        if (c.ReadOnly)
+            b->SetReadOnly(2, 1, true);
+        QList<int> stops;
+        a->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
+        const TPoint at = CellPoint(b, 1, 1);
+        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        ASSERT_TRUE(a->OleDragStart(1, 2));
+        EXPECT_EQ(rows(a, 1, a->RowCount() - 1), c.Source) << "the source";
+        EXPECT_EQ(rows(b, 1, 2), c.Target) << "the target";
+        EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
+        delete Form;
+        Form = nullptr;
+    }
+}
+
 // A drop whose handler raises: the error reaches the drag's caller (and
 // from there the person), the source keeps its cells, and the mouse is let
 // go as after any drop: the grid that held it for the press holds it no
