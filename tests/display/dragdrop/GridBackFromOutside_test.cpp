@@ -169,11 +169,11 @@ TEST_F(BackFromOutsideTest, AGridsDragBackEndsAsOneThatNeverLeftWhereverItEnds)
 }
 
 // A move of two rows of three cells whose drop places only part of them,
-// by a drag within the window and by one out over the other program and
-// back: the source keeps every cell whose value did not land and clears
-// the rest; read-only target cells keep their texts on the text path and on
-// the cell stream's; the cell stream dropped past the last row grows the
-// grid as the text does. The stop tells a move.
+// by a drag within the window, by one out over the other program and back
+// and by one to a grid of another form: the source keeps every cell whose
+// value did not land and clears the rest; read-only target cells keep their
+// texts on the text path and on the cell stream's; the cell stream dropped
+// past the last row grows the grid as the text does. The stop tells a move.
 TEST_F(BackFromOutsideTest, AGridsPartialMoveKeepsTheSourceCellsThatDidNotLand)
 {
     enum class TKind { ReadOnlyCell, RefusedColumn, CellsPastTheEnd, CellsOnReadOnly };
@@ -197,9 +197,17 @@ TEST_F(BackFromOutsideTest, AGridsPartialMoveKeepsTheSourceCellsThatDidNotLand)
                                         : QStringLiteral("(no row)"));
         return rows.join(QStringLiteral(" / ")).toStdString();
     };
-    for (const bool outAndBack : {false, true}) {
+    enum class TRoute { Window, OutAndBack, OtherForm };
+    const struct {
+        const char* Name;
+        TRoute Route;
+    } routes[] = {{"within the window", TRoute::Window},
+                  {"out and back", TRoute::OutAndBack},
+                  {"to a grid of another form", TRoute::OtherForm}};
+    for (const auto& route : routes) {
+        const bool outAndBack = route.Route == TRoute::OutAndBack;
         for (const auto& k : kinds) {
-            SCOPED_TRACE(std::string(k.Name) + (outAndBack ? ", out and back" : ", within the window"));
+            SCOPED_TRACE(std::string(k.Name) + ", " + route.Name);
             ShowWithKeys();
             TExStringGrid* g = DropGrid(Form, 0);
             g->DragDropSettings()->OleDropSource = true;
@@ -210,7 +218,19 @@ TEST_F(BackFromOutsideTest, AGridsPartialMoveKeepsTheSourceCellsThatDidNotLand)
                 for (int c = 1; c <= 3; ++c)
                     g->SetCells(c, r, block[r - 1].value(c - 1));
             g->SetSelection(TGridRect{1, 1, 3, 2});
-            TExStringGrid* h = DropGrid(Form, 200);
+            TForm* other = nullptr;
+            TExStringGrid* h = nullptr;
+            if (route.Route == TRoute::OtherForm) {
+                other = NewObject<TForm>(nullptr);
+                other->SetBorderStyle(bsNone);
+                other->SetBounds(650, 500, 600, 190);
+                h = DropGrid(other, 0);
+                other->Show();
+                ASSERT_TRUE(PumpUntil([other] { return ScreenReadBack::Shown(other) != nullptr; }, 5000));
+                Form->SetFocus();
+            } else {
+                h = DropGrid(Form, 200);
+            }
             h->SetOptions(h->Options() | goEditing);
             h->DragDropSettings()->SetOleDropTarget(true);
             if (k.Kind == TKind::ReadOnlyCell) {
@@ -246,6 +266,7 @@ TEST_F(BackFromOutsideTest, AGridsPartialMoveKeepsTheSourceCellsThatDidNotLand)
             EXPECT_EQ(h->RowCount(), k.Kind == TKind::CellsPastTheEnd ? 5 : 4);
             EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
             StopReceiver();
+            delete other;
             delete Form;
             Form = nullptr;
         }
