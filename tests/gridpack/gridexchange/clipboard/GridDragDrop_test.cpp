@@ -538,6 +538,36 @@ TEST_F(GridDragDropTest, AMoveTakesFromItsSourceOnlyWhatLanded)
     }
 }
 
+// A dragged cell stream that holds a whole grid (every cell below the fixed
+// ones selected) lands where it is dropped, as any other: the target keeps
+// its size, its other cells and its read-only cell.
+TEST_F(GridDragDropTest, AWholeGridsCellStreamLandsWhereItIsDropped)
+{
+    auto* a = NewGrid(3, 3);
+    a->SaveFixedCells = false;
+    a->Navigation()->AllowFmtClipboard = true;
+    a->DragDropSettings()->OleDropSource = true;
+    Fill(a, 1, 1, {"p1\tq1", "p2\tq2"});
+    Select(a, 1, 1, 2, 2);
+    auto* b = DropGrid(5, 5);
+    b->SetBounds(0, 410, 600, 90);
+    Fill(b, 1, 1, {"k1\tk2\tk3"});
+    b->SetCells(3, 3, QStringLiteral("ro"));
+    b->SetReadOnly(3, 3, true);
+    const TPoint at = CellPoint(b, 2, 2);
+    ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+    ASSERT_TRUE(a->OleDragStart(1, 1));
+    EXPECT_EQ(b->ColCount(), 5);
+    EXPECT_EQ(b->RowCount(), 5);
+    QStringList rows;
+    for (int r = 1; r <= 3; ++r)
+        rows << QStringList{b->Cells(1, r), b->Cells(2, r), b->Cells(3, r)}.join(QLatin1Char('|'));
+    EXPECT_EQ(rows.join(QStringLiteral(" / ")).toStdString(), "k1|k2|k3 / |p1|q1 / |p2|ro");
+    // The source keeps the value the read-only cell did not take.
+    EXPECT_EQ(QStringList({a->Cells(1, 1), a->Cells(2, 1), a->Cells(1, 2), a->Cells(2, 2)}).join('|').toStdString(),
+              "|||q2");
+}
+
 // A move out of a grid that removes its dragged rows (OleRemoveRows, whole
 // rows selected) removes a row only when all its values landed; a row with
 // a value the target kept out stays, without the values that did land.
