@@ -805,10 +805,10 @@ void TExStringGrid::LoadAtPointFromBinStream(const TPoint& Point, TStream* Strea
 
     Stream->SetPosition(start + pos);
 
-    // A dropped stream is asked for first, with its cells as tab and line
-    // text, and lands only in a grid that takes a paste, as dropped text.
-    // It lands where it was dropped also when it holds a whole grid: it
-    // never clears the grid's other cells.
+    // A dropped stream first asks Drop->Allow, with its cells as tab and
+    // line text, and lands only in a grid that takes a paste, as dropped
+    // text does. It lands where it was dropped also when it holds a whole
+    // grid: a drop never clears or resizes the grid around it.
     TNavigation* nav = Navigation();
     if (Drop) {
         Drop->Placed.clear();
