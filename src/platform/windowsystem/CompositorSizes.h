@@ -54,8 +54,9 @@ bool OwnFrameKnown(const QWidget* w);
 // within its smallest size (it has no largest), and one whose size is fixed
 // asks to be normal again when maximised or made full screen and, while
 // normal, is never left smaller than itself in a direction in which it fits
-// its screen, nor than the screen's room for it in one in which it does not
-// (but for a size the person chose). Form windows get it from their first
+// its screen; in one in which it does not, it takes the size the compositor
+// names, but for the way back from a maximise or full screen, which comes
+// back to the size it had before. Form windows get it from their first
 // showing on; the toolkit's message boxes too. Nothing on other platforms.
 void FollowCompositorSizes(QWidget* window);
 
