@@ -884,16 +884,27 @@ protected:
     void SetUp() override { SetUpUnder(QStringLiteral("kwin"), "scripts/run-on-kwin"); }
 };
 
+// On an output narrower than the KNX editor (KAL_KWIN_MODE=1024x600).
+class UnderKwinOnAShortScreen : public UnderKwin {
+protected:
+    void SetUp() override
+    {
+        UnderKwin::SetUp();
+        if (IsSkipped())
+            return;
+        if (OutputSize().width() > 1100)
+            GTEST_SKIP() << "needs an output narrower than the KNX editor (KAL_KWIN_MODE=1024x600)";
+    }
+};
+
 // The KNX editor, wider than the output (1024 x 600; kwin draws no frame
 // here): kwin fits it into the output as it places it, and the window the
 // program commits stands within the output where kwin put it, as it opens
 // and each time it is maximised by kwin's key (the program asks to be normal
 // again at once) and given back: the top of the window's whole part of the
 // form shows on the screen, and the committed width ends within the output.
-TEST_F(UnderKwin, TheKnxEditorStandsWithinTheOutput)
+TEST_F(UnderKwinOnAShortScreen, TheKnxEditorStandsWithinTheOutput)
 {
-    if (OutputSize().width() > 1100)
-        GTEST_SKIP() << "needs an output narrower than the KNX editor (KAL_KWIN_MODE=1024x600)";
     RunKnxEditor([&](TFKNXAccess* knx) {
         QWidget* w = knx->HostWidget();
         ASSERT_TRUE(w && w->windowHandle());
