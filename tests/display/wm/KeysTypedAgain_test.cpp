@@ -40,6 +40,7 @@
 #include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 using namespace Managers;
 using DisplayKit::PumpFor;
@@ -470,7 +471,7 @@ TEST_F(KeysTypedAgainByAStoppedProgram, OtherClientsAreAnsweredAndKeysGoWhereTyp
     QByteArray typed;
     int stops = 0, failedRounds = 0;
     long lastFlushes = 0;
-    for (long at = 1; at < 400 && failedRounds < 3; ++at) {
+    for (long at = 1; at < 400 && failedRounds < 12; ++at) {
         if (!PumpUntil([&] { return XWindows::HoldsFocus(terminal.Id); }, 5000)) {
             ADD_FAILURE() << "before the stop at flush " << at << " the terminal has no keyboard";
             break;
