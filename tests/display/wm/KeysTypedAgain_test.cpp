@@ -473,7 +473,8 @@ TEST_F(KeysTypedAgainByAStoppedProgram, OtherClientsAreAnsweredAndKeysGoWhereTyp
     long lastFlushes = 0;
     for (long at = 1; at < 400 && failedRounds < 12; ++at) {
         if (!PumpUntil([&] { return XWindows::HoldsFocus(terminal.Id); }, 5000)) {
-            ADD_FAILURE() << "before the stop at flush " << at << " the terminal has no keyboard";
+            ADD_FAILURE() << "before the stop at flush " << at << " the terminal (" << terminal.Id
+                          << ") has no keyboard: the focus is in " << XWindows::FocusHolder();
             break;
         }
         program.Ask(at);
