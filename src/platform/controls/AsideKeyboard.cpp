@@ -301,6 +301,12 @@ public:
             // manager's window switch, a task bar's entry, a pager), counted
             // by the server's clock.
             if (a->HandingBack || a->Trailing) return false;
+            // To a window hidden meanwhile (a manager that mapped it late,
+            // after it hid) the person cannot have switched: it goes back.
+            if (a->Ends) {
+                BeginHandBack(*a);
+                return false;
+            }
             const unsigned long came = X11FocusTimeOf(a->Id);
             if ((came && a->Shown && X11TimeAfter(came, a->Shown, kMapTimeMs)) || PersonActedSince(*a))
                 ForgetId(a->Id);
@@ -390,9 +396,23 @@ void RemoveFilter() {
 void Hidden(unsigned long id) {
     TAside* a = EntryOfId(id);
     if (!a) return;
+    // A round trip of the toolkit's first: the server has taken the window's
+    // hiding then, and a keyboard a manager gave it before is heard.
+    X11FocusNow();
     if (!a->HandingBack && !a->GaveBack && CameAtMapTime(*a)) BeginHandBack(*a);
-    if (a->HandingBack || a->Trailing) a->Ends = true;
-    else ForgetId(id);
+    if (a->HandingBack || a->Trailing) {
+        a->Ends = true;
+    } else if (!a->Ends && !a->GaveBack && !X11FocusTimeOf(a->Id) && !PersonActedSince(*a)) {
+        // Hidden before a manager gave it the keyboard as it maps it: one
+        // that maps it all the same, late (the window is withdrawn again),
+        // may give it the keyboard yet, which goes back then.
+        a->Ends = true;
+        QTimer::singleShot(kWatchedAfterShownMs, [id] {
+            if (TAside* e = EntryOfId(id); e && !e->HandingBack && !e->Trailing) ForgetId(id);
+        });
+    } else if (!a->Ends) {
+        ForgetId(id);
+    }
 }
 }  // namespace
 

@@ -473,8 +473,10 @@ TEST_F(KeysTypedAgainByAStoppedProgram, OtherClientsAreAnsweredAndKeysGoWhereTyp
     long lastFlushes = 0;
     for (long at = 1; at < 400 && failedRounds < 12; ++at) {
         if (!PumpUntil([&] { return XWindows::HoldsFocus(terminal.Id); }, 5000)) {
+            StandIn->Focused(0);
             ADD_FAILURE() << "before the stop at flush " << at << " the terminal (" << terminal.Id
-                          << ") has no keyboard: the focus is in " << XWindows::FocusHolder();
+                          << ") has no keyboard: the focus is in " << XWindows::FocusHolder()
+                          << "; the manager's last foci: " << StandIn->Out.right(120).toStdString();
             break;
         }
         program.Ask(at);
