@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 #include <csignal>
@@ -471,8 +472,10 @@ TEST_F(KeysTypedAgainByAStoppedProgram, OtherClientsAreAnsweredAndKeysGoWhereTyp
     QByteArray typed;
     int stops = 0, failedRounds = 0;
     long lastFlushes = 0;
+    qint64 slowest = 0;
     for (long at = 1; at < 400 && failedRounds < 12; ++at) {
         if (!PumpUntil([&] { return XWindows::HoldsFocus(terminal.Id); }, 5000)) {
+            StandIn->Process.Process.waitForReadyRead(int(KalTest::UnderLoad(200)));
             StandIn->Focused(0);
             ADD_FAILURE() << "before the stop at flush " << at << " the terminal (" << terminal.Id
                           << ") has no keyboard: the focus is in " << XWindows::FocusHolder()
@@ -502,6 +505,7 @@ TEST_F(KeysTypedAgainByAStoppedProgram, OtherClientsAreAnsweredAndKeysGoWhereTyp
         for (int i = 0; i < 3 && serverAnswers; ++i) {
             qint64 took = 0;
             serverAnswers = other.AnswersWithin(bound, took);
+            slowest = std::max(slowest, took);
             if (!serverAnswers) {
                 ADD_FAILURE() << "the program stopped after its flush " << at
                               << " holds the X server: another client's request was not answered within " << bound
@@ -540,5 +544,6 @@ TEST_F(KeysTypedAgainByAStoppedProgram, OtherClientsAreAnsweredAndKeysGoWhereTyp
     }
     EXPECT_GT(stops, 3) << "the program was stopped at too few points of a box's hand-back";
     EXPECT_TRUE(busy.Spinning() > 0) << "the machine was not kept busy";
-    std::printf("stopped at %d points of %ld flushes\n", stops, lastFlushes);
+    std::printf("stopped at %d points of %ld flushes; the slowest answer to another client took %lld ms\n", stops,
+                lastFlushes, static_cast<long long>(slowest));
 }
