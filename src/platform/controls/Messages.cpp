@@ -1,4 +1,5 @@
 #include "platform/controls/Messages.h"
+#include "platform/controls/FormHost.h"
 #include "platform/controls/Monitors.h"
 #include "platform/windowsystem/WindowSystem.h"
 
@@ -12,6 +13,7 @@
 #include <QMutexLocker>
 #include <array>
 #include <atomic>
+#include <optional>
 
 unsigned ScanCodeFor(unsigned vk) {
     // Letters in keyboard order, row by row, each row from its first code.
@@ -188,22 +190,39 @@ std::atomic<std::int64_t> gFixedTick{-1};
 }  // namespace
 
 namespace {
+bool OnAScreen() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !WindowSystem::Offscreen();
+}
+// Where the window system has the pointer, in the screen coordinates the
+// program gives its forms. An X server tells the pointer's screen point. A
+// Wayland compositor tells only the window under it and the point on that
+// window: the point is taken through the place the program reckons for that
+// window's form, so that it agrees with the screen points the program gives
+// its controls whatever the compositor did to the window; over none of the
+// program's windows the last point known stands. Kept as the last point.
+TPoint WindowSystemPointer() {
+    TPoint& last = TheScreen().cursor;
+    if (WindowSystem::OnWayland()) {
+        if (const std::optional<TPointerOnForm> on = PointerOnForm()) last = on->Screen;
+    } else {
+        const QPoint p = QCursor::pos();
+        last = Point(p.x(), p.y());
+    }
+    return last;
+}
 // The screen a person sees: the one under the mouse, else the primary one;
 // nullptr headless (the offscreen platform's screen is made up).
 QScreen* RealScreen() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
-    if (WindowSystem::Offscreen()) return nullptr;
-    if (QScreen* s = QGuiApplication::screenAt(QCursor::pos())) return s;
+    if (!OnAScreen()) return nullptr;
+    const TPoint p = WindowSystemPointer();
+    if (QScreen* s = QGuiApplication::screenAt(QPoint(p.X, p.Y))) return s;
     return QGuiApplication::primaryScreen();
 }
 TRect FromQRect(const QRect& r) { return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()); }
 }  // namespace
 
 TPoint GetCursorPos() {
-    if (RealScreen()) {
-        const QPoint p = QCursor::pos();
-        return Point(p.x(), p.y());
-    }
+    if (RealScreen()) return WindowSystemPointer();
     return TheScreen().cursor;
 }
 void SetCursorPos(const TPoint& p) { TheScreen().cursor = p; }
