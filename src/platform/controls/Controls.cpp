@@ -71,6 +71,16 @@ void SetCursor(TCursor c) {
 TCursor ShownCursor() { return gShownCursor; }
 
 TControl* WindowFromPoint(TPoint screen) {
+    // Where the window system tells only the window under the pointer
+    // (Wayland), the pointer's own point lies on that window, whatever other
+    // form the program reckons at that point.
+    if (const std::optional<TPointerOnForm> on = PointerOnForm(); on && on->Form && on->Screen == screen) {
+        TCustomForm* f = on->Form;
+        const TPoint p = f->ScreenToClient(screen);
+        const bool through = f->ClickThrough() || (f->Params().ExStyle & WS_EX_TRANSPARENT);
+        if (f->IsShownOnScreen() && !through && f->ClientRect().Contains(p) && f->HitsWindowRegion(p))
+            return f->ControlAtPos(p);
+    }
     // Pop-ups stand above the forms; among forms the one activated last.
     QList<TCustomForm*> order;
     for (int i = 0; i < Screen()->FormCount(); ++i) {
