@@ -74,8 +74,9 @@ void PressEachPanel(TPanelForm& form, const QPoint& client)
         ASSERT_NO_FATAL_FAILURE(PressAndCheck(form, client, p.Panel, p.Local));
 }
 
-// The compositor moves the window: by keys (mutter's and kwin's Alt+F7 and
-// arrows), else by a drag with Super held (weston).
+// The compositor moves the window: by a drag with Super held (weston's and
+// kwin's binding; kwin's move by keys leaves the window's input where the
+// move began), else by keys (mutter's Alt+F7 and arrows).
 void MoveByTheCompositor(TPanelForm& form, const QPoint& client)
 {
     QWidget* w = form.Window();
@@ -83,8 +84,8 @@ void MoveByTheCompositor(TPanelForm& form, const QPoint& client)
     const QSize out = OutputWindowSize();
     const int dx = client.x() + w->width() * Scale() / 2 > out.width() / 2 ? -1 : 1;
     const int dy = client.y() + w->height() * Scale() / 2 > out.height() / 2 ? -1 : 1;
-    if (Compositor() == QStringLiteral("weston")) {
-        // weston's own binding: the window dragged with Super held.
+    if (Compositor() == QStringLiteral("weston") || Compositor() == QStringLiteral("kwin")) {
+        // Their own binding: the window dragged with Super held.
         const QPoint from = client + QPoint(w->width() / 3, w->height() / 2) * Scale();
         ASSERT_TRUE(PointAt(from, "a drag with Super held"));
         ASSERT_TRUE(RawXDo({QStringLiteral("keydown"), QStringLiteral("super"), QStringLiteral("sleep"), QStringLiteral("0.1"),
@@ -95,12 +96,17 @@ void MoveByTheCompositor(TPanelForm& form, const QPoint& client)
                             QStringLiteral("0.1"), QStringLiteral("mouseup"), QStringLiteral("1"), QStringLiteral("keyup"),
                             QStringLiteral("super")}));
     } else {
+        // mutter's move by keys, at a person's pace.
         ASSERT_TRUE(PressKeys({QStringLiteral("alt+F7")}, w));
-        Pump(300);
+        Pump(900);
         const QString across = dx > 0 ? QStringLiteral("Right") : QStringLiteral("Left");
         const QString down = dy > 0 ? QStringLiteral("Down") : QStringLiteral("Up");
-        ASSERT_TRUE(PressCompositorKeys({across, across, across, down, down}));
+        for (const QString& k : {across, across, across, down, down}) {
+            ASSERT_TRUE(PressCompositorKeys({k}));
+            Pump(900);
+        }
         ASSERT_TRUE(PressCompositorKeys({QStringLiteral("Return")}));
+        Pump(1000);
     }
     Pump(600);
 }
