@@ -3,6 +3,8 @@
 #include "platform/controls/WindowPosHook.h"
 
 #include "platform/controls/FormHost.h"
+#include "platform/controls/Input.h"
+#include "platform/windowsystem/WindowSystem.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/StdMessages.h"
@@ -72,14 +74,19 @@ TCursor ShownCursor() { return gShownCursor; }
 
 TControl* WindowFromPoint(TPoint screen) {
     // Where the window system tells only the window under the pointer
-    // (Wayland), the pointer's own point lies on that window, whatever other
-    // form the program reckons at that point.
-    if (const std::optional<TPointerOnForm> on = PointerOnForm(); on && on->Form && on->Screen == screen) {
-        TCustomForm* f = on->Form;
-        const TPoint p = f->ScreenToClient(screen);
-        const bool through = f->ClickThrough() || (f->Params().ExStyle & WS_EX_TRANSPARENT);
-        if (f->IsShownOnScreen() && !through && f->ClientRect().Contains(p) && f->HitsWindowRegion(p))
-            return f->ControlAtPos(p);
+    // (Wayland), the pointer's own point lies on that window (the one the
+    // mouse event in hand came through), whatever other form the program
+    // reckons at that point.
+    TCustomForm* under = nullptr;
+    if (WindowSystem::OnWayland() && screen == GetCursorPos()) {
+        under = Input::MouseEventWindow();
+        if (const std::optional<TPointerOnForm> on = under ? std::nullopt : PointerOnForm()) under = on->Form;
+    }
+    if (under) {
+        const TPoint p = under->ScreenToClient(screen);
+        const bool through = under->ClickThrough() || (under->Params().ExStyle & WS_EX_TRANSPARENT);
+        if (under->IsShownOnScreen() && !through && under->ClientRect().Contains(p) && under->HitsWindowRegion(p))
+            return under->ControlAtPos(p);
     }
     // Pop-ups stand above the forms; among forms the one activated last.
     QList<TCustomForm*> order;

@@ -1,5 +1,6 @@
 #include "platform/controls/Messages.h"
 #include "platform/controls/FormHost.h"
+#include "platform/controls/Input.h"
 #include "platform/controls/Monitors.h"
 #include "platform/windowsystem/WindowSystem.h"
 
@@ -199,10 +200,15 @@ bool OnAScreen() {
 // window: the point is taken through the place the program reckons for that
 // window's form, so that it agrees with the screen points the program gives
 // its controls whatever the compositor did to the window; over none of the
-// program's windows the last point known stands. Kept as the last point.
+// program's windows the last point known stands (the input layer's too).
+// Kept as the last point.
 TPoint WindowSystemPointer() {
     TPoint& last = TheScreen().cursor;
     if (WindowSystem::OnWayland()) {
+        // While a mouse event is handled, the point is the event's own, as
+        // the input layer put it (the toolkit's event may lag the seat's
+        // latest motion by one).
+        if (Input::MouseEventWindow()) return last;
         if (const std::optional<TPointerOnForm> on = PointerOnForm()) last = on->Screen;
     } else {
         const QPoint p = QCursor::pos();
