@@ -1,6 +1,5 @@
 #include "platform/controls/Messages.h"
 #include "platform/controls/FormHost.h"
-#include "platform/controls/Input.h"
 #include "platform/controls/Monitors.h"
 #include "platform/windowsystem/WindowSystem.h"
 
@@ -167,6 +166,8 @@ TShiftState KeyboardShiftState() {
 namespace {
 struct ScreenState {
     TPoint cursor{0, 0};
+    // On Wayland: where the seat had the pointer when the cursor was set.
+    std::optional<TPoint> seatAtInput;
     // What a test set; otherwise the toolkit's screen answers (and a headless
     // run, whose toolkit screen is made up, keeps these fixed values).
     bool sizeSet = false, workAreaSet = false;
@@ -205,11 +206,11 @@ bool OnAScreen() {
 TPoint WindowSystemPointer() {
     TPoint& last = TheScreen().cursor;
     if (WindowSystem::OnWayland()) {
-        // While a mouse event is handled, the point is the event's own, as
-        // the input layer put it (the toolkit's event may lag the seat's
-        // latest motion by one).
-        if (Input::MouseEventWindow()) return last;
-        if (const std::optional<TPointerOnForm> on = PointerOnForm()) last = on->Screen;
+        // Until the pointer moves on, the point the input layer put it at
+        // (a mouse event's own, which may lag the seat's latest motion by
+        // one) stands.
+        const std::optional<TPointerOnForm> on = PointerOnForm();
+        if (on && on->Screen != TheScreen().seatAtInput) last = on->Screen;
     } else {
         const QPoint p = QCursor::pos();
         last = Point(p.x(), p.y());
@@ -231,7 +232,12 @@ TPoint GetCursorPos() {
     if (RealScreen()) return WindowSystemPointer();
     return TheScreen().cursor;
 }
-void SetCursorPos(const TPoint& p) { TheScreen().cursor = p; }
+void SetCursorPos(const TPoint& p) {
+    TheScreen().cursor = p;
+    // Where the seat had the pointer when the input layer put it here.
+    if (WindowSystem::OnWayland() && OnAScreen())
+        if (const std::optional<TPointerOnForm> on = PointerOnForm()) TheScreen().seatAtInput = on->Screen;
+}
 // Asked each time, so a screen that changes (resolution, work area, another
 // monitor) is followed.
 TRect ScreenWorkArea() {
