@@ -3,6 +3,8 @@
 #include "platform/controls/WindowPosHook.h"
 
 #include "platform/controls/FormHost.h"
+#include "platform/controls/Input.h"
+#include "platform/windowsystem/WindowSystem.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/StdMessages.h"
@@ -71,6 +73,21 @@ void SetCursor(TCursor c) {
 TCursor ShownCursor() { return gShownCursor; }
 
 TControl* WindowFromPoint(TPoint screen) {
+    // Where the window system tells only the window under the pointer
+    // (Wayland), the pointer's own point lies on that window (the one the
+    // mouse event in hand came through), whatever other form the program
+    // reckons at that point.
+    TCustomForm* under = nullptr;
+    if (WindowSystem::OnWayland() && screen == GetCursorPos()) {
+        under = Input::MouseEventWindow();
+        if (const std::optional<TPointerOnForm> on = under ? std::nullopt : PointerOnForm()) under = on->Form;
+    }
+    if (under) {
+        const TPoint p = under->ScreenToClient(screen);
+        const bool through = under->ClickThrough() || (under->Params().ExStyle & WS_EX_TRANSPARENT);
+        if (under->IsShownOnScreen() && !through && under->ClientRect().Contains(p) && under->HitsWindowRegion(p))
+            return under->ControlAtPos(p);
+    }
     // Pop-ups stand above the forms; among forms the one activated last.
     QList<TCustomForm*> order;
     for (int i = 0; i < Screen()->FormCount(); ++i) {

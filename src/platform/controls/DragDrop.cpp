@@ -271,7 +271,7 @@ public:
         // Let go already when the drag was cancelled from within the wait.
         qApp->removeEventFilter(this);
         FLoop = nullptr;
-        in.Screen = Point(QCursor::pos().x(), QCursor::pos().y());
+        in.Screen = GetCursorPos();
         const Qt::MouseButtons b = QGuiApplication::mouseButtons();
         const Qt::KeyboardModifiers k = QGuiApplication::keyboardModifiers();
         auto bit = [](bool on, std::uint32_t mk) { return on ? mk : 0u; };

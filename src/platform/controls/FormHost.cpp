@@ -11,6 +11,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/ToolTips.h"
 #include "platform/windowsystem/WindowSystem.h"
+#include "platform/windowsystem/WaylandSeat.h"
 #include "platform/windowsystem/WindowSystemQueue.h"
 #include "platform/windowsystem/X11Server.h"
 #include "platform/windowsystem/X11Withdrawn.h"
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -113,7 +115,10 @@ protected:
     }
     void dropEvent(QDropEvent* e) override { Inbound(TInboundDragStep::Drop, e, e->mimeData(), e->position()); }
     void Inbound(TInboundDragStep step, QDropEvent* e, const QMimeData* mime, QPointF pos) {
-        const QPoint g = mapToGlobal(pos.toPoint());
+        // On Wayland the toolkit's screen points are not the program's: the
+        // point on the window is taken through the form's own place there.
+        const QPoint g = OnWayland() ? QPoint(FForm->ClientOrigin().X, FForm->ClientOrigin().Y) + pos.toPoint()
+                                     : mapToGlobal(pos.toPoint());
         std::uint32_t keys = 0;
         if (e->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
         if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
@@ -468,6 +473,18 @@ QWidget* ActiveFormWindow() {
     return Usable(active, nullptr) ? active->HostWidget()->window() : nullptr;
 }
 
+
+std::optional<TPointerOnForm> PointerOnForm() {
+    QWindow* win = nullptr;
+    QPointF at;
+    if (!OnWayland() || !WaylandSeat::PointerInWindow(&win, &at)) return std::nullopt;
+    const TPoint local(int(std::floor(at.x())), int(std::floor(at.y())));
+    // A form's window shows its client area: the point on it is the form's
+    // client point, wherever the compositor put or sized the window.
+    if (TCustomForm* f = FormOfWindow(win)) return TPointerOnForm{f, f->ClientToScreen(local)};
+    const QPoint g = win->geometry().topLeft();
+    return TPointerOnForm{nullptr, Point(g.x() + local.X, g.y() + local.Y)};
+}
 
 void GiveOwnerWindow(QWidget* dialog) {
     QWidget* owner = dialog ? ActiveFormWindow() : nullptr;

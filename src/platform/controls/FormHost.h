@@ -5,6 +5,7 @@
 #include "platform/controls/Messages.h"
 
 #include <memory>
+#include <optional>
 
 class QRect;
 class QRegion;
@@ -57,3 +58,13 @@ void GiveOwnerWindow(QWidget* dialog);
 void ApplyWindowShape(QWidget* w, const QRegion& shape);
 // Shows the screen cursor (crDefault gives the control's own back).
 void ApplyScreenCursor(int cursor);
+// Where the pointer is, where the window system tells only the window under
+// it and the point on that window (Wayland): the form whose window that is
+// (none for a window of the toolkit's own, a message box) and the pointer's
+// screen point as the program reckons that form's place. Nothing elsewhere,
+// and while the pointer is over none of the program's windows.
+struct TPointerOnForm {
+    TCustomForm* Form = nullptr;
+    TPoint Screen;
+};
+std::optional<TPointerOnForm> PointerOnForm();

@@ -1,4 +1,5 @@
 #include "platform/controls/Messages.h"
+#include "platform/controls/FormHost.h"
 #include "platform/controls/Monitors.h"
 #include "platform/windowsystem/WindowSystem.h"
 
@@ -12,6 +13,7 @@
 #include <QMutexLocker>
 #include <array>
 #include <atomic>
+#include <optional>
 
 unsigned ScanCodeFor(unsigned vk) {
     // Letters in keyboard order, row by row, each row from its first code.
@@ -164,6 +166,8 @@ TShiftState KeyboardShiftState() {
 namespace {
 struct ScreenState {
     TPoint cursor{0, 0};
+    // On Wayland: where the seat had the pointer when the cursor was set.
+    std::optional<TPoint> seatAtInput;
     // What a test set; otherwise the toolkit's screen answers (and a headless
     // run, whose toolkit screen is made up, keeps these fixed values).
     bool sizeSet = false, workAreaSet = false;
@@ -188,25 +192,52 @@ std::atomic<std::int64_t> gFixedTick{-1};
 }  // namespace
 
 namespace {
+bool OnAScreen() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !WindowSystem::Offscreen();
+}
+// Where the window system has the pointer, in the screen coordinates the
+// program gives its forms. An X server tells the pointer's screen point. A
+// Wayland compositor tells only the window under it and the point on that
+// window: the point is taken through the place the program reckons for that
+// window's form, so that it agrees with the screen points the program gives
+// its controls whatever the compositor did to the window; over none of the
+// program's windows the last point known stands (the input layer's too).
+// Kept as the last point.
+TPoint WindowSystemPointer() {
+    TPoint& last = TheScreen().cursor;
+    if (WindowSystem::OnWayland()) {
+        // Until the pointer moves on, the point the input layer put it at
+        // (a mouse event's own, which may lag the seat's latest motion by
+        // one) stands.
+        const std::optional<TPointerOnForm> on = PointerOnForm();
+        if (on && on->Screen != TheScreen().seatAtInput) last = on->Screen;
+    } else {
+        const QPoint p = QCursor::pos();
+        last = Point(p.x(), p.y());
+    }
+    return last;
+}
 // The screen a person sees: the one under the mouse, else the primary one;
 // nullptr headless (the offscreen platform's screen is made up).
 QScreen* RealScreen() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
-    if (WindowSystem::Offscreen()) return nullptr;
-    if (QScreen* s = QGuiApplication::screenAt(QCursor::pos())) return s;
+    if (!OnAScreen()) return nullptr;
+    const TPoint p = WindowSystemPointer();
+    if (QScreen* s = QGuiApplication::screenAt(QPoint(p.X, p.Y))) return s;
     return QGuiApplication::primaryScreen();
 }
 TRect FromQRect(const QRect& r) { return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()); }
 }  // namespace
 
 TPoint GetCursorPos() {
-    if (RealScreen()) {
-        const QPoint p = QCursor::pos();
-        return Point(p.x(), p.y());
-    }
+    if (RealScreen()) return WindowSystemPointer();
     return TheScreen().cursor;
 }
-void SetCursorPos(const TPoint& p) { TheScreen().cursor = p; }
+void SetCursorPos(const TPoint& p) {
+    TheScreen().cursor = p;
+    // Where the seat had the pointer when the input layer put it here.
+    if (WindowSystem::OnWayland() && OnAScreen())
+        if (const std::optional<TPointerOnForm> on = PointerOnForm()) TheScreen().seatAtInput = on->Screen;
+}
 // Asked each time, so a screen that changes (resolution, work area, another
 // monitor) is followed.
 TRect ScreenWorkArea() {

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMargins>
 #include <QMetaObject>
+#include <QPointF>
 #include <QPointer>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
@@ -283,6 +284,22 @@ void Listen(THeard heard) {
 }
 
 bool HasActivation() { return State().Activation != nullptr; }
+
+bool PointerInWindow(QWindow** window, QPointF* at) {
+    const TSeatState& s = State();
+    QWindow* w = s.PointerOn;
+    QPlatformWindow* h = w ? w->handle() : nullptr;
+    if (!h) return false;
+    // The surface's points count from the frame the toolkit draws, in the
+    // compositor's units; the toolkit's pixels may be larger than those by
+    // a scale of its own (QT_SCALE_FACTOR).
+    const QMargins m = h->frameMargins();
+    const qreal surfaceRatio = h->devicePixelRatio();
+    const qreal scale = surfaceRatio > 0 ? w->devicePixelRatio() / surfaceRatio : 1.0;
+    *window = w;
+    *at = QPointF((s.X - m.left()) / scale, (s.Y - m.top()) / scale);
+    return true;
+}
 
 bool AskActivation(QWindow* target) {
     TSeatState& s = State();

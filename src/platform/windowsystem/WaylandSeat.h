@@ -10,6 +10,7 @@
 // and answers false.
 #include <functional>
 
+class QPointF;
 class QWindow;
 
 namespace WaylandSeat {
@@ -34,5 +35,13 @@ bool AskActivation(QWindow* target);
 
 // Whether the compositor offers its activation protocol to the program.
 bool HasActivation();
+
+// The program's window the pointer is over now (a pop-up or a second window
+// as well as a form's own), and the pointer's point in that window's client
+// area in the toolkit's pixels (left of or above 0 on the frame the toolkit
+// draws); false when the pointer is over none of the program's windows.
+// While a button is held the pointer stays with the window it was pressed
+// on, wherever it goes.
+bool PointerInWindow(QWindow** window, QPointF* at);
 
 }  // namespace WaylandSeat
