@@ -1,20 +1,17 @@
 #pragma once
-// The program's windows whose grids and trees pan with the middle button, as
-// the display tests open them on X11 and on Wayland: the mapping editors of
-// an empty project in a folder of the test's own (each for the model it
-// belongs to, with the row a person stands on when pressing), and the
-// Scan & Decode window of a wireless scan with one meter of many records in
-// its tree.
+// The program's editors whose grids pan with the middle button, as the
+// display tests open them on X11 and on Wayland: the mapping editors of an
+// empty project in a folder of the test's own, each for the model it belongs
+// to, with the row a person stands on when pressing. (The Scan & Decode
+// window's tree: PanningTree.h; the grids' and the trees' headers do not go
+// into one file.)
 #include "editors/UKNXAccess.h"
+#include "gridpack/stringgrid/ExCGrid.h"
 #include "gridpack/stringgrid/ExGrid.h"
 #include "editors/UReceiveJ1939.h"
-#include "mbus/MBusRecords.h"
-#include "mbus/UMBusScanDecode.h"
-#include "mbus/UScanDecode.h"
 #include "platform/core/Files.h"
 #include "project/Models.h"
 #include "project/OpenProject.h"
-#include "treeview/LazyTrees.h"
 
 #include <QString>
 #include <algorithm>
@@ -83,55 +80,6 @@ inline TPoint CellMiddle(TExStringGrid* g, int col, int row)
 {
     const TRect r = g->CellRect(col, row);
     return Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-}
-
-// The Scan & Decode window as a stopped wireless scan leaves it, made (not
-// shown).
-inline TFScanDecode* MakeScanWindow()
-{
-    auto* w = new TFScanDecode(nullptr);
-    w->AfterConstruction();
-    w->XML_Code_Dev = 15;
-    w->Form_Type = 1;
-    return w;
-}
-
-// One meter of `records` records heard (the list of wireless meters holds
-// it alone), shown in the shown window's wireless tree with its records
-// listed; the tree, or null.
-inline TLazyStringTree* ShowAMeterOfManyRecords(TFScanDecode* w, int records)
-{
-    List_Slaves_wMBus.Free_All();
-    auto* d = new TSlave_wMBus;
-    d->ALA_Manu_str = d->LLA_Manu_str = QStringLiteral("ABB");
-    d->ALA_Address = d->LLA_Address = 0x12345678;
-    d->ALA_Version = 1;
-    d->ALA_DeviceType = 7;
-    for (int i = 0; i < records; ++i) {
-        auto* v = new TVariable_MBus;
-        v->Real_Wireless_Var = true;
-        v->ValueStr = QString::number(1000 + i);
-        v->Desc_Type_Data = QStringLiteral("Volume m3");
-        d->List_Var.append(v);
-    }
-    List_Slaves_wMBus.Add(d);
-    w->Form_Style(5);
-    TWirelessSlaveRow row;
-    row.ALA_Manu_str = row.LLA_Manu_str = QStringLiteral("ABB");
-    row.ALA_Address = row.LLA_Address = 0x12345678;
-    w->Wireless_Slave_Updated(0, row);
-    w->Show_Slave_in_Tree_Wireless(0);
-    auto* t = dynamic_cast<TLazyStringTree*>(w->FindComponent(QStringLiteral("VST_Wireless")));
-    if (!t || !t->RootNode()->FirstChild)
-        return nullptr;
-    t->SetExpanded(t->RootNode()->FirstChild, true);
-    return t;
-}
-
-// The tree scrolled to the middle of what it can show.
-inline void ScrollToTheMiddle(TBaseLazyTree* t)
-{
-    t->SetOffsetY(-int(t->RangeY() - uint32_t(t->ClientHeight())) / 2);
 }
 
 } // namespace PanningForms

@@ -1,0 +1,89 @@
+// Where the pointer stands, as the program reckons it against its forms'
+// places, seen through what a person does with the mouse on a grid through
+// the compositor (the pointer and buttons of the X server it shows on): a
+// middle-button press held still on a mapping editor's grid keeps the
+// current row (under every compositor), and a grid's cells dragged onto a
+// row of another grid land on that row (under mutter).
+#include "display/GridDrop.h"
+#include "display/PanningForms.h"
+#include "display/wayland/CompositorSuites.h"
+#include "display/wayland/PointerOnOutput.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+
+using namespace WaylandKit;
+using namespace CompositorKit;
+
+namespace {
+
+using namespace PanningForms;
+
+// -- the middle button -------------------------------------------------------------
+
+// Held still for a second (the panning steps every 10 ms while the pointer
+// is more than 5 px from the press), the current row stays; the release and
+// a second press end the panning, the row still there.
+TEST_F(UnderEveryCompositor, AMiddlePressOnAGridHeldStillKeepsTheCurrentRow)
+{
+    for (const TGridCase& c : kGridCases) {
+        SCOPED_TRACE(c.Name);
+        TProjectIn project(Folder.path(), c.Model);
+        const std::unique_ptr<TFMapEditor> e(c.Make());
+        e->Show();
+        TExStringGrid* g = e->sga;
+        ASSERT_TRUE(ShownOnOutput(e.get())) << "the editor does not show";
+        ASSERT_GT(g->RowCount(), c.Row + 5);
+        StandOnRow(g, c.Row);
+        Pump(300);
+        const std::optional<QPoint> client = ClientOnOutput(e.get());
+        ASSERT_TRUE(client) << "the editor is not found on the output";
+        const int col = std::max(g->FixedCols(), g->LeftCol()), top = g->TopRow();
+        ASSERT_TRUE(PointAt(OnOutput(*client, g, CellMiddle(g, col, c.Row)), "the middle press"));
+        ASSERT_TRUE(RawXDo({QStringLiteral("mousedown"), QStringLiteral("2")}));
+        Pump(1000);
+        const bool panning = g->wheelpan;
+        const int held = g->Row(), heldTop = g->TopRow();
+        RawXDo({QStringLiteral("mouseup"), QStringLiteral("2"), QStringLiteral("sleep"), QStringLiteral("0.2"),
+                QStringLiteral("click"), QStringLiteral("2")});
+        Pump(300);
+        EXPECT_TRUE(panning) << "the press did not start the grid's panning";
+        EXPECT_EQ(held, c.Row) << "held still, the press moved the current row (top row " << heldTop << ")";
+        EXPECT_EQ(heldTop, top) << "held still, the press scrolled the grid";
+        EXPECT_FALSE(g->wheelpan) << "the second press did not end the panning";
+        EXPECT_EQ(g->Row(), c.Row);
+        e->Hide();
+        Pump(200);
+    }
+}
+
+using namespace GridDrop;
+
+// Row 1 of a grid dragged onto a cell of column 1 of another grid of the
+// form, below it: the cells land on the row released on, the first data
+// row included, and the move clears them at the source.
+TEST_F(UnderMutter, AGridsDropLandsOnTheRowReleasedOn)
+{
+    for (const int row : kGridDropRows) {
+        SCOPED_TRACE("released on row " + std::to_string(row));
+        const auto d = MakeGridDrop();
+        d->Form->Show();
+        const std::optional<QPoint> client = ShownOnOutput(d->Form.get());
+        ASSERT_TRUE(client) << "the form does not show";
+        ASSERT_TRUE(DragOnOutput(OnOutput(*client, d->Source, CellPress(d->Source, 2, 1)),
+                                 OnOutput(*client, d->Target, CellPress(d->Target, 1, row))));
+        PumpUntil([] { return !DragRunning(); }, 5000);
+        Pump(300);
+        EXPECT_FALSE(DragRunning());
+        EXPECT_EQ(CellsOfRow(d->Target, row), kDragged)
+            << "the cells landed on rows " << d->TargetRowsFilled() << "of the target (its drop handler was asked for rows "
+            << ::testing::PrintToString(d->DropRows) << ")";
+        EXPECT_EQ(CellsOfRow(d->Source, 1), QStringList({"", "", ""})) << "the move left the source cells";
+        d->Form->Hide();
+        Pump(200);
+    }
+}
+
+} // namespace
