@@ -5,6 +5,7 @@
 // current row (under every compositor), and a grid's cells dragged onto a
 // row of another grid land on that row (under mutter).
 #include "display/GridDrop.h"
+#include "display/LoopKit.h"
 #include "display/PanningForms.h"
 #include "display/wayland/CompositorSuites.h"
 #include "display/wayland/PointerOnOutput.h"
@@ -20,12 +21,15 @@ using namespace CompositorKit;
 namespace {
 
 using namespace PanningForms;
+using DisplayKit::PumpFor;
 
 // -- the middle button -------------------------------------------------------------
 
 // Held still for a second (the panning steps every 10 ms while the pointer
-// is more than 5 px from the press), the current row stays; the release and
-// a second press end the panning, the row still there.
+// is more than 5 px from the press), the current row stays; the pointer then
+// 40 px lower, the row steps down; the release and a second press end the
+// panning, the row staying where it came. The program's own messages (its
+// timers) run while the button is held.
 TEST_F(UnderEveryCompositor, AMiddlePressOnAGridHeldStillKeepsTheCurrentRow)
 {
     for (const TGridCase& c : kGridCases) {
@@ -35,27 +39,37 @@ TEST_F(UnderEveryCompositor, AMiddlePressOnAGridHeldStillKeepsTheCurrentRow)
         e->Show();
         TExStringGrid* g = e->sga;
         ASSERT_TRUE(ShownOnOutput(e.get())) << "the editor does not show";
-        ASSERT_GT(g->RowCount(), c.Row + 5);
+        ASSERT_GT(g->RowCount(), c.Row + 20);
         StandOnRow(g, c.Row);
-        Pump(300);
+        PumpFor(300);
         const std::optional<QPoint> client = ClientOnOutput(e.get());
         ASSERT_TRUE(client) << "the editor is not found on the output";
         const int col = std::max(g->FixedCols(), g->LeftCol()), top = g->TopRow();
-        ASSERT_TRUE(PointAt(OnOutput(*client, g, CellMiddle(g, col, c.Row)), "the middle press"));
+        const TPoint at = CellMiddle(g, col, c.Row);
+        const QPoint onOutput = OnOutput(*client, g, at);
+        ASSERT_TRUE(PointAt(onOutput, "the middle press"));
         ASSERT_TRUE(RawXDo({QStringLiteral("mousedown"), QStringLiteral("2")}));
-        Pump(1000);
+        PumpFor(1000);
         const bool panning = g->wheelpan;
         const int held = g->Row(), heldTop = g->TopRow();
-        RawXDo({QStringLiteral("mouseup"), QStringLiteral("2"), QStringLiteral("sleep"), QStringLiteral("0.2"),
-                QStringLiteral("click"), QStringLiteral("2")});
-        Pump(300);
+        const TPoint pointer = g->ScreenToClient(GetCursorPos());
+        RawXDo(MoveStep(onOutput + QPoint(0, 40), "0.05"));
+        PumpFor(300);
+        const int moved = g->Row();
+        RawXDo({QStringLiteral("mouseup"), QStringLiteral("2"), QStringLiteral("click"), QStringLiteral("2")});
+        PumpFor(200);
+        const int ended = g->Row();
+        PumpFor(300);
         EXPECT_TRUE(panning) << "the press did not start the grid's panning";
-        EXPECT_EQ(held, c.Row) << "held still, the press moved the current row (top row " << heldTop << ")";
+        EXPECT_EQ(held, c.Row) << "held still, the press moved the current row (top row " << heldTop
+                               << "); pressed at " << at.X << "," << at.Y << " of the grid, the program had the pointer at "
+                               << pointer.X << "," << pointer.Y;
         EXPECT_EQ(heldTop, top) << "held still, the press scrolled the grid";
+        EXPECT_GT(moved, held) << "the pointer 40 px lower did not step the current row down";
         EXPECT_FALSE(g->wheelpan) << "the second press did not end the panning";
-        EXPECT_EQ(g->Row(), c.Row);
+        EXPECT_EQ(g->Row(), ended) << "the row moved on after the panning ended";
         e->Hide();
-        Pump(200);
+        PumpFor(200);
     }
 }
 

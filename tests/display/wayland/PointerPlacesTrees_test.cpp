@@ -6,6 +6,7 @@
 // and a tree's node dragged before another lands before it (under mutter).
 #include "display/PanningTree.h"
 #include "display/TreeDrop.h"
+#include "display/LoopKit.h"
 #include "display/wayland/CompositorSuites.h"
 #include "display/wayland/PointerOnOutput.h"
 
@@ -19,6 +20,7 @@ using namespace CompositorKit;
 namespace {
 
 using namespace PanningTree;
+using DisplayKit::PumpFor;
 
 // Pressed in the middle of the tree scrolled half way, then the pointer 30
 // px lower, held: the tree scrolls down (its offset falls), neither to its
@@ -32,7 +34,7 @@ TEST_F(UnderEveryCompositor, AMiddlePressOnTheWirelessTreeThenThePointerLowerScr
     ASSERT_TRUE(ShownOnOutput(w.get())) << "the Scan & Decode window does not show";
     ASSERT_GT(int(t->RangeY()), 3 * t->ClientHeight()) << "the tree has too little to scroll";
     ScrollToTheMiddle(t);
-    Pump(300);
+    PumpFor(300);
     const std::optional<QPoint> client = ClientOnOutput(w.get());
     ASSERT_TRUE(client) << "the window is not found on the output";
     const int before = t->OffsetY();
@@ -45,13 +47,16 @@ TEST_F(UnderEveryCompositor, AMiddlePressOnTheWirelessTreeThenThePointerLowerScr
     for (int dy = 5; dy <= 30; dy += 5)
         lower << MoveStep(at + QPoint(0, dy), "0.02");
     RawXDo(lower);
-    Pump(500);
+    PumpFor(500);
     const int after = t->OffsetY();
+    const TPoint pointer = t->ScreenToClient(GetCursorPos());
     RawXDo({QStringLiteral("mouseup"), QStringLiteral("2")});
-    Pump(300);
+    PumpFor(300);
     EXPECT_TRUE(panning) << "the press did not start the tree's panning";
     EXPECT_LT(after, before) << "the tree did not scroll down (offset " << before << " before, " << after
-                             << " after; 0 is its top)";
+                             << " after; 0 is its top); pressed at " << t->ClientWidth() / 2 << ","
+                             << t->ClientHeight() / 2 << " of the tree and moved 30 px lower, the program had the "
+                             << "pointer at " << pointer.X << "," << pointer.Y;
     EXPECT_NE(after, 0) << "the tree scrolled to its top";
     EXPECT_EQ(t->PanningWindow(), nullptr) << "the release after the move did not end the panning";
     w->Hide();
