@@ -77,21 +77,40 @@ using namespace GridDrop;
 
 // Row 1 of a grid dragged onto a cell of column 1 of another grid of the
 // form, below it: the cells land on the row released on, the first data
-// row included, and the move clears them at the source.
+// row included, also after the drag went out over another program's window
+// and came back; the move clears them at the source.
 TEST_F(UnderMutter, AGridsDropLandsOnTheRowReleasedOn)
 {
-    for (const int row : kGridDropRows) {
-        SCOPED_TRACE("released on row " + std::to_string(row));
+    const struct {
+        int Row;
+        bool OutAndBack;
+    } cases[] = {{kGridDropRows[0], false}, {kGridDropRows[1], false}, {kGridDropRows[1], true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("released on row " + std::to_string(c.Row) +
+                     (c.OutAndBack ? " after the drag went out over another program's window" : ""));
+        std::optional<TOtherClient> other;
+        if (c.OutAndBack) {
+            other.emplace();
+            ASSERT_TRUE(other->Place) << "Fault of the test's set-up, not of the program: another program's window "
+                                         "(weston-flower) did not show";
+        }
         const auto d = MakeGridDrop();
         d->Form->Show();
         const std::optional<QPoint> client = ShownOnOutput(d->Form.get());
         ASSERT_TRUE(client) << "the form does not show";
+        QList<QPoint> via;
+        if (other) {
+            const QRect form(*client, QSize(d->Form->ClientWidth(), d->Form->ClientHeight()));
+            ASSERT_FALSE(form.intersects(*other->Place))
+                << "Fault of the test's set-up, not of the program: the other program's window lies over the form";
+            via << other->Place->center();
+        }
         ASSERT_TRUE(DragOnOutput(OnOutput(*client, d->Source, CellPress(d->Source, 2, 1)),
-                                 OnOutput(*client, d->Target, CellPress(d->Target, 1, row))));
+                                 OnOutput(*client, d->Target, CellPress(d->Target, 1, c.Row)), via));
         PumpUntil([] { return !DragRunning(); }, 5000);
         Pump(300);
         EXPECT_FALSE(DragRunning());
-        EXPECT_EQ(CellsOfRow(d->Target, row), kDragged)
+        EXPECT_EQ(CellsOfRow(d->Target, c.Row), kDragged)
             << "the cells landed on rows " << d->TargetRowsFilled() << "of the target (its drop handler was asked for rows "
             << ::testing::PrintToString(d->DropRows) << ")";
         EXPECT_EQ(CellsOfRow(d->Source, 1), QStringList({"", "", ""})) << "the move left the source cells";
