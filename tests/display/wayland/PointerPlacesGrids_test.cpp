@@ -10,6 +10,7 @@
 #include "display/wayland/CompositorSuites.h"
 #include "display/wayland/PointerOnOutput.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -105,10 +106,18 @@ TEST_F(UnderMutter, AGridsDropLandsOnTheRowReleasedOn)
                 << "Fault of the test's set-up, not of the program: the other program's window lies over the form";
             via << other->Place->center();
         }
+        // Whether the drag left the program's window (the toolkit's drag
+        // carried it there).
+        bool wentOut = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { wentOut = wentOut || ToolkitDragData(); });
+        watch.start(20);
         ASSERT_TRUE(DragOnOutput(OnOutput(*client, d->Source, CellPress(d->Source, 2, 1)),
                                  OnOutput(*client, d->Target, CellPress(d->Target, 1, c.Row)), via));
         PumpUntil([] { return !DragRunning(); }, 5000);
         Pump(300);
+        watch.stop();
+        EXPECT_EQ(wentOut, c.OutAndBack) << (wentOut ? "the drag left the window" : "the drag did not go out");
         EXPECT_FALSE(DragRunning());
         EXPECT_EQ(CellsOfRow(d->Target, c.Row), kDragged)
             << "the cells landed on rows " << d->TargetRowsFilled() << "of the target (its drop handler was asked for rows "
