@@ -17,13 +17,6 @@ protected:
         Typer.Button(2, false);
         TypingTest::TearDown();
     }
-    void PressAt(TControl* c, TPoint client)
-    {
-        const TPoint s = c->ClientToScreen(client);
-        Typer.MoveTo(s.X, s.Y);
-        Settle(150);
-        Typer.Button(2, true);
-    }
 };
 
 // Held still for a second (the panning steps every 10 ms while the pointer
@@ -45,7 +38,7 @@ TEST_F(AMiddlePress, OnAGridHeldStillKeepsTheCurrentRow)
         Settle(200);
         const int col = std::max(g->FixedCols(), g->LeftCol()), top = g->TopRow();
         const TPoint at = CellMiddle(g, col, c.Row);
-        PressAt(g, at);
+        HoldButtonOn(g, at.X, at.Y, 2);
         Settle(1000);
         const bool panning = g->wheelpan;
         const int held = g->Row(), heldTop = g->TopRow();

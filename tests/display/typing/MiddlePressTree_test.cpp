@@ -16,13 +16,6 @@ protected:
         TypingTest::TearDown();
         List_Slaves_wMBus.Free_All();
     }
-    void PressAt(TControl* c, TPoint client)
-    {
-        const TPoint s = c->ClientToScreen(client);
-        Typer.MoveTo(s.X, s.Y);
-        Settle(150);
-        Typer.Button(2, true);
-    }
 };
 
 // Pressed in the middle of the tree scrolled half way, then the pointer 30
@@ -42,7 +35,7 @@ TEST_F(AMiddlePressOnATree, OnTheWirelessTreeThenThePointerLowerScrollsItDown)
     const int before = t->OffsetY();
     ASSERT_LT(before, 0);
     const TPoint at = Point(t->ClientWidth() / 2, t->ClientHeight() / 2);
-    PressAt(t, at);
+    HoldButtonOn(t, at.X, at.Y, 2);
     Settle(200);
     const bool panning = t->PanningWindow() != nullptr;
     for (int dy = 5; dy <= 30; dy += 5) {
