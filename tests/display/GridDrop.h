@@ -30,7 +30,7 @@ struct TGridDrop {
         for (int r = 0; r < Target->RowCount(); ++r)
             if (!CellsOfRow(Target, r).join(QString()).isEmpty())
                 s += std::to_string(r) + " ";
-        return s.empty() ? "none" : s;
+        return s.empty() ? "none " : s;
     }
 };
 
