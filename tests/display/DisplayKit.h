@@ -1,7 +1,7 @@
 #pragma once
 // What several display programs set up the same way: the program's shared
-// state over a program folder of the test's own, and a form holding the two
-// kinds of drop-down that open a window of their own.
+// state over a program folder of the test's own (ProgramFolder.h), and a
+// form holding the two kinds of drop-down that open a window of their own.
 #include "app/UComon.h"
 #include "app/UKalmetoreFirmWare.h"
 #include "app/ULanguage.h"
@@ -15,6 +15,7 @@
 
 #include "support/MachineLoad.h"
 #include "display/LoopKit.h"
+#include "display/ProgramFolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,18 +27,6 @@
 #include <string>
 
 namespace DisplayKit {
-
-// Model 9 in English, its folders (MASTER, PROJECTS, LANGUAGE) made under
-// `folder`, and the built-in texts; the project file paths are the caller's.
-inline void UseProgramFolder(const QString& folder)
-{
-    Model_Code = 9;
-    Language = QStringLiteral("English");
-    Set_Program_Folders(folder);
-    Force_Program_Folders();
-    Set_Program_Start_Folder(folder);
-    Load_Default_Texts();
-}
 
 struct TDropDowns {
     TExCalculatorDropdown* Calc;

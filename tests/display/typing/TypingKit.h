@@ -145,6 +145,15 @@ protected:
         Settle(200);
     }
     void ClickIn(TControl* c) { ClickOn(c, c->Width() / 2, c->Height() / 2); }
+    // The pointer brought to the client point (`x`, `y`) of `c`, then the
+    // button (2: the middle one) pressed there and held.
+    void HoldButtonOn(TControl* c, int x, int y, unsigned button)
+    {
+        const TPoint p = c->ClientToScreen(Point(x, y));
+        Typer.MoveTo(p.X, p.Y);
+        Settle(150);
+        Typer.Button(button, true);
+    }
     template <class TGrid> void ClickCell(TGrid* grid, int col, int row)
     {
         const TRect r = grid->CellRect(col, row);

@@ -6,7 +6,7 @@
 // (tests/CMakeLists.txt filters the runs by these names). Each test file of
 // the folder takes its cases into them.
 #include "display/wayland/CompositorKit.h"
-#include "display/DisplayKit.h"
+#include "display/ProgramFolder.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
