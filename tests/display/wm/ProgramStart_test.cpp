@@ -10,10 +10,13 @@
 // the person then waits, with and without a startup identification, the
 // main window takes the keyboard. Started while the person goes on typing in
 // that terminal, it takes none of the keys typed there and asks for
-// attention instead.
+// attention instead, and so it does when the person clicks in the terminal
+// the moment the program connects to the X server.
 #include "display/DisplayKit.h"
 #include "display/wm/Managers.h"
 #include "display/wm/StartedProgram.h"
+#include "display/typing/XTyper.h"
+#include "display/wm/XProxy.h"
 #include "display/wm/XWindows.h"
 #include "support/MachineLoad.h"
 #include "support/ToolkitApp.h"
@@ -252,6 +255,71 @@ TEST_P(ProgramStart, StartedWhileThePersonTypesElsewhereTakesNoKey)
                                                                QStringLiteral("_NET_WM_STATE")});
         EXPECT_TRUE(hints.contains(QStringLiteral("urgen"), Qt::CaseInsensitive) ||
                     hints.contains(QStringLiteral("DEMANDS_ATTENTION")))
+            << "the window asks for no attention: " << hints.simplified().toStdString();
+    }
+}
+
+// The person clicks in the terminal (xev, which has the keyboard) the moment
+// the program's first connection to the X server is up (through a display of
+// the test's own in front of the server: the server answered the connection
+// and then its first request), before the program goes on, or 50 ms later: the main window shows aside, xev keeps the keyboard, and the
+// window asks for attention.
+TEST_P(ProgramStart, AClickElsewhereAsItConnectsShowsTheMainWindowAside)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    TStartedProcess xev;
+    const WId other = StartTerminal(xev);
+    ASSERT_NE(other, 0u);
+    const QRect terminal = PlaceOf(other);
+    struct When {
+        const char* Name;
+        int AfterMs;  // -1: before the program's next byte passes
+    };
+    for (const When when : {When{"as the first connection is up", -1}, When{"50 ms after the first connection", 50}}) {
+        SCOPED_TRACE(when.Name);
+        Xdotool({GetParam().Manager.Program ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"),
+                 QString::number(other)});
+        ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(other); })) << "xev did not get the keyboard";
+        Xdotool({QStringLiteral("mousemove"), QString::number(terminal.center().x()), QString::number(terminal.center().y())});
+        PumpFor(200);
+        // The click's press goes through a connection of the test's own
+        // (XTest); its release some 80 ms later, as a person's hand lets go.
+        TXTyper hand;
+        ASSERT_TRUE(hand.Opened());
+        XProxy::TXProxy proxy([&hand, at = when.AfterMs] {
+            if (at < 0)
+                hand.Button(1, true);
+        });
+        QString why;
+        ASSERT_TRUE(proxy.Start(why)) << why.toStdString();
+        QProcessEnvironment env = ProgramEnvironment(home.path());
+        env.insert(QStringLiteral("DISPLAY"), proxy.Display());
+        TStartedProgram program;
+        ASSERT_TRUE(program.Start(GetParam().Model, env, why)) << why.toStdString();
+        const bool connected = PumpUntil([&] { return proxy.FirstSeen() || !program.Running(); }, 20000);
+        if (connected && when.AfterMs >= 0) {
+            PumpFor(when.AfterMs);
+            hand.Button(1, true);
+        }
+        PumpFor(80);
+        hand.Button(1, false);
+        ASSERT_TRUE(connected && proxy.FirstSeen()) << "the program did not connect through the test's display";
+        QList<WId> shown;
+        ASSERT_TRUE(PumpUntil([&] {
+            shown = ShownWindowsOf(program.Pid());
+            return !shown.isEmpty() || !program.Running();
+        }, 30000) && !shown.isEmpty()) << "the program showed no window";
+        const WId main = shown.first();
+        PumpFor(int(KalTest::UnderLoad(800)));
+        // i3 gives a new window the keyboard whatever it asks.
+        if (qstrcmp(GetParam().Manager.Name, "i3") == 0)
+            continue;
+        EXPECT_FALSE(XWindows::HoldsFocus(main)) << "the main window took the keyboard";
+        EXPECT_TRUE(XWindows::HoldsFocus(other)) << "xev lost the keyboard";
+        const QString hints = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(main), QStringLiteral("WM_HINTS"),
+                                                               QStringLiteral("_NET_WM_STATE")});
+        EXPECT_TRUE(hints.contains(QStringLiteral("urgen"), Qt::CaseInsensitive) || hints.contains(QStringLiteral("DEMANDS_ATTENTION")))
             << "the window asks for no attention: " << hints.simplified().toStdString();
     }
 }
