@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -321,6 +322,55 @@ TEST_P(ProgramStart, AClickElsewhereAsItConnectsShowsTheMainWindowAside)
                                                                QStringLiteral("_NET_WM_STATE")});
         EXPECT_TRUE(hints.contains(QStringLiteral("urgen"), Qt::CaseInsensitive) || hints.contains(QStringLiteral("DEMANDS_ATTENTION")))
             << "the window asks for no attention: " << hints.simplified().toStdString();
+    }
+}
+
+// The record of the person's input begins before the toolkit connects only
+// where the toolkit is sure to speak X11, so that a Wayland or headless start
+// neither connects to an X server (an Xwayland a compositor starts on
+// demand) nor waits for one; and it begins on the display the toolkit will
+// use. Each start goes no further than the record (this program started
+// with --start-record), which says whether it has begun.
+TEST(TheStartRecord, BeginsBeforeTheToolkitOnlyWhereItSpeaksX11)
+{
+    KalTest::EnsureToolkitApp();
+    const QString display = qEnvironmentVariable("DISPLAY");
+    ASSERT_FALSE(display.isEmpty()) << "needs a real X server";
+    struct Case {
+        const char* Name;
+        QStringList Env;  // NAME=value set, NAME alone removed
+        QStringList Args;
+        bool Begins;
+    };
+    const Case cases[] = {
+        {"the xcb platform named", {"QT_QPA_PLATFORM=xcb"}, {}, true},
+        {"none named in an X session", {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE=x11"}, {}, true},
+        {"xcb named on the command line", {"QT_QPA_PLATFORM=offscreen"}, {"-platform", "xcb"}, true},
+        {"the display named on the command line", {"QT_QPA_PLATFORM=xcb", "DISPLAY"}, {"-display", display}, true},
+        {"headless", {"QT_QPA_PLATFORM=offscreen"}, {}, false},
+        {"Wayland named", {"QT_QPA_PLATFORM=wayland"}, {}, false},
+        {"Wayland named first", {"QT_QPA_PLATFORM=wayland;xcb"}, {}, false},
+        {"headless on the command line", {"QT_QPA_PLATFORM=xcb"}, {"-platform", "offscreen"}, false},
+        {"none named, a compositor there", {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY=wayland-9", "XDG_SESSION_TYPE=x11"}, {}, false},
+        {"none named in a Wayland session", {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE=wayland"}, {}, false},
+        {"no display", {"QT_QPA_PLATFORM=xcb", "DISPLAY"}, {}, false},
+        {"a display no server answers", {"QT_QPA_PLATFORM=xcb", "DISPLAY=:919"}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& e : c.Env) {
+            if (e.contains(QLatin1Char('=')))
+                env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+            else
+                env.remove(e);
+        }
+        QProcess start;
+        start.setProcessEnvironment(env);
+        start.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--start-record")} + c.Args);
+        ASSERT_TRUE(start.waitForFinished(int(KalTest::UnderLoad(10000)))) << "the start did not end";
+        const QString said = QString::fromLocal8Bit(start.readAllStandardOutput()).trimmed();
+        EXPECT_EQ(said != QLatin1String("-1"), c.Begins) << "the record says " << said.toStdString();
     }
 }
 
