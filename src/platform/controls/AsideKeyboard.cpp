@@ -363,8 +363,8 @@ namespace {
 // (WM_TAKE_FOCUS): it does so for a window shown aside, which tells it that
 // it takes no input while the manager's keyboard at map time may come. A
 // request that follows the person's own act since the window showed is
-// theirs: a press anywhere (a task bar's entry, a pager), another desktop
-// shown, or keys that went to the manager instead of the window that had
+// theirs: a press anywhere once it showed on the screen (a task bar's
+// entry, a pager), another desktop shown, or keys that went to the manager instead of the window that had
 // the keyboard (a grab took it from there: the keys of the manager's window
 // switch). The window takes the keyboard at once and is theirs from now on.
 // Any other is the manager's own, whatever time it names (fluxbox stamps its
