@@ -28,19 +28,24 @@ sockaddr_un AddressOf(const QByteArray& path, bool abstract, socklen_t& length)
     return a;
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
+// Sends what waits for `fd` as far as it takes it now; false when the
+// socket is gone.
+bool Flush(int fd, QByteArray& waiting)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+    while (!waiting.isEmpty()) {
+        const ssize_t n = ::send(fd, waiting.constData(), size_t(waiting.size()), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
         if (n <= 0)
             return false;
-        data += n;
-        size -= size_t(n);
+        waiting.remove(0, int(n));
     }
     return true;
 }
+
+void NonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 unsigned Card16(const QByteArray& b, int at, bool little)
 {
@@ -62,6 +67,10 @@ struct TPair {
     bool Answered = false;     // the server's answer to it came back
     bool Asked = false;        // a request went on after that answer
     QByteArray Setup;          // the setup request read so far
+    // What waits to go to either side: the proxy never blocks on a write,
+    // so that a side that writes no more until it is read (a server whose
+    // answers wait) is read all the same.
+    QByteArray ToServer, ToClient;
 };
 }  // namespace
 
@@ -137,8 +146,8 @@ void TXProxy::Relay()
     for (;;) {
         std::vector<pollfd> fds{{FStop[0], POLLIN, 0}, {FListen, POLLIN, 0}};
         for (const TPair& p : pairs) {
-            fds.push_back({p.Client, POLLIN, 0});
-            fds.push_back({p.Server, POLLIN, 0});
+            fds.push_back({p.Client, short(POLLIN | (p.ToClient.isEmpty() ? 0 : POLLOUT)), 0});
+            fds.push_back({p.Server, short(POLLIN | (p.ToServer.isEmpty() ? 0 : POLLOUT)), 0});
         }
         if (::poll(fds.data(), nfds_t(fds.size()), -1) < 0) {
             if (errno == EINTR)
@@ -154,6 +163,8 @@ void TXProxy::Relay()
             socklen_t length = 0;
             const sockaddr_un a = AddressOf(FServerPath.toLocal8Bit(), false, length);
             if (p.Client >= 0 && p.Server >= 0 && ::connect(p.Server, reinterpret_cast<const sockaddr*>(&a), length) == 0) {
+                NonBlocking(p.Client);
+                NonBlocking(p.Server);
                 p.First = ++FConnections == 1;
                 pairs.push_back(p);
             } else {
@@ -164,10 +175,19 @@ void TXProxy::Relay()
             TPair& p = pairs[i];
             for (const bool fromClient : {true, false}) {
                 const pollfd& f = fds[2 + 2 * i + (fromClient ? 0 : 1)];
-                if (p.Client < 0 || !(f.revents & (POLLIN | POLLHUP | POLLERR)))
+                if (p.Client < 0 || !f.revents)
                     continue;
                 const int from = fromClient ? p.Client : p.Server, to = fromClient ? p.Server : p.Client;
+                QByteArray& onward = fromClient ? p.ToServer : p.ToClient;
+                if ((f.revents & POLLOUT) && !Flush(from, fromClient ? p.ToClient : p.ToServer)) {
+                    close(p);
+                    continue;
+                }
+                if (!(f.revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
                 const ssize_t n = ::read(from, buffer, sizeof buffer);
+                if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                    continue;
                 if (n <= 0) {
                     close(p);
                     continue;
@@ -183,11 +203,8 @@ void TXProxy::Relay()
                         FFirstSeen = true;
                     }
                     p.Answered = p.Answered || p.SetUp;
-                    if (!WriteAll(to, buffer, size_t(n)))
-                        close(p);
-                    continue;
-                }
-                if (!p.SetUp) {
+                    onward.append(buffer, int(n));
+                } else if (!p.SetUp) {
                     // The setup request, whole, with the server's cookie.
                     p.Setup.append(buffer, int(n));
                     if (p.Setup.size() < 12)
@@ -198,7 +215,6 @@ void TXProxy::Relay()
                     if (p.Setup.size() < whole)
                         continue;
                     QByteArray setup = p.Setup.left(12);
-                    const QByteArray rest = p.Setup.mid(whole);
                     if (!FCookie.isEmpty()) {
                         const QByteArray kind = QByteArrayLiteral("MIT-MAGIC-COOKIE-1");
                         PutCard16(setup, 6, unsigned(kind.size()), little);
@@ -209,13 +225,12 @@ void TXProxy::Relay()
                         setup = p.Setup.left(whole);
                     }
                     p.SetUp = true;
-                    if (!WriteAll(to, setup.constData(), size_t(setup.size())) ||
-                        !WriteAll(to, rest.constData(), size_t(rest.size())))
-                        close(p);
-                    continue;
+                    onward.append(setup + p.Setup.mid(whole));
+                } else {
+                    p.Asked = p.Asked || p.Answered;
+                    onward.append(buffer, int(n));
                 }
-                p.Asked = p.Asked || p.Answered;
-                if (!WriteAll(to, buffer, size_t(n)))
+                if (!Flush(to, onward))
                     close(p);
             }
         }
