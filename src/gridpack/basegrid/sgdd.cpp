@@ -15,6 +15,16 @@ TClipFormat CellsClipFormat = 0;
 TClipFormat URLClipFormat = 0;
 bool RTFDragDropEnabled = false;
 
+namespace {
+// The text drag this program runs (its data object) and where the targets
+// it reaches tell what they placed.
+struct OwnDrag {
+    IDataObject* Data = nullptr;
+    TDropLanding* Landing = nullptr;
+};
+OwnDrag gOwnDrag;
+} // namespace
+
 void RegisterGridClipFormats()
 {
     RTFClipFormat = RegisterClipboardFormat(QStringLiteral("Rich Text Format"));
@@ -274,6 +284,15 @@ HRESULT TSGDropTarget::Drop(IDataObject* data, std::uint32_t keyState, TPoint pt
     const TDropFormats f = c.Formats;
     FNothingTaken = 0;
     int delivered = 0;
+    // A drop of this program's own drag: the operations tell its source
+    // what they placed.
+    FLanding = data && data == gOwnDrag.Data ? gOwnDrag.Landing : nullptr;
+    if (FLanding)
+        *FLanding = TDropLanding{};
+    struct TForget {
+        TDropLanding*& L;
+        ~TForget() { L = nullptr; }
+    } forget{FLanding};
     // A handler that raises ends the drop as a leave would (the marks go);
     // its error goes on.
     try {
@@ -485,9 +504,20 @@ HRESULT RunDrag(TSGDropSource* Source, const std::shared_ptr<TSourceDataObject>&
 } // namespace
 
 HRESULT BeginTextDrag(TSGDropSource* Source, const QString& Text, const QString& RichText, TMemoryStream* Stream,
-                      std::uint32_t OkEffects, std::uint32_t& Effect)
+                      std::uint32_t OkEffects, std::uint32_t& Effect, TDropLanding* Landing)
 {
-    return RunDrag(Source, std::make_shared<TSourceDataObject>(Text, RichText, -1, Stream), OkEffects, Effect);
+    auto data = std::make_shared<TSourceDataObject>(Text, RichText, -1, Stream);
+    if (Landing)
+        *Landing = TDropLanding{};
+    // The drag's data object names it to the targets it reaches; the one
+    // before comes back when this drag ends (a drop handler's own drag).
+    const OwnDrag before = gOwnDrag;
+    gOwnDrag = {data.get(), Landing};
+    struct TRestore {
+        OwnDrag Before;
+        ~TRestore() { gOwnDrag = Before; }
+    } restore{before};
+    return RunDrag(Source, data, OkEffects, Effect);
 }
 
 HRESULT BeginColumnDrag(TSGDropSource* Source, int Column, std::uint32_t OkEffects, std::uint32_t& Effect)

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 // The registered formats; 0 until RegisterGridClipFormats ran.
 extern TClipFormat RTFClipFormat;    // "Rich Text Format"
@@ -73,6 +74,27 @@ private:
     int FCount = 0;
 };
 
+// --- what a drop placed ------------------------------------------------------------------
+
+// What the drop of one of this program's own drags placed, told back to the
+// drag's source so that a move takes away exactly what landed. Without a
+// word from the target (another program took the drop, or a target that
+// does not tell) the whole block counts as landed.
+struct TDropLanding {
+    // Which payload the values came from: the text (its lines and values),
+    // the cell stream (its rows and cells) or the rich text (one value, the
+    // pressed cell's).
+    enum TFrom { lfText, lfCells, lfRichText };
+    struct TValue {
+        int Line, Index; // the value's place in the dragged block, from 0
+        int Col, Row;    // the target cell that took it (display column)
+    };
+    bool Told = false;
+    TFrom From = lfText;
+    const void* Target = nullptr; // the control the values went to
+    std::vector<TValue> Values;
+};
+
 // --- drop target --------------------------------------------------------------------------
 
 class TSGDropTarget : public IDropTarget {
@@ -102,8 +124,13 @@ protected:
     // drop took nothing, Drop answers no effect, so the drag's source
     // changes nothing (a refused move keeps its data).
     void TakeNothing() { ++FNothingTaken; }
+    // Set while a drop of this program's own drag is delivered: a Drop
+    // operation that knows which of the dragged values it placed says so
+    // here (Told, From, Target and one entry per value placed).
+    TDropLanding* Landing() const { return FLanding; }
 
 private:
+    TDropLanding* FLanding = nullptr;
     bool FOk = false;
     TDropFormats FDropFormats = 0;
     int FNothingTaken = 0;
@@ -162,6 +189,8 @@ private:
     TMemoryStream* memstr;
 };
 
+// Landing, when given, receives what a target of this program placed of
+// the drag (see TDropLanding).
 HRESULT BeginTextDrag(TSGDropSource* Source, const QString& Text, const QString& RichText, TMemoryStream* Stream,
-                      std::uint32_t OkEffects, std::uint32_t& Effect);
+                      std::uint32_t OkEffects, std::uint32_t& Effect, TDropLanding* Landing = nullptr);
 HRESULT BeginColumnDrag(TSGDropSource* Source, int Column, std::uint32_t OkEffects, std::uint32_t& Effect);

@@ -744,7 +744,7 @@ void DecodeObject(TCellIn& in, const TBinRecord& o)
 
 } // namespace
 
-void TExStringGrid::LoadAtPointFromBinStream(const TPoint& Point, TStream* Stream)
+void TExStringGrid::LoadAtPointFromBinStream(const TPoint& Point, TStream* Stream, TCellsDrop* Drop)
 {
     // 1. the rectangle's record, checked whole; the stream is read in once
     const int64_t start = Stream->Position();
@@ -761,7 +761,7 @@ void TExStringGrid::LoadAtPointFromBinStream(const TPoint& Point, TStream* Strea
     if (cols < 0 || rows < 0 || rows > MaxDeclaredRows)
         Bad(QStringLiteral("size"));
     const TBinValue* vf = head.Find("FullGrid");
-    const bool full = vf && BoolOf(*vf, "FullGrid");
+    bool full = vf && BoolOf(*vf, "FullGrid");
     std::vector<int> widths, heights;
     if (full) {
         if (cols < 1 || rows < 1)
@@ -805,6 +805,29 @@ void TExStringGrid::LoadAtPointFromBinStream(const TPoint& Point, TStream* Strea
 
     Stream->SetPosition(start + pos);
 
+    // A dropped stream first asks Drop->Allow, with its cells as tab and
+    // line text, and lands only in a grid that takes a paste, as dropped
+    // text does. It lands where it was dropped also when it holds a whole
+    // grid: a drop never clears or resizes the grid around it.
+    TNavigation* nav = Navigation();
+    if (Drop) {
+        Drop->Placed.clear();
+        if (Drop->Allow) {
+            QString text;
+            for (size_t i = 0; i < cells.size(); ++i) {
+                if (i > 0)
+                    text += int64_t(i) % cols == 0 ? QStringLiteral("\r\n") : QStringLiteral("\t");
+                text += cells[i].Text;
+            }
+            if (!Drop->Allow(text))
+                return;
+        }
+        if (!(Options() & goEditing) && !nav->AllowClipboardAlways && !MouseActions()->RangeSelectAndEdit)
+            return;
+        full = false;
+    }
+    const int colLimit = MaxRealCols - NumHiddenColumns();
+
     // 3. the grid changes only now
     BeginUpdate();
     struct TEnd {
@@ -830,13 +853,33 @@ void TExStringGrid::LoadAtPointFromBinStream(const TPoint& Point, TStream* Strea
         TCellIn& in = cells[i];
         const int tc = Point.X + base.X + int(int64_t(i) % cols);
         const int tr = Point.Y + base.Y + int(int64_t(i) / cols);
+        if (Drop) {
+            // Past the grid's end as the paste of text grows it: a row for
+            // each further line that starts at the last row (before a fixed
+            // footer), columns up to the real-column limit.
+            const bool footer = FloatingFooter()->Visible && FloatingFooter()->FooterStyle == fsFixedLastRow;
+            if (i > 0 && tr != lastRow && tr >= RowCount() - (footer ? 1 : 0) && nav->AllowClipboardRowGrow)
+                SetRowCount(RowCount() + 1);
+            if (nav->AllowClipboardColGrow && tc >= ColCount() && tc < colLimit)
+                SetColCount(tc + 1);
+        }
         if (tr != lastRow && progress.Active())
             progress.Report(Percent(tr, RowCount()));
         lastRow = tr;
         if (tc < 0 || tr < 0 || tc >= ColCount() || tr >= RowCount())
             continue;
         const int real = RemapColToReal(tc);
-        SetCellEx(real, tr, in.Text);
+        if (Drop) {
+            // Only where a paste may write, through the paste events.
+            QString v = in.Text;
+            if (!PasteMayWrite(tc, tr) || !BeforePasteValue(tc, tr, v))
+                continue;
+            SetCellEx(real, tr, v);
+            Drop->Placed.push_back(TPlacedValue{int(int64_t(i) / cols), int(int64_t(i) % cols), tc, tr});
+            AfterPasteValue(tc, tr, v);
+        } else {
+            SetCellEx(real, tr, in.Text);
+        }
         if (!in.HasProps)
             continue;
         TCellProperties* p = GetCellProperties(real, tr);

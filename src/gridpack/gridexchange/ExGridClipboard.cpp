@@ -676,13 +676,42 @@ void TExStringGrid::MeasureTextBlock(const QString& Text, int& Cols, int& Rows)
     Rows = lines - 1 - empty;
 }
 
+bool TExStringGrid::PasteMayWrite(int ACol, int ARow)
+{
+    return Navigation()->AllowClipboardAlways || IsEditable(RemapColToReal(ACol), ARow);
+}
+
+bool TExStringGrid::BeforePasteValue(int ACol, int ARow, QString& Value)
+{
+    bool allow = true;
+    if (Value.startsWith(QLatin1String("|\\"))) {
+        QString w = DecodeWideText(Value);
+        if (OnClipboardBeforePasteWideCell)
+            OnClipboardBeforePasteWideCell(this, ACol, ARow, w, allow);
+        Value = EncodeWideText(w);
+    } else if (OnClipboardBeforePasteCell) {
+        OnClipboardBeforePasteCell(this, ACol, ARow, Value, allow);
+    }
+    return allow;
+}
+
+void TExStringGrid::AfterPasteValue(int ACol, int ARow, const QString& Value)
+{
+    if (Value.startsWith(QLatin1String("|\\"))) {
+        if (OnClipboardAfterPasteWideCell)
+            OnClipboardAfterPasteWideCell(this, ACol, ARow, DecodeWideText(Value));
+    } else if (OnClipboardAfterPasteCell) {
+        OnClipboardAfterPasteCell(this, ACol, ARow, Value);
+    }
+}
+
 int TExStringGrid::PasteTextBlock(int ACol, int ARow, const QString& Text, int& Lines, int& LastLineValues,
-                                  bool Exact, int* Placed)
+                                  bool Exact, std::vector<TPlacedValue>* Placed)
 {
     Lines = 0;
     LastLineValues = 0;
     if (Placed)
-        *Placed = 0;
+        Placed->clear();
     TNavigation* nav = Navigation();
     if (ACol < 0 || ARow < 0)
         return 0;
@@ -709,30 +738,14 @@ int TExStringGrid::PasteTextBlock(int ACol, int ARow, const QString& Text, int& 
             [&](int col, int row, QString v) {
                 if (nav->AllowClipboardColGrow && col >= ColCount() && col < colLimit)
                     SetColCount(col + 1);
-                if (col < ColCount() && row < RowCount() && (always || IsEditable(RemapColToReal(col), row))) {
-                    bool allow = true;
-                    const bool wide = v.startsWith(QLatin1String("|\\"));
-                    if (wide) {
-                        QString w = DecodeWideText(v);
-                        if (OnClipboardBeforePasteWideCell)
-                            OnClipboardBeforePasteWideCell(this, col, row, w, allow);
-                        v = EncodeWideText(w);
-                    } else if (OnClipboardBeforePasteCell) {
-                        OnClipboardBeforePasteCell(this, col, row, v, allow);
-                    }
-                    if (allow) {
-                        PasteCell(col, row, v);
-                        if (Placed)
-                            ++*Placed;
-                        maxCol = std::max(maxCol, col);
-                        maxRow = std::max(maxRow, row);
-                        if (wide) {
-                            if (OnClipboardAfterPasteWideCell)
-                                OnClipboardAfterPasteWideCell(this, col, row, DecodeWideText(v));
-                        } else if (OnClipboardAfterPasteCell) {
-                            OnClipboardAfterPasteCell(this, col, row, v);
-                        }
-                    }
+                if (col < ColCount() && row < RowCount() && (always || IsEditable(RemapColToReal(col), row)) &&
+                    BeforePasteValue(col, row, v)) {
+                    PasteCell(col, row, v);
+                    if (Placed)
+                        Placed->push_back(TPlacedValue{Lines - 1, col - ACol, col, row});
+                    maxCol = std::max(maxCol, col);
+                    maxRow = std::max(maxRow, row);
+                    AfterPasteValue(col, row, v);
                 }
             },
             [&](int values) {

@@ -12,6 +12,8 @@
 #include "platform/core/Streams.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace {
 bool gOleInitialized = false;
@@ -178,6 +180,7 @@ bool TExStringGrid::OleDragStart(int ACol, int ARow)
                 a->Hide();
     } else {
         DropSelection = Selection();
+        const TGridRect dragged = DropSelection;
         const QString text = SelectedText();
         const QString rtf = GetFormattedCell(rc, ARow);
         std::unique_ptr<TMemoryStream> cells;
@@ -186,8 +189,9 @@ bool TExStringGrid::OleDragStart(int ACol, int ARow)
             SaveRectToBinStream(TRect{DropSelection.Left, DropSelection.Top, DropSelection.Right, DropSelection.Bottom},
                                 cells.get());
         }
+        TDropLanding landing;
         const HRESULT hr =
-            ::BeginTextDrag(&source, text, rtf, cells.get(), DROPEFFECT_COPY | DROPEFFECT_MOVE, effect);
+            ::BeginTextDrag(&source, text, rtf, cells.get(), DROPEFFECT_COPY | DROPEFFECT_MOVE, effect, &landing);
         if (hr != DRAGDROP_S_CANCEL) {
             TMouseActions* ma = MouseActions();
             if (effect == DROPEFFECT_MOVE && !dd->OleCopyAlways) {
@@ -197,7 +201,10 @@ bool TExStringGrid::OleDragStart(int ACol, int ARow)
                     ~TEnd() { G->EndUpdate(); }
                 } end{this};
                 const TGridRect s = DropSelection;
-                if (dd->OleRemoveRows && (Options() & goRowSelect)) {
+                if (landing.Told) {
+                    // A drop within the program told what landed: only that goes.
+                    TakeLanded(landing, ACol, ARow + (s.Top - dragged.Top));
+                } else if (dd->OleRemoveRows && (Options() & goRowSelect)) {
                     if (ma->DisjunctRowSelect()) {
                         for (int r = RowCount() - 1; r >= FixedRows(); --r)
                             if (GetRowSelect(r))
@@ -222,6 +229,95 @@ bool TExStringGrid::OleDragStart(int ACol, int ARow)
         MoveForm = nullptr;
     }
     return true;
+}
+
+// The cells of a move that a drop of this program placed leave the source:
+// each value that landed clears the cell it came from, unless the drop wrote
+// that cell itself (a move within the grid onto an overlapping block). With
+// OleRemoveRows and whole-row selection a row goes when all its values
+// landed elsewhere; a row that kept some loses only the values that landed.
+// PressCol and PressRow are the pressed cell (the rich text's), DropSelection
+// the dragged block (moved down by rows a drop inserted above it).
+void TExStringGrid::TakeLanded(const TDropLanding& Landing, int PressCol, int PressRow)
+{
+    const TGridRect s = DropSelection;
+    TDragDropSettings* dd = FDragDropSettings;
+    const bool disjunct = MouseActions()->DisjunctRowSelect();
+    // The block's lines and first column as the text and the stream hold them.
+    std::vector<int> rows;
+    int left = s.Left, width = s.Right - s.Left + 1;
+    if (Landing.From == TDropLanding::lfText && disjunct) {
+        for (int r = FixedRows(); r < RowCount(); ++r)
+            if (GetRowSelect(r))
+                rows.push_back(r);
+    } else {
+        for (int r = s.Top; r <= s.Bottom; ++r)
+            rows.push_back(r);
+    }
+    if (Landing.From == TDropLanding::lfText && (Options() & goRowSelect) && dd->OleEntireRows) {
+        left = 0;
+        width = ColCount();
+    }
+    std::set<std::pair<int, int>> written;
+    if (Landing.Target == this)
+        for (const TDropLanding::TValue& v : Landing.Values)
+            written.insert({v.Col, v.Row});
+    // Row -> the columns whose values landed and are to be cleared; and how
+    // many of the row's values landed at all.
+    std::map<int, std::vector<int>> take;
+    std::map<int, int> landed;
+    for (const TDropLanding::TValue& v : Landing.Values) {
+        int c = PressCol, r = PressRow;
+        if (Landing.From != TDropLanding::lfRichText) {
+            if (v.Line < 0 || v.Line >= int(rows.size()) || v.Index < 0 || v.Index >= width)
+                continue;
+            c = left + v.Index;
+            r = rows[size_t(v.Line)];
+        }
+        if (c < 0 || r < 0 || c >= ColCount() || r >= RowCount())
+            continue;
+        ++landed[r];
+        if (!written.count({c, r}))
+            take[r].push_back(c);
+    }
+    const bool removeRows = dd->OleRemoveRows && (Options() & goRowSelect) && Landing.From != TDropLanding::lfRichText;
+    // The whole block landed elsewhere: it goes at once.
+    size_t taken = 0;
+    for (const auto& [r, cols] : take)
+        taken += cols.size();
+    const bool contiguous = Landing.From == TDropLanding::lfCells || !disjunct;
+    if (Landing.From != TDropLanding::lfRichText && contiguous && !rows.empty() &&
+        taken == rows.size() * size_t(width)) {
+        const int bottom = std::min(rows.back(), RowCount() - 1);
+        if (removeRows)
+            RemoveRows(rows.front(), bottom - rows.front() + 1);
+        else
+            ClearRect(left, rows.front(), std::min(left + width - 1, ColCount() - 1), bottom);
+        return;
+    }
+    std::vector<int> gone;
+    for (auto& [r, cols] : take) {
+        if (removeRows && landed[r] == width && int(cols.size()) == width) {
+            gone.push_back(r);
+            continue;
+        }
+        std::sort(cols.begin(), cols.end());
+        for (size_t i = 0; i < cols.size();) {
+            size_t j = i;
+            while (j + 1 < cols.size() && cols[j + 1] == cols[j] + 1)
+                ++j;
+            ClearRect(cols[i], r, cols[j], r);
+            i = j + 1;
+        }
+    }
+    // From the bottom, a run of rows at a time.
+    for (size_t j = gone.size(); j > 0;) {
+        size_t i = j - 1;
+        while (i > 0 && gone[i - 1] == gone[i] - 1)
+            --i;
+        RemoveRows(gone[i], int(j - i));
+        j = i;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -335,6 +431,18 @@ void TGridDropTarget::DragMouseMove(TPoint pt, bool& Allow, TDropFormats Formats
 
 void TGridDropTarget::DragMouseLeave() { HideMarks(); }
 
+void TGridDropTarget::Tell(TDropLanding::TFrom From, const std::vector<TPlacedValue>& Placed)
+{
+    TDropLanding* l = Landing();
+    if (!l)
+        return;
+    l->Told = true;
+    l->From = From;
+    l->Target = FGrid;
+    for (const TPlacedValue& v : Placed)
+        l->Values.push_back(TDropLanding::TValue{v.Line, v.Index, v.Col, v.Row});
+}
+
 void TGridDropTarget::DropText(TPoint pt, const QString& Text)
 {
     TExStringGrid* g = FGrid;
@@ -354,10 +462,6 @@ void TGridDropTarget::DropText(TPoint pt, const QString& Text)
     if (!allow || row < 0 || col < 0)
         TakeNothing();
     if (allow && row >= 0 && col >= 0) {
-        if (g->DropSelection.Top >= row && dd->OleRemoveRows) {
-            g->DropSelection.Top += R;
-            g->DropSelection.Bottom += R;
-        }
         if (row == 0 && g->RowCount() == 1 && g->FixedRowAlways)
             row = 1;
         if (dd->OleInsertRows) {
@@ -367,16 +471,25 @@ void TGridDropTarget::DropText(TPoint pt, const QString& Text)
                 ++row;
             } else {
                 g->InsertRows(row, R, true);
+                // A block dragged from this grid that lay at or below the
+                // inserted rows moved down with them: its move takes (or
+                // removes) the rows where it is now.
+                if (g->DropSelection.Top >= row) {
+                    g->DropSelection.Top += R;
+                    g->DropSelection.Bottom += R;
+                }
             }
             g->SetTopRow(top > g->FixedRows() ? top + 1 : top);
         }
-        int lines = 0, last = 0, placed = 0;
+        int lines = 0, last = 0;
+        std::vector<TPlacedValue> placed;
         // A grid that takes no paste (neither editing nor AllowClipboardAlways),
         // or whose cells there take no value (read-only, refused by
         // OnClipboardBeforePasteCell): nothing taken.
         g->PasteTextBlock(col, row, Text, lines, last, false, &placed);
-        if (placed == 0)
+        if (placed.empty())
             TakeNothing();
+        Tell(TDropLanding::lfText, placed);
         const int left = std::max(col, g->FixedCols());
         const int right = rowSelect ? col + C - g->FixedCols() : col + C - 1;
         g->SetSelection(TGridRect{left, row, std::max(left, std::min(right, g->ColCount() - 1)),
@@ -398,17 +511,37 @@ void TGridDropTarget::DropStream(TPoint pt, std::unique_ptr<TMemoryStream> Strea
     int col = -1, row = -1;
     bool append = false;
     Target(pt, false, col, row, append);
+    TCellsDrop drop;
     if (col >= 0 && row >= 0) {
+        // OnOleDrop is asked with the stream's cells as text, as for dropped
+        // text; what it raises goes on, unlike a damaged stream's error.
+        std::exception_ptr raised;
+        drop.Allow = [&](const QString& text) {
+            bool allow = true;
+            try {
+                if (g->OnOleDrop)
+                    g->OnOleDrop(g, row, col, text, allow);
+            } catch (...) {
+                raised = std::current_exception();
+                return false;
+            }
+            return allow;
+        };
         Stream->SetPosition(0);
         try {
-            g->LoadAtPointFromBinStream(TPoint{col, row}, Stream.get());
+            g->LoadAtPointFromBinStream(TPoint{col, row}, Stream.get(), &drop);
         } catch (const Exception&) {
             // A damaged stream from another program places nothing.
-            TakeNothing();
+            drop.Placed.clear();
         }
-    } else {
-        TakeNothing();
+        if (raised)
+            std::rethrow_exception(raised);
     }
+    // Refused, every target cell read-only or refused, no cell under the
+    // point: nothing taken.
+    if (drop.Placed.empty())
+        TakeNothing();
+    Tell(TDropLanding::lfCells, drop.Placed);
     HideMarks();
     if (g->MoveButton)
         g->MoveButton->SetVisible(false);
@@ -425,10 +558,13 @@ void TGridDropTarget::DropRTF(TPoint pt, const QString& Text)
     bool allow = true;
     if (g->OnOleDrop)
         g->OnOleDrop(g, row, col, Text, allow);
-    if (allow && col >= 0 && row >= 0)
+    // A cell a paste may not write keeps its text.
+    if (allow && col >= 0 && row >= 0 && g->PasteMayWrite(col, row)) {
         g->SetCellEx(g->RemapColToReal(col), row, Text);
-    else
+        Tell(TDropLanding::lfRichText, {TPlacedValue{0, 0, col, row}});
+    } else {
         TakeNothing();
+    }
     HideMarks();
 }
 
@@ -441,7 +577,7 @@ void TGridDropTarget::DropURL(TPoint pt, const QString& Text)
     bool allow = true;
     if (g->OnOleDropURL)
         g->OnOleDropURL(g, row, col, Text, allow);
-    if (allow && col >= 0 && row >= 0)
+    if (allow && col >= 0 && row >= 0 && g->PasteMayWrite(col, row))
         g->SetCellEx(g->RemapColToReal(col), row, Text);
     else
         TakeNothing();

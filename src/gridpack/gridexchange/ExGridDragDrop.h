@@ -2,6 +2,7 @@
 // The string grid's drop target and drop source, and the form that shows a
 // dragged selection without ever taking the focus.
 #include "gridpack/basegrid/sgdd.h"
+#include "gridpack/gridexchange/GridExchangeTypes.h"
 #include "platform/controls/Forms.h"
 
 class TExStringGrid;
@@ -26,6 +27,8 @@ private:
     // row appended below the last one.
     void Target(TPoint pt, bool ColumnDrag, int& ACol, int& ARow, bool& Append) const;
     void HideMarks();
+    // Tells the source of this program's own drag which values landed.
+    void Tell(TDropLanding::TFrom From, const std::vector<TPlacedValue>& Placed);
     TExStringGrid* FGrid;
 };
 

@@ -126,6 +126,7 @@ using TImageSelectedEvent = std::function<void(TObject* Sender, int ACol, int AR
 using TDateTimeChangeEvent = std::function<void(TObject* Sender, int ACol, int ARow, TDateTime ADateTime)>;
 
 class TArrowWindow;
+struct TDropLanding;
 class TGridFocusWindow;
 class TScrollBar;
 class THTMLPictureCache;
@@ -1939,7 +1940,9 @@ public:
     void SaveToBinStream(TStream* Stream);
     void SaveRectToBinStream(const TRect& Rect, TStream* Stream);
     void LoadFromBinStream(TStream* Stream);
-    void LoadAtPointFromBinStream(const TPoint& Point, TStream* Stream);
+    // With Drop, the stream is a dropped one (see TCellsDrop): a full grid's
+    // stream lands at Point as a part does.
+    void LoadAtPointFromBinStream(const TPoint& Point, TStream* Stream, TCellsDrop* Drop = nullptr);
 
     // =======================================================================
     // Clipboard (gridpack/gridexchange/ExGridClipboard.cpp): tab and line text
@@ -1975,10 +1978,18 @@ public:
     // a quoted value may hold tabs and line breaks.
     // With Exact the values are escaped by EscapeControls and taken as they
     // stand once unescaped (the block a copy of this program made).
-    // Placed, when given, receives the number of cells that took a value
-    // (read-only cells and cells a paste handler refused take none).
+    // Placed, when given, receives each value a cell took (read-only cells
+    // and cells a paste handler refused take none).
     int PasteTextBlock(int ACol, int ARow, const QString& Text, int& Lines, int& LastLineValues,
-                       bool Exact = false, int* Placed = nullptr);
+                       bool Exact = false, std::vector<TPlacedValue>* Placed = nullptr);
+    // Whether a paste may write the cell (display column): editable, or
+    // AllowClipboardAlways.
+    bool PasteMayWrite(int ACol, int ARow);
+    // A pasted value through OnClipboardBeforePasteCell (the wide event for
+    // a "|\" value, decoded and encoded again): false when refused. The
+    // handler may change the value.
+    bool BeforePasteValue(int ACol, int ARow, QString& Value);
+    void AfterPasteValue(int ACol, int ARow, const QString& Value);
     // The most values of a line, and +1 per line ended by a line break, -1
     // per empty line (the caller adds one); lines split as PasteTextBlock
     // splits them.
@@ -2010,6 +2021,9 @@ public:
     // column index from a header row with OleColumnDragDrop, else the
     // selection; false when nothing was started.
     bool OleDragStart(int ACol, int ARow);
+    // After a move whose drop within the program told what it placed: the
+    // source cells whose values landed are cleared (rows removed), no more.
+    void TakeLanded(const TDropLanding& Landing, int PressCol, int PressRow);
     TGridDropTarget* GridDropTarget() const { return FGridDropTarget.get(); }
     bool OleDropTargetAssigned() const { return FOleDropTargetAssigned; }
     TOleDragEvent OnOleDrag;

@@ -41,11 +41,13 @@ struct TAside {
     long Presses = -1;           // the server's presses counted then
     unsigned long ShownAt = 0;   // the server's time as it was shown
     unsigned long Shown = 0;     // the server's time just after it was mapped; 0 before
-    bool HandingBack = false;    // the keys are held, their marker awaited
+    bool HandingBack = false;    // the keys are to go back, their marker awaited
     unsigned HandBack = 0;       // which hand-back (its markers name it)
-    bool HoldWaits = false;      // the keyboard could not be held yet
+    bool HoldWaits = false;      // another client held the keyboard till now
     int HoldTries = 0;
     bool GaveBack = false;       // the keyboard went back from it
+    bool Trailing = false;       // it went back, the marker set then awaited
+    bool WentToOurs = false;     // the keys went to a window of the program's
     bool Ends = false;           // the entry ends once the keys went back
     std::vector<TX11Key> Keys;   // the keys through it since the hand-back began
     int KeysAgain = 0;
@@ -57,10 +59,11 @@ std::vector<TAside>& Asides() {
 }
 
 // The markers the program's own connection sets, in the order it set them:
-// the keys of a window are held (every key the toolkit got before the hold
-// came before the marker), and a window's watch ends (every event before
-// the marker was handled).
-constexpr long kKeysHeld = 1, kWatchEnds = 2;
+// the keys of a window go back (every key the toolkit got before came
+// before the marker), a window's watch ends (every event before the marker
+// was handled), and the keyboard went back (a key through the window before
+// that marker was typed before it went).
+constexpr long kKeysHeld = 1, kWatchEnds = 2, kGoneBack = 3;
 struct TMark {
     unsigned long Id;
     long Kind;
@@ -78,8 +81,7 @@ bool PersonActedSince(const TAside& a) {
     return (a.Presses >= 0 && X11PressesSoFar() != a.Presses) || X11CurrentDesktop() != a.Desktop;
 }
 
-// Whether `id` is a window of the program (asked of no server: the hand-back
-// asks it while it holds the server).
+// Whether `id` is a window of the program (asked of no server).
 bool OneOfOurs(unsigned long id) {
     for (QWindow* w : QGuiApplication::allWindows())
         if (w->handle() && w->winId() == id) return true;
@@ -89,14 +91,14 @@ bool OneOfOurs(unsigned long id) {
 // How many keys one window types again at most: a bound, should the keys
 // come back to it whatever the program does.
 constexpr int kMostKeysAgain = 1000;
-// How long the program waits at most for the keyboard to be free to hold
-// (another client holds it: a manager's window switch), trying again every
-// few milliseconds; the keys wait with it.
+// How long the program waits at most for the keyboard to be free (another
+// client holds it: a manager's window switch, which would get keys typed
+// again), trying again every few milliseconds; the keys wait with it.
 constexpr int kHoldRetryMs = 20, kHoldTries = 100;
 // A hand-back whose marker has not come after this long sets another (a
 // program busy meanwhile finds the first among the events it handles
 // next), and one whose second marker has not come either after as long
-// again ends anyway: the person's keyboard is never held for good.
+// again ends anyway.
 constexpr int kMostHeldMs = 3000;
 
 void InstallFilter();
@@ -114,16 +116,48 @@ TAside* EntryOf(QWindow* win) {
     return nullptr;
 }
 
-// The keys through the window since the hand-back began, and those held
-// since, are typed where the keyboard goes back to. Whether they went to a
-// window of the program's own instead (the keyboard could not go back).
-bool TypeBack(TAside& a) {
+// The keys through the window since the hand-back began are typed where the
+// keyboard goes back to; with `marker`, the marker set as it went back is
+// awaited.
+TX11TypedBack TypeBack(TAside& a, long marker) {
     a.HandingBack = a.HoldWaits = false;
     std::vector<TX11Key> keys;
     keys.swap(a.Keys);
     a.KeysAgain += int(keys.size());
     a.GaveBack = true;
-    return X11TypeBack(a.ReturnTo, keys, OneOfOurs);
+    return X11TypeBack(a.ReturnTo, keys, OneOfOurs, marker);
+}
+
+void ForgetId(unsigned long id);
+
+// The entry ends once the keys went back where they went to a window of the
+// program's own (the keyboard could not go back: the window keeps its keys,
+// as any window would), the window hid or its watch ended meanwhile, or the
+// bound of keys typed again was reached.
+void EndIfDone(TAside& a) {
+    if (a.WentToOurs || a.KeysAgain >= kMostKeysAgain || a.Ends) ForgetId(a.Id);
+}
+
+// The hand-back's keys go back, and the keyboard with them. Until the
+// marker set as it went comes, a key through the window was typed before it
+// went (the person typed on meanwhile): such keys go after them.
+void HandBack(TAside& a) {
+    const TX11TypedBack r = TypeBack(a, kGoneBack);
+    a.WentToOurs = r.ToOurs;
+    if (r.Marked) {
+        a.Trailing = true;
+        Marks().push_back({a.Id, kGoneBack, a.HandBack});
+        return;
+    }
+    EndIfDone(a);
+}
+
+// The marker set as the keyboard went back came: the keys through the window
+// before it go where the others went.
+void TrailEnds(TAside& a) {
+    a.Trailing = false;
+    if (!a.Keys.empty()) a.WentToOurs = TypeBack(a, 0).ToOurs || a.WentToOurs;
+    EndIfDone(a);
 }
 
 // The entries `ends` names end: the person came to the window, it hid, or
@@ -138,7 +172,7 @@ void ForgetIf(Ends ends) {
     asides.erase(gone, asides.end());
     for (TAside& a : ending) {
         // Keys on their way back go back.
-        if (a.HandingBack) TypeBack(a);
+        if (a.HandingBack || (a.Trailing && !a.Keys.empty())) TypeBack(a, 0);
         if (a.Presses >= 0) PressWatchEnds();
         X11FocusTimesUnheard(a.Id);
         X11GrabsUnheard(a.ReturnTo);
@@ -168,13 +202,13 @@ TAside* EntryOfEvent(unsigned long id) {
     return nullptr;
 }
 
-// Tries again to hold the keyboard for the window's hand-back: every few
-// milliseconds for as long as another client holds it (two seconds at
-// most), no timer otherwise. At the end the keys go back unheld.
+// Tries again to hand the window's keys back: every few milliseconds for as
+// long as another client holds the keyboard (two seconds at most), no timer
+// otherwise. At the end they go back all the same.
 void HoldAgain(unsigned long id) {
     TAside* a = EntryOfId(id);
     if (!a || !a->HoldWaits) return;
-    if (X11HoldKeys(kKeysHeld)) {
+    if (X11MarkKeysToHandBack(kKeysHeld)) {
         a->HoldWaits = false;
         Marks().push_back({id, kKeysHeld, a->HandBack});
     } else if (++a->HoldTries < kHoldTries) {
@@ -195,23 +229,23 @@ void EndHeldKeys(unsigned long id, unsigned handBack, bool again) {
         QTimer::singleShot(kMostHeldMs, [id, handBack] { EndHeldKeys(id, handBack, false); });
         return;
     }
-    // As at the marker: keys that went to a window of the program's own (the
-    // keyboard could not go back) stay there, and the bound holds.
-    if (TypeBack(*a) || a->KeysAgain >= kMostKeysAgain || a->Ends) ForgetId(id);
+    // As at the marker.
+    HandBack(*a);
 }
 
-// The hand-back begins: the keys the person types are held from now on, and
-// those the window got before come to the program before the marker. Where
-// the keyboard cannot be held yet, the keys wait with the window until it
-// can or the wait ends.
+// The hand-back begins: the keys the window got come to the program before
+// the marker, and those the person types until the keyboard went back come
+// through the window as before (nothing is held: a program stopped or busy
+// now keeps no key from any other program). Where another client holds the
+// keyboard, the keys wait with the window until it is free or the wait ends.
 void BeginHandBack(TAside& a) {
-    if (a.HandingBack) return;
+    if (a.HandingBack || a.Trailing) return;
     a.HandingBack = true;
     a.HandBack = ++gHandBacks;
     const unsigned long id = a.Id;
     const unsigned handBack = a.HandBack;
     QTimer::singleShot(kMostHeldMs, [id, handBack] { EndHeldKeys(id, handBack, true); });
-    if (X11HoldKeys(kKeysHeld)) {
+    if (X11MarkKeysToHandBack(kKeysHeld)) {
         Marks().push_back({id, kKeysHeld, handBack});
         return;
     }
@@ -249,13 +283,13 @@ public:
                 return true;
             }
             if (mark.Kind == kKeysHeld && a->HandingBack && a->HandBack == mark.HandBack && !a->HoldWaits) {
-                // The keyboard could not go back (the window it was on is
-                // gone): the window keeps its keys, as any window would.
-                if (TypeBack(*a) || a->KeysAgain >= kMostKeysAgain || a->Ends) ForgetId(id);
+                HandBack(*a);
+            } else if (mark.Kind == kGoneBack && a->Trailing && a->HandBack == mark.HandBack) {
+                TrailEnds(*a);
             } else if (mark.Kind == kWatchEnds) {
                 // Keys on their way back (the toolkit may get more before
                 // their marker) end it once they went back.
-                if (a->HandingBack) a->Ends = true;
+                if (a->HandingBack || a->Trailing) a->Ends = true;
                 else ForgetId(id);
             }
             return true;
@@ -267,7 +301,13 @@ public:
             // since, or when it came a while after the window showed (the
             // manager's window switch, a task bar's entry, a pager), counted
             // by the server's clock.
-            if (a->HandingBack) return false;
+            if (a->HandingBack || a->Trailing) return false;
+            // To a window hidden meanwhile (a manager that mapped it late,
+            // after it hid) the person cannot have switched: it goes back.
+            if (a->Ends) {
+                BeginHandBack(*a);
+                return false;
+            }
             const unsigned long came = X11FocusTimeOf(a->Id);
             if ((came && a->Shown && X11TimeAfter(came, a->Shown, kMapTimeMs)) || PersonActedSince(*a))
                 ForgetId(a->Id);
@@ -275,7 +315,12 @@ public:
                 BeginHandBack(*a);
             return false;
         }
-        // A key.
+        // A key. One typed before the keyboard went back goes after the
+        // others.
+        if (a->Trailing) {
+            a->Keys.push_back(ev.Key);
+            return true;
+        }
         if (!a->HandingBack) {
             const bool afterTheWatch = a->Shown && X11TimeAfter(ev.Key.Time, a->Shown, kWatchedAfterShownMs);
             if (afterTheWatch || PersonActedSince(*a)) {
@@ -352,9 +397,23 @@ void RemoveFilter() {
 void Hidden(unsigned long id) {
     TAside* a = EntryOfId(id);
     if (!a) return;
+    // A round trip of the toolkit's first: the server has taken the window's
+    // hiding then, and a keyboard a manager gave it before is heard.
+    X11FocusNow();
     if (!a->HandingBack && !a->GaveBack && CameAtMapTime(*a)) BeginHandBack(*a);
-    if (a->HandingBack) a->Ends = true;
-    else ForgetId(id);
+    if (a->HandingBack || a->Trailing) {
+        a->Ends = true;
+    } else if (!a->Ends && !a->GaveBack && !X11FocusTimeOf(a->Id) && !PersonActedSince(*a)) {
+        // Hidden before a manager gave it the keyboard as it maps it: one
+        // that maps it all the same, late (the window is withdrawn again),
+        // may give it the keyboard yet, which goes back then.
+        a->Ends = true;
+        QTimer::singleShot(kWatchedAfterShownMs, [id] {
+            if (TAside* e = EntryOfId(id); e && !e->HandingBack && !e->Trailing) ForgetId(id);
+        });
+    } else if (!a->Ends) {
+        ForgetId(id);
+    }
 }
 }  // namespace
 

@@ -21,11 +21,14 @@
 // server's clock. Until then the keyboard goes back where it was as the
 // window showed, and every key that reached the window meanwhile, and every
 // key the person types until it is back, is typed there again in the order
-// typed, before any later key (through the server's keyboard, as it came:
-// each press and release, modifier keys included, at the modifiers and
-// keyboard group it was typed with, so that the program there makes of it
-// what it would have, compose and dead keys included): nothing the person
-// typed in the other program is lost, nothing answers the box unseen. The
+// typed (through the server's keyboard, as it came: each press and release,
+// modifier keys included, at the modifiers and keyboard group it was typed
+// with, so that the program there makes of it what it would have, compose
+// and dead keys included), before any later key but one typed in the very
+// instant the keyboard went back: nothing the person typed in the other
+// program is lost, nothing answers the box unseen. Nothing is held
+// meanwhile: a program stopped or starved at any moment holds neither the
+// keyboard nor the server. The
 // window takes no activation from such a keyboard either. Elsewhere than on X11
 // nothing is watched (a Wayland compositor moves the keyboard only itself:
 // windows due there wait unshown instead).

@@ -483,12 +483,28 @@ bool OverOwnWindow(TPoint screen) {
     return false;
 }
 
+// Notes an Escape pressed while the toolkit's drag runs. Installed once the
+// drag's loop runs, after the toolkit's own filter, it hears the key first
+// and leaves it to the toolkit.
+class EscapeWatch : public QObject {
+public:
+    bool Seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) Seen = true;
+        return false;
+    }
+};
+
 // The rest of a drag, run as the toolkit's drag once the mouse left the
 // program's windows. Every format is rendered now: the other program may
-// ask for them after the drag has ended here.
+// ask for them after the drag has ended here. `keys`: the buttons and keys
+// held at its end.
 HRESULT RunToolkitDrag(IDataObject* data, IDropSource* source, std::uint32_t okEffects, std::uint32_t& effect,
-                       const TDragImageInfo* image) {
+                       const TDragImageInfo* image, std::uint32_t& keys) {
     effect = DROPEFFECT_NONE;
+    keys = ToolkitKeyState();
     // The toolkit deletes the drag (and its data) when the other program
     // has finished with it.
     QPointer<QDrag> drag = new QDrag(qApp);
@@ -510,7 +526,8 @@ HRESULT RunToolkitDrag(IDataObject* data, IDropSource* source, std::uint32_t okE
     // the end is the toolkit's.
     QTimer steps;
     steps.setInterval(25);
-    QObject::connect(&steps, &QTimer::timeout, [source] {
+    bool sourceCancelled = false;
+    QObject::connect(&steps, &QTimer::timeout, [source, &sourceCancelled] {
         // Dropped: a button pressed in a window the drop shows (a box
         // answered by a click) is that window's.
         if (gRunning && gRunning->Ending) return;
@@ -518,7 +535,10 @@ HRESULT RunToolkitDrag(IDataObject* data, IDropSource* source, std::uint32_t okE
         if (!(keys & (MK_LBUTTON | MK_RBUTTON))) return;
         HRESULT go = S_OK;
         Application()->Guard([&] { go = source->QueryContinueDrag(false, keys); });
-        if (go == DRAGDROP_S_CANCEL) QDrag::cancel();
+        if (go == DRAGDROP_S_CANCEL) {
+            sourceCancelled = true;
+            QDrag::cancel();
+        }
     });
     Qt::DropActions actions;
     if (okEffects & DROPEFFECT_COPY) actions |= Qt::CopyAction;
@@ -532,8 +552,20 @@ HRESULT RunToolkitDrag(IDataObject* data, IDropSource* source, std::uint32_t okE
         ~End() { gToolkitDrag = ToolkitDragState(); }
     } end;
     steps.start();
+    EscapeWatch escape;
+    QTimer::singleShot(0, &escape, [&escape] { qApp->installEventFilter(&escape); });
     const Qt::DropAction done = drag->exec(actions, proposed);
+    qApp->removeEventFilter(&escape);
     steps.stop();
+    // A drag not cancelled (by Escape, the source or from outside) ended by
+    // the release of its button, wherever it was let go: no button is held
+    // any more. The toolkit may go on counting it down: on Wayland the
+    // compositor's drag holds the pointer (the program's window hears it
+    // leave as the drag starts), and a release over another program or over
+    // no window at all never reaches the program.
+    const bool released = !escape.Seen && !sourceCancelled && !CancelledNow();
+    keys = ToolkitKeyState();
+    if (released) keys &= ~std::uint32_t(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
     // Cancelled from outside (a box shown while the drag was under way): the
     // source has heard Escape. A box the drop's handler showed came after
     // the drop marked the drag as ending (DragEnding): the drop stands and
@@ -548,9 +580,8 @@ HRESULT RunToolkitDrag(IDataObject* data, IDropSource* source, std::uint32_t okE
         return DRAGDROP_S_DROP;
     }
     effect = EffectOfDropAction(done) & okEffects;
-    // Nothing taken and a button still held: Escape (or the source) cancelled.
-    const bool cancelled =
-        effect == DROPEFFECT_NONE && (QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton));
+    // Nothing taken and no release: Escape (or the source) cancelled.
+    const bool cancelled = effect == DROPEFFECT_NONE && !released;
     source->QueryContinueDrag(cancelled, cancelled ? std::uint32_t(MK_LBUTTON) : 0u);
     source->GiveFeedback(effect);
     return cancelled ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
@@ -631,10 +662,8 @@ HRESULT RunDrag(IDataObject* data, IDropSource* source, std::uint32_t okEffects,
             picture.Hide();
             image.Shown = false;
             if (running.Cancelled) break;
-            const HRESULT out = RunToolkitDrag(data, source, okEffects, effect, hasImage ? &image : nullptr);
             // The release went to the toolkit's drag.
-            running.Keys = ToolkitKeyState();
-            return out;
+            return RunToolkitDrag(data, source, okEffects, effect, hasImage ? &image : nullptr, running.Keys);
         }
         // The picture moves first, so a target that looks sees it where
         // the mouse is.

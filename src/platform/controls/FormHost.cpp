@@ -365,12 +365,16 @@ Qt::WidgetAttribute X11PopupType(TCustomForm* f) {
     return Qt::WA_X11NetWmWindowTypeDropDownMenu;
 }
 
+// A caption is both of its bits: a thin border alone (WS_BORDER, the grid's
+// cell picture) is none.
+bool HasCaption(const TCreateParams& p) { return (p.Style & WS_CAPTION) == WS_CAPTION; }
+
 Qt::WindowFlags WindowFlags(const TCreateParams& p) {
     Qt::WindowFlags flags = Qt::Window;
-    if (p.Style & WS_POPUP && !(p.Style & WS_CAPTION)) flags |= Qt::FramelessWindowHint;
+    if (p.Style & WS_POPUP && !HasCaption(p)) flags |= Qt::FramelessWindowHint;
     if (p.ExStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
     if (p.ExStyle & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
-    if (p.Style & WS_CAPTION) {
+    if (HasCaption(p)) {
         // The caption shows exactly the boxes the form's style names.
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (p.Style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -382,12 +386,12 @@ Qt::WindowFlags WindowFlags(const TCreateParams& p) {
 }
 
 bool FixedSize(const TCreateParams& p) {
-    return (p.Style & WS_CAPTION) && !(p.Style & WS_THICKFRAME) && !(p.Style & WS_MAXIMIZEBOX);
+    return HasCaption(p) && !(p.Style & WS_THICKFRAME) && !(p.Style & WS_MAXIMIZEBOX);
 }
 
 // A frameless form without a caption: a pop-up (a list, a hint, a drop-down
 // form) drawn beside the window it belongs to.
-bool IsPopupStyle(const TCreateParams& p) { return (p.Style & WS_POPUP) && !(p.Style & WS_CAPTION); }
+bool IsPopupStyle(const TCreateParams& p) { return (p.Style & WS_POPUP) && !HasCaption(p); }
 
 bool Usable(const TCustomForm* f, const TCustomForm* of) {
     return f && f != of && f->IsShownOnScreen() && f->HostWidget() && f->HostWidget()->isVisible() &&

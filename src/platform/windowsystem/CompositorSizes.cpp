@@ -84,7 +84,17 @@ QRect WithinWorkArea(const QWidget* w, const QRect& asked, const QMargins& frame
     if (!screen) return asked;
     const QRect work = screen->availableGeometry();
     const QMargins m = FitFrame(w, frame, fixedSize);
-    const QSize size = asked.size().boundedTo(Room(work, m));
+    const QSize room = Room(work, m);
+    QSize size = asked.size().boundedTo(room);
+    // On Wayland a shown window that does not fit in a direction keeps the
+    // size it stands at there: the compositor placed it by that size, at a
+    // place the program is not told (kwin centres the KNX editor, 1018 wide,
+    // at x 3 of a 1024-wide output; at the room's 1024 it would reach past
+    // the edge).
+    if (OnWayland() && w->isVisible() && OwnFrameKnown(w)) {
+        if (asked.width() > room.width()) size.setWidth(std::min(w->width(), room.width()));
+        if (asked.height() > room.height()) size.setHeight(std::min(w->height(), room.height()));
+    }
     // A place within the work area by the frame the program reckons (`frame`:
     // a form put at the top of the screen, kept inside it by its own caption)
     // is within it by the window system's frame too, which may be another
@@ -140,7 +150,10 @@ void CompositorSizeKeeper::Watch() {
 // showed last a window of a size of its own that was fitted smaller by a
 // larger guess than its frame comes back to its own size where it fits
 // (Set Communication, 312 x 576, fitted to 571 rows of a 600-row output by
-// the caption the form reckons, under kwin, which tells no frame).
+// the caption the form reckons, under kwin, which tells no frame). Where it
+// does not fit it grows no larger: the compositor has placed it by the size
+// it showed at (kwin centres the KNX editor, 1018 wide, at x 3 of a
+// 1024-wide output; at 1024 it would reach past the edge).
 void CompositorSizeKeeper::FitShownWindow() {
     FFitQueued = false;
     const bool showing = !FShown;
@@ -149,9 +162,10 @@ void CompositorSizeKeeper::FitShownWindow() {
     if (!screen || !FWatched || FAway || Large(FWatched->windowStates())) return;
     const QSize room = Room(screen->availableGeometry(), FWatched->frameMargins());
     QSize within = FWidget->size();
-    if (showing && FOwn.isValid()) within = within.expandedTo(FOwn.boundedTo(room));
+    if (showing && FOwn.isValid()) within = within.expandedTo(FOwn.boundedTo(room).boundedTo(Kept(false)));
     within = within.boundedTo(room);
     if (within != FWidget->size()) FWidget->resize(within);
+    FNormal = FWidget->size();
 }
 
 void CompositorSizeKeeper::TakeFixedSize() {
@@ -186,34 +200,31 @@ QSize CompositorSizeKeeper::Least() const {
 }
 
 // What a normal size is never left below: the window's own size in each
-// direction in which the window with its frame fits its screen's work area;
-// in one in which it does not, the room the work area has for it (the size
-// it was fitted to), unless the size is the person's own (`ByThePerson`),
-// which stands there. Nothing while the window is hidden: the size the
-// program gives it within the screen, its frame guessed, stands (the caption
-// the toolkit draws is known once it shows).
-QSize CompositorSizeKeeper::Kept(bool byThePerson) const {
+// direction in which the window with its frame fits its screen's work area.
+// In one in which it does not, the compositor placed the window by the size
+// it showed at, at a place the program is not told (kwin stands the KNX
+// editor, fitted 1018 wide, at x 3 of a 1024-wide output): a size named
+// there stands (a fit, a tile, the person's resize), but for the way back
+// from a maximise or full screen (`back`), which comes back to the size the
+// window had before it went away (mutter gives it back a tenth smaller each
+// way), else to the room the work area has for it. Nothing while the window
+// is hidden: the size the program gives it within the screen, its frame
+// guessed, stands (the caption the toolkit draws is known once it shows).
+QSize CompositorSizeKeeper::Kept(bool back) const {
     const QScreen* screen = FWidget->screen();
     if (!FWidget->isVisible()) return QSize(0, 0);
     if (!screen || !FOwn.isValid()) return FOwn;
     const QSize room = Room(screen->availableGeometry(), FrameOf(FWidget, QMargins()));
-    const QSize beyond = byThePerson ? QSize(0, 0) : room;
+    const QSize before = FNormal.isValid() ? FNormal.boundedTo(room) : room;
+    const QSize beyond = back ? before : QSize(0, 0);
     return QSize(FOwn.width() <= room.width() ? FOwn.width() : beyond.width(),
                  FOwn.height() <= room.height() ? FOwn.height() : beyond.height());
 }
 
-bool CompositorSizeKeeper::Smaller(const QSize& s, bool byThePerson) const {
-    const QSize kept = Kept(byThePerson);
+bool CompositorSizeKeeper::Smaller(const QSize& s, bool back) const {
+    const QSize kept = Kept(back);
     return s.width() < kept.width() || s.height() < kept.height();
 }
-
-// A compositor that sizes a window by the person's hand (a drag of the
-// frame, its resize keys) holds the keyboard from the program while it does
-// (mutter takes it for the whole operation): a normal size named while no
-// window of the program has the keyboard is the person's. Anything else (the
-// way back from a maximise or full screen, a tile, a size the compositor
-// chooses of its own) comes while the program keeps it.
-bool CompositorSizeKeeper::ByThePerson() { return QGuiApplication::focusWindow() == nullptr; }
 
 // Whether `s` is the whole of the screen's work area (less the window's
 // frame) named a dialog (a window kept over another): what a kiosk names a
@@ -262,7 +273,10 @@ bool CompositorSizeKeeper::eventFilter(QObject* o, QEvent* e) {
         return false;
     }
     // Hidden: its next showing is fitted by its frame again once shown.
-    if (e->type() == QEvent::Hide) FShown = false;
+    if (e->type() == QEvent::Hide) {
+        FShown = false;
+        FNormal = QSize();
+    }
     // The toolkit's message box fixes its size itself when it lays out.
     TakeFixedSize();
     if (e->type() != QEvent::Resize || !FWatched || FAnswering) return false;
@@ -289,16 +303,15 @@ bool CompositorSizeKeeper::eventFilter(QObject* o, QEvent* e) {
         FLarge = size;
         return false;
     }
-    // The first normal size after a maximise or full screen is never the
-    // person's, whoever holds the keyboard.
+    // The first normal size after a maximise or full screen.
     const bool back = FAway && Back();
     if (back) EndAway();
-    const bool byThePerson = !back && ByThePerson();
     // A normal size no smaller than what the window keeps (a tile, a drag of
     // the frame, a resize by keys, a kiosk's screen) is the compositor's to
     // give: the window keeps it, the form at its top left, until the
     // compositor names another.
-    if (!FAway && (Smaller(size, byThePerson) || WholeScreen(size))) AnswerAtOwnSize(size, byThePerson);
+    if (!FAway && (Smaller(size, back) || WholeScreen(size))) AnswerAtOwnSize(size, back);
+    if (!FAway && FShown) FNormal = FWidget->size();
     return false;
 }
 
@@ -327,7 +340,8 @@ void CompositorSizeKeeper::AskNormal() {
     if (!FWatched || !FAway) return;
     if (Back()) {
         EndAway();
-        if (Smaller(FWidget->size(), false) || WholeScreen(FWidget->size())) AnswerAtOwnSize(FWidget->size(), false);
+        if (Smaller(FWidget->size(), true) || WholeScreen(FWidget->size())) AnswerAtOwnSize(FWidget->size(), true);
+        FNormal = FWidget->size();
         return;
     }
     // Asked too often in this spell: the window keeps the compositor's size,
@@ -355,10 +369,10 @@ void CompositorSizeKeeper::EndAway() {
 // times in a spell only; every new size it names is answered (a resize by
 // keys names a smaller one at each key, and its end may come within a second
 // of the last).
-void CompositorSizeKeeper::AnswerAtOwnSize(const QSize& named, bool byThePerson) {
+void CompositorSizeKeeper::AnswerAtOwnSize(const QSize& named, bool back) {
     if (!FSmallerAnswers.Take(named)) return;
     FAnswering = true;
-    FWidget->resize(WholeScreen(named) ? WithinScreen() : named.expandedTo(Kept(byThePerson)));
+    FWidget->resize(WholeScreen(named) ? WithinScreen() : named.expandedTo(Kept(back)));
     FAnswering = false;
 }
 

@@ -31,7 +31,9 @@ class QWindow;
 // the other kind, else as `frame` (none on an X server without a window
 // manager). A direction in
 // which the window with its frame is larger than the work area takes the
-// work area's size less the frame; such a window is then also moved within
+// work area's size less the frame (on Wayland, once shown, the size it
+// stands at there if smaller: the compositor placed it by that size); such
+// a window is then also moved within
 // the work area, and so is one `resized` (a size the program changes) whose
 // place at its new size leaves the work area, except on Wayland, where the
 // compositor places top-level windows; so is, on X11, one asked for at a
@@ -52,8 +54,9 @@ bool OwnFrameKnown(const QWidget* w);
 // within its smallest size (it has no largest), and one whose size is fixed
 // asks to be normal again when maximised or made full screen and, while
 // normal, is never left smaller than itself in a direction in which it fits
-// its screen, nor than the screen's room for it in one in which it does not
-// (but for a size the person chose). Form windows get it from their first
+// its screen; in one in which it does not, it takes the size the compositor
+// names, but for the way back from a maximise or full screen, which comes
+// back to the size it had before. Form windows get it from their first
 // showing on; the toolkit's message boxes too. Nothing on other platforms.
 void FollowCompositorSizes(QWidget* window);
 
@@ -100,14 +103,15 @@ private:
 //   with its frame fits the work area (a tile lower or narrower than the
 //   form, a compositor that proposes one all the same), it answers at once
 //   at its own size there, the size named in the other direction, and keeps
-//   that; in a direction in which it does not fit, it answers likewise at
-//   the room the work area has for it (the size it was fitted to) where the
-//   size named is smaller: mutter gives a window it maximised back at a
-//   size a tenth smaller than the screen each way. Only a size the person
-//   chose there stands (a drag of the frame, the compositor's resize keys,
-//   told by the compositor holding the keyboard from the program meanwhile;
-//   never the way back from a maximise or full screen): the form's own bars
-//   reach the rest;
+//   that. In a direction in which it does not fit, the compositor placed
+//   the window by the size it showed at (kwin centres a form wider than the
+//   output by its fitted width), at a place the program is not told: a size
+//   named there stands (a fit, a tile, the person's resize), the form's own
+//   bars reaching the rest, and the window grows no larger there when it
+//   first shows; only on the way back from a maximise or full screen does
+//   it answer at the size it had before it went away (else the room the
+//   work area has for it) where the size named is smaller: mutter gives a
+//   window it maximised back a tenth smaller than the screen each way;
 // - a dialog (a window kept over another) normal at the whole of the
 //   screen (a kiosk's size for a dialog it leaves normal: it centres the
 //   window by the size it first showed at and places it no more) answers at
@@ -149,16 +153,15 @@ protected:
 private:
     static bool Large(Qt::WindowStates s) { return s & (Qt::WindowMaximized | Qt::WindowFullScreen); }
     QSize Least() const;
-    QSize Kept(bool byThePerson) const;
-    bool Smaller(const QSize& s, bool byThePerson) const;
-    static bool ByThePerson();
+    QSize Kept(bool back) const;
+    bool Smaller(const QSize& s, bool back) const;
     bool WholeScreen(const QSize& s) const;
     QSize WithinScreen() const;
     bool Back() const;
     void StateChanged(Qt::WindowState state);
     void AskNormal();
     void EndAway();
-    void AnswerAtOwnSize(const QSize& named, bool byThePerson);
+    void AnswerAtOwnSize(const QSize& named, bool back);
     void FitShownWindow();
     void TellGeometryAgain();
 
@@ -170,6 +173,8 @@ private:
     QSize FAsked;
     // The size the window had while maximised or full screen.
     QSize FLarge;
+    // The size the window last had while shown normal, not away.
+    QSize FNormal;
     bool FAway = false;
     bool FAskQueued = false;
     bool FAnswering = false;

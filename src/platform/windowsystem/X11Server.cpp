@@ -8,6 +8,11 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+// The size of a connection's output buffer (the batches of X11TypeBack fit
+// within it); its min and max macros are not ours.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
@@ -358,27 +363,28 @@ struct TErrorsIgnored {
     }
 };
 
-// The markers X11HoldKeys and X11Mark set, by number.
+// The markers X11MarkKeysToHandBack, X11Mark and X11TypeBack set, by number.
 // They are set on the root window, where the toolkit hears property changes
 // (its screens' work areas) whatever window is gone meanwhile.
-constexpr const char* kMarkerNames[] = {"", "_KAL_KEYS_HELD", "_KAL_WATCH_ENDS"};
+constexpr const char* kMarkerNames[] = {"", "_KAL_KEYS_HELD", "_KAL_WATCH_ENDS", "_KAL_KEYS_GONE_BACK"};
 constexpr long kMarkers = long(std::size(kMarkerNames));
 
 // A connection of the program's own for the keys a window shown aside hands
-// back: it holds the keyboard (its grab), tells the server's time (a property
-// change on a window of its own) and hears when the keyboard comes to a
-// watched window (the input extension's focus events, which carry the time).
-// Its events are read here, whenever it is used.
+// back: it tells the server's time (a property change on a window of its
+// own), hears when the keyboard comes to a watched window (the input
+// extension's focus events, which carry the time), sets the markers and
+// types the keys again. Its events are read here, whenever it is used.
+// Beside it, a bare xcb connection asks whether another client holds the
+// keyboard (its grab and ungrab go out together).
 struct TKeyHold {
     Display* Own = nullptr;
+    xcb_connection_t* Probe = nullptr;
     bool Tried = false;
     int XiOpcode = -1;  // -1: no input extension 2
     Window Clock = None;
     Atom ClockAtom = None;
     Atom Markers[kMarkers] = {};
     unsigned long LastTime = 0;
-    bool Held = false;
-    std::vector<TX11Key> HeldKeys;
     std::vector<std::pair<Window, unsigned long>> FocusTimes;
 
     bool Open() {
@@ -387,6 +393,11 @@ struct TKeyHold {
         Tried = true;
         Display* toolkit = ToolkitDisplay();
         if (!toolkit || !(Own = XOpenDisplay(DisplayString(toolkit)))) return false;
+        Probe = xcb_connect(DisplayString(toolkit), nullptr);
+        if (xcb_connection_has_error(Probe)) {
+            xcb_disconnect(Probe);
+            Probe = nullptr;
+        }
         int opcode = 0, event = 0, error = 0, major = 2, minor = 2;
         if (XQueryExtension(Own, "XInputExtension", &opcode, &event, &error) &&
             XIQueryVersion(Own, &major, &minor) == Success && major >= 2)
@@ -401,16 +412,13 @@ struct TKeyHold {
         XSync(Own, False);
         return true;
     }
-    // Reads what came: the keys the hold got, the clock's time, the times
-    // the keyboard came to the watched windows.
+    // Reads what came: the clock's time, the times the keyboard came to the
+    // watched windows.
     void Drain() {
         while (XPending(Own) > 0) {
             XEvent e;
             XNextEvent(Own, &e);
-            if (e.type == KeyPress || e.type == KeyRelease) {
-                if (Held)
-                    HeldKeys.push_back({e.xkey.keycode, e.type == KeyPress, e.xkey.state, e.xkey.time});
-            } else if (e.type == PropertyNotify) {
+            if (e.type == PropertyNotify) {
                 if (e.xproperty.window == Clock) LastTime = e.xproperty.time;
             } else if (e.type == GenericEvent && e.xcookie.extension == XiOpcode && XGetEventData(Own, &e.xcookie)) {
                 if (e.xcookie.evtype == XI_FocusIn) {
@@ -435,6 +443,23 @@ struct TKeyHold {
         const TErrorsIgnored ignored(Own);
         XISelectEvents(Own, window, &mask, 1);
     }
+    // Whether another client holds the keyboard now (a window manager's
+    // window switch). Asked by a grab of the probe's that is let go in the
+    // same flush: the server takes both at once, so the keyboard is never
+    // the probe's while the program does anything else.
+    bool KeyboardHeldElsewhere() {
+        if (!Probe) return false;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(Probe)).data->root;
+        const xcb_grab_keyboard_cookie_t grab = xcb_grab_keyboard(Probe, 0, root, XCB_CURRENT_TIME,
+                                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_ungrab_keyboard(Probe, XCB_CURRENT_TIME);
+        xcb_flush(Probe);
+        xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(Probe, grab, nullptr);
+        const bool elsewhere = reply && (reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED ||
+                                         reply->status == XCB_GRAB_STATUS_FROZEN);
+        std::free(reply);
+        return elsewhere;
+    }
 };
 
 TKeyHold& KeyHold() {
@@ -454,29 +479,76 @@ std::vector<KeyCode> ModifierKeys(const XModifierKeymap* map, unsigned mask) {
     return codes;
 }
 
-// The server's keyboard made to have the modifiers and group of `state` (a
-// key event's): those it lacks locked, those it has unlocked, unlatched, or
-// their keys let go of (the person holds Shift now that was not held as the
-// key was typed).
-void MakeState(Display* d, const XModifierKeymap* map, unsigned state) {
-    const unsigned mods = state & 0xFF, group = (state >> 13) & 3;
-    XkbStateRec now{};
-    if (XkbGetState(d, XkbUseCoreKbd, &now) != Success) return;
-    const unsigned have = now.mods;
-    if (const unsigned off = have & ~mods) {
-        if (off & now.locked_mods) XkbLockModifiers(d, XkbUseCoreKbd, off & now.locked_mods, 0);
-        if (off & now.latched_mods) XkbLatchModifiers(d, XkbUseCoreKbd, off & now.latched_mods, 0);
-        if (off & now.base_mods) {
-            char down[32] = {};
-            XQueryKeymap(d, down);
-            for (const KeyCode code : ModifierKeys(map, off & now.base_mods))
-                if (KeyDown(down, code)) XTestFakeKeyEvent(d, code, False, CurrentTime);
-        }
+// What the hand-back sends the server within one of its batches: a key of
+// the server's keyboard pressed or let go (XTest), or the locked modifiers,
+// the latched ones or the locked group set outright (XKB).
+struct TStep {
+    enum TKind { Key, LockMods, LatchMods, LockGroup } Kind;
+    unsigned Value = 0;
+    bool Press = false;
+};
+// The bytes a step takes in the output buffer, rounded up: an XTest input
+// request is 36, an XKB latch-and-lock request 16.
+int BytesOf(const TStep& s) { return s.Kind == TStep::Key ? 40 : 20; }
+
+// The steps that type `keys` again, each at the modifiers and group the
+// server reported with it, on a keyboard that has the keys `downAtStart`
+// down and the state `start`, and leave it as it was: keys left down that
+// were not are let go, modifier keys down before that were let go are
+// pressed again, the locks, latches and group are the start's. Worked out
+// before anything is sent, from what was read: nothing is asked of the
+// server between the steps. Before each key a key still down (the person
+// holds it, its release to come) is let go first, since the server drops a
+// press of a key down and a lock key's release may undo its lock; modifier
+// keys down that give a modifier the key was not typed with are let go;
+// the locked modifiers become the key's own (those its held modifier keys
+// give anyway as well, which changes nothing), nothing is latched, and the
+// locked group is the key's.
+std::vector<TStep> StepsToType(const std::vector<TX11Key>& keys, const char* downAtStart, const XkbStateRec& start,
+                               const XModifierKeymap* map) {
+    std::vector<TStep> steps;
+    bool down[256] = {};
+    for (unsigned code = 0; code < 256; ++code) down[code] = KeyDown(downAtStart, code);
+    unsigned modsOf[256] = {};
+    for (int bit = 0; map && bit < 8; ++bit)
+        for (const KeyCode code : ModifierKeys(map, 1u << bit)) modsOf[code] |= 1u << bit;
+    const auto key = [&](unsigned code, bool press) {
+        steps.push_back({TStep::Key, code, press});
+        down[code] = press;
+    };
+    for (const TX11Key& k : keys) {
+        if (k.Keycode < 8 || k.Keycode > 255) continue;
+        if (k.Press && down[k.Keycode]) key(k.Keycode, false);
+        const unsigned mods = k.State & 0xFF, group = (k.State >> 13) & 3;
+        for (unsigned code = 8; code < 256; ++code)
+            if (down[code] && (modsOf[code] & ~mods) && code != k.Keycode) key(code, false);
+        steps.push_back({TStep::LockMods, mods});
+        steps.push_back({TStep::LatchMods, 0});
+        steps.push_back({TStep::LockGroup, group});
+        key(k.Keycode, k.Press);
     }
-    if (const unsigned on = mods & ~have) XkbLockModifiers(d, XkbUseCoreKbd, on, on);
-    if (unsigned(now.group) != group)
-        XkbLockGroup(d, XkbUseCoreKbd, unsigned((int(group) - now.base_group - now.latched_group) & 0xFF));
+    for (unsigned code = 8; code < 256; ++code) {
+        if (down[code] && !KeyDown(downAtStart, code)) key(code, false);
+        else if (!down[code] && KeyDown(downAtStart, code) && modsOf[code]) key(code, true);
+    }
+    steps.push_back({TStep::LockMods, start.locked_mods});
+    steps.push_back({TStep::LatchMods, start.latched_mods});
+    steps.push_back({TStep::LockGroup, unsigned(start.locked_group)});
+    return steps;
 }
+
+void Send(Display* d, const TStep& s) {
+    switch (s.Kind) {
+    case TStep::Key: XTestFakeKeyEvent(d, s.Value, s.Press, CurrentTime); break;
+    case TStep::LockMods: XkbLockModifiers(d, XkbUseCoreKbd, 0xFF, s.Value); break;
+    case TStep::LatchMods: XkbLatchModifiers(d, XkbUseCoreKbd, 0xFF, s.Value); break;
+    case TStep::LockGroup: XkbLockGroup(d, XkbUseCoreKbd, s.Value); break;
+    }
+}
+
+// The room a batch may take in the connection's output buffer: the buffer
+// less a margin, so that Xlib never flushes a batch before its end.
+long BatchRoom(Display* d) { return long(d->bufmax - d->buffer) - 256; }
 }  // namespace
 
 TX11Event X11EventOf(const void* xcbEvent) {
@@ -572,54 +644,35 @@ bool X11Mark(long marker) {
     return true;
 }
 
-bool X11HoldKeys(long marker) {
+bool X11MarkKeysToHandBack(long marker) {
     TKeyHold& h = KeyHold();
-    if (!h.Open()) return false;
-    if (!h.Held) {
-        // The root window is always viewable; the keys come to this
-        // connection alone.
-        if (XGrabKeyboard(h.Own, DefaultRootWindow(h.Own), False, GrabModeAsync, GrabModeAsync, CurrentTime) !=
-            GrabSuccess)
-            return false;
-        h.Held = true;
-        h.HeldKeys.clear();
-    }
-    // The keys the toolkit got before the hold all come before the marker.
-    XChangeProperty(h.Own, DefaultRootWindow(h.Own), h.Markers[marker], XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&marker), 1);
-    XSync(h.Own, False);
-    h.Drain();
-    return true;
+    if (!h.Open() || h.KeyboardHeldElsewhere()) return false;
+    return X11Mark(marker);
 }
 
-bool X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys, const std::function<bool(unsigned long)>& ours) {
+TX11TypedBack X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys,
+                          const std::function<bool(unsigned long)>& ours, long marker) {
     TKeyHold& h = KeyHold();
-    if (!h.Open()) return false;
+    if (!h.Open()) return {};
     Display* d = h.Own;
-    int event = 0, error = 0, major = 0, minor = 0;
-    const bool xtest = XTestQueryExtension(d, &event, &error, &major, &minor);
     const Window root = DefaultRootWindow(d);
     const TErrorsIgnored ignored(d);
-    // No other client's request (the person's typing program, a window
-    // manager's) comes between the hand-back and the last key typed again.
-    XGrabServer(d);
+    // Everything is read first, with the server free: whether the window the
+    // keyboard goes back to is still there, where the keys go then, the
+    // keyboard as the person has it. The server is held only by the batches
+    // below, each sent whole in one flush, with no answer awaited within.
+    int event = 0, error = 0, major = 0, minor = 0;
+    const bool xtest = XTestQueryExtension(d, &event, &error, &major, &minor);
     XWindowAttributes attributes;
     const bool there = focus == None || focus == PointerRoot || XGetWindowAttributes(d, focus, &attributes);
-    if (there) XSetInputFocus(d, focus, focus == None ? RevertToNone : RevertToPointerRoot, CurrentTime);
-    // A key the server gave the hold up to the ungrab is held too (read
-    // after it, while still counted held), not lost.
-    if (h.Held) XUngrabKeyboard(d, CurrentTime);
-    XSync(d, False);
-    h.Drain();
-    h.Held = false;
-    std::vector<TX11Key> all = keys;
-    all.insert(all.end(), h.HeldKeys.begin(), h.HeldKeys.end());
-    h.HeldKeys.clear();
-    // Where the keys go now: the focus, or the top window under the pointer
-    // while they follow it.
-    Window to = None;
-    int revert = 0;
-    XGetInputFocus(d, &to, &revert);
+    // Where the keys go once it went back: the focus, or the top window under
+    // the pointer while they follow it; the focus as it is where it cannot go
+    // back (the window it was on is gone).
+    Window to = focus;
+    if (!there) {
+        int revert = 0;
+        XGetInputFocus(d, &to, &revert);
+    }
     if (to == PointerRoot || (to == root && ManagersWindow(d) == None)) {
         Window r = None, child = None;
         int rx = 0, ry = 0, wx = 0, wy = 0;
@@ -627,47 +680,50 @@ bool X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys, const st
         to = XQueryPointer(d, root, &r, &child, &rx, &ry, &wx, &wy, &mask) ? child : None;
     }
     const bool toOurs = to != None && ours && ours(to);
-    if (xtest && !all.empty()) {
-        // The keyboard as the person has it now, the keys they hold.
-        XkbStateRec end{};
-        const bool known = XkbGetState(d, XkbUseCoreKbd, &end) == Success;
-        char downAtEnd[32] = {};
-        XQueryKeymap(d, downAtEnd);
-        XModifierKeymap* map = XGetModifierMapping(d);
-        for (const TX11Key& k : all) {
-            if (k.Keycode < 8 || k.Keycode > 255) continue;
-            // A key still down (the person holds it, its release to come)
-            // is let go first: the server drops the press of a key down,
-            // and a lock key's release may undo its lock (Caps Lock pressed
-            // again), before the state it was pressed at is made.
-            if (k.Press) {
-                char down[32] = {};
-                XQueryKeymap(d, down);
-                if (KeyDown(down, k.Keycode)) XTestFakeKeyEvent(d, k.Keycode, False, CurrentTime);
-            }
-            MakeState(d, map, k.State);
-            XTestFakeKeyEvent(d, k.Keycode, k.Press, CurrentTime);
+    std::vector<TStep> steps;
+    if (xtest && !keys.empty()) {
+        XkbStateRec start{};
+        char downAtStart[32] = {};
+        // The XKB and XTest requests of the batches are set up here too (a
+        // first use asks the server about the extension).
+        if (XkbGetState(d, XkbUseCoreKbd, &start) == Success) {
+            XQueryKeymap(d, downAtStart);
+            XModifierKeymap* map = XGetModifierMapping(d);
+            steps = StepsToType(keys, downAtStart, start, map);
+            if (map) XFreeModifiermap(map);
         }
-        // Left as the person's keyboard has it: a key held now that they do
-        // not hold is let go, a modifier key they hold is held again, the
-        // locks and the group are theirs.
-        char down[32] = {};
-        XQueryKeymap(d, down);
-        const std::vector<KeyCode> modifierKeys = ModifierKeys(map, 0xFF);
-        for (unsigned code = 8; code < 256; ++code) {
-            if (KeyDown(down, code) && !KeyDown(downAtEnd, code)) XTestFakeKeyEvent(d, code, False, CurrentTime);
-            else if (!KeyDown(down, code) && KeyDown(downAtEnd, code) &&
-                     std::find(modifierKeys.begin(), modifierKeys.end(), KeyCode(code)) != modifierKeys.end())
-                XTestFakeKeyEvent(d, code, True, CurrentTime);
-        }
-        if (known) {
-            XkbLockModifiers(d, XkbUseCoreKbd, 0xFF, end.locked_mods);
-            XkbLatchModifiers(d, XkbUseCoreKbd, 0xFF, end.latched_mods);
-            XkbLockGroup(d, XkbUseCoreKbd, unsigned(end.locked_group));
-        }
-        if (map) XFreeModifiermap(map);
     }
-    XUngrabServer(d);
-    XSync(d, False);
-    return toOurs;
+    // The batches: the first puts the keyboard back, each holds the server
+    // from its first request to its last (no other client's request, the
+    // person's typing program's included, comes between) and goes out in one
+    // flush that the server reads whole, so that a program stopped at any
+    // instant holds nothing. Keys beyond one batch's room go on in the next.
+    XFlush(d);
+    const long room = BatchRoom(d);
+    std::size_t next = 0;
+    bool first = true;
+    while (first || next < steps.size()) {
+        XGrabServer(d);
+        long used = 16;
+        if (first && there) {
+            XSetInputFocus(d, focus, focus == None ? RevertToNone : RevertToPointerRoot, CurrentTime);
+            used += 12;
+        }
+        if (first && marker > 0 && marker < kMarkers) {
+            // Every key the toolkit gets before it came to the window
+            // before the keyboard went back.
+            XChangeProperty(d, root, h.Markers[marker], XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&marker), 1);
+            used += 28;
+        }
+        first = false;
+        for (const std::size_t from = next;
+             next < steps.size() && (next == from || used + BytesOf(steps[next]) <= room);) {
+            used += BytesOf(steps[next]);
+            Send(d, steps[next++]);
+        }
+        XUngrabServer(d);
+        XFlush(d);
+    }
+    return {toOurs, marker > 0 && marker < kMarkers};
 }

@@ -125,9 +125,9 @@ struct TX11Key {
 // What an event of the toolkit's connection (an xcb event, as a native event
 // filter gets it) is to the keys a window shown aside hands back: a key
 // through `Window` (the event's window), the keyboard come to `Window` (a
-// focus-in that no grab made), or a marker X11HoldKeys or X11Mark set (on
-// the root window; the markers come in the order they were set); anything
-// else is Other.
+// focus-in that no grab made), or a marker X11MarkKeysToHandBack, X11Mark
+// or X11TypeBack set (on the root window; the markers come in the order
+// they were set); anything else is Other.
 enum class TX11EventKind { Other, Key, KeyboardCame, Marker };
 struct TX11Event {
     TX11EventKind Kind = TX11EventKind::Other;
@@ -151,25 +151,37 @@ void X11FocusTimesUnheard(unsigned long window);
 // The server's time the keyboard last came to `window`, as heard; 0 when it
 // was not heard (the server has no input extension to tell it).
 unsigned long X11FocusTimeOf(unsigned long window);
-// Holds the keys: from now on every key the person types comes to the
-// program alone (a grab of the keyboard on a connection of its own), to no
-// window; and the toolkit's connection gets the marker `marker` (1 or 2)
-// after every key the server gave it before. False, with nothing held or
-// marked, where the keyboard cannot be held now (another client holds it: a
-// window manager's window switch) or off X11.
-bool X11HoldKeys(long marker);
+// The keys a window shown aside got are to go back: the toolkit's connection
+// gets the marker `marker` (1 or 2) after every key the server gave it
+// before. Nothing is held meanwhile: later keys come to the window as
+// before. False, with nothing marked, where another client holds the
+// keyboard now (a window manager's window switch: keys typed again would go
+// to it) or off X11.
+bool X11MarkKeysToHandBack(long marker);
 // The marker alone, after every event the server gave the toolkit so far;
 // false when none was set (off X11).
 bool X11Mark(long marker);
 // Puts the keyboard on `focus` (a value X11FocusNow answered) and types
 // there, through the server's keyboard (XTest), `keys` (those the program
-// got, in the order the server gave them), then the keys held since
-// X11HoldKeys: each key's press or release as it came, modifier keys
-// included, with the modifiers and keyboard group made as the server
-// reported them with it, so that the program there reads the same text (its
-// input method makes again what a compose or dead key made). No other
-// client's request comes between (the server is held meanwhile), and the
-// modifiers, locks and group are left as the person's keyboard has them.
-// The hold ends. True when the keys went to a window `ours` names (the
-// keyboard could not go back there: the program's own).
-bool X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys, const std::function<bool(unsigned long)>& ours);
+// got, in the order the server gave them): each key's press or release as
+// it came, modifier keys included, with the modifiers and keyboard group
+// made as the server reported them with it, so that the program there reads
+// the same text (its input method makes again what a compose or dead key
+// made). What it needs is read first; then the keyboard goes back and the
+// keys are typed in batches that each hold the server from their first
+// request to their last and go out whole in one flush (no other client's
+// request comes within a batch, and a program stopped at any instant holds
+// neither the server nor the keyboard); the first batch puts the keyboard
+// back, and each holds some eighty keys typed (a press and a release each).
+// The modifiers, locks and group are left as the person's keyboard had
+// them. With `marker` (3), the toolkit's connection gets that marker after
+// every event the server gave it before the keyboard went back: keys that
+// come to the window before it were typed before it went. Answers whether
+// the keys went to a window `ours` names (the keyboard could not go back
+// there: the program's own), and whether the marker was set.
+struct TX11TypedBack {
+    bool ToOurs = false;
+    bool Marked = false;
+};
+TX11TypedBack X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys,
+                          const std::function<bool(unsigned long)>& ours, long marker = 0);

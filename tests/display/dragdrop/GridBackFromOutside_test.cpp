@@ -168,6 +168,111 @@ TEST_F(BackFromOutsideTest, AGridsDragBackEndsAsOneThatNeverLeftWhereverItEnds)
     }
 }
 
+// A move of two rows of three cells whose drop places only part of them,
+// by a drag within the window, by one out over the other program and back
+// and by one to a grid of another form: the source keeps every cell whose
+// value did not land and clears the rest; read-only target cells keep their
+// texts on the text path and on the cell stream's; the cell stream dropped
+// past the last row grows the grid as the text does. The stop tells a move.
+TEST_F(BackFromOutsideTest, AGridsPartialMoveKeepsTheSourceCellsThatDidNotLand)
+{
+    enum class TKind { ReadOnlyCell, RefusedColumn, CellsPastTheEnd, CellsOnReadOnly };
+    const struct {
+        const char* Name;
+        TKind Kind;
+        int DropRow;
+        QStringList Source;  // rows 1 and 2 of the source, columns 1 .. 3
+        QStringList Landed;  // the two rows from DropRow on of the target
+    } kinds[] = {
+        {"a read-only target cell", TKind::ReadOnlyCell, 2, {"|b1|", "||"}, {"a1|ro|c1", "a2|b2|c2"}},
+        {"the paste handler refusing a column", TKind::RefusedColumn, 2, {"||c1", "||c2"}, {"a1|b1|", "a2|b2|"}},
+        {"the cell stream past the last row", TKind::CellsPastTheEnd, 3, {"||", "||"}, {"a1|b1|c1", "a2|b2|c2"}},
+        {"the cell stream onto read-only cells", TKind::CellsOnReadOnly, 2, {"a1|b1|c1", "||"},
+         {"ro|ro|ro", "a2|b2|c2"}},
+    };
+    auto rowsOf = [](TExStringGrid* on, int r1) {
+        QStringList rows;
+        for (int r = r1; r <= r1 + 1; ++r)
+            rows << (r < on->RowCount() ? QStringList{on->Cells(1, r), on->Cells(2, r), on->Cells(3, r)}.join('|')
+                                        : QStringLiteral("(no row)"));
+        return rows.join(QStringLiteral(" / ")).toStdString();
+    };
+    enum class TRoute { Window, OutAndBack, OtherForm };
+    const struct {
+        const char* Name;
+        TRoute Route;
+    } routes[] = {{"within the window", TRoute::Window},
+                  {"out and back", TRoute::OutAndBack},
+                  {"to a grid of another form", TRoute::OtherForm}};
+    for (const auto& route : routes) {
+        const bool outAndBack = route.Route == TRoute::OutAndBack;
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(std::string(k.Name) + ", " + route.Name);
+            ShowWithKeys();
+            TExStringGrid* g = DropGrid(Form, 0);
+            g->DragDropSettings()->OleDropSource = true;
+            const bool cells = k.Kind == TKind::CellsPastTheEnd || k.Kind == TKind::CellsOnReadOnly;
+            g->Navigation()->AllowFmtClipboard = cells;
+            const QStringList block[] = {{"a1", "b1", "c1"}, {"a2", "b2", "c2"}};
+            for (int r = 1; r <= 2; ++r)
+                for (int c = 1; c <= 3; ++c)
+                    g->SetCells(c, r, block[r - 1].value(c - 1));
+            g->SetSelection(TGridRect{1, 1, 3, 2});
+            TForm* other = nullptr;
+            TExStringGrid* h = nullptr;
+            if (route.Route == TRoute::OtherForm) {
+                other = NewObject<TForm>(nullptr);
+                other->SetBorderStyle(bsNone);
+                other->SetBounds(650, 500, 600, 190);
+                h = DropGrid(other, 0);
+                other->Show();
+                ASSERT_TRUE(PumpUntil([other] { return ScreenReadBack::Shown(other) != nullptr; }, 5000));
+                Form->SetFocus();
+            } else {
+                h = DropGrid(Form, 200);
+            }
+            h->SetOptions(h->Options() | goEditing);
+            h->DragDropSettings()->SetOleDropTarget(true);
+            if (k.Kind == TKind::ReadOnlyCell) {
+                h->SetCells(2, 2, QStringLiteral("ro"));
+                h->SetReadOnly(2, 2, true);
+            } else if (k.Kind == TKind::CellsOnReadOnly) {
+                for (int c = 1; c <= 3; ++c) {
+                    h->SetCells(c, 2, QStringLiteral("ro"));
+                    h->SetReadOnly(c, 2, true);
+                }
+            } else if (k.Kind == TKind::RefusedColumn) {
+                h->OnClipboardBeforePasteCell = [](TObject*, int col, int, QString&, bool& allow) {
+                    allow = col != 3;
+                };
+            }
+            QList<int> stops;
+            g->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
+            Application()->ProcessMessages();
+            QList<QPoint> via;
+            if (outAndBack) {
+                StartReceiver(QStringLiteral("accept"));
+                via << DropPoint;
+            }
+            DragWithMouse(CellOnScreen(g, 2, 1), CellOnScreen(h, 1, k.DropRow), false, via);
+            PumpUntil([] { return !DragRunning(); }, 5000);
+            Pump(300);
+            if (outAndBack) {
+                EXPECT_TRUE(Received(500).isEmpty()) << "the other program got the drop";
+            }
+            EXPECT_FALSE(DragRunning());
+            EXPECT_EQ(rowsOf(h, k.DropRow), k.Landed.join(QStringLiteral(" / ")).toStdString()) << "the target";
+            EXPECT_EQ(rowsOf(g, 1), k.Source.join(QStringLiteral(" / ")).toStdString()) << "the source";
+            EXPECT_EQ(h->RowCount(), k.Kind == TKind::CellsPastTheEnd ? 5 : 4);
+            EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
+            StopReceiver();
+            delete other;
+            delete Form;
+            Form = nullptr;
+        }
+    }
+}
+
 // A drop that came back and asked (past cancelling while it asks) leaves
 // nothing behind: the next drag out and back, its button still held over
 // the target grid when a box comes by itself (a timer), ends cancelled

@@ -884,6 +884,66 @@ protected:
     void SetUp() override { SetUpUnder(QStringLiteral("kwin"), "scripts/run-on-kwin"); }
 };
 
+// On an output narrower than the KNX editor (KAL_KWIN_MODE=1024x600).
+class UnderKwinOnAShortScreen : public UnderKwin {
+protected:
+    void SetUp() override
+    {
+        UnderKwin::SetUp();
+        if (IsSkipped())
+            return;
+        if (OutputSize().width() > 1100)
+            GTEST_SKIP() << "needs an output narrower than the KNX editor (KAL_KWIN_MODE=1024x600)";
+    }
+};
+
+// The KNX editor, wider than the output (1024 x 600; kwin draws no frame
+// here): kwin fits it into the output as it places it, and the window the
+// program commits stands within the output where kwin put it, as it opens
+// and each time it is maximised by kwin's key (the program asks to be normal
+// again at once) and given back: the top of the window's whole part of the
+// form shows on the screen, and the committed width ends within the output.
+TEST_F(UnderKwinOnAShortScreen, TheKnxEditorStandsWithinTheOutput)
+{
+    RunKnxEditor([&](TFKNXAccess* knx) {
+        QWidget* w = knx->HostWidget();
+        ASSERT_TRUE(w && w->windowHandle());
+        const QSize out = OutputSize();
+        ASSERT_GT(knx->OwnAreaSize().cx, out.width()) << "the form fits the output: nothing to show";
+        ASSERT_TRUE(PumpUntil([&] { return LeftOnScreen(knx, 400).has_value(); }, 8000)) << "the editor does not show";
+        const auto ids = ToplevelIds(w->windowTitle());
+        ASSERT_TRUE(ids) << "the trace names no window titled " << w->windowTitle().toStdString();
+        for (int round = 0; round <= 2; ++round) {
+            SCOPED_TRACE(round == 0 ? std::string("as it opened")
+                                    : "after maximised and given back " + std::to_string(round) + " times");
+            const qint64 mark = round == 0 ? 0 : TraceEnd();
+            if (round > 0) {
+                ASSERT_TRUE(PressKeys({QStringLiteral("super+Prior")}, w));
+                Pump(300);
+            }
+            ComeToRest(w, mark, *ids);
+            PointerAway();
+            Pump(300);
+            const TSizes s = SizesSince(mark, *ids);
+            std::cout << "[ sizes    ] round " << round << ": " << s.Text.toStdString() << std::endl;
+            EXPECT_FALSE(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) << s.Text.toStdString();
+            const QImage screen = ScreenPicture();
+            ScreenReadBack::Keep(screen, QStringLiteral("wayland-kwin-short"),
+                                 QStringLiteral("knx-editor-%1").arg(round));
+            const auto left = FindIn(screen, Painted(knx, QRect(0, 0, 400, 40)));
+            ASSERT_TRUE(left) << "the form's left part does not show";
+            const QSize committed = SizesSince(0, *ids).LastAnswer;
+            EXPECT_LE(left->x() + committed.width(), out.width())
+                << "the window committed " << SizeText(committed).toStdString() << " at " << Place(*left).toStdString()
+                << " on an output of " << SizeText(out).toStdString() << ": " << s.Text.toStdString();
+            EXPECT_EQ(Place(FindIn(screen, Painted(knx, QRect(0, 0, w->width(), 40)))).toStdString(),
+                      Place(*left).toStdString())
+                << "the top of the window's part of the form, " << SizeText(w->size()).toStdString() << " at "
+                << Place(*left).toStdString() << ", does not show whole: " << s.Text.toStdString();
+        }
+    });
+}
+
 // The pause after each key of kwin's resize: a person's pace, and a quicker
 // person's (every size kwin names then comes within a second of the one
 // before).

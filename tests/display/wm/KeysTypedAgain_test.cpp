@@ -7,7 +7,11 @@
 // text is byte for byte what was typed, in the US layout (Shift, Caps Lock),
 // the German one (AltGr, dead keys), with a compose key and in a second
 // keyboard group; also with the program busy, as a loaded machine keeps it,
-// longer than it watches a box after it showed.
+// longer than it watches a box after it showed. And with the program stopped
+// (SIGSTOP) at each point of a box's hand-back on a busy machine: every
+// other client is answered meanwhile, the keyboard is nobody's to hold, and
+// the keys typed meanwhile still reach the terminal in the order typed.
+#include "display/BusyMachine.h"
 #include "display/LoopKit.h"
 #include "display/wm/Managers.h"
 #include "display/wm/XWindows.h"
@@ -19,13 +23,25 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 using namespace Managers;
 using DisplayKit::PumpFor;
@@ -268,3 +284,266 @@ TEST_P(KeysTypedAgain, AProgramBusyAsTheBoxShowsTypesThemBackAllTheSame)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, KeysTypedAgain, ::testing::ValuesIn(kLayouts),
                          [](const ::testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
+
+namespace {
+
+// A connection of the test's own to the X server, a client beside the
+// program, the terminal and the manager.
+class TOtherClient {
+public:
+    TOtherClient() : C(xcb_connect(nullptr, nullptr)) {}
+    ~TOtherClient() { xcb_disconnect(C); }
+    bool Connected() const { return !xcb_connection_has_error(C); }
+    // Whether the server answers a request of this client (where the keyboard
+    // focus is) within `ms`; `took` is how long the answer took.
+    bool AnswersWithin(qint64 ms, qint64& took)
+    {
+        const xcb_get_input_focus_cookie_t asked = xcb_get_input_focus(C);
+        return Answered(asked.sequence, ms, took, nullptr);
+    }
+    // Whether the keyboard is free: a grab of this client's own, let go in
+    // the same breath, is granted (not "already grabbed" or "frozen" by
+    // another client). False too when the server does not answer in `ms`.
+    bool KeyboardFree(qint64 ms, int& status)
+    {
+        const xcb_grab_keyboard_cookie_t grab =
+            xcb_grab_keyboard(C, 0, xcb_setup_roots_iterator(xcb_get_setup(C)).data->root, XCB_CURRENT_TIME,
+                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_ungrab_keyboard(C, XCB_CURRENT_TIME);
+        qint64 took = 0;
+        status = -1;
+        return Answered(grab.sequence, ms, took, &status) && status == XCB_GRAB_STATUS_SUCCESS;
+    }
+
+private:
+    bool Answered(unsigned sequence, qint64 ms, qint64& took, int* grabStatus)
+    {
+        QElapsedTimer t;
+        t.start();
+        xcb_flush(C);
+        for (;;) {
+            void* reply = nullptr;
+            xcb_generic_error_t* error = nullptr;
+            if (xcb_poll_for_reply(C, sequence, &reply, &error)) {
+                if (grabStatus && reply)
+                    *grabStatus = static_cast<xcb_grab_keyboard_reply_t*>(reply)->status;
+                std::free(reply);
+                std::free(error);
+                took = t.elapsed();
+                return true;
+            }
+            const qint64 left = ms - t.elapsed();
+            if (left <= 0 || xcb_connection_has_error(C))
+                return false;
+            pollfd p{xcb_get_file_descriptor(C), POLLIN, 0};
+            ::poll(&p, 1, int(left));
+        }
+    }
+    xcb_connection_t* C;
+};
+
+// Whether the process `pid` stands stopped (a signal's stop).
+bool StandsStopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.mid(close + 2, 1) == "T";
+}
+
+// The program of these cases: this test program once more, run with the
+// stopper loaded (KAL_X_STOPPER), which stops it right after a chosen flush
+// of its requests to the X server. For each line "box <n>" on its standard
+// input it shows a box by itself, closing it itself 200 ms later, stops
+// right after the n-th flush from the box's showing on (0: never) and,
+// once the box's hand-back had time to end, writes "done <flushes>" (how
+// many flushes it made since the box showed).
+class TStoppedProgram {
+public:
+    bool Start(QString& why)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KAL_X_STOPPER));
+        Run.Process.setProcessEnvironment(env);
+        Run.Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        Run.Process.start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--gtest_also_run_disabled_tests"),
+                           QStringLiteral("--gtest_filter=DISABLED_AStoppedProgramsBoxes.ShowOneForEachLine")});
+        if (!Run.Process.waitForStarted(int(KalTest::UnderLoad(10000)))) {
+            why = QStringLiteral("the program did not start");
+            return false;
+        }
+        return true;
+    }
+    qint64 Pid() const { return Run.Process.processId(); }
+    void Ask(long stopAt) { Run.Process.write(QByteArray("box ") + QByteArray::number(qlonglong(stopAt)) + '\n'); }
+    // The flushes of a box's round once it ended; -1 while it has not.
+    long Done()
+    {
+        Out += Run.Process.readAllStandardOutput();
+        const qsizetype at = Out.indexOf("done ");
+        const qsizetype end = at >= 0 ? Out.indexOf('\n', at) : -1;
+        if (end < 0)
+            return -1;
+        const long flushes = Out.mid(at + 5, end - at - 5).trimmed().toLong();
+        Out.remove(0, end + 1);
+        return flushes;
+    }
+    ~TStoppedProgram()
+    {
+        if (Pid() > 0)
+            ::kill(pid_t(Pid()), SIGCONT);
+        Run.Process.write("end\n");
+        Run.Process.closeWriteChannel();
+        if (!Run.Process.waitForFinished(int(KalTest::UnderLoad(5000))))
+            Run.Process.kill();
+    }
+    TStartedProcess Run;
+    QByteArray Out;
+};
+
+class KeysTypedAgainByAStoppedProgram : public TKeysTypedAgain {};
+
+}  // namespace
+
+// The program (the child the case below runs).
+TEST(DISABLED_AStoppedProgramsBoxes, ShowOneForEachLine)
+{
+    KalTest::EnsureToolkitApp();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs a real X server";
+    SetFormHostsEnabled(true);
+    using TArm = void (*)(long);
+    using TCount = long (*)();
+    const auto arm = reinterpret_cast<TArm>(dlsym(RTLD_DEFAULT, "KalStopAfterFlushes"));
+    const auto flushes = reinterpret_cast<TCount>(dlsym(RTLD_DEFAULT, "KalFlushesSoFar"));
+    ASSERT_TRUE(arm && flushes) << "the stopper is not loaded";
+    ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
+    QByteArray in;
+    for (;;) {
+        char buf[256];
+        const ssize_t n = ::read(0, buf, sizeof buf);
+        if (n == 0)
+            return;
+        if (n > 0)
+            in.append(buf, int(n));
+        const qsizetype nl = in.indexOf('\n');
+        if (nl < 0) {
+            PumpFor(10);
+            continue;
+        }
+        const QByteArray line = in.left(nl).trimmed();
+        in.remove(0, nl + 1);
+        if (!line.startsWith("box "))
+            return;
+        arm(line.mid(4).toLong());
+        QTimer::singleShot(200, [] {
+            if (QMessageBox* box = ShownMessageBox())
+                box->reject();
+        });
+        MessageDlg(QStringLiteral("The scan ended."), mtInformation, MsgDlgButtons({mbOK}));
+        PumpFor(500);
+        std::printf("done %ld\n", flushes());
+        std::fflush(stdout);
+    }
+}
+
+// The program is stopped right after each flush of its requests in turn,
+// from a box's showing (the manager gives the box the keyboard as it maps
+// it) to the end of the box's hand-back, on a busy machine. Meanwhile
+// another client's requests are answered within 100 ms (stretched by the
+// machine's load: a server held by the stopped program answers nothing
+// until it goes on, however long that is), the keyboard is free (no grab of
+// the program's stands), and a key typed then reaches the terminal, after
+// every key typed before it, once the program goes on.
+TEST_F(KeysTypedAgainByAStoppedProgram, OtherClientsAreAnsweredAndKeysGoWhereTypedAtEveryStop)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")}), 0);
+    TTerminal terminal;
+    ASSERT_TRUE(terminal.Start()) << "the terminal did not show";
+    ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(terminal.Id); })) << "the terminal has no keyboard";
+    TOtherClient other;
+    ASSERT_TRUE(other.Connected());
+    TStoppedProgram program;
+    QString why;
+    ASSERT_TRUE(program.Start(why)) << why.toStdString();
+    const DisplayKit::TBusyMachine busy(1200);
+    QByteArray typed;
+    int stops = 0, failedRounds = 0;
+    long lastFlushes = 0;
+    qint64 slowest = 0;
+    for (long at = 1; at < 400 && failedRounds < 12; ++at) {
+        if (!PumpUntil([&] { return XWindows::HoldsFocus(terminal.Id); }, 5000)) {
+            StandIn->Process.Process.waitForReadyRead(int(KalTest::UnderLoad(200)));
+            StandIn->Focused(0);
+            ADD_FAILURE() << "before the stop at flush " << at << " the terminal (" << terminal.Id
+                          << ") has no keyboard: the focus is in " << XWindows::FocusHolder()
+                          << "; the manager's last foci: " << StandIn->Out.right(120).toStdString();
+            break;
+        }
+        program.Ask(at);
+        long flushes = -1;
+        bool stopped = false;
+        if (!PumpUntil([&] {
+                stopped = StandsStopped(program.Pid());
+                return stopped || (flushes = program.Done()) >= 0;
+            }, 20000)) {
+            ADD_FAILURE() << KalTest::BoundReached(QStringLiteral("the box's round stopped at flush %1").arg(at),
+                                                   KalTest::UnderLoad(20000)).toStdString();
+            break;
+        }
+        if (!stopped) {
+            // The round made fewer flushes: every point was stopped at.
+            lastFlushes = flushes;
+            break;
+        }
+        ++stops;
+        bool failed = false;
+        const qint64 bound = KalTest::UnderLoad(100);
+        bool serverAnswers = true;
+        for (int i = 0; i < 3 && serverAnswers; ++i) {
+            qint64 took = 0;
+            serverAnswers = other.AnswersWithin(bound, took);
+            slowest = std::max(slowest, took);
+            if (!serverAnswers) {
+                ADD_FAILURE() << "the program stopped after its flush " << at
+                              << " holds the X server: another client's request was not answered within " << bound
+                              << " ms";
+                failed = true;
+            }
+        }
+        int status = -1;
+        if (serverAnswers && !other.KeyboardFree(bound, status)) {
+            ADD_FAILURE() << "the program stopped after its flush " << at
+                          << " holds the keyboard: another client's grab got status " << status;
+            failed = true;
+        }
+        // A key the person types while the program stands stopped.
+        const QString key = QString(QChar(u'a' + char16_t(at % 26)));
+        typed += key.toLatin1();
+        QProcess person;
+        person.start(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+        if (serverAnswers)
+            person.waitForFinished(int(KalTest::UnderLoad(5000)));
+        ::kill(pid_t(program.Pid()), SIGCONT);
+        person.waitForFinished(int(KalTest::UnderLoad(5000)));
+        if (!PumpUntil([&] { return (flushes = program.Done()) >= 0; }, 20000)) {
+            ADD_FAILURE() << KalTest::BoundReached(QStringLiteral("the box's round stopped at flush %1").arg(at),
+                                                   KalTest::UnderLoad(20000)).toStdString();
+            break;
+        }
+        lastFlushes = flushes;
+        if (!PumpUntil([&] { return terminal.Read().size() >= typed.size(); }, 5000) || terminal.Read() != typed) {
+            ADD_FAILURE() << "after the stop at flush " << at << " the terminal has \"" << terminal.Read().toStdString()
+                          << "\", typed was \"" << typed.toStdString() << "\"";
+            failed = true;
+            terminal.Text = typed;
+        }
+        failedRounds += failed ? 1 : 0;
+    }
+    EXPECT_GT(stops, 3) << "the program was stopped at too few points of a box's hand-back";
+    EXPECT_TRUE(busy.Spinning() > 0) << "the machine was not kept busy";
+    std::printf("stopped at %d points of %ld flushes; the slowest answer to another client took %lld ms\n", stops,
+                lastFlushes, static_cast<long long>(slowest));
+}

@@ -370,6 +370,7 @@ TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
         bool Allow;    // OnOleDrop's answer
         bool Takes;    // the target takes a paste (editing)
         TCells Cells = kAllCells;
+        bool Stream = false; // the cell stream goes (AllowFmtClipboard)
     } cases[] = {
         {"to another grid", false, false, false, true},
         {"to another grid as rich text", false, true, false, true},
@@ -378,6 +379,11 @@ TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
         {"to another grid whose target cells are read-only", false, false, true, true, kReadOnlyCells},
         {"to another grid whose paste handler refuses every cell", false, false, true, true, kPasteRefused},
         {"to another grid, allowed", false, false, true, true},
+        {"to another grid as the cell stream", false, false, false, true, kAllCells, true},
+        {"within the grid as the cell stream", true, false, false, true, kAllCells, true},
+        {"to another grid as the cell stream, read-only", false, false, true, true, kReadOnlyCells, true},
+        {"to another grid as the cell stream, every cell refused", false, false, true, true, kPasteRefused, true},
+        {"to another grid as the cell stream, allowed", false, false, true, true, kAllCells, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -386,6 +392,7 @@ TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
         a->DragDropSettings()->OleDropSource = true;
         a->DragDropSettings()->SetOleDropTarget(true);
         a->DragDropSettings()->SetOleDropRTF(c.Rtf);
+        a->Navigation()->AllowFmtClipboard = c.Stream;
         Fill(a, 1, 1, {"m1\tm2"});
         auto* b = DropGrid(4, 3);
         b->SetBounds(0, 410, 600, 90);
@@ -420,6 +427,187 @@ TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
             EXPECT_EQ(QStringList({target->Cells(1, dropRow), target->Cells(2, dropRow)}), QStringList({"", ""}));
             EXPECT_EQ(stops, QList<int>{DROPEFFECT_NONE});
         }
+        delete Form;
+        Form = nullptr;
+    }
+}
+
+// The texts of the cells (c1 .. c2, r1 .. r2), a row as its values joined
+// by "|".
+QStringList Block(TExStringGrid* g, int c1, int r1, int c2, int r2)
+{
+    QStringList rows;
+    for (int r = r1; r <= r2; ++r) {
+        QStringList v;
+        for (int c = c1; c <= c2; ++c)
+            v << g->Cells(c, r);
+        rows << v.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// A move of a block of two rows of three cells whose drop places only part
+// of it: the source clears the cells whose values landed and keeps the
+// rest, on every path the drag takes (text, rich text, the cell stream),
+// into another grid and within its own grid, where target and source may
+// overlap. Past the target's last row every path grows the grid as the text
+// path does; no path writes over a read-only cell. The stop tells a move.
+TEST_F(GridDragDropTest, AMoveTakesFromItsSourceOnlyWhatLanded)
+{
+    enum TPath { kText, kRichText, kCells };
+    enum TTarget { kPlain, kReadOnlyCell, kRefusedColumn };
+    const struct {
+        const char* Name;
+        TPath Path;
+        TTarget Target;
+        bool SameGrid;
+        int DropCol, DropRow;
+        QStringList Source; // rows 1 .. 4, columns 1 .. 4 of the source grid
+        QStringList Landed; // rows 1 .. 4, columns 1 .. 4 of the target grid
+        int TargetRows;     // the target grid's row count afterwards
+        bool InsertRows = false; // OleInsertRows
+    } cases[] = {
+        {"text, a read-only target cell", kText, kReadOnlyCell, false, 1, 2,
+         {"|b1||", "|||", "|||", "|||"}, {"|||", "a1|ro|c1|", "a2|b2|c2|", "|||"}, 4},
+        {"text, the paste handler refusing a column", kText, kRefusedColumn, false, 1, 2,
+         {"||c1|", "||c2|", "|||", "|||"}, {"|||", "a1|b1||", "a2|b2||", "|||"}, 4},
+        {"text past the last row", kText, kPlain, false, 1, 3,
+         {"|||", "|||", "|||", "|||"}, {"|||", "|||", "a1|b1|c1|", "a2|b2|c2|"}, 5},
+        {"cell stream, a read-only target cell", kCells, kReadOnlyCell, false, 1, 2,
+         {"|b1||", "|||", "|||", "|||"}, {"|||", "a1|ro|c1|", "a2|b2|c2|", "|||"}, 4},
+        {"cell stream, the paste handler refusing a column", kCells, kRefusedColumn, false, 1, 2,
+         {"||c1|", "||c2|", "|||", "|||"}, {"|||", "a1|b1||", "a2|b2||", "|||"}, 4},
+        {"cell stream past the last row", kCells, kPlain, false, 1, 3,
+         {"|||", "|||", "|||", "|||"}, {"|||", "|||", "a1|b1|c1|", "a2|b2|c2|"}, 5},
+        {"rich text, the pressed cell alone", kRichText, kPlain, false, 1, 2,
+         {"a1||c1|", "a2|b2|c2|", "|||", "|||"}, {"|||", "b1|||", "|||", "|||"}, 4},
+        {"text within the grid, overlapping", kText, kPlain, true, 2, 2,
+         {"|||", "|a1|b1|c1", "|a2|b2|c2", "|||"}, {}, 5},
+        {"cell stream within the grid, overlapping", kCells, kPlain, true, 2, 2,
+         {"|||", "|a1|b1|c1", "|a2|b2|c2", "|||"}, {}, 5},
+        {"text within the grid, onto itself", kText, kPlain, true, 1, 1,
+         {"a1|b1|c1|", "a2|b2|c2|", "|||", "|||"}, {}, 5},
+        {"cell stream within the grid, onto itself", kCells, kPlain, true, 1, 1,
+         {"a1|b1|c1|", "a2|b2|c2|", "|||", "|||"}, {}, 5},
+        {"text within the grid, a read-only target cell", kText, kReadOnlyCell, true, 2, 2,
+         {"||c1|", "|a1|b1|", "|a2|b2|c2", "|||"}, {}, 5},
+        {"cell stream within the grid, a read-only target cell", kCells, kReadOnlyCell, true, 2, 2,
+         {"||c1|", "|a1|b1|", "|a2|b2|c2", "|||"}, {}, 5},
+        {"text within the grid, rows inserted above the block", kText, kPlain, true, 1, 1,
+         {"a1|b1|c1|", "a2|b2|c2|", "|||", "|||"}, {}, 7, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* a = NewGrid(5, 5);
+        a->DragDropSettings()->OleDropSource = true;
+        a->DragDropSettings()->SetOleDropTarget(true);
+        a->DragDropSettings()->SetOleDropRTF(c.Path == kRichText);
+        a->Navigation()->AllowFmtClipboard = c.Path == kCells;
+        a->DragDropSettings()->OleInsertRows = c.InsertRows;
+        Fill(a, 1, 1, {"a1\tb1\tc1", "a2\tb2\tc2"});
+        auto* b = DropGrid(5, 4);
+        b->SetBounds(0, 410, 600, 90);
+        TExStringGrid* target = c.SameGrid ? a : b;
+        if (c.Target == kReadOnlyCell && c.SameGrid) {
+            // The empty cell c1 would go to.
+            a->SetReadOnly(4, 2, true);
+        } else if (c.Target == kReadOnlyCell) {
+            b->SetCells(2, 2, QStringLiteral("ro"));
+            b->SetReadOnly(2, 2, true);
+        }
+        if (c.Target == kRefusedColumn)
+            target->OnClipboardBeforePasteCell = [](TObject*, int col, int, QString&, bool& allow) {
+                allow = col != 3;
+            };
+        QList<int> stops;
+        a->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
+        Select(a, 1, 1, 3, 2);
+        const TPoint at = CellPoint(target, c.DropCol, c.DropRow);
+        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        ASSERT_TRUE(a->OleDragStart(2, 1));
+        SetRTFDragDrop(false);
+        auto shown = [](const QStringList& rows) { return rows.join(QStringLiteral(" / ")).toStdString(); };
+        EXPECT_EQ(shown(Block(a, 1, 1, 4, 4)), shown(c.Source)) << "the source";
+        if (!c.SameGrid) {
+            EXPECT_EQ(shown(Block(b, 1, 1, 4, 4)), shown(c.Landed)) << "the target";
+        }
+        EXPECT_EQ(target->RowCount(), c.TargetRows);
+        EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
+        delete Form;
+        Form = nullptr;
+    }
+}
+
+// A dragged cell stream that holds a whole grid (every cell below the fixed
+// ones selected) lands where it is dropped, as any other: the target keeps
+// its size, its other cells and its read-only cell.
+TEST_F(GridDragDropTest, AWholeGridsCellStreamLandsWhereItIsDropped)
+{
+    auto* a = NewGrid(3, 3);
+    a->SaveFixedCells = false;
+    a->Navigation()->AllowFmtClipboard = true;
+    a->DragDropSettings()->OleDropSource = true;
+    Fill(a, 1, 1, {"p1\tq1", "p2\tq2"});
+    Select(a, 1, 1, 2, 2);
+    auto* b = DropGrid(5, 5);
+    b->SetBounds(0, 410, 600, 90);
+    Fill(b, 1, 1, {"k1\tk2\tk3"});
+    b->SetCells(3, 3, QStringLiteral("ro"));
+    b->SetReadOnly(3, 3, true);
+    const TPoint at = CellPoint(b, 2, 2);
+    ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+    ASSERT_TRUE(a->OleDragStart(1, 1));
+    EXPECT_EQ(b->ColCount(), 5);
+    EXPECT_EQ(b->RowCount(), 5);
+    QStringList rows;
+    for (int r = 1; r <= 3; ++r)
+        rows << QStringList{b->Cells(1, r), b->Cells(2, r), b->Cells(3, r)}.join(QLatin1Char('|'));
+    EXPECT_EQ(rows.join(QStringLiteral(" / ")).toStdString(), "k1|k2|k3 / |p1|q1 / |p2|ro");
+    // The source keeps the value the read-only cell did not take.
+    EXPECT_EQ(QStringList({a->Cells(1, 1), a->Cells(2, 1), a->Cells(1, 2), a->Cells(2, 2)}).join('|').toStdString(),
+              "|||q2");
+}
+
+// A move out of a grid that removes its dragged rows (OleRemoveRows, whole
+// rows selected) removes a row only when all its values landed; a row with
+// a value the target kept out stays, without the values that did land.
+TEST_F(GridDragDropTest, AMoveThatRemovesRowsRemovesOnlyTheRowsThatLandedWhole)
+{
+    const struct {
+        const char* Name;
+        bool ReadOnly; // the target's cell for x2 is read-only
+        const char* Source; // columns 1 and 2 of the source's rows afterwards
+        const char* Target; // columns 1 and 2 of the target's rows 1 and 2
+    } cases[] = {
+        {"every value landed", false, "r1|x1 / r4|x4 / r5|x5", "r2|x2 / r3|x3"},
+        {"a value kept out", true, "r1|x1 / |x2 / r4|x4 / r5|x5", "r2| / r3|x3"},
+    };
+    auto rows = [](TExStringGrid* g, int r1, int r2) {
+        QStringList out;
+        for (int r = r1; r <= r2; ++r)
+            out << g->Cells(1, r) + QLatin1Char('|') + g->Cells(2, r);
+        return out.join(QStringLiteral(" / ")).toStdString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* a = NewGrid(3, 6);
+        Label(a, 5);
+        a->SetOptions(a->Options() | goRowSelect);
+        a->DragDropSettings()->OleDropSource = true;
+        a->DragDropSettings()->OleRemoveRows = true;
+        Select(a, 1, 2, 2, 3);
+        auto* b = DropGrid(3, 5);
+        b->SetBounds(0, 410, 600, 90);
+        if (c.ReadOnly)
+            b->SetReadOnly(2, 1, true);
+        QList<int> stops;
+        a->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
+        const TPoint at = CellPoint(b, 1, 1);
+        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        ASSERT_TRUE(a->OleDragStart(1, 2));
+        EXPECT_EQ(rows(a, 1, a->RowCount() - 1), c.Source) << "the source";
+        EXPECT_EQ(rows(b, 1, 2), c.Target) << "the target";
+        EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
         delete Form;
         Form = nullptr;
     }
