@@ -175,6 +175,7 @@ void ForgetIf(Ends ends) {
         if (a.HandingBack || (a.Trailing && !a.Keys.empty())) TypeBack(a, 0);
         if (a.Presses >= 0) PressWatchEnds();
         X11FocusTimesUnheard(a.Id);
+        X11GrabsUnheard(a.ReturnTo);
         // It takes the keyboard from now on, as any window does.
         if (a.Window) a.Window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
     }
@@ -420,16 +421,20 @@ namespace {
 // The window manager asks the window `window` to take the keyboard itself
 // (WM_TAKE_FOCUS): it does so for a window shown aside, which tells it that
 // it takes no input while the manager's keyboard at map time may come. A
-// request that comes of input after the window showed (the time it names is
-// later: the keys of the manager's window switch, a task bar's entry, a
-// pager) or after a press of the person's is theirs: the window takes the
-// keyboard at once and is theirs from now on. One that names no later
-// time is the manager's own at map time: nothing happens.
-void TakeFocusAsked(unsigned long window, unsigned long time) {
+// request that follows the person's own act since the window showed is
+// theirs: a press anywhere once it showed on the screen (a task bar's
+// entry, a pager), another desktop shown, or keys that went to the manager instead of the window that had
+// the keyboard (a grab took it from there: the keys of the manager's window
+// switch). The window takes the keyboard at once and is theirs from now on.
+// Any other is the manager's own, whatever time it names (fluxbox stamps its
+// request as it maps a window with the time of the last event it saw, which
+// another program's changes move past the window's showing): nothing
+// happens.
+void TakeFocusAsked(unsigned long window, unsigned long) {
     for (TAside& a : Asides()) {
         QWindow* win = a.Window;
         if (!win || !win->handle() || win->winId() != window) continue;
-        const bool persons = (time != 0 && a.ShownAt != 0 && X11TimeAfter(time, a.ShownAt, 0)) || PersonActedSince(a);
+        const bool persons = PersonActedSince(a) || (a.ShownAt != 0 && X11GrabbedFromSince(a.ReturnTo, a.ShownAt));
         if (!persons) return;
         Forget(win);
         X11TakeKeyboard(window);
@@ -449,6 +454,9 @@ void WatchShownAside(QWidget* w) {
     a.Id = win->winId();
     a.ReturnTo = X11FocusNow();
     a.Desktop = X11CurrentDesktop();
+    // The keys the person types there going to the manager instead (its
+    // window switch) are heard from before the window shows.
+    X11HearGrabsFrom(a.ReturnTo);
     a.ShownAt = X11ServerTime();
     X11HearTakeFocus(TakeFocusAsked);
     // A manager that honours the window's hints (WM_HINTS' input) gives it

@@ -8,8 +8,11 @@
 // moment after they showed, which fluxbox, deaf to a user time of 0, hears.
 // A window manager may give a new window the keyboard as it maps it all the
 // same. A manager that asks such a window to take the keyboard itself
-// (WM_TAKE_FOCUS) for input after the window showed (its window switch, a
-// task bar's entry) is the person's choice: the window takes it at once.
+// (WM_TAKE_FOCUS) after the person's own act since the window showed (keys
+// it took by a grab from the window that had the keyboard: its window
+// switch; a press: a task bar's entry) does so for the person: the window
+// takes it at once. The time such a request names proves nothing (a
+// manager stamps its own with the last event it saw).
 // On X11 such a window keeps no key
 // that comes to it before the person's own act: a press anywhere on the
 // server (a click on it, on its owner, on a task bar's entry), another

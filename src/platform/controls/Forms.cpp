@@ -1828,10 +1828,15 @@ void InitializeToolkit(int& argc, char** argv)
     // A launcher's startup identification, which the toolkit takes out of
     // the environment as it starts: the first window names it.
     X11KeepStartupId();
+    // The person's input counts for the first window from the program's
+    // first connection to the X server on: one of its own, opened before
+    // the toolkit's, where the toolkit is sure to speak X11.
+    X11StartInputBeginsFirst(argc, argv);
     // Never destroyed: tearing it down among the static destructors would
     // close toolkit windows after the toolkit's own thread storage is gone.
     new QApplication(argc, argv);
-    // From now on the person's input counts for the first window.
+    // The record goes on (or begins, where it could not before), or is
+    // dropped off X11.
     ProgramStarts();
     // The faces the forms name, before the first form measures a text.
     RegisterProgramFonts();

@@ -560,7 +560,10 @@ constexpr int kStartRecordMs = 60000;
 }  // namespace
 
 void ProgramStarts() {
-    if (!OnX11()) return;
+    if (!OnX11()) {
+        X11StartInputEnds();
+        return;
+    }
     X11StartInputBegins();
     // What was counted by then still tells a slower start that the person
     // went on elsewhere.

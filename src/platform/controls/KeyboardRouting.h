@@ -148,8 +148,10 @@ private:
     int FSaved;
 };
 // The program starts (the toolkit connected): on X11 the person's presses
-// and keys anywhere on the server are counted from now until a window of the
-// program has the keyboard (a minute at most), for its first window.
+// and keys anywhere on the server are counted until a window of the program
+// has the keyboard (a minute at most), for its first window: from the
+// program's first connection (InitializeToolkit opens it before the
+// toolkit's), else from now. Off X11 a connection opened so is closed.
 void ProgramStarts();
 // How a window the program is about to show comes to the person:
 // - WithTheKeyboard: the person asked for it (their key or click is being

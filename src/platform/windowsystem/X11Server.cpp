@@ -161,11 +161,6 @@ struct TPressCounter {
     long Count = 0;
     bool Tried = false;
     bool Hearing = false;
-    // The keys too, since the program started (X11StartInputBegins): the
-    // presses and keys counted when it began, and the keys since.
-    bool HearingStart = false;
-    long Keys = 0;
-    long StartBase = 0;
 
     bool Open(Display* toolkit) {
         Tried = true;
@@ -187,14 +182,11 @@ struct TPressCounter {
     // keeps none for the connection: what it kept would wait unread, every
     // click and notch anywhere on the desktop, for as long as the program
     // runs.
-    void Hear(bool hear) { Select(hear, HearingStart); }
-    void Select(bool presses, bool start) {
-        if (presses == Hearing && start == HearingStart) return;
-        Hearing = presses;
-        HearingStart = start;
+    void Hear(bool hear) {
+        if (hear == Hearing) return;
+        Hearing = hear;
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-        if (presses || start) XISetMask(bits, XI_RawButtonPress);
-        if (start) XISetMask(bits, XI_RawKeyPress);
+        if (hear) XISetMask(bits, XI_RawButtonPress);
         XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
         XISelectEvents(Own, DefaultRootWindow(Own), &mask, 1);
         // What came before it stopped is counted and read off the connection.
@@ -213,10 +205,6 @@ struct TPressCounter {
                 const auto* raw = static_cast<const XIRawEvent*>(e.xcookie.data);
                 // The wheel's notches come as presses of buttons 4 to 7.
                 if (raw->detail >= 1 && raw->detail <= 3) ++Count;
-            } else if (e.xcookie.evtype == XI_RawKeyPress) {
-                // A key held repeats: the server's repeats are the one key.
-                const auto* raw = static_cast<const XIRawEvent*>(e.xcookie.data);
-                if (!(raw->flags & XIKeyRepeat)) ++Keys;
             }
             XFreeEventData(Own, &e.xcookie);
         }
@@ -243,28 +231,6 @@ long X11PressesSoFar() {
 
 void X11PressesNoLongerCounted() {
     if (Counter().Own) Counter().Hear(false);
-}
-
-void X11StartInputBegins() {
-    TPressCounter& counter = Counter();
-    Display* display = ToolkitDisplay();
-    if (!display || counter.HearingStart) return;
-    if (!counter.Own && (counter.Tried || !counter.Open(display))) return;
-    counter.Drain();
-    counter.StartBase = counter.Count + counter.Keys;
-    counter.Select(counter.Hearing, true);
-}
-
-long X11StartInputSoFar() {
-    TPressCounter& counter = Counter();
-    if (!ToolkitDisplay() || !counter.Own || !counter.HearingStart) return -1;
-    counter.Drain();
-    return counter.Count + counter.Keys - counter.StartBase;
-}
-
-void X11StartInputEnds() {
-    TPressCounter& counter = Counter();
-    if (counter.Own && counter.HearingStart) counter.Select(counter.Hearing, false);
 }
 
 namespace {

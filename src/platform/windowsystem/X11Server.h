@@ -47,21 +47,42 @@ void X11PressesNoLongerCounted();
 // The person's input since the program started: the presses of the
 // pointer's first three buttons and the keys pressed anywhere on the X
 // server (any program's window, the desktop, the window manager's own keys)
-// are counted from X11StartInputBegins (called as the toolkit connects)
-// until X11StartInputEnds, through the input extension's raw events on a
-// connection of the program's own.
+// are counted from the program's first connection to the server until
+// X11StartInputEnds, through the input extension's raw events on that
+// connection, which is the program's own. X11StartInputBeginsFirst, called
+// as the program starts with its command line, before the toolkit
+// connects, opens it where the toolkit is sure to speak X11 (its platform
+// named xcb, or none named outside a Wayland session), and does nothing
+// else; X11StartInputBegins, once the toolkit is connected to an X server,
+// opens it then where it was not opened before. A press between the
+// connection's first request and the raw events' selection is counted
+// too (its button or key is down at the selection, and was not before);
+// a key or button already down as the program connects is none.
+void X11StartInputBeginsFirst(int argc, char** argv);
 void X11StartInputBegins();
 // How many such presses and keys the server had since counting began; -1
-// off X11, where the server has no input extension to tell it, or when
+// off X11, where the server has no input extension 2.1 to tell it, or when
 // counting never began or has ended.
 long X11StartInputSoFar();
+// Counting ends, and the connection closes.
 void X11StartInputEnds();
 // The window manager asks a window of the program to take the keyboard
 // itself (WM_TAKE_FOCUS, as it does for a window whose WM_HINTS say it takes
-// no input), naming the server time of the input that led it there (a key of
-// its window switch): `heard` is called with the window and that time, from
-// the toolkit's handling of the server's events.
+// no input), naming a server time (of the input that led it there, a key of
+// its window switch, or of whatever event it saw last): `heard` is called
+// with the window and that time, from the toolkit's handling of the
+// server's events.
 void X11HearTakeFocus(void (*heard)(unsigned long window, unsigned long time));
+// Whether, since the server's time `since`, a client took the keyboard by a
+// grab while it was on the window `from` (another program's): the keys typed
+// went to that client instead, as to a window manager's key binding (its
+// window switch). Heard on a connection of the program's own from
+// X11HearGrabsFrom(from) until as many X11GrabsUnheard(from); false off X11,
+// for no window, PointerRoot or the root window, or where the server has no
+// input extension 2 to tell it.
+void X11HearGrabsFrom(unsigned long from);
+void X11GrabsUnheard(unsigned long from);
+bool X11GrabbedFromSince(unsigned long from, unsigned long since);
 // The program's window `window` asks for the person's attention (`ask`) or
 // no longer does: the urgency hint of its WM_HINTS, which every window
 // manager and task bar shows (the toolkit asks by the window's state only,

@@ -10,16 +10,20 @@
 // the person then waits, with and without a startup identification, the
 // main window takes the keyboard. Started while the person goes on typing in
 // that terminal, it takes none of the keys typed there and asks for
-// attention instead.
+// attention instead, and so it does when the person clicks in the terminal
+// the moment the program connects to the X server.
 #include "display/DisplayKit.h"
 #include "display/wm/Managers.h"
 #include "display/wm/StartedProgram.h"
+#include "display/typing/XTyper.h"
+#include "display/wm/XProxy.h"
 #include "display/wm/XWindows.h"
 #include "support/MachineLoad.h"
 #include "support/ToolkitApp.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -253,6 +257,120 @@ TEST_P(ProgramStart, StartedWhileThePersonTypesElsewhereTakesNoKey)
         EXPECT_TRUE(hints.contains(QStringLiteral("urgen"), Qt::CaseInsensitive) ||
                     hints.contains(QStringLiteral("DEMANDS_ATTENTION")))
             << "the window asks for no attention: " << hints.simplified().toStdString();
+    }
+}
+
+// The person clicks in the terminal (xev, which has the keyboard) the moment
+// the program's first connection to the X server is up (through a display of
+// the test's own in front of the server: the server answered the connection
+// and then its first request), before the program goes on, or 50 ms later: the main window shows aside, xev keeps the keyboard, and the
+// window asks for attention.
+TEST_P(ProgramStart, AClickElsewhereAsItConnectsShowsTheMainWindowAside)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    TStartedProcess xev;
+    const WId other = StartTerminal(xev);
+    ASSERT_NE(other, 0u);
+    const QRect terminal = PlaceOf(other);
+    struct When {
+        const char* Name;
+        int AfterMs;  // -1: before the program's next byte passes
+    };
+    for (const When when : {When{"as the first connection is up", -1}, When{"50 ms after the first connection", 50}}) {
+        SCOPED_TRACE(when.Name);
+        Xdotool({GetParam().Manager.Program ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"),
+                 QString::number(other)});
+        ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(other); })) << "xev did not get the keyboard";
+        Xdotool({QStringLiteral("mousemove"), QString::number(terminal.center().x()), QString::number(terminal.center().y())});
+        PumpFor(200);
+        // The click's press goes through a connection of the test's own
+        // (XTest); its release some 80 ms later, as a person's hand lets go.
+        TXTyper hand;
+        ASSERT_TRUE(hand.Opened());
+        XProxy::TXProxy proxy([&hand, at = when.AfterMs] {
+            if (at < 0)
+                hand.Button(1, true);
+        });
+        QString why;
+        ASSERT_TRUE(proxy.Start(why)) << why.toStdString();
+        QProcessEnvironment env = ProgramEnvironment(home.path());
+        env.insert(QStringLiteral("DISPLAY"), proxy.Display());
+        TStartedProgram program;
+        ASSERT_TRUE(program.Start(GetParam().Model, env, why)) << why.toStdString();
+        const bool connected = PumpUntil([&] { return proxy.FirstSeen() || !program.Running(); }, 20000);
+        if (connected && when.AfterMs >= 0) {
+            PumpFor(when.AfterMs);
+            hand.Button(1, true);
+        }
+        PumpFor(80);
+        hand.Button(1, false);
+        ASSERT_TRUE(connected && proxy.FirstSeen()) << "the program did not connect through the test's display";
+        QList<WId> shown;
+        ASSERT_TRUE(PumpUntil([&] {
+            shown = ShownWindowsOf(program.Pid());
+            return !shown.isEmpty() || !program.Running();
+        }, 30000) && !shown.isEmpty()) << "the program showed no window";
+        const WId main = shown.first();
+        PumpFor(int(KalTest::UnderLoad(800)));
+        // i3 gives a new window the keyboard whatever it asks.
+        if (qstrcmp(GetParam().Manager.Name, "i3") == 0)
+            continue;
+        EXPECT_FALSE(XWindows::HoldsFocus(main)) << "the main window took the keyboard";
+        EXPECT_TRUE(XWindows::HoldsFocus(other)) << "xev lost the keyboard";
+        const QString hints = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(main), QStringLiteral("WM_HINTS"),
+                                                               QStringLiteral("_NET_WM_STATE")});
+        EXPECT_TRUE(hints.contains(QStringLiteral("urgen"), Qt::CaseInsensitive) || hints.contains(QStringLiteral("DEMANDS_ATTENTION")))
+            << "the window asks for no attention: " << hints.simplified().toStdString();
+    }
+}
+
+// The record of the person's input begins before the toolkit connects only
+// where the toolkit is sure to speak X11, so that a Wayland or headless start
+// neither connects to an X server (an Xwayland a compositor starts on
+// demand) nor waits for one; and it begins on the display the toolkit will
+// use. Each start goes no further than the record (this program started
+// with --start-record), which says whether it has begun.
+TEST(TheStartRecord, BeginsBeforeTheToolkitOnlyWhereItSpeaksX11)
+{
+    KalTest::EnsureToolkitApp();
+    const QString display = qEnvironmentVariable("DISPLAY");
+    ASSERT_FALSE(display.isEmpty()) << "needs a real X server";
+    struct Case {
+        const char* Name;
+        QStringList Env;  // NAME=value set, NAME alone removed
+        QStringList Args;
+        bool Begins;
+    };
+    const Case cases[] = {
+        {"the xcb platform named", {"QT_QPA_PLATFORM=xcb"}, {}, true},
+        {"none named in an X session", {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE=x11"}, {}, true},
+        {"xcb named on the command line", {"QT_QPA_PLATFORM=offscreen"}, {"-platform", "xcb"}, true},
+        {"the display named on the command line", {"QT_QPA_PLATFORM=xcb", "DISPLAY"}, {"-display", display}, true},
+        {"headless", {"QT_QPA_PLATFORM=offscreen"}, {}, false},
+        {"Wayland named", {"QT_QPA_PLATFORM=wayland"}, {}, false},
+        {"Wayland named first", {"QT_QPA_PLATFORM=wayland;xcb"}, {}, false},
+        {"headless on the command line", {"QT_QPA_PLATFORM=xcb"}, {"-platform", "offscreen"}, false},
+        {"none named, a compositor there", {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY=wayland-9", "XDG_SESSION_TYPE=x11"}, {}, false},
+        {"none named in a Wayland session", {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE=wayland"}, {}, false},
+        {"no display", {"QT_QPA_PLATFORM=xcb", "DISPLAY"}, {}, false},
+        {"a display no server answers", {"QT_QPA_PLATFORM=xcb", "DISPLAY=:919"}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& e : c.Env) {
+            if (e.contains(QLatin1Char('=')))
+                env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+            else
+                env.remove(e);
+        }
+        QProcess start;
+        start.setProcessEnvironment(env);
+        start.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--start-record")} + c.Args);
+        ASSERT_TRUE(start.waitForFinished(int(KalTest::UnderLoad(10000)))) << "the start did not end";
+        const QString said = QString::fromLocal8Bit(start.readAllStandardOutput()).trimmed();
+        EXPECT_EQ(said != QLatin1String("-1"), c.Begins) << "the record says " << said.toStdString();
     }
 }
 

@@ -14,8 +14,12 @@
 // And the manager's window switch (Alt+Tab) pressed 150 ms after such a box
 // shows (openbox, icewm: the switch goes to the newest window; fluxbox: to
 // the main window the box blocks): the box takes the keyboard.
+// And two copies of the program, each showing a box by itself at the same
+// moment while the person types in another program (fluxbox, openbox,
+// icewm): no key typed there answers a box or reaches a copy.
 #include "display/DisplayKit.h"
 #include "display/ScreenReadBack.h"
+#include "display/wm/BoxCopy.h"
 #include "display/wm/Managers.h"
 #include "display/wm/XWindows.h"
 
@@ -516,6 +520,67 @@ TEST_P(ABoxWhileThePersonIsElsewhere, TakesNoKeyTypedThereAndReturnAnswersItOnce
 INSTANTIATE_TEST_SUITE_P(Managers, ABoxWhileThePersonIsElsewhere,
                          ::testing::Values(ManagerNamed("i3"), ManagerNamed("openbox"), ManagerNamed("fluxbox"),
                                            ManagerNamed("none")),
+                         ManagerCaseName);
+
+namespace {
+class TwoCopies : public TUnderEachManager {};
+}  // namespace
+
+// Two copies of the program run (this test program started twice as one,
+// BoxCopy.h), their main windows shown; the person types in another program
+// (xev) a key every 10 ms, spaces and line ends among them, and both copies
+// show a box by themselves at the same moment (the error at the end of a
+// scan). Every key reaches xev, in order, xev keeps the keyboard, neither box
+// is answered and neither copy's main window gets a key.
+TEST_P(TwoCopies, EachShowingABoxByItselfTakeNoKeyTypedElsewhere)
+{
+    BoxCopy::TBoxCopy copies[2];
+    QString why;
+    ASSERT_TRUE(copies[0].Start(40, 80, why)) << why.toStdString();
+    ASSERT_TRUE(copies[1].Start(500, 80, why)) << why.toStdString();
+    TOtherProgram other;
+    ASSERT_TRUE(other.Start(QRect(300, 450, 700, 400))) << "xev did not show";
+    Xdotool({QStringLiteral("windowactivate"), QString::number(other.Id)});
+    ASSERT_TRUE(PumpUntil([&] { return other.HasKeyboard(); })) << "xev did not get the keyboard";
+    ASSERT_TRUE(other.GetsKeys()) << "a key typed did not reach xev";
+    PumpFor(int(KalTest::UnderLoad(500)));
+    other.Keys();
+
+    const QString text = QStringLiteral("typed while two copies show a box\nand the keys stay here ").repeated(3);
+    TStartedProcess typer;
+    typer.Process.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), text});
+    ASSERT_TRUE(typer.Process.waitForStarted(5000));
+    PumpFor(300);
+    for (BoxCopy::TBoxCopy& copy : copies)
+        copy.Tell("box");
+    ASSERT_TRUE(PumpUntil([&] { return typer.Process.state() == QProcess::NotRunning; }, 60000));
+    PumpFor(int(KalTest::UnderLoad(1000)));
+    const bool otherKept = other.HasKeyboard();
+    const QStringList got = other.Keys();
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("copy " + std::to_string(i + 1));
+        BoxCopy::TBoxCopy& copy = copies[i];
+        copy.Tell("report");
+        const QString shown = copy.Await(QStringLiteral("shown"));
+        const QStringList said = copy.Said();
+        EXPECT_TRUE(said.contains(QStringLiteral("box"))) << "the copy showed no box: " << said.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(said.filter(QStringLiteral("answered ")).join(QLatin1Char('|')).toStdString(), "")
+            << "a key typed elsewhere answered the box";
+        EXPECT_EQ(shown.toStdString(), "1") << "the box no longer shows";
+        EXPECT_EQ(said.filter(QStringLiteral("edit ")).value(0).toStdString(), "edit ")
+            << "keys typed elsewhere reached the copy's main window";
+        copy.Tell("end");
+    }
+    EXPECT_EQ(got.join(QLatin1Char(' ')).toStdString(), KeysOf(text).join(QLatin1Char(' ')).toStdString())
+        << "the keys typed in the other program did not all reach it";
+    EXPECT_TRUE(otherKept) << "the other program lost the keyboard";
+}
+
+// fluxbox stamps its own request to take the keyboard, as it maps a window,
+// with the time of the last event it saw, which the other copy moves on.
+INSTANTIATE_TEST_SUITE_P(Managers, TwoCopies,
+                         ::testing::Values(ManagerNamed("fluxbox"), ManagerNamed("openbox"), ManagerNamed("icewm")),
                          ManagerCaseName);
 
 namespace {
