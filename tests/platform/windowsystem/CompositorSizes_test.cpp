@@ -123,17 +123,17 @@ void KeyboardToTheCompositor()
 }
 
 // One configure naming a normal size smaller than the form in one direction
-// at least (a half-screen tile, the way back from a maximise): the window
-// answers it once, at the form's size where the form fits the screen (the
-// offscreen platform's, 800 x 800) and the size named is smaller, at the
-// screen's room for it where the form does not fit and the size named is
-// smaller, at the size named elsewhere, and keeps that; nothing resizes it
-// afterwards. The first case is mutter's left half of a 1024x600 screen
-// (512x600 less the frame the toolkit draws, 6 x 33) given Set
-// Communication (312x576). Where the form does not fit, a size the person
-// chose (the compositor holds the keyboard meanwhile) stands; the compositor
-// names none below the smallest size it was told (three quarters of the
-// screen).
+// at least (a half-screen tile, a fit into the screen): the window answers it
+// once, at the form's size where the form fits the screen (the offscreen
+// platform's, 800 x 800) and the size named is smaller, and keeps that;
+// nothing resizes it afterwards. Where the form does not fit, the size named
+// stands, whoever chose it (a tile, the compositor's fit, the person's
+// resize): the compositor placed the window by it, at a place the program is
+// not told, and a larger answer would reach past the screen's edge. The
+// first case is mutter's left half of a 1024x600 screen (512x600 less the
+// frame the toolkit draws, 6 x 33) given Set Communication (312x576); the
+// compositor names none below the smallest size it was told (three quarters
+// of the screen).
 TEST(CompositorSizeKeeperTest, ASizeSmallerInOneDirectionIsAnsweredOnceAndKept)
 {
     ASSERT_EQ(QGuiApplication::primaryScreen()->availableSize(), QSize(800, 800));
@@ -145,10 +145,10 @@ TEST(CompositorSizeKeeperTest, ASizeSmallerInOneDirectionIsAnsweredOnceAndKept)
     } kCases[] = {
         {"lower than the form, wider", {312, 576}, {506, 567}, {506, 576}, false},
         {"narrower than the form, taller", {600, 400}, {512, 700}, {600, 700}, false},
-        {"lower than the screen, the form taller than it", {312, 900}, {794, 767}, {794, 0}, false},
-        {"a tile narrower than the screen, the form wider", {1141, 337}, {394, 767}, {0, 767}, false},
-        {"a tile lower than the form, the form wider than the screen", {1141, 337}, {794, 280}, {0, 337}, false},
-        {"a tenth smaller than the screen each way, the form larger", {1141, 900}, {715, 715}, {0, 0}, false},
+        {"lower than the screen, the form taller than it", {312, 900}, {794, 767}, {794, 767}, false},
+        {"a tile narrower than the screen, the form wider", {1141, 337}, {394, 767}, {394, 767}, false},
+        {"a tile lower than the form, the form wider than the screen", {1141, 337}, {794, 280}, {794, 337}, false},
+        {"a tenth smaller than the screen each way, the form larger", {1141, 900}, {715, 715}, {715, 715}, false},
         {"the screen's room, the form larger", {1141, 900}, {0, 0}, {0, 0}, false},
         {"the person's size, the form larger", {1141, 900}, {700, 650}, {700, 650}, true},
         {"the person's size, the form wider, lower than the screen", {1141, 337}, {700, 300}, {700, 337}, true},
