@@ -52,7 +52,7 @@ void ShowAndHideWhileDrawing(int rounds)
         SpinFor(moment(random) / 8);
     }
     f->Show();
-    EXPECT_TRUE(TopLevel(f->Caption(), 8000) || Compositor() != QStringLiteral("weston"))
+    EXPECT_TRUE(Compositor() != QStringLiteral("weston") || TopLevel(f->Caption(), 8000))
         << "the form does not show after " << rounds << " hides";
     EXPECT_TRUE(PumpUntil([&] { return f->HostWidget()->windowHandle()->isExposed(); }, 8000))
         << "the form is not exposed after " << rounds << " hides";
