@@ -1,5 +1,6 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/KeyboardRouting.h"
+#include "platform/windowsystem/WaylandFrames.h"
 #include "platform/windowsystem/X11Server.h"
 
 #include "platform/controls/ExtCtrls.h"
@@ -1835,6 +1836,9 @@ void InitializeToolkit(int& argc, char** argv)
     // Never destroyed: tearing it down among the static destructors would
     // close toolkit windows after the toolkit's own thread storage is gone.
     new QApplication(argc, argv);
+    // On Wayland no window hides while the toolkit's thread takes in the
+    // answer to its last frame (WaylandFrames.h).
+    WaylandFrames::Guard();
     // The record goes on (or begins, where it could not before), or is
     // dropped off X11.
     ProgramStarts();
