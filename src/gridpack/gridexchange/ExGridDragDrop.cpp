@@ -207,14 +207,14 @@ bool TExStringGrid::OleDragStart(int ACol, int ARow)
                 } else if (dd->OleRemoveRows && (Options() & goRowSelect)) {
                     if (ma->DisjunctRowSelect()) {
                         for (int r = RowCount() - 1; r >= FixedRows(); --r)
-                            if (GetRowSelect(r))
+                            if (RowPicked(r))
                                 RemoveRows(r, 1);
                     } else if (s.Bottom >= s.Top && s.Top < RowCount()) {
                         RemoveRows(s.Top, std::min(s.Bottom, RowCount() - 1) - s.Top + 1);
                     }
                 } else if (ma->DisjunctRowSelect()) {
                     for (int r = FixedRows(); r < RowCount(); ++r)
-                        if (GetRowSelect(r))
+                        if (RowPicked(r))
                             ClearRect(s.Left, r, s.Right, r);
                 } else {
                     ClearRect(s.Left, s.Top, std::min(s.Right, ColCount() - 1), std::min(s.Bottom, RowCount() - 1));
@@ -248,7 +248,7 @@ void TExStringGrid::TakeLanded(const TDropLanding& Landing, int PressCol, int Pr
     int left = s.Left, width = s.Right - s.Left + 1;
     if (Landing.From == TDropLanding::lfText && disjunct) {
         for (int r = FixedRows(); r < RowCount(); ++r)
-            if (GetRowSelect(r))
+            if (RowPicked(r))
                 rows.push_back(r);
     } else {
         for (int r = s.Top; r <= s.Bottom; ++r)

@@ -1204,6 +1204,9 @@ public:
     void SelectRange(int FromCol, int ToCol, int FromRow, int ToRow);
     bool GetRowSelect(int ARow);
     void SetRowSelect(int ARow, bool Value);
+    // Whether the shown row ARow is among the rows picked one by one; with
+    // RowSelectPersistent its mark is kept by its real row.
+    bool RowPicked(int ARow) { return GetRowSelect(FMouseActions->RowSelectPersistent ? RealRowIndex(ARow) : ARow); }
     bool GetColSelect(int ACol);
     void SetColSelect(int ACol, bool Value);
     void ClearRowSelect();

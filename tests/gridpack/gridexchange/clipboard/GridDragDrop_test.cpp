@@ -613,6 +613,52 @@ TEST_F(GridDragDropTest, AMoveThatRemovesRowsRemovesOnlyTheRowsThatLandedWhole)
     }
 }
 
+// A move of rows picked one by one, kept by their real rows across hidden
+// rows (RowSelectPersistent): the rows the drag carried are the rows that
+// go, whether they are cleared or removed, never the rows whose display
+// index matches a picked real row.
+TEST_F(GridDragDropTest, AMoveOfPickedRowsOverAHiddenRowTakesThePickedRows)
+{
+    const struct {
+        const char* Name;
+        bool RemoveRows;    // OleRemoveRows
+        const char* Source; // columns 1 and 2 of the source's shown rows afterwards
+    } cases[] = {
+        {"cleared", false, "r1|x1 / | / r4|x4 / | / r6|x6"},
+        {"removed", true, "r1|x1 / r4|x4 / r6|x6"},
+    };
+    auto rows = [](TExStringGrid* g, int r1, int r2) {
+        QStringList out;
+        for (int r = r1; r <= r2; ++r)
+            out << g->Cells(1, r) + QLatin1Char('|') + g->Cells(2, r);
+        return out.join(QStringLiteral(" / ")).toStdString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* a = NewGrid(3, 7);
+        Label(a, 6);
+        a->SetOptions(a->Options() | goRowSelect);
+        a->DragDropSettings()->OleDropSource = true;
+        a->DragDropSettings()->OleRemoveRows = c.RemoveRows;
+        a->MouseActions()->SetDisjunctRowSelect(true);
+        a->MouseActions()->RowSelectPersistent = true;
+        a->HideRow(2);
+        // Shown rows 2 and 4: r3 and r5.
+        a->SetRowSelect(a->RealRowIndex(2), true);
+        a->SetRowSelect(a->RealRowIndex(4), true);
+        ASSERT_EQ(a->Cells(1, 2), "r3");
+        auto* b = DropGrid(3, 5);
+        b->SetBounds(0, 410, 600, 90);
+        const TPoint at = CellPoint(b, 1, 1);
+        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        ASSERT_TRUE(a->OleDragStart(1, 2));
+        EXPECT_EQ(rows(b, 1, 2), "r3|x3 / r5|x5") << "the target";
+        EXPECT_EQ(rows(a, 1, a->RowCount() - 1), c.Source) << "the source";
+        delete Form;
+        Form = nullptr;
+    }
+}
+
 // A drop whose handler raises: the error reaches the drag's caller (and
 // from there the person), the source keeps its cells, and the mouse is let
 // go as after any drop: the grid that held it for the press holds it no
