@@ -184,7 +184,9 @@ bool TExStringGrid::OleDragStart(int ACol, int ARow)
         const QString text = SelectedText();
         const QString rtf = GetFormattedCell(rc, ARow);
         std::unique_ptr<TMemoryStream> cells;
-        if (Navigation()->AllowFmtClipboard) {
+        // The cell stream holds one block; rows picked one by one go as
+        // their text alone.
+        if (Navigation()->AllowFmtClipboard && !MouseActions()->DisjunctRowSelect()) {
             cells = std::make_unique<TMemoryStream>();
             SaveRectToBinStream(TRect{DropSelection.Left, DropSelection.Top, DropSelection.Right, DropSelection.Bottom},
                                 cells.get());

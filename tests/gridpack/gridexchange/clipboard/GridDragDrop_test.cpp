@@ -623,9 +623,12 @@ TEST_F(GridDragDropTest, AMoveOfPickedRowsOverAHiddenRowTakesThePickedRows)
         const char* Name;
         bool RemoveRows;    // OleRemoveRows
         const char* Source; // columns 1 and 2 of the source's shown rows afterwards
+        bool Stream = false; // the cell stream goes (AllowFmtClipboard)
     } cases[] = {
         {"cleared", false, "r1|x1 / | / r4|x4 / | / r6|x6"},
         {"removed", true, "r1|x1 / r4|x4 / r6|x6"},
+        {"cleared, as the cell stream", false, "r1|x1 / | / r4|x4 / | / r6|x6", true},
+        {"removed, as the cell stream", true, "r1|x1 / r4|x4 / r6|x6", true},
     };
     auto rows = [](TExStringGrid* g, int r1, int r2) {
         QStringList out;
@@ -640,6 +643,7 @@ TEST_F(GridDragDropTest, AMoveOfPickedRowsOverAHiddenRowTakesThePickedRows)
         a->SetOptions(a->Options() | goRowSelect);
         a->DragDropSettings()->OleDropSource = true;
         a->DragDropSettings()->OleRemoveRows = c.RemoveRows;
+        a->Navigation()->AllowFmtClipboard = c.Stream;
         a->MouseActions()->SetDisjunctRowSelect(true);
         a->MouseActions()->RowSelectPersistent = true;
         a->HideRow(2);
