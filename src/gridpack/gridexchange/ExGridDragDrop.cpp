@@ -260,6 +260,13 @@ void TExStringGrid::TakeLanded(const TDropLanding& Landing, int PressCol, int Pr
         left = 0;
         width = ColCount();
     }
+    // Entire rows carry the headers of the fixed columns along; they are no
+    // values of the move: a row goes whole once its other values landed, and
+    // a header that landed somewhere stays.
+    const int first = std::max(left, FixedCols());
+    const int moved = left + width - first;
+    if (moved <= 0)
+        return;
     std::set<std::pair<int, int>> written;
     if (Landing.Target == this)
         for (const TDropLanding::TValue& v : Landing.Values)
@@ -276,7 +283,7 @@ void TExStringGrid::TakeLanded(const TDropLanding& Landing, int PressCol, int Pr
             c = left + v.Index;
             r = rows[size_t(v.Line)];
         }
-        if (c < 0 || r < 0 || c >= ColCount() || r >= RowCount())
+        if (c < first || r < 0 || c >= ColCount() || r >= RowCount())
             continue;
         ++landed[r];
         if (!written.count({c, r}))
@@ -289,17 +296,17 @@ void TExStringGrid::TakeLanded(const TDropLanding& Landing, int PressCol, int Pr
         taken += cols.size();
     const bool contiguous = Landing.From == TDropLanding::lfCells || !disjunct;
     if (Landing.From != TDropLanding::lfRichText && contiguous && !rows.empty() &&
-        taken == rows.size() * size_t(width)) {
+        taken == rows.size() * size_t(moved)) {
         const int bottom = std::min(rows.back(), RowCount() - 1);
         if (removeRows)
             RemoveRows(rows.front(), bottom - rows.front() + 1);
         else
-            ClearRect(left, rows.front(), std::min(left + width - 1, ColCount() - 1), bottom);
+            ClearRect(first, rows.front(), std::min(left + width - 1, ColCount() - 1), bottom);
         return;
     }
     std::vector<int> gone;
     for (auto& [r, cols] : take) {
-        if (removeRows && landed[r] == width && int(cols.size()) == width) {
+        if (removeRows && landed[r] == moved && int(cols.size()) == moved) {
             gone.push_back(r);
             continue;
         }

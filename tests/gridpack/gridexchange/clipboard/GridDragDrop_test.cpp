@@ -663,6 +663,57 @@ TEST_F(GridDragDropTest, AMoveOfPickedRowsOverAHiddenRowTakesThePickedRows)
     }
 }
 
+// A move of entire rows (OleEntireRows) carries the row headers of the
+// fixed column with the values; the headers are no values of the move:
+// where the target's fixed column keeps them out the rows still go whole,
+// and where they land the source keeps its own headers.
+TEST_F(GridDragDropTest, AMoveOfEntireRowsLeavesTheRowHeadersOutOfTheMove)
+{
+    const struct {
+        const char* Name;
+        bool RemoveRows;    // OleRemoveRows
+        bool TargetEntire;  // the target drops entire rows too
+        const char* Source; // columns 0 .. 2 of the source's rows afterwards
+        const char* Target; // columns 0 .. 2 of the target's rows 1 and 2
+    } cases[] = {
+        {"removed, the target's header column keeping the headers out", true, true,
+         "1|r1|x1 / 4|r4|x4 / 5|r5|x5", "|r2|x2 / |r3|x3"},
+        {"cleared, the target's header column keeping the headers out", false, true,
+         "1|r1|x1 / 2|| / 3|| / 4|r4|x4 / 5|r5|x5", "|r2|x2 / |r3|x3"},
+        {"cleared, the headers landing in the target's first column", false, false,
+         "1|r1|x1 / 2|| / 3|| / 4|r4|x4 / 5|r5|x5", "|2|r2 / |3|r3"},
+    };
+    auto rows = [](TExStringGrid* g, int r1, int r2) {
+        QStringList out;
+        for (int r = r1; r <= r2; ++r)
+            out << QStringList{g->Cells(0, r), g->Cells(1, r), g->Cells(2, r)}.join(QLatin1Char('|'));
+        return out.join(QStringLiteral(" / ")).toStdString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* a = NewGrid(3, 6);
+        Label(a, 5);
+        for (int r = 1; r <= 5; ++r)
+            a->SetCells(0, r, QString::number(r));
+        a->SetOptions(a->Options() | goRowSelect);
+        a->DragDropSettings()->OleDropSource = true;
+        a->DragDropSettings()->OleRemoveRows = c.RemoveRows;
+        a->DragDropSettings()->OleEntireRows = true;
+        Select(a, 1, 2, 2, 3);
+        auto* b = DropGrid(3, 5);
+        b->SetOptions(b->Options() | goRowSelect);
+        b->DragDropSettings()->OleEntireRows = c.TargetEntire;
+        b->SetBounds(0, 410, 600, 90);
+        const TPoint at = CellPoint(b, 1, 1);
+        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        ASSERT_TRUE(a->OleDragStart(1, 2));
+        EXPECT_EQ(rows(b, 1, 2), c.Target) << "the target";
+        EXPECT_EQ(rows(a, 1, a->RowCount() - 1), c.Source) << "the source";
+        delete Form;
+        Form = nullptr;
+    }
+}
+
 // A drop whose handler raises: the error reaches the drag's caller (and
 // from there the person), the source keeps its cells, and the mouse is let
 // go as after any drop: the grid that held it for the press holds it no
