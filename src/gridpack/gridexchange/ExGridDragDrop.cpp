@@ -180,6 +180,11 @@ bool TExStringGrid::OleDragStart(int ACol, int ARow)
                 a->Hide();
     } else {
         DropSelection = Selection();
+        DropRows.clear();
+        if (MouseActions()->DisjunctRowSelect())
+            for (int r = FixedRows(); r < RowCount(); ++r)
+                if (RowPicked(r))
+                    DropRows.push_back(r);
         const TGridRect dragged = DropSelection;
         const QString text = SelectedText();
         const QString rtf = GetFormattedCell(rc, ARow);
@@ -208,15 +213,15 @@ bool TExStringGrid::OleDragStart(int ACol, int ARow)
                     TakeLanded(landing, ACol, ARow + (s.Top - dragged.Top));
                 } else if (dd->OleRemoveRows && (Options() & goRowSelect)) {
                     if (ma->DisjunctRowSelect()) {
-                        for (int r = RowCount() - 1; r >= FixedRows(); --r)
-                            if (RowPicked(r))
-                                RemoveRows(r, 1);
+                        for (auto r = DropRows.rbegin(); r != DropRows.rend(); ++r)
+                            if (*r < RowCount())
+                                RemoveRows(*r, 1);
                     } else if (s.Bottom >= s.Top && s.Top < RowCount()) {
                         RemoveRows(s.Top, std::min(s.Bottom, RowCount() - 1) - s.Top + 1);
                     }
                 } else if (ma->DisjunctRowSelect()) {
-                    for (int r = FixedRows(); r < RowCount(); ++r)
-                        if (RowPicked(r))
+                    for (int r : DropRows)
+                        if (r < RowCount())
                             ClearRect(s.Left, r, s.Right, r);
                 } else {
                     ClearRect(s.Left, s.Top, std::min(s.Right, ColCount() - 1), std::min(s.Bottom, RowCount() - 1));
@@ -249,9 +254,7 @@ void TExStringGrid::TakeLanded(const TDropLanding& Landing, int PressCol, int Pr
     std::vector<int> rows;
     int left = s.Left, width = s.Right - s.Left + 1;
     if (Landing.From == TDropLanding::lfText && disjunct) {
-        for (int r = FixedRows(); r < RowCount(); ++r)
-            if (RowPicked(r))
-                rows.push_back(r);
+        rows = DropRows;
     } else {
         for (int r = s.Top; r <= s.Bottom; ++r)
             rows.push_back(r);
@@ -487,6 +490,9 @@ void TGridDropTarget::DropText(TPoint pt, const QString& Text)
                     g->DropSelection.Top += R;
                     g->DropSelection.Bottom += R;
                 }
+                for (int& r : g->DropRows)
+                    if (r >= row)
+                        r += R;
             }
             g->SetTopRow(top > g->FixedRows() ? top + 1 : top);
         }

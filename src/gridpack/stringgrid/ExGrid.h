@@ -2041,6 +2041,9 @@ public:
     // The selection a drag started from, the drag image and the external
     // column drag.
     TGridRect DropSelection{};
+    // The rows picked one by one that a drag carries (shown rows), moved
+    // down as DropSelection is by rows a drop inserts above them.
+    std::vector<int> DropRows;
     TCustomForm* MoveForm = nullptr;
     int FOleDragCol = -1;
     int FOleDragIndex = 0;

@@ -663,6 +663,44 @@ TEST_F(GridDragDropTest, AMoveOfPickedRowsOverAHiddenRowTakesThePickedRows)
     }
 }
 
+// A move within the grid of rows picked one by one whose drop inserts rows
+// above them (OleInsertRows): the picked rows moved down with the inserted
+// ones, and the move takes them where they are now, not the rows that came
+// to stand at their old places.
+TEST_F(GridDragDropTest, AMoveOfPickedRowsBelowInsertedRowsTakesThemWhereTheyMoved)
+{
+    const struct {
+        const char* Name;
+        bool RemoveRows;    // OleRemoveRows
+        const char* Source; // column 1 of the grid's rows afterwards
+    } cases[] = {
+        {"cleared", false, "r3 / r5 / r1 / r2 /  / r4 / "},
+        {"removed", true, "r3 / r5 / r1 / r2 / r4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* a = NewGrid(3, 6);
+        Label(a, 5);
+        a->SetOptions(a->Options() | goRowSelect);
+        a->DragDropSettings()->OleDropSource = true;
+        a->DragDropSettings()->SetOleDropTarget(true);
+        a->DragDropSettings()->OleInsertRows = true;
+        a->DragDropSettings()->OleRemoveRows = c.RemoveRows;
+        a->MouseActions()->SetDisjunctRowSelect(true);
+        a->SetRowSelect(3, true);
+        a->SetRowSelect(5, true);
+        const TPoint at = CellPoint(a, 1, 1);
+        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        ASSERT_TRUE(a->OleDragStart(1, 3));
+        QStringList rows;
+        for (int r = 1; r < a->RowCount(); ++r)
+            rows << a->Cells(1, r);
+        EXPECT_EQ(rows.join(QStringLiteral(" / ")).toStdString(), c.Source);
+        delete Form;
+        Form = nullptr;
+    }
+}
+
 // A move of entire rows (OleEntireRows) carries the row headers of the
 // fixed column with the values; the headers are no values of the move:
 // where the target's fixed column keeps them out the rows still go whole,
