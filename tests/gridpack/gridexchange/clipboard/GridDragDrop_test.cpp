@@ -446,6 +446,12 @@ QStringList Block(TExStringGrid* g, int c1, int r1, int c2, int r2)
     return rows;
 }
 
+// The same block as one line, its rows joined by " / ".
+std::string Shown(TExStringGrid* g, int c1, int r1, int c2, int r2)
+{
+    return Block(g, c1, r1, c2, r2).join(QStringLiteral(" / ")).toStdString();
+}
+
 // A move of a block of two rows of three cells whose drop places only part
 // of it: the source clears the cells whose values landed and keeps the
 // rest, on every path the drag takes (text, rich text, the cell stream),
@@ -582,12 +588,6 @@ TEST_F(GridDragDropTest, AMoveThatRemovesRowsRemovesOnlyTheRowsThatLandedWhole)
         {"every value landed", false, "r1|x1 / r4|x4 / r5|x5", "r2|x2 / r3|x3"},
         {"a value kept out", true, "r1|x1 / |x2 / r4|x4 / r5|x5", "r2| / r3|x3"},
     };
-    auto rows = [](TExStringGrid* g, int r1, int r2) {
-        QStringList out;
-        for (int r = r1; r <= r2; ++r)
-            out << g->Cells(1, r) + QLatin1Char('|') + g->Cells(2, r);
-        return out.join(QStringLiteral(" / ")).toStdString();
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         auto* a = NewGrid(3, 6);
@@ -605,8 +605,8 @@ TEST_F(GridDragDropTest, AMoveThatRemovesRowsRemovesOnlyTheRowsThatLandedWhole)
         const TPoint at = CellPoint(b, 1, 1);
         ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
         ASSERT_TRUE(a->OleDragStart(1, 2));
-        EXPECT_EQ(rows(a, 1, a->RowCount() - 1), c.Source) << "the source";
-        EXPECT_EQ(rows(b, 1, 2), c.Target) << "the target";
+        EXPECT_EQ(Shown(a, 1, 1, 2, a->RowCount() - 1), c.Source) << "the source";
+        EXPECT_EQ(Shown(b, 1, 1, 2, 2), c.Target) << "the target";
         EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
         delete Form;
         Form = nullptr;
@@ -630,12 +630,6 @@ TEST_F(GridDragDropTest, AMoveOfPickedRowsOverAHiddenRowTakesThePickedRows)
         {"cleared, as the cell stream", false, "r1|x1 / | / r4|x4 / | / r6|x6", true},
         {"removed, as the cell stream", true, "r1|x1 / r4|x4 / r6|x6", true},
     };
-    auto rows = [](TExStringGrid* g, int r1, int r2) {
-        QStringList out;
-        for (int r = r1; r <= r2; ++r)
-            out << g->Cells(1, r) + QLatin1Char('|') + g->Cells(2, r);
-        return out.join(QStringLiteral(" / ")).toStdString();
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         auto* a = NewGrid(3, 7);
@@ -656,8 +650,8 @@ TEST_F(GridDragDropTest, AMoveOfPickedRowsOverAHiddenRowTakesThePickedRows)
         const TPoint at = CellPoint(b, 1, 1);
         ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
         ASSERT_TRUE(a->OleDragStart(1, 2));
-        EXPECT_EQ(rows(b, 1, 2), "r3|x3 / r5|x5") << "the target";
-        EXPECT_EQ(rows(a, 1, a->RowCount() - 1), c.Source) << "the source";
+        EXPECT_EQ(Shown(b, 1, 1, 2, 2), "r3|x3 / r5|x5") << "the target";
+        EXPECT_EQ(Shown(a, 1, 1, 2, a->RowCount() - 1), c.Source) << "the source";
         delete Form;
         Form = nullptr;
     }
@@ -692,10 +686,7 @@ TEST_F(GridDragDropTest, AMoveOfPickedRowsBelowInsertedRowsTakesThemWhereTheyMov
         const TPoint at = CellPoint(a, 1, 1);
         ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
         ASSERT_TRUE(a->OleDragStart(1, 3));
-        QStringList rows;
-        for (int r = 1; r < a->RowCount(); ++r)
-            rows << a->Cells(1, r);
-        EXPECT_EQ(rows.join(QStringLiteral(" / ")).toStdString(), c.Source);
+        EXPECT_EQ(Shown(a, 1, 1, 1, a->RowCount() - 1), c.Source);
         delete Form;
         Form = nullptr;
     }
@@ -721,12 +712,6 @@ TEST_F(GridDragDropTest, AMoveOfEntireRowsLeavesTheRowHeadersOutOfTheMove)
         {"cleared, the headers landing in the target's first column", false, false,
          "1|r1|x1 / 2|| / 3|| / 4|r4|x4 / 5|r5|x5", "|2|r2 / |3|r3"},
     };
-    auto rows = [](TExStringGrid* g, int r1, int r2) {
-        QStringList out;
-        for (int r = r1; r <= r2; ++r)
-            out << QStringList{g->Cells(0, r), g->Cells(1, r), g->Cells(2, r)}.join(QLatin1Char('|'));
-        return out.join(QStringLiteral(" / ")).toStdString();
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         auto* a = NewGrid(3, 6);
@@ -745,8 +730,8 @@ TEST_F(GridDragDropTest, AMoveOfEntireRowsLeavesTheRowHeadersOutOfTheMove)
         const TPoint at = CellPoint(b, 1, 1);
         ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
         ASSERT_TRUE(a->OleDragStart(1, 2));
-        EXPECT_EQ(rows(b, 1, 2), c.Target) << "the target";
-        EXPECT_EQ(rows(a, 1, a->RowCount() - 1), c.Source) << "the source";
+        EXPECT_EQ(Shown(b, 0, 1, 2, 2), c.Target) << "the target";
+        EXPECT_EQ(Shown(a, 0, 1, 2, a->RowCount() - 1), c.Source) << "the source";
         delete Form;
         Form = nullptr;
     }
