@@ -455,6 +455,32 @@ void TGridDropTarget::Tell(TDropLanding::TFrom From, const std::vector<TPlacedVa
         l->Values.push_back(TDropLanding::TValue{v.Line, v.Index, v.Col, v.Row});
 }
 
+int TGridDropTarget::MakeRoom(int ARow, int Rows, bool Append)
+{
+    TExStringGrid* g = FGrid;
+    if (!g->DragDropSettings()->OleInsertRows)
+        return ARow;
+    const int top = g->TopRow();
+    if (Append) {
+        g->SetRowCount(g->RowCount() + Rows);
+        ++ARow;
+    } else {
+        g->InsertRows(ARow, Rows, true);
+        // A block dragged from this grid that lay at or below the inserted
+        // rows moved down with them: its move takes (or removes) the rows
+        // where it is now.
+        if (g->DropSelection.Top >= ARow) {
+            g->DropSelection.Top += Rows;
+            g->DropSelection.Bottom += Rows;
+        }
+        for (int& r : g->DropRows)
+            if (r >= ARow)
+                r += Rows;
+    }
+    g->SetTopRow(top > g->FixedRows() ? top + 1 : top);
+    return ARow;
+}
+
 void TGridDropTarget::DropText(TPoint pt, const QString& Text)
 {
     TExStringGrid* g = FGrid;
@@ -476,26 +502,7 @@ void TGridDropTarget::DropText(TPoint pt, const QString& Text)
     if (allow && row >= 0 && col >= 0) {
         if (row == 0 && g->RowCount() == 1 && g->FixedRowAlways)
             row = 1;
-        if (dd->OleInsertRows) {
-            const int top = g->TopRow();
-            if (append) {
-                g->SetRowCount(g->RowCount() + R);
-                ++row;
-            } else {
-                g->InsertRows(row, R, true);
-                // A block dragged from this grid that lay at or below the
-                // inserted rows moved down with them: its move takes (or
-                // removes) the rows where it is now.
-                if (g->DropSelection.Top >= row) {
-                    g->DropSelection.Top += R;
-                    g->DropSelection.Bottom += R;
-                }
-                for (int& r : g->DropRows)
-                    if (r >= row)
-                        r += R;
-            }
-            g->SetTopRow(top > g->FixedRows() ? top + 1 : top);
-        }
+        row = MakeRoom(row, R, append);
         int lines = 0, last = 0;
         std::vector<TPlacedValue> placed;
         // A grid that takes no paste (neither editing nor AllowClipboardAlways),
@@ -542,6 +549,7 @@ void TGridDropTarget::DropStream(TPoint pt, std::unique_ptr<TMemoryStream> Strea
             }
             return allow;
         };
+        drop.Room = [&](int rows) { return MakeRoom(row, rows, append); };
         Stream->SetPosition(0);
         try {
             g->LoadAtPointFromBinStream(TPoint{col, row}, Stream.get(), &drop);

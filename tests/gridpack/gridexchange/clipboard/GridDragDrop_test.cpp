@@ -501,6 +501,8 @@ TEST_F(GridDragDropTest, AMoveTakesFromItsSourceOnlyWhatLanded)
          {"||c1|", "|a1|b1|", "|a2|b2|c2", "|||"}, {}, 5},
         {"text within the grid, rows inserted above the block", kText, kPlain, true, 1, 1,
          {"a1|b1|c1|", "a2|b2|c2|", "|||", "|||"}, {}, 7, true},
+        {"cell stream within the grid, rows inserted above the block", kCells, kPlain, true, 1, 1,
+         {"a1|b1|c1|", "a2|b2|c2|", "|||", "|||"}, {}, 7, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -687,6 +689,32 @@ TEST_F(GridDragDropTest, AMoveOfPickedRowsBelowInsertedRowsTakesThemWhereTheyMov
         ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
         ASSERT_TRUE(a->OleDragStart(1, 3));
         EXPECT_EQ(Shown(a, 1, 1, 1, a->RowCount() - 1), c.Source);
+        delete Form;
+        Form = nullptr;
+    }
+}
+
+// A drop on a grid that inserts dropped rows (OleInsertRows) inserts them
+// above the row it lands on, whether the drag carries text or the cell
+// stream: the target's own rows move down, none is written over.
+TEST_F(GridDragDropTest, ADropThatInsertsRowsWritesOverNoRowOnEveryPath)
+{
+    for (const bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "the cell stream" : "text");
+        auto* a = NewGrid(3, 4);
+        a->DragDropSettings()->OleDropSource = true;
+        a->Navigation()->AllowFmtClipboard = stream;
+        Fill(a, 1, 1, {"a1	b1", "a2	b2"});
+        Select(a, 1, 1, 2, 2);
+        auto* b = DropGrid(3, 4);
+        b->SetBounds(0, 410, 600, 90);
+        b->DragDropSettings()->OleInsertRows = true;
+        Fill(b, 1, 1, {"k1	l1", "k2	l2", "k3	l3"});
+        const TPoint at = CellPoint(b, 1, 2);
+        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        ASSERT_TRUE(a->OleDragStart(1, 1));
+        EXPECT_EQ(Shown(b, 1, 1, 2, b->RowCount() - 1), "k1|l1 / a1|b1 / a2|b2 / k2|l2 / k3|l3") << "the target";
+        EXPECT_EQ(Shown(a, 1, 1, 2, 2), "| / |") << "the source";
         delete Form;
         Form = nullptr;
     }
