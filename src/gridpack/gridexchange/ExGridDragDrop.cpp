@@ -180,12 +180,14 @@ bool TExStringGrid::OleDragStart(int ACol, int ARow)
                 a->Hide();
     } else {
         DropSelection = Selection();
+        // The rows the drag carries: those picked one by one, else the
+        // block's; and where among them the pressed row is.
         DropRows.clear();
-        if (MouseActions()->DisjunctRowSelect())
-            for (int r = FixedRows(); r < RowCount(); ++r)
-                if (RowPicked(r))
-                    DropRows.push_back(r);
-        const TGridRect dragged = DropSelection;
+        for (int r = FixedRows(); r < RowCount(); ++r)
+            if (MouseActions()->DisjunctRowSelect() ? RowPicked(r) : r >= DropSelection.Top && r <= DropSelection.Bottom)
+                DropRows.push_back(r);
+        const auto pressed = std::find(DropRows.begin(), DropRows.end(), ARow);
+        const std::ptrdiff_t pressedAt = pressed == DropRows.end() ? -1 : pressed - DropRows.begin();
         const QString text = SelectedText();
         const QString rtf = GetFormattedCell(rc, ARow);
         std::unique_ptr<TMemoryStream> cells;
@@ -210,7 +212,7 @@ bool TExStringGrid::OleDragStart(int ACol, int ARow)
                 const TGridRect s = DropSelection;
                 if (landing.Told) {
                     // A drop within the program told what landed: only that goes.
-                    TakeLanded(landing, ACol, ARow + (s.Top - dragged.Top));
+                    TakeLanded(landing, ACol, pressedAt >= 0 ? DropRows[size_t(pressedAt)] : ARow);
                 } else if (dd->OleRemoveRows && (Options() & goRowSelect)) {
                     if (ma->DisjunctRowSelect()) {
                         for (auto r = DropRows.rbegin(); r != DropRows.rend(); ++r)
@@ -243,22 +245,15 @@ bool TExStringGrid::OleDragStart(int ACol, int ARow)
 // that cell itself (a move within the grid onto an overlapping block). With
 // OleRemoveRows and whole-row selection a row goes when all its values
 // landed elsewhere; a row that kept some loses only the values that landed.
-// PressCol and PressRow are the pressed cell (the rich text's), DropSelection
-// the dragged block (moved down by rows a drop inserted above it).
+// PressCol and PressRow are the pressed cell (the rich text's), DropRows the
+// dragged rows and DropSelection the block's columns.
 void TExStringGrid::TakeLanded(const TDropLanding& Landing, int PressCol, int PressRow)
 {
     const TGridRect s = DropSelection;
     TDragDropSettings* dd = FDragDropSettings;
-    const bool disjunct = MouseActions()->DisjunctRowSelect();
     // The block's lines and first column as the text and the stream hold them.
-    std::vector<int> rows;
+    const std::vector<int>& rows = DropRows;
     int left = s.Left, width = s.Right - s.Left + 1;
-    if (Landing.From == TDropLanding::lfText && disjunct) {
-        rows = DropRows;
-    } else {
-        for (int r = s.Top; r <= s.Bottom; ++r)
-            rows.push_back(r);
-    }
     if (Landing.From == TDropLanding::lfText && (Options() & goRowSelect) && dd->OleEntireRows) {
         left = 0;
         width = ColCount();
@@ -297,7 +292,7 @@ void TExStringGrid::TakeLanded(const TDropLanding& Landing, int PressCol, int Pr
     size_t taken = 0;
     for (const auto& [r, cols] : take)
         taken += cols.size();
-    const bool contiguous = Landing.From == TDropLanding::lfCells || !disjunct;
+    const bool contiguous = !rows.empty() && rows.back() - rows.front() + 1 == int(rows.size());
     if (Landing.From != TDropLanding::lfRichText && contiguous && !rows.empty() &&
         taken == rows.size() * size_t(moved)) {
         const int bottom = std::min(rows.back(), RowCount() - 1);

@@ -2041,8 +2041,8 @@ public:
     // The selection a drag started from, the drag image and the external
     // column drag.
     TGridRect DropSelection{};
-    // The rows picked one by one that a drag carries (shown rows), moved
-    // down as DropSelection is by rows a drop inserts above them.
+    // The rows a drag carries (shown rows: those picked one by one, else
+    // the block's), each moved down by rows a drop inserts at or above it.
     std::vector<int> DropRows;
     TCustomForm* MoveForm = nullptr;
     int FOleDragCol = -1;

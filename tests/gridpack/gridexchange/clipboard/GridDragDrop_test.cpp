@@ -720,6 +720,44 @@ TEST_F(GridDragDropTest, ADropThatInsertsRowsWritesOverNoRowOnEveryPath)
     }
 }
 
+// A move within the grid whose drop inserts its rows inside the dragged
+// block (OleInsertRows): the block's rows below the drop moved down with the
+// inserted ones, and the move takes them there, on every path the drag
+// takes.
+TEST_F(GridDragDropTest, AMoveDroppedInsideItsOwnBlockTakesTheRowsThatMovedDown)
+{
+    const struct {
+        const char* Name;
+        bool Stream;        // the cell stream goes (AllowFmtClipboard)
+        bool RemoveRows;    // OleRemoveRows (whole rows selected)
+        const char* Source; // column 1 of the grid's rows afterwards
+    } cases[] = {
+        {"text, cleared", false, false, "r1 /  / r2 / r3 / r4 /  /  / r5"},
+        {"text, removed", false, true, "r1 / r2 / r3 / r4 / r5"},
+        {"cell stream, cleared", true, false, "r1 /  / r2 / r3 / r4 /  /  / r5"},
+        {"cell stream, removed", true, true, "r1 / r2 / r3 / r4 / r5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* a = NewGrid(3, 6);
+        Label(a, 5);
+        if (c.RemoveRows)
+            a->SetOptions(a->Options() | goRowSelect);
+        a->DragDropSettings()->OleDropSource = true;
+        a->DragDropSettings()->SetOleDropTarget(true);
+        a->DragDropSettings()->OleInsertRows = true;
+        a->DragDropSettings()->OleRemoveRows = c.RemoveRows;
+        a->Navigation()->AllowFmtClipboard = c.Stream;
+        Select(a, 1, 2, 2, 4);
+        const TPoint at = CellPoint(a, 1, 3);
+        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        ASSERT_TRUE(a->OleDragStart(1, 2));
+        EXPECT_EQ(Shown(a, 1, 1, 1, a->RowCount() - 1), c.Source);
+        delete Form;
+        Form = nullptr;
+    }
+}
+
 // A move of entire rows (OleEntireRows) carries the row headers of the
 // fixed column with the values; the headers are no values of the move:
 // where the target's fixed column keeps them out the rows still go whole,
