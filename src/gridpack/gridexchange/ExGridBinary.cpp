@@ -826,6 +826,9 @@ void TExStringGrid::LoadAtPointFromBinStream(const TPoint& Point, TStream* Strea
             return;
         full = false;
     }
+    TPoint at = Point;
+    if (Drop && Drop->Room)
+        at.Y = Drop->Room(int(rows));
     const int colLimit = MaxRealCols - NumHiddenColumns();
 
     // 3. the grid changes only now
@@ -851,8 +854,8 @@ void TExStringGrid::LoadAtPointFromBinStream(const TPoint& Point, TStream* Strea
     int lastRow = -1;
     for (size_t i = 0; i < cells.size(); ++i) {
         TCellIn& in = cells[i];
-        const int tc = Point.X + base.X + int(int64_t(i) % cols);
-        const int tr = Point.Y + base.Y + int(int64_t(i) / cols);
+        const int tc = at.X + base.X + int(int64_t(i) % cols);
+        const int tr = at.Y + base.Y + int(int64_t(i) / cols);
         if (Drop) {
             // Past the grid's end as the paste of text grows it: a row for
             // each further line that starts at the last row (before a fixed

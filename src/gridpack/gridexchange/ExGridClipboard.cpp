@@ -274,7 +274,7 @@ QString TExStringGrid::ClipboardTextOf(const TGridRect& R, bool Disjunct, QStrin
     QString v;
     for (int r = R.Top; r <= R.Bottom; ++r) {
         ExportNotification(1, r);
-        if (rowFilter && !GetRowSelect(ma->RowSelectPersistent ? RealRowIndex(r) : r))
+        if (rowFilter && !RowPicked(r))
             continue;
         bool first = true;
         for (const TCopyCol& col : cols) {
@@ -481,7 +481,7 @@ void TExStringGrid::CutSelectionToClipboard()
         TUpdateBracket upd(this);
         if (ma->DisjunctRowSelect()) {
             for (int r = FixedRows(); r < RowCount(); ++r)
-                if (GetRowSelect(ma->RowSelectPersistent ? RealRowIndex(r) : r)) {
+                if (RowPicked(r)) {
                     ClearRows(r, 1);
                     if (ShowModified()->Enabled)
                         SetRowModified(r, true);

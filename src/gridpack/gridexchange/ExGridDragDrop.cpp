@@ -180,11 +180,20 @@ bool TExStringGrid::OleDragStart(int ACol, int ARow)
                 a->Hide();
     } else {
         DropSelection = Selection();
-        const TGridRect dragged = DropSelection;
+        // The rows the drag carries: those picked one by one, else the
+        // block's; and where among them the pressed row is.
+        DropRows.clear();
+        for (int r = FixedRows(); r < RowCount(); ++r)
+            if (MouseActions()->DisjunctRowSelect() ? RowPicked(r) : r >= DropSelection.Top && r <= DropSelection.Bottom)
+                DropRows.push_back(r);
+        const auto pressed = std::find(DropRows.begin(), DropRows.end(), ARow);
+        const std::ptrdiff_t pressedAt = pressed == DropRows.end() ? -1 : pressed - DropRows.begin();
         const QString text = SelectedText();
         const QString rtf = GetFormattedCell(rc, ARow);
         std::unique_ptr<TMemoryStream> cells;
-        if (Navigation()->AllowFmtClipboard) {
+        // The cell stream holds one block; rows picked one by one go as
+        // their text alone.
+        if (Navigation()->AllowFmtClipboard && !MouseActions()->DisjunctRowSelect()) {
             cells = std::make_unique<TMemoryStream>();
             SaveRectToBinStream(TRect{DropSelection.Left, DropSelection.Top, DropSelection.Right, DropSelection.Bottom},
                                 cells.get());
@@ -203,18 +212,18 @@ bool TExStringGrid::OleDragStart(int ACol, int ARow)
                 const TGridRect s = DropSelection;
                 if (landing.Told) {
                     // A drop within the program told what landed: only that goes.
-                    TakeLanded(landing, ACol, ARow + (s.Top - dragged.Top));
+                    TakeLanded(landing, ACol, pressedAt >= 0 ? DropRows[size_t(pressedAt)] : ARow);
                 } else if (dd->OleRemoveRows && (Options() & goRowSelect)) {
                     if (ma->DisjunctRowSelect()) {
-                        for (int r = RowCount() - 1; r >= FixedRows(); --r)
-                            if (GetRowSelect(r))
-                                RemoveRows(r, 1);
+                        for (auto r = DropRows.rbegin(); r != DropRows.rend(); ++r)
+                            if (*r < RowCount())
+                                RemoveRows(*r, 1);
                     } else if (s.Bottom >= s.Top && s.Top < RowCount()) {
                         RemoveRows(s.Top, std::min(s.Bottom, RowCount() - 1) - s.Top + 1);
                     }
                 } else if (ma->DisjunctRowSelect()) {
-                    for (int r = FixedRows(); r < RowCount(); ++r)
-                        if (GetRowSelect(r))
+                    for (int r : DropRows)
+                        if (r < RowCount())
                             ClearRect(s.Left, r, s.Right, r);
                 } else {
                     ClearRect(s.Left, s.Top, std::min(s.Right, ColCount() - 1), std::min(s.Bottom, RowCount() - 1));
@@ -236,28 +245,26 @@ bool TExStringGrid::OleDragStart(int ACol, int ARow)
 // that cell itself (a move within the grid onto an overlapping block). With
 // OleRemoveRows and whole-row selection a row goes when all its values
 // landed elsewhere; a row that kept some loses only the values that landed.
-// PressCol and PressRow are the pressed cell (the rich text's), DropSelection
-// the dragged block (moved down by rows a drop inserted above it).
+// PressCol and PressRow are the pressed cell (the rich text's), DropRows the
+// dragged rows and DropSelection the block's columns.
 void TExStringGrid::TakeLanded(const TDropLanding& Landing, int PressCol, int PressRow)
 {
     const TGridRect s = DropSelection;
     TDragDropSettings* dd = FDragDropSettings;
-    const bool disjunct = MouseActions()->DisjunctRowSelect();
     // The block's lines and first column as the text and the stream hold them.
-    std::vector<int> rows;
+    const std::vector<int>& rows = DropRows;
     int left = s.Left, width = s.Right - s.Left + 1;
-    if (Landing.From == TDropLanding::lfText && disjunct) {
-        for (int r = FixedRows(); r < RowCount(); ++r)
-            if (GetRowSelect(r))
-                rows.push_back(r);
-    } else {
-        for (int r = s.Top; r <= s.Bottom; ++r)
-            rows.push_back(r);
-    }
     if (Landing.From == TDropLanding::lfText && (Options() & goRowSelect) && dd->OleEntireRows) {
         left = 0;
         width = ColCount();
     }
+    // Entire rows carry the headers of the fixed columns along; they are no
+    // values of the move: a row goes whole once its other values landed, and
+    // a header that landed somewhere stays.
+    const int first = std::max(left, FixedCols());
+    const int moved = left + width - first;
+    if (moved <= 0)
+        return;
     std::set<std::pair<int, int>> written;
     if (Landing.Target == this)
         for (const TDropLanding::TValue& v : Landing.Values)
@@ -274,7 +281,7 @@ void TExStringGrid::TakeLanded(const TDropLanding& Landing, int PressCol, int Pr
             c = left + v.Index;
             r = rows[size_t(v.Line)];
         }
-        if (c < 0 || r < 0 || c >= ColCount() || r >= RowCount())
+        if (c < first || r < 0 || c >= ColCount() || r >= RowCount())
             continue;
         ++landed[r];
         if (!written.count({c, r}))
@@ -285,19 +292,19 @@ void TExStringGrid::TakeLanded(const TDropLanding& Landing, int PressCol, int Pr
     size_t taken = 0;
     for (const auto& [r, cols] : take)
         taken += cols.size();
-    const bool contiguous = Landing.From == TDropLanding::lfCells || !disjunct;
+    const bool contiguous = !rows.empty() && rows.back() - rows.front() + 1 == int(rows.size());
     if (Landing.From != TDropLanding::lfRichText && contiguous && !rows.empty() &&
-        taken == rows.size() * size_t(width)) {
+        taken == rows.size() * size_t(moved)) {
         const int bottom = std::min(rows.back(), RowCount() - 1);
         if (removeRows)
             RemoveRows(rows.front(), bottom - rows.front() + 1);
         else
-            ClearRect(left, rows.front(), std::min(left + width - 1, ColCount() - 1), bottom);
+            ClearRect(first, rows.front(), std::min(left + width - 1, ColCount() - 1), bottom);
         return;
     }
     std::vector<int> gone;
     for (auto& [r, cols] : take) {
-        if (removeRows && landed[r] == width && int(cols.size()) == width) {
+        if (removeRows && landed[r] == moved && int(cols.size()) == moved) {
             gone.push_back(r);
             continue;
         }
@@ -443,6 +450,32 @@ void TGridDropTarget::Tell(TDropLanding::TFrom From, const std::vector<TPlacedVa
         l->Values.push_back(TDropLanding::TValue{v.Line, v.Index, v.Col, v.Row});
 }
 
+int TGridDropTarget::MakeRoom(int ARow, int Rows, bool Append)
+{
+    TExStringGrid* g = FGrid;
+    if (!g->DragDropSettings()->OleInsertRows)
+        return ARow;
+    const int top = g->TopRow();
+    if (Append) {
+        g->SetRowCount(g->RowCount() + Rows);
+        ++ARow;
+    } else {
+        g->InsertRows(ARow, Rows, true);
+        // A block dragged from this grid that lay at or below the inserted
+        // rows moved down with them: its move takes (or removes) the rows
+        // where it is now.
+        if (g->DropSelection.Top >= ARow) {
+            g->DropSelection.Top += Rows;
+            g->DropSelection.Bottom += Rows;
+        }
+        for (int& r : g->DropRows)
+            if (r >= ARow)
+                r += Rows;
+    }
+    g->SetTopRow(top > g->FixedRows() ? top + 1 : top);
+    return ARow;
+}
+
 void TGridDropTarget::DropText(TPoint pt, const QString& Text)
 {
     TExStringGrid* g = FGrid;
@@ -464,23 +497,7 @@ void TGridDropTarget::DropText(TPoint pt, const QString& Text)
     if (allow && row >= 0 && col >= 0) {
         if (row == 0 && g->RowCount() == 1 && g->FixedRowAlways)
             row = 1;
-        if (dd->OleInsertRows) {
-            const int top = g->TopRow();
-            if (append) {
-                g->SetRowCount(g->RowCount() + R);
-                ++row;
-            } else {
-                g->InsertRows(row, R, true);
-                // A block dragged from this grid that lay at or below the
-                // inserted rows moved down with them: its move takes (or
-                // removes) the rows where it is now.
-                if (g->DropSelection.Top >= row) {
-                    g->DropSelection.Top += R;
-                    g->DropSelection.Bottom += R;
-                }
-            }
-            g->SetTopRow(top > g->FixedRows() ? top + 1 : top);
-        }
+        row = MakeRoom(row, R, append);
         int lines = 0, last = 0;
         std::vector<TPlacedValue> placed;
         // A grid that takes no paste (neither editing nor AllowClipboardAlways),
@@ -527,6 +544,7 @@ void TGridDropTarget::DropStream(TPoint pt, std::unique_ptr<TMemoryStream> Strea
             }
             return allow;
         };
+        drop.Room = [&](int rows) { return MakeRoom(row, rows, append); };
         Stream->SetPosition(0);
         try {
             g->LoadAtPointFromBinStream(TPoint{col, row}, Stream.get(), &drop);

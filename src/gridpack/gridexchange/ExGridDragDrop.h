@@ -29,6 +29,9 @@ private:
     void HideMarks();
     // Tells the source of this program's own drag which values landed.
     void Tell(TDropLanding::TFrom From, const std::vector<TPlacedValue>& Placed);
+    // With OleInsertRows, room for Rows dropped rows: inserted above ARow
+    // (appended below the last with Append). The row they land at.
+    int MakeRoom(int ARow, int Rows, bool Append);
     TExStringGrid* FGrid;
 };
 

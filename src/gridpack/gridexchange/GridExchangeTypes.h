@@ -28,6 +28,9 @@ struct TCellsDrop {
     // Asked once the stream has been read, before any cell changes, with the
     // cells' texts as tab and line text; false places nothing.
     std::function<bool(const QString& Text)> Allow;
+    // Asked next, once the grid takes the drop, with the stream's number of
+    // rows: the row the stream lands at (the drop may insert rows for it).
+    std::function<int(int Rows)> Room;
     // Receives each cell placed.
     std::vector<TPlacedValue> Placed;
 };

@@ -1204,6 +1204,9 @@ public:
     void SelectRange(int FromCol, int ToCol, int FromRow, int ToRow);
     bool GetRowSelect(int ARow);
     void SetRowSelect(int ARow, bool Value);
+    // Whether the shown row ARow is among the rows picked one by one; with
+    // RowSelectPersistent its mark is kept by its real row.
+    bool RowPicked(int ARow) { return GetRowSelect(FMouseActions->RowSelectPersistent ? RealRowIndex(ARow) : ARow); }
     bool GetColSelect(int ACol);
     void SetColSelect(int ACol, bool Value);
     void ClearRowSelect();
@@ -2038,6 +2041,9 @@ public:
     // The selection a drag started from, the drag image and the external
     // column drag.
     TGridRect DropSelection{};
+    // The rows a drag carries (shown rows: those picked one by one, else
+    // the block's), each moved down by rows a drop inserts at or above it.
+    std::vector<int> DropRows;
     TCustomForm* MoveForm = nullptr;
     int FOleDragCol = -1;
     int FOleDragIndex = 0;

@@ -187,7 +187,7 @@ void TExStringGrid::RemoveSelectedRows()
         if (FMouseActions->DisjunctRowSelect()) {
             std::vector<int> rows;
             for (int r = RowCount() - FFixedFooters - 1; r >= FixedRows(); --r)
-                if (GetRowSelect(FMouseActions->RowSelectPersistent ? RealRowIndex(r) : r))
+                if (RowPicked(r))
                     rows.push_back(r);
             for (int r : rows)
                 RemoveRowRange(r, 1);
@@ -209,7 +209,7 @@ void TExStringGrid::RemoveUnSelectedRows()
     BeginUpdate();
     try {
         for (int r = RowCount() - FFixedFooters - 1; r >= FixedRows(); --r)
-            if (!GetRowSelect(FMouseActions->RowSelectPersistent ? RealRowIndex(r) : r))
+            if (!RowPicked(r))
                 RemoveRowRange(r, 1);
         if (FMouseActions->RowSelectPersistent)
             SelectRows(FixedRows(), RowCount() - FixedRows() - FFixedFooters);
@@ -263,7 +263,7 @@ void TExStringGrid::HideSelectedRows()
     BeginUpdate();
     try {
         for (int r = RowCount() - 1; r >= FixedRows(); --r)
-            if (GetRowSelect(FMouseActions->RowSelectPersistent ? RealRowIndex(r) : r))
+            if (RowPicked(r))
                 HideRow(RealRowIndex(r));
     } catch (...) {
         EndUpdate();
@@ -278,7 +278,7 @@ void TExStringGrid::HideUnSelectedRows()
     try {
         int r = FixedRows();
         while (r < RowCount()) {
-            if (!GetRowSelect(FMouseActions->RowSelectPersistent ? RealRowIndex(r) : r)) {
+            if (!RowPicked(r)) {
                 const int before = RowCount();
                 HideRow(RealRowIndex(r));
                 if (RowCount() < before)
@@ -518,7 +518,7 @@ void TExStringGrid::ClearSelection()
 {
     if (FMouseActions->DisjunctRowSelect()) {
         for (int r = FixedRows(); r < RowCount(); ++r)
-            if (GetRowSelect(FMouseActions->RowSelectPersistent ? RealRowIndex(r) : r))
+            if (RowPicked(r))
                 ClearRows(r, 1);
     } else if (FMouseActions->DisjunctColSelect()) {
         for (int c = FixedCols(); c < ColCount(); ++c)

@@ -55,7 +55,7 @@ bool TExStringGrid::IsSelected(int ACol, int ARow)
     if (FMouseActions->DisjunctCellSelect())
         return FSelectedCells.Has(ACol, ARow);
     if (FMouseActions->DisjunctRowSelect())
-        return GetRowSelect(FMouseActions->RowSelectPersistent ? RealRowIndex(ARow) : ARow);
+        return RowPicked(ARow);
     if (FMouseActions->DisjunctColSelect())
         return GetColSelect(ACol);
     const TGridRect s = Selection();
@@ -164,7 +164,7 @@ QString TExStringGrid::SelectedText()
     std::vector<int> rows;
     if (FMouseActions->DisjunctRowSelect()) {
         for (int r = FixedRows(); r < RowCount(); ++r)
-            if (GetRowSelect(FMouseActions->RowSelectPersistent ? RealRowIndex(r) : r))
+            if (RowPicked(r))
                 rows.push_back(r);
     } else {
         for (int r = s.Top; r <= s.Bottom; ++r)

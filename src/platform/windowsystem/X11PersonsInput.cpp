@@ -91,15 +91,39 @@ bool InputExtensionOn(xcb_connection_t* c, uint8_t& opcode) {
     return has && has->present;
 }
 
+// A connection of the program's own to the X server that hears the input
+// extension's events.
+struct TInputConnection {
+    xcb_connection_t* Own = nullptr;
+    bool Tried = false;
+    uint8_t InputOpcode = 0;
+
+    bool Close() {
+        if (Own) xcb_disconnect(Own);
+        Own = nullptr;
+        return false;
+    }
+    // Reads what came, each of the input extension's events to `each`; the
+    // server first answers a round trip, so every event it had made before
+    // the call is among them.
+    template <class F>
+    void Drain(F&& each) {
+        std::free(xcb_get_input_focus_reply(Own, xcb_get_input_focus(Own), nullptr));
+        while (xcb_generic_event_t* e = xcb_poll_for_event(Own)) {
+            if ((e->response_type & 0x7F) == XCB_GE_GENERIC &&
+                reinterpret_cast<const xcb_ge_generic_event_t*>(e)->extension == InputOpcode)
+                each(e);
+            std::free(e);
+        }
+    }
+};
+
 // The record: the presses of the pointer's first three buttons and the keys
 // pressed anywhere on the server (the input extension's raw events, which
 // come whatever window or grab they go to), and those pressed between the
 // connection's first request and the selection of those events.
-struct TStartRecord {
-    xcb_connection_t* Own = nullptr;
-    bool Tried = false;
-    uint8_t InputOpcode = 0;
-    long Count = 0;
+struct TStartRecord : TInputConnection {
+    long Presses = 0;
 
     bool Open(const char* display) {
         if (Tried) return Own != nullptr;
@@ -136,30 +160,18 @@ struct TStartRecord {
             std::free(selectError);
             return Close();
         }
-        Count = PressedBetween(atStart, selectedWith);
+        Presses = PressedBetween(atStart, selectedWith);
         return true;
     }
-    bool Close() {
-        if (Own) xcb_disconnect(Own);
-        Own = nullptr;
-        return false;
-    }
-    // Counts what came; the server first answers a round trip, so every
-    // press it had before the call is among them.
-    void Drain() {
-        std::free(xcb_get_input_focus_reply(Own, xcb_get_input_focus(Own), nullptr));
-        while (xcb_generic_event_t* e = xcb_poll_for_event(Own)) {
-            if ((e->response_type & 0x7F) == XCB_GE_GENERIC) {
-                const auto* raw = reinterpret_cast<const xXIRawEvent*>(e);
-                if (raw->extension == InputOpcode) {
-                    // The wheel's notches come as presses of buttons 4 to 7;
-                    // a key held repeats, and the repeats are the one key.
-                    if (raw->evtype == XI_RawButtonPress && raw->detail >= 1 && raw->detail <= 3) ++Count;
-                    else if (raw->evtype == XI_RawKeyPress && !(raw->flags & XIKeyRepeat)) ++Count;
-                }
-            }
-            std::free(e);
-        }
+    // Counts what came.
+    void Count() {
+        Drain([this](const xcb_generic_event_t* e) {
+            const auto* raw = reinterpret_cast<const xXIRawEvent*>(e);
+            // The wheel's notches come as presses of buttons 4 to 7; a key
+            // held repeats, and the repeats are the one key.
+            if (raw->evtype == XI_RawButtonPress && raw->detail >= 1 && raw->detail <= 3) ++Presses;
+            else if (raw->evtype == XI_RawKeyPress && !(raw->flags & XIKeyRepeat)) ++Presses;
+        });
     }
 };
 
@@ -227,8 +239,8 @@ void X11StartInputBegins() {
 long X11StartInputSoFar() {
     TStartRecord& record = Record();
     if (!record.Own) return -1;
-    record.Drain();
-    return record.Count;
+    record.Count();
+    return record.Presses;
 }
 
 void X11StartInputEnds() {
@@ -241,10 +253,7 @@ namespace {
 // keyboard while it is on a watched window (the input extension's focus-out
 // of mode grab, which carries the server's time): the keys typed next go to
 // the grabbing client, not to that window.
-struct TGrabWatch {
-    xcb_connection_t* Own = nullptr;
-    bool Tried = false;
-    uint8_t InputOpcode = 0;
+struct TGrabWatch : TInputConnection {
     struct TWatched {
         uint32_t Window;
         int Watches;
@@ -267,28 +276,18 @@ struct TGrabWatch {
         std::free(xcb_wait_for_reply(Own, SendInputRequest(Own, X_XIQueryVersion, &version, sizeof version, true), nullptr));
         return true;
     }
-    bool Close() {
-        if (Own) xcb_disconnect(Own);
-        Own = nullptr;
-        return false;
-    }
     TWatched* Of(uint32_t window) {
         for (TWatched& w : Watched)
             if (w.Window == window) return &w;
         return nullptr;
     }
-    // Reads what came; the server first answers a round trip, so every grab
-    // it made before the call is among them.
-    void Drain() {
-        std::free(xcb_get_input_focus_reply(Own, xcb_get_input_focus(Own), nullptr));
-        while (xcb_generic_event_t* e = xcb_poll_for_event(Own)) {
-            if ((e->response_type & 0x7F) == XCB_GE_GENERIC) {
-                const auto* f = reinterpret_cast<const xXIFocusOutEvent*>(e);
-                if (f->extension == InputOpcode && f->evtype == XI_FocusOut && f->mode == XINotifyGrab)
-                    if (TWatched* w = Of(f->event)) w->Grabs.push_back(f->time);
-            }
-            std::free(e);
-        }
+    // Notes the grabs that came.
+    void Note() {
+        Drain([this](const xcb_generic_event_t* e) {
+            const auto* f = reinterpret_cast<const xXIFocusOutEvent*>(e);
+            if (f->evtype == XI_FocusOut && f->mode == XINotifyGrab)
+                if (TWatched* w = Of(f->event)) w->Grabs.push_back(f->time);
+        });
     }
 };
 
@@ -321,14 +320,14 @@ void X11GrabsUnheard(unsigned long from) {
     TGrabWatch::TWatched* w = watch.Own ? watch.Of(uint32_t(from)) : nullptr;
     if (!w || --w->Watches > 0) return;
     std::free(xcb_request_check(watch.Own, xcb_void_cookie_t{SelectInput(watch.Own, uint32_t(from), 0)}));
-    watch.Drain();
+    watch.Note();
     std::erase_if(watch.Watched, [from](const TGrabWatch::TWatched& t) { return t.Window == uint32_t(from); });
 }
 
 bool X11GrabbedFromSince(unsigned long from, unsigned long since) {
     TGrabWatch& watch = GrabWatch();
     if (!watch.Own || !watch.Of(uint32_t(from))) return false;
-    watch.Drain();
+    watch.Note();
     for (const uint32_t time : watch.Of(uint32_t(from))->Grabs)
         if (time == uint32_t(since) || X11TimeAfter(time, since, 0)) return true;
     return false;

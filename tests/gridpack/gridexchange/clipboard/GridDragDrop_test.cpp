@@ -446,6 +446,12 @@ QStringList Block(TExStringGrid* g, int c1, int r1, int c2, int r2)
     return rows;
 }
 
+// The same block as one line, its rows joined by " / ".
+std::string Shown(TExStringGrid* g, int c1, int r1, int c2, int r2)
+{
+    return Block(g, c1, r1, c2, r2).join(QStringLiteral(" / ")).toStdString();
+}
+
 // A move of a block of two rows of three cells whose drop places only part
 // of it: the source clears the cells whose values landed and keeps the
 // rest, on every path the drag takes (text, rich text, the cell stream),
@@ -494,6 +500,8 @@ TEST_F(GridDragDropTest, AMoveTakesFromItsSourceOnlyWhatLanded)
         {"cell stream within the grid, a read-only target cell", kCells, kReadOnlyCell, true, 2, 2,
          {"||c1|", "|a1|b1|", "|a2|b2|c2", "|||"}, {}, 5},
         {"text within the grid, rows inserted above the block", kText, kPlain, true, 1, 1,
+         {"a1|b1|c1|", "a2|b2|c2|", "|||", "|||"}, {}, 7, true},
+        {"cell stream within the grid, rows inserted above the block", kCells, kPlain, true, 1, 1,
          {"a1|b1|c1|", "a2|b2|c2|", "|||", "|||"}, {}, 7, true},
     };
     for (const auto& c : cases) {
@@ -582,12 +590,6 @@ TEST_F(GridDragDropTest, AMoveThatRemovesRowsRemovesOnlyTheRowsThatLandedWhole)
         {"every value landed", false, "r1|x1 / r4|x4 / r5|x5", "r2|x2 / r3|x3"},
         {"a value kept out", true, "r1|x1 / |x2 / r4|x4 / r5|x5", "r2| / r3|x3"},
     };
-    auto rows = [](TExStringGrid* g, int r1, int r2) {
-        QStringList out;
-        for (int r = r1; r <= r2; ++r)
-            out << g->Cells(1, r) + QLatin1Char('|') + g->Cells(2, r);
-        return out.join(QStringLiteral(" / ")).toStdString();
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         auto* a = NewGrid(3, 6);
@@ -605,9 +607,197 @@ TEST_F(GridDragDropTest, AMoveThatRemovesRowsRemovesOnlyTheRowsThatLandedWhole)
         const TPoint at = CellPoint(b, 1, 1);
         ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
         ASSERT_TRUE(a->OleDragStart(1, 2));
-        EXPECT_EQ(rows(a, 1, a->RowCount() - 1), c.Source) << "the source";
-        EXPECT_EQ(rows(b, 1, 2), c.Target) << "the target";
+        EXPECT_EQ(Shown(a, 1, 1, 2, a->RowCount() - 1), c.Source) << "the source";
+        EXPECT_EQ(Shown(b, 1, 1, 2, 2), c.Target) << "the target";
         EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
+        delete Form;
+        Form = nullptr;
+    }
+}
+
+// A move of rows picked one by one, kept by their real rows across hidden
+// rows (RowSelectPersistent): the rows the drag carried are the rows that
+// go, whether they are cleared or removed, never the rows whose display
+// index matches a picked real row.
+TEST_F(GridDragDropTest, AMoveOfPickedRowsOverAHiddenRowTakesThePickedRows)
+{
+    const struct {
+        const char* Name;
+        bool RemoveRows;    // OleRemoveRows
+        const char* Source; // columns 1 and 2 of the source's shown rows afterwards
+        bool Stream = false; // the cell stream goes (AllowFmtClipboard)
+    } cases[] = {
+        {"cleared", false, "r1|x1 / | / r4|x4 / | / r6|x6"},
+        {"removed", true, "r1|x1 / r4|x4 / r6|x6"},
+        {"cleared, as the cell stream", false, "r1|x1 / | / r4|x4 / | / r6|x6", true},
+        {"removed, as the cell stream", true, "r1|x1 / r4|x4 / r6|x6", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* a = NewGrid(3, 7);
+        Label(a, 6);
+        a->SetOptions(a->Options() | goRowSelect);
+        a->DragDropSettings()->OleDropSource = true;
+        a->DragDropSettings()->OleRemoveRows = c.RemoveRows;
+        a->Navigation()->AllowFmtClipboard = c.Stream;
+        a->MouseActions()->SetDisjunctRowSelect(true);
+        a->MouseActions()->RowSelectPersistent = true;
+        a->HideRow(2);
+        // Shown rows 2 and 4: r3 and r5.
+        a->SetRowSelect(a->RealRowIndex(2), true);
+        a->SetRowSelect(a->RealRowIndex(4), true);
+        ASSERT_EQ(a->Cells(1, 2), "r3");
+        auto* b = DropGrid(3, 5);
+        b->SetBounds(0, 410, 600, 90);
+        const TPoint at = CellPoint(b, 1, 1);
+        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        ASSERT_TRUE(a->OleDragStart(1, 2));
+        EXPECT_EQ(Shown(b, 1, 1, 2, 2), "r3|x3 / r5|x5") << "the target";
+        EXPECT_EQ(Shown(a, 1, 1, 2, a->RowCount() - 1), c.Source) << "the source";
+        delete Form;
+        Form = nullptr;
+    }
+}
+
+// A move within the grid of rows picked one by one whose drop inserts rows
+// above them (OleInsertRows): the picked rows moved down with the inserted
+// ones, and the move takes them where they are now, not the rows that came
+// to stand at their old places.
+TEST_F(GridDragDropTest, AMoveOfPickedRowsBelowInsertedRowsTakesThemWhereTheyMoved)
+{
+    const struct {
+        const char* Name;
+        bool RemoveRows;    // OleRemoveRows
+        const char* Source; // column 1 of the grid's rows afterwards
+    } cases[] = {
+        {"cleared", false, "r3 / r5 / r1 / r2 /  / r4 / "},
+        {"removed", true, "r3 / r5 / r1 / r2 / r4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* a = NewGrid(3, 6);
+        Label(a, 5);
+        a->SetOptions(a->Options() | goRowSelect);
+        a->DragDropSettings()->OleDropSource = true;
+        a->DragDropSettings()->SetOleDropTarget(true);
+        a->DragDropSettings()->OleInsertRows = true;
+        a->DragDropSettings()->OleRemoveRows = c.RemoveRows;
+        a->MouseActions()->SetDisjunctRowSelect(true);
+        a->SetRowSelect(3, true);
+        a->SetRowSelect(5, true);
+        const TPoint at = CellPoint(a, 1, 1);
+        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        ASSERT_TRUE(a->OleDragStart(1, 3));
+        EXPECT_EQ(Shown(a, 1, 1, 1, a->RowCount() - 1), c.Source);
+        delete Form;
+        Form = nullptr;
+    }
+}
+
+// A drop on a grid that inserts dropped rows (OleInsertRows) inserts them
+// above the row it lands on, whether the drag carries text or the cell
+// stream: the target's own rows move down, none is written over.
+TEST_F(GridDragDropTest, ADropThatInsertsRowsWritesOverNoRowOnEveryPath)
+{
+    for (const bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "the cell stream" : "text");
+        auto* a = NewGrid(3, 4);
+        a->DragDropSettings()->OleDropSource = true;
+        a->Navigation()->AllowFmtClipboard = stream;
+        Fill(a, 1, 1, {"a1	b1", "a2	b2"});
+        Select(a, 1, 1, 2, 2);
+        auto* b = DropGrid(3, 4);
+        b->SetBounds(0, 410, 600, 90);
+        b->DragDropSettings()->OleInsertRows = true;
+        Fill(b, 1, 1, {"k1	l1", "k2	l2", "k3	l3"});
+        const TPoint at = CellPoint(b, 1, 2);
+        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        ASSERT_TRUE(a->OleDragStart(1, 1));
+        EXPECT_EQ(Shown(b, 1, 1, 2, b->RowCount() - 1), "k1|l1 / a1|b1 / a2|b2 / k2|l2 / k3|l3") << "the target";
+        EXPECT_EQ(Shown(a, 1, 1, 2, 2), "| / |") << "the source";
+        delete Form;
+        Form = nullptr;
+    }
+}
+
+// A move within the grid whose drop inserts its rows inside the dragged
+// block (OleInsertRows): the block's rows below the drop moved down with the
+// inserted ones, and the move takes them there, on every path the drag
+// takes.
+TEST_F(GridDragDropTest, AMoveDroppedInsideItsOwnBlockTakesTheRowsThatMovedDown)
+{
+    const struct {
+        const char* Name;
+        bool Stream;        // the cell stream goes (AllowFmtClipboard)
+        bool RemoveRows;    // OleRemoveRows (whole rows selected)
+        const char* Source; // column 1 of the grid's rows afterwards
+    } cases[] = {
+        {"text, cleared", false, false, "r1 /  / r2 / r3 / r4 /  /  / r5"},
+        {"text, removed", false, true, "r1 / r2 / r3 / r4 / r5"},
+        {"cell stream, cleared", true, false, "r1 /  / r2 / r3 / r4 /  /  / r5"},
+        {"cell stream, removed", true, true, "r1 / r2 / r3 / r4 / r5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* a = NewGrid(3, 6);
+        Label(a, 5);
+        if (c.RemoveRows)
+            a->SetOptions(a->Options() | goRowSelect);
+        a->DragDropSettings()->OleDropSource = true;
+        a->DragDropSettings()->SetOleDropTarget(true);
+        a->DragDropSettings()->OleInsertRows = true;
+        a->DragDropSettings()->OleRemoveRows = c.RemoveRows;
+        a->Navigation()->AllowFmtClipboard = c.Stream;
+        Select(a, 1, 2, 2, 4);
+        const TPoint at = CellPoint(a, 1, 3);
+        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        ASSERT_TRUE(a->OleDragStart(1, 2));
+        EXPECT_EQ(Shown(a, 1, 1, 1, a->RowCount() - 1), c.Source);
+        delete Form;
+        Form = nullptr;
+    }
+}
+
+// A move of entire rows (OleEntireRows) carries the row headers of the
+// fixed column with the values; the headers are no values of the move:
+// where the target's fixed column keeps them out the rows still go whole,
+// and where they land the source keeps its own headers.
+TEST_F(GridDragDropTest, AMoveOfEntireRowsLeavesTheRowHeadersOutOfTheMove)
+{
+    const struct {
+        const char* Name;
+        bool RemoveRows;    // OleRemoveRows
+        bool TargetEntire;  // the target drops entire rows too
+        const char* Source; // columns 0 .. 2 of the source's rows afterwards
+        const char* Target; // columns 0 .. 2 of the target's rows 1 and 2
+    } cases[] = {
+        {"removed, the target's header column keeping the headers out", true, true,
+         "1|r1|x1 / 4|r4|x4 / 5|r5|x5", "|r2|x2 / |r3|x3"},
+        {"cleared, the target's header column keeping the headers out", false, true,
+         "1|r1|x1 / 2|| / 3|| / 4|r4|x4 / 5|r5|x5", "|r2|x2 / |r3|x3"},
+        {"cleared, the headers landing in the target's first column", false, false,
+         "1|r1|x1 / 2|| / 3|| / 4|r4|x4 / 5|r5|x5", "|2|r2 / |3|r3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* a = NewGrid(3, 6);
+        Label(a, 5);
+        for (int r = 1; r <= 5; ++r)
+            a->SetCells(0, r, QString::number(r));
+        a->SetOptions(a->Options() | goRowSelect);
+        a->DragDropSettings()->OleDropSource = true;
+        a->DragDropSettings()->OleRemoveRows = c.RemoveRows;
+        a->DragDropSettings()->OleEntireRows = true;
+        Select(a, 1, 2, 2, 3);
+        auto* b = DropGrid(3, 5);
+        b->SetOptions(b->Options() | goRowSelect);
+        b->DragDropSettings()->OleEntireRows = c.TargetEntire;
+        b->SetBounds(0, 410, 600, 90);
+        const TPoint at = CellPoint(b, 1, 1);
+        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        ASSERT_TRUE(a->OleDragStart(1, 2));
+        EXPECT_EQ(Shown(b, 0, 1, 2, 2), c.Target) << "the target";
+        EXPECT_EQ(Shown(a, 0, 1, 2, a->RowCount() - 1), c.Source) << "the source";
         delete Form;
         Form = nullptr;
     }
