@@ -30,6 +30,22 @@ protected:
         g->DragDropSettings()->SetOleDropTarget(true);
         return g;
     }
+    // A drop grid standing below the form's first grid.
+    TExStringGrid* DropGridBelow(int cols, int rows)
+    {
+        auto* g = DropGrid(cols, rows);
+        g->SetBounds(0, 410, 600, 90);
+        return g;
+    }
+    // A grid of `rows` rows, labelled, that drags whole rows.
+    TExStringGrid* RowSource(int rows)
+    {
+        auto* g = NewGrid(3, rows);
+        Label(g, rows - 1);
+        g->SetOptions(g->Options() | goRowSelect);
+        g->DragDropSettings()->OleDropSource = true;
+        return g;
+    }
     static TPoint CellPoint(TExStringGrid* g, int c, int r)
     {
         const TRect cr = g->TBaseGrid::CellRect(c, r);
@@ -325,8 +341,7 @@ TEST_F(GridDragDropTest, PressOnTheSelectionAndMoveDragsToAnotherGrid)
     a->SetOptions(a->Options() & ~goEditing);
     a->DragDropSettings()->OleDropSource = true;
     Fill(a, 1, 1, {"m1\tm2"});
-    auto* b = DropGrid(4, 3);
-    b->SetBounds(0, 410, 600, 90);
+    auto* b = DropGridBelow(4, 3);
     Select(a, 1, 1, 2, 1);
     const TRect cr = a->TBaseGrid::CellRect(1, 1);
     const int x = cr.Left + 10, y = cr.Top + 5;
@@ -394,8 +409,7 @@ TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
         a->DragDropSettings()->SetOleDropRTF(c.Rtf);
         a->Navigation()->AllowFmtClipboard = c.Stream;
         Fill(a, 1, 1, {"m1\tm2"});
-        auto* b = DropGrid(4, 3);
-        b->SetBounds(0, 410, 600, 90);
+        auto* b = DropGridBelow(4, 3);
         if (!c.Takes)
             b->SetOptions(b->Options() & ~goEditing);
         TExStringGrid* target = c.SameGrid ? a : b;
@@ -513,8 +527,7 @@ TEST_F(GridDragDropTest, AMoveTakesFromItsSourceOnlyWhatLanded)
         a->Navigation()->AllowFmtClipboard = c.Path == kCells;
         a->DragDropSettings()->OleInsertRows = c.InsertRows;
         Fill(a, 1, 1, {"a1\tb1\tc1", "a2\tb2\tc2"});
-        auto* b = DropGrid(5, 4);
-        b->SetBounds(0, 410, 600, 90);
+        auto* b = DropGridBelow(5, 4);
         TExStringGrid* target = c.SameGrid ? a : b;
         if (c.Target == kReadOnlyCell && c.SameGrid) {
             // The empty cell c1 would go to.
@@ -557,8 +570,7 @@ TEST_F(GridDragDropTest, AWholeGridsCellStreamLandsWhereItIsDropped)
     a->DragDropSettings()->OleDropSource = true;
     Fill(a, 1, 1, {"p1\tq1", "p2\tq2"});
     Select(a, 1, 1, 2, 2);
-    auto* b = DropGrid(5, 5);
-    b->SetBounds(0, 410, 600, 90);
+    auto* b = DropGridBelow(5, 5);
     Fill(b, 1, 1, {"k1\tk2\tk3"});
     b->SetCells(3, 3, QStringLiteral("ro"));
     b->SetReadOnly(3, 3, true);
@@ -592,14 +604,10 @@ TEST_F(GridDragDropTest, AMoveThatRemovesRowsRemovesOnlyTheRowsThatLandedWhole)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        auto* a = NewGrid(3, 6);
-        Label(a, 5);
-        a->SetOptions(a->Options() | goRowSelect);
-        a->DragDropSettings()->OleDropSource = true;
+        auto* a = RowSource(6);
         a->DragDropSettings()->OleRemoveRows = true;
         Select(a, 1, 2, 2, 3);
-        auto* b = DropGrid(3, 5);
-        b->SetBounds(0, 410, 600, 90);
+        auto* b = DropGridBelow(3, 5);
         if (c.ReadOnly)
             b->SetReadOnly(2, 1, true);
         QList<int> stops;
@@ -634,10 +642,7 @@ TEST_F(GridDragDropTest, AMoveOfPickedRowsOverAHiddenRowTakesThePickedRows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        auto* a = NewGrid(3, 7);
-        Label(a, 6);
-        a->SetOptions(a->Options() | goRowSelect);
-        a->DragDropSettings()->OleDropSource = true;
+        auto* a = RowSource(7);
         a->DragDropSettings()->OleRemoveRows = c.RemoveRows;
         a->Navigation()->AllowFmtClipboard = c.Stream;
         a->MouseActions()->SetDisjunctRowSelect(true);
@@ -647,8 +652,7 @@ TEST_F(GridDragDropTest, AMoveOfPickedRowsOverAHiddenRowTakesThePickedRows)
         a->SetRowSelect(a->RealRowIndex(2), true);
         a->SetRowSelect(a->RealRowIndex(4), true);
         ASSERT_EQ(a->Cells(1, 2), "r3");
-        auto* b = DropGrid(3, 5);
-        b->SetBounds(0, 410, 600, 90);
+        auto* b = DropGridBelow(3, 5);
         const TPoint at = CellPoint(b, 1, 1);
         ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
         ASSERT_TRUE(a->OleDragStart(1, 2));
@@ -675,10 +679,7 @@ TEST_F(GridDragDropTest, AMoveOfPickedRowsBelowInsertedRowsTakesThemWhereTheyMov
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        auto* a = NewGrid(3, 6);
-        Label(a, 5);
-        a->SetOptions(a->Options() | goRowSelect);
-        a->DragDropSettings()->OleDropSource = true;
+        auto* a = RowSource(6);
         a->DragDropSettings()->SetOleDropTarget(true);
         a->DragDropSettings()->OleInsertRows = true;
         a->DragDropSettings()->OleRemoveRows = c.RemoveRows;
@@ -706,8 +707,7 @@ TEST_F(GridDragDropTest, ADropThatInsertsRowsWritesOverNoRowOnEveryPath)
         a->Navigation()->AllowFmtClipboard = stream;
         Fill(a, 1, 1, {"a1	b1", "a2	b2"});
         Select(a, 1, 1, 2, 2);
-        auto* b = DropGrid(3, 4);
-        b->SetBounds(0, 410, 600, 90);
+        auto* b = DropGridBelow(3, 4);
         b->DragDropSettings()->OleInsertRows = true;
         Fill(b, 1, 1, {"k1	l1", "k2	l2", "k3	l3"});
         const TPoint at = CellPoint(b, 1, 2);
@@ -814,8 +814,7 @@ TEST_F(GridDragDropTest, ADropWhoseHandlerRaisesLetsGoOfTheMouse)
     a->SetOptions(a->Options() & ~goEditing);
     a->DragDropSettings()->OleDropSource = true;
     Fill(a, 1, 1, {"m1\tm2"});
-    auto* b = DropGrid(4, 3);
-    b->SetBounds(0, 410, 600, 90);
+    auto* b = DropGridBelow(4, 3);
     ASSERT_TRUE(b->ArwL);
     bool markShown = false;
     b->OnOleDrop = [&](TObject*, int, int, const QString&, bool&) {
