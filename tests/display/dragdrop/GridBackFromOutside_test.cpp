@@ -24,6 +24,23 @@ TExStringGrid* DropGrid(TWinControl* form, int top)
     return g;
 }
 
+// The grid a drag goes to: on a borderless form of its own (`other`, shown
+// and seen on the server, the keyboard back on the test's form), or below
+// the source on the test's form; null where the other form did not show.
+TExStringGrid* TargetGrid(TForm* form, bool onAnotherForm, TForm*& other)
+{
+    other = nullptr;
+    if (!onAnotherForm) return DropGrid(form, 200);
+    other = NewObject<TForm>(nullptr);
+    other->SetBorderStyle(bsNone);
+    other->SetBounds(650, 500, 600, 190);
+    TExStringGrid* h = DropGrid(other, 0);
+    other->Show();
+    if (!PumpUntil([o = other] { return ScreenReadBack::Shown(o) != nullptr; }, 5000)) return nullptr;
+    form->SetFocus();
+    return h;
+}
+
 // Where a person presses on the cell (`c`, `r`) of `on`, on the screen.
 QPoint CellOnScreen(TExStringGrid* on, int c, int r)
 {
@@ -120,18 +137,8 @@ TEST_F(BackFromOutsideTest, AGridsDragBackEndsAsOneThatNeverLeftWhereverItEnds)
             g->SetCells(col, 1, kRow.value(col - 1));
         g->SetSelection(TGridRect{1, 1, 3, 1});
         TForm* other = nullptr;
-        TExStringGrid* h = nullptr;
-        if (c.End == TEnd::OtherForm) {
-            other = NewObject<TForm>(nullptr);
-            other->SetBorderStyle(bsNone);
-            other->SetBounds(650, 500, 600, 190);
-            h = DropGrid(other, 0);
-            other->Show();
-            ASSERT_TRUE(PumpUntil([other] { return ScreenReadBack::Shown(other) != nullptr; }, 5000));
-            Form->SetFocus();
-        } else {
-            h = DropGrid(Form, 200);
-        }
+        TExStringGrid* h = TargetGrid(Form, c.End == TEnd::OtherForm, other);
+        ASSERT_NE(h, nullptr) << "the other form did not show";
         h->Navigation()->AllowClipboardAlways = true;
         h->DragDropSettings()->SetOleDropTarget(true);
         int drops = 0;
@@ -219,18 +226,8 @@ TEST_F(BackFromOutsideTest, AGridsPartialMoveKeepsTheSourceCellsThatDidNotLand)
                     g->SetCells(c, r, block[r - 1].value(c - 1));
             g->SetSelection(TGridRect{1, 1, 3, 2});
             TForm* other = nullptr;
-            TExStringGrid* h = nullptr;
-            if (route.Route == TRoute::OtherForm) {
-                other = NewObject<TForm>(nullptr);
-                other->SetBorderStyle(bsNone);
-                other->SetBounds(650, 500, 600, 190);
-                h = DropGrid(other, 0);
-                other->Show();
-                ASSERT_TRUE(PumpUntil([other] { return ScreenReadBack::Shown(other) != nullptr; }, 5000));
-                Form->SetFocus();
-            } else {
-                h = DropGrid(Form, 200);
-            }
+            TExStringGrid* h = TargetGrid(Form, route.Route == TRoute::OtherForm, other);
+            ASSERT_NE(h, nullptr) << "the other form did not show";
             h->SetOptions(h->Options() | goEditing);
             h->DragDropSettings()->SetOleDropTarget(true);
             if (k.Kind == TKind::ReadOnlyCell) {
