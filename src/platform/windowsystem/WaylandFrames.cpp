@@ -5,14 +5,28 @@
 #include "platform/windowsystem/WindowSystem.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
 #include <qpa/qplatformwindow.h>
 
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <mutex>
+#include <thread>
 #include <typeinfo>
+#include <vector>
 
 namespace WaylandFrames {
 namespace {
@@ -60,8 +74,107 @@ void* WaylandWindowOf(QPlatformWindow* pw) {
     return nullptr;
 }
 
-// Hears every window the program makes (its platform window made), and
-// each one's hide before the toolkit hides it.
+// Stops every reader of the program's connection to the compositor from
+// reading: it prepares to read (on a queue of its own that never holds an
+// event) and does not read, and the client library lets no reader read until
+// every one that prepared has read or given up. Answers read already stay
+// where they are and are handled as before. Taken and given back on the
+// program's thread, nested; a thread of its own gives up the reading after
+// kMostStoppedMs whatever happens, so that a read of the program's own thread
+// meanwhile (a round trip) waits that long rather than for ever.
+class TReadingStop {
+public:
+    explicit TReadingStop(wl_display* display) : Display(display), Queue(wl_display_create_queue(display)) {}
+
+    // Whether reading is stopped now (by this take or an outer one).
+    bool Take() {
+        std::lock_guard lock(M);
+        if (Depth++ > 0) return Prepared;
+        if (!Queue || wl_display_prepare_read_queue(Display, Queue) != 0) return false;
+        Prepared = true;
+        Since = std::chrono::steady_clock::now();
+        if (!Watch.joinable()) Watch = std::thread([this] { Watching(); });
+        Woken.notify_all();
+        return true;
+    }
+    void GiveBack() {
+        std::lock_guard lock(M);
+        if (Depth == 0 || --Depth > 0) return;
+        GiveUpReading();
+    }
+    // Whether reading is stopped now.
+    bool Stopped() {
+        std::lock_guard lock(M);
+        return Prepared;
+    }
+    // How much is left of the time answers read before the stop are given to
+    // be handled.
+    int DrainLeftMs() {
+        std::lock_guard lock(M);
+        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Since);
+        return int(std::max<std::int64_t>(0, kDrainWaitMs - since.count()));
+    }
+
+private:
+    void GiveUpReading() {
+        if (!Prepared) return;
+        Prepared = false;
+        wl_display_cancel_read(Display);
+    }
+    // The watch's thread: lives as long as the program (the stop is never
+    // destroyed; the thread waits on it at the program's end).
+    void Watching() {
+        std::unique_lock lock(M);
+        for (;;) {
+            Woken.wait(lock, [this] { return Prepared; });
+            if (Woken.wait_until(lock, Since + std::chrono::milliseconds(kMostStoppedMs), [this] { return !Prepared; }))
+                continue;
+            GiveUpReading();
+        }
+    }
+
+    wl_display* const Display;
+    wl_event_queue* const Queue;
+    std::mutex M;
+    std::condition_variable Woken;
+    int Depth = 0;
+    bool Prepared = false;
+    std::chrono::steady_clock::time_point Since;  // reading stopped then
+    std::thread Watch;
+};
+
+TReadingStop* ReadingStop() {
+    static TReadingStop* stop = [] {
+        QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+        auto* display =
+            native ? static_cast<wl_display*>(native->nativeResourceForIntegration(QByteArrayLiteral("wl_display")))
+                   : nullptr;
+        // Never destroyed: its watch waits on it to the program's end.
+        return display ? new TReadingStop(display) : nullptr;
+    }();
+    return stop;
+}
+
+int gStoppedHides = 0;
+
+// The window and the pop-ups the toolkit closes with it as it hides: those
+// shown whose chain of parents (transient ones included) leads to it.
+std::vector<QWindow*> HidingWith(QWindow* w) {
+    std::vector<QWindow*> windows{w};
+    for (QWindow* p : QGuiApplication::allWindows()) {
+        if (p == w || !p->isVisible() || (p->type() != Qt::Popup && p->type() != Qt::ToolTip)) continue;
+        for (QWindow* up = p->transientParent() ? p->transientParent() : p->parent(); up;
+             up = up->transientParent() ? up->transientParent() : up->parent())
+            if (up == w) {
+                windows.push_back(p);
+                break;
+            }
+    }
+    return windows;
+}
+
+// Hears every window the program makes (its platform window made), each
+// one's hide before the toolkit takes it down, and its hide event after.
 class TFrameGuard : public QObject {
 public:
     using QObject::QObject;
@@ -69,9 +182,13 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::PlatformSurface &&
-            static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+            static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
             if (auto* w = qobject_cast<QWindow*>(o))
                 connect(w, &QWindow::visibleChanged, this, &TFrameGuard::VisibleChanged, Qt::UniqueConnection);
+        } else if (e->type() == QEvent::Hide && !Stopped.empty()) {
+            // The toolkit has taken the window down.
+            GoesOn(o);
+        }
         return false;
     }
 
@@ -80,8 +197,49 @@ private:
     void VisibleChanged(bool visible) {
         auto* w = qobject_cast<QWindow*>(sender());
         if (visible || !w) return;
-        if (void* ww = WaylandWindowOf(w->handle())) Toolkit().Wait(ww, kHideWaitMs);
+        std::vector<void*> hiding;
+        for (QWindow* h : HidingWith(w))
+            if (void* ww = WaylandWindowOf(h->handle())) hiding.push_back(ww);
+        if (hiding.empty()) return;
+        TReadingStop* stop = ReadingStop();
+        std::vector<void*> waiting;
+        if (stop && stop->Stopped()) {
+            // Hidden within another's hide: no answer can be read now.
+            waiting = hiding;
+        } else {
+            QElapsedTimer t;
+            t.start();
+            for (void* ww : hiding)
+                if (!Toolkit().Wait(ww, int(std::max<qint64>(0, kHideWaitMs - t.elapsed())))) waiting.push_back(ww);
+        }
+        if (waiting.empty()) return;
+        // No answer yet: the window hides with reading stopped, once the
+        // answers read already were handled.
+        if (!stop || !stop->Take()) {
+            if (stop) stop->GiveBack();
+            return;
+        }
+        ++gStoppedHides;
+        for (void* ww : waiting) Toolkit().Wait(ww, stop->DrainLeftMs());
+        Stopped.push_back(w);
+        // Should no hide event come (the window gone meanwhile), reading goes
+        // on at the next turn of the program's loop.
+        QTimer::singleShot(0, this, [this, raw = static_cast<QObject*>(w)] { GoesOn(raw); });
     }
+
+    // The window `w` hid with reading stopped: reading goes on (once every
+    // window hiding with it hid as well).
+    void GoesOn(QObject* w) {
+        for (auto it = Stopped.begin(); it != Stopped.end(); ++it)
+            if (*it == w) {
+                Stopped.erase(it);
+                ReadingStop()->GiveBack();
+                return;
+            }
+    }
+
+    // The windows hiding with reading stopped, their hide events awaited.
+    std::vector<QObject*> Stopped;
 };
 
 bool gGuarding = false;
@@ -97,5 +255,7 @@ void Guard() {
 }
 
 bool Guarding() { return gGuarding; }
+
+int HidesWithReadingStopped() { return gStoppedHides; }
 
 }  // namespace WaylandFrames

@@ -4,6 +4,7 @@
 // The program goes on through every such hide, under each compositor and
 // weston's kiosk.
 #include "display/wayland/CompositorSuites.h"
+#include "platform/windowsystem/WaylandFrames.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -38,6 +39,7 @@ void ShowAndHideWhileDrawing(int rounds)
     QPointer<QWidget> drawn;
     std::mt19937 random(20261217);
     std::uniform_int_distribution<int> moment(0, 40000);
+    const int stoppedBefore = WaylandFrames::HidesWithReadingStopped();
     for (int i = 0; i < rounds; ++i) {
         f->Show();
         QWidget* w = f->HostWidget();
@@ -51,6 +53,9 @@ void ShowAndHideWhileDrawing(int rounds)
         f->Hide();
         SpinFor(moment(random) / 8);
     }
+    // How many hides came before the compositor answered (sway, which holds
+    // a new window's frames back while it lays it out, has many).
+    ::testing::Test::RecordProperty("hides_before_an_answer", WaylandFrames::HidesWithReadingStopped() - stoppedBefore);
     f->Show();
     EXPECT_TRUE(Compositor() != QStringLiteral("weston") || TopLevel(f->Caption(), 8000))
         << "the form does not show after " << rounds << " hides";
