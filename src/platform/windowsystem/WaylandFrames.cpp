@@ -92,6 +92,7 @@ public:
         if (Depth++ > 0) return Prepared;
         if (!Queue || wl_display_prepare_read_queue(Display, Queue) != 0) return false;
         Prepared = true;
+        ++Stops;
         Since = std::chrono::steady_clock::now();
         if (!Watch.joinable()) Watch = std::thread([this] { Watching(); });
         Woken.notify_all();
@@ -120,6 +121,7 @@ private:
         if (!Prepared) return;
         Prepared = false;
         wl_display_cancel_read(Display);
+        Woken.notify_all();
     }
     // The watch's thread: lives as long as the program (the stop is never
     // destroyed; the thread waits on it at the program's end).
@@ -127,7 +129,11 @@ private:
         std::unique_lock lock(M);
         for (;;) {
             Woken.wait(lock, [this] { return Prepared; });
-            if (Woken.wait_until(lock, Since + std::chrono::milliseconds(kMostStoppedMs), [this] { return !Prepared; }))
+            // This stop's own end: one given back and another taken
+            // meanwhile has an end of its own.
+            const unsigned stop = Stops;
+            if (Woken.wait_until(lock, Since + std::chrono::milliseconds(kMostStoppedMs),
+                                 [&] { return !Prepared || Stops != stop; }))
                 continue;
             GiveUpReading();
         }
@@ -139,6 +145,7 @@ private:
     std::condition_variable Woken;
     int Depth = 0;
     bool Prepared = false;
+    unsigned Stops = 0;  // stops taken so far
     std::chrono::steady_clock::time_point Since;  // reading stopped then
     std::thread Watch;
 };
@@ -215,8 +222,8 @@ private:
         if (waiting.empty()) return;
         // No answer yet: the window hides with reading stopped, once the
         // answers read already were handled.
-        if (!stop || !stop->Take()) {
-            if (stop) stop->GiveBack();
+        if (!StopReading()) {
+            GoOnReading();
             return;
         }
         ++gStoppedHides;
@@ -233,7 +240,7 @@ private:
         for (auto it = Stopped.begin(); it != Stopped.end(); ++it)
             if (*it == w) {
                 Stopped.erase(it);
-                ReadingStop()->GiveBack();
+                GoOnReading();
                 return;
             }
     }
@@ -257,5 +264,14 @@ void Guard() {
 bool Guarding() { return gGuarding; }
 
 int HidesWithReadingStopped() { return gStoppedHides; }
+
+bool StopReading() {
+    TReadingStop* stop = WindowSystem::OnWayland() ? ReadingStop() : nullptr;
+    return stop && stop->Take();
+}
+
+void GoOnReading() {
+    if (TReadingStop* stop = WindowSystem::OnWayland() ? ReadingStop() : nullptr) stop->GiveBack();
+}
 
 }  // namespace WaylandFrames

@@ -47,6 +47,15 @@ constexpr int kDrainWaitMs = 100;
 // The longest the connection's reading stays stopped, whatever happens.
 constexpr int kMostStoppedMs = 1000;
 
+// Stops the program's connection to the compositor from reading, as a hide
+// with no answer does: no thread of the program's or the toolkit's reads
+// until GoOnReading (or kMostStoppedMs, whatever happens); answers read
+// already are handled as before. Nested: each StopReading, whatever it
+// answered, is given back by one GoOnReading. Whether reading is stopped now
+// (false off Wayland).
+bool StopReading();
+void GoOnReading();
+
 // How many hides found no answer to their last frame and hid with the
 // connection's reading stopped, so far.
 int HidesWithReadingStopped();

@@ -5,12 +5,19 @@
 // weston's kiosk.
 #include "display/wayland/CompositorSuites.h"
 #include "platform/windowsystem/WaylandFrames.h"
+#include "support/BoundedThread.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 #include <gtest/gtest.h>
+#include <qpa/qplatformnativeinterface.h>
 #include <random>
+#include <wayland-client.h>
 
 using namespace WaylandKit;
 using namespace CompositorKit;
@@ -65,5 +72,73 @@ void ShowAndHideWhileDrawing(int rounds)
 }
 
 TEST_F(UnderEveryCompositor, AFormHiddenWhileItDrawsAgainAndAgain) { ShowAndHideWhileDrawing(250); }
+
+// The program's connection to the compositor.
+wl_display* Connection()
+{
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    return native ? static_cast<wl_display*>(native->nativeResourceForIntegration(QByteArrayLiteral("wl_display")))
+                  : nullptr;
+}
+
+// A round trip to the compositor on a queue of its own, made on the calling
+// thread; how long it took, in ms.
+qint64 RoundTrip(wl_display* d)
+{
+    QElapsedTimer t;
+    t.start();
+    wl_event_queue* q = wl_display_create_queue(d);
+    wl_display_roundtrip_queue(d, q);
+    wl_event_queue_destroy(q);
+    return t.elapsed();
+}
+
+// While a hide keeps the connection from reading, a thread of the toolkit's
+// that reads (here a round trip of another thread) waits, and goes on as soon
+// as reading does.
+TEST_F(UnderEveryCompositor, ReadingStoppedKeepsReadersWaitingTillItGoesOn)
+{
+    wl_display* d = Connection();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(WaylandFrames::StopReading()) << "reading could not be stopped";
+    std::atomic<qint64> took{-1};
+    KalTest::BoundedThread reader([&] { took = RoundTrip(d); });
+    QThread::msleep(300);
+    const bool waited = !reader.Done();
+    WaylandFrames::GoOnReading();
+    reader.Join(5000, "a round trip after reading went on");
+    EXPECT_TRUE(waited) << "a round trip ended in " << took.load() << " ms while reading was stopped";
+    EXPECT_GE(took.load(), 300);
+    EXPECT_LT(took.load(), WaylandFrames::kMostStoppedMs) << "the round trip did not go on once reading did";
+}
+
+// A stop that is never given back (the thread that would give it back waits
+// itself, on a round trip of the toolkit's made within a hide) ends by itself
+// after a while; a stop taken within it then does not stop reading, and one
+// taken once all were given back does.
+TEST_F(UnderEveryCompositor, AStopNeverGivenBackEndsByItself)
+{
+    wl_display* d = Connection();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(WaylandFrames::StopReading()) << "reading could not be stopped";
+    ASSERT_TRUE(WaylandFrames::StopReading()) << "a stop within a stop was not taken";
+    std::atomic<qint64> took{-1};
+    KalTest::BoundedThread stuck([&] { took = RoundTrip(d); });
+    stuck.Join(10000, "a round trip made while reading was stopped and never given back");
+    EXPECT_GE(took.load(), WaylandFrames::kMostStoppedMs - 50) << "the round trip did not wait for the stop";
+    WaylandFrames::GoOnReading();
+    EXPECT_FALSE(WaylandFrames::StopReading()) << "a stop within one that ended by itself says reading is stopped";
+    WaylandFrames::GoOnReading();
+    WaylandFrames::GoOnReading();
+    ASSERT_TRUE(WaylandFrames::StopReading()) << "reading could not be stopped again";
+    std::atomic<qint64> again{-1};
+    KalTest::BoundedThread reader([&] { again = RoundTrip(d); });
+    QThread::msleep(200);
+    const bool waited = !reader.Done();
+    WaylandFrames::GoOnReading();
+    reader.Join(5000, "a round trip after reading went on");
+    EXPECT_TRUE(waited) << "a stop taken after one that ended by itself did not stop reading (" << again.load()
+                        << " ms)";
+}
 
 } // namespace
