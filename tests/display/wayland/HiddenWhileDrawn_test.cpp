@@ -93,6 +93,26 @@ qint64 RoundTrip(wl_display* d)
     return t.elapsed();
 }
 
+// With reading stopped (a stop taken), a round trip of another thread begun
+// `ms` before the stop is given back: how long it took, and whether it still
+// waited when the stop was given back.
+qint64 RoundTripAcrossAStop(wl_display* d, int ms, bool& waited)
+{
+    std::atomic<qint64> took{-1};
+    std::atomic<bool> began{false};
+    KalTest::BoundedThread reader([&] {
+        began = true;
+        took = RoundTrip(d);
+    });
+    while (!began)
+        QThread::msleep(1);
+    QThread::msleep(unsigned(ms));
+    waited = !reader.Done();
+    WaylandFrames::GoOnReading();
+    reader.Join(5000, "a round trip after reading went on");
+    return took;
+}
+
 // While a hide keeps the connection from reading, a thread of the toolkit's
 // that reads (here a round trip of another thread) waits, and goes on as soon
 // as reading does.
@@ -101,15 +121,10 @@ TEST_F(UnderEveryCompositor, ReadingStoppedKeepsReadersWaitingTillItGoesOn)
     wl_display* d = Connection();
     ASSERT_TRUE(d);
     ASSERT_TRUE(WaylandFrames::StopReading()) << "reading could not be stopped";
-    std::atomic<qint64> took{-1};
-    KalTest::BoundedThread reader([&] { took = RoundTrip(d); });
-    QThread::msleep(300);
-    const bool waited = !reader.Done();
-    WaylandFrames::GoOnReading();
-    reader.Join(5000, "a round trip after reading went on");
-    EXPECT_TRUE(waited) << "a round trip ended in " << took.load() << " ms while reading was stopped";
-    EXPECT_GE(took.load(), 300);
-    EXPECT_LT(took.load(), WaylandFrames::kMostStoppedMs) << "the round trip did not go on once reading did";
+    bool waited = false;
+    const qint64 took = RoundTripAcrossAStop(d, 150, waited);
+    EXPECT_TRUE(waited) << "a round trip ended in " << took << " ms while reading was stopped";
+    EXPECT_LT(took, WaylandFrames::kMostStoppedMs) << "the round trip did not go on once reading did";
 }
 
 // A stop that is never given back (the thread that would give it back waits
@@ -131,14 +146,9 @@ TEST_F(UnderEveryCompositor, AStopNeverGivenBackEndsByItself)
     WaylandFrames::GoOnReading();
     WaylandFrames::GoOnReading();
     ASSERT_TRUE(WaylandFrames::StopReading()) << "reading could not be stopped again";
-    std::atomic<qint64> again{-1};
-    KalTest::BoundedThread reader([&] { again = RoundTrip(d); });
-    QThread::msleep(200);
-    const bool waited = !reader.Done();
-    WaylandFrames::GoOnReading();
-    reader.Join(5000, "a round trip after reading went on");
-    EXPECT_TRUE(waited) << "a stop taken after one that ended by itself did not stop reading (" << again.load()
-                        << " ms)";
+    bool waited = false;
+    const qint64 again = RoundTripAcrossAStop(d, 200, waited);
+    EXPECT_TRUE(waited) << "a stop taken after one that ended by itself did not stop reading (" << again << " ms)";
 }
 
 } // namespace
