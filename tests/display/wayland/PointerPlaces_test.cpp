@@ -44,11 +44,24 @@ std::optional<QPoint> ClientOnScreen(TCustomForm* f)
     return FindIn(ScreenPicture(), Painted(f, QRect(0, 0, f->ClientWidth(), 40), Scale()));
 }
 
-// Waits until the form shows (elsewhere than `notAt`, when given).
+// Waits until the form shows (elsewhere than `notAt`, when given) and stays
+// where it shows a moment (a tiling compositor may lay it out again once
+// more, the later the busier the machine).
 std::optional<QPoint> WaitShown(TCustomForm* f, std::optional<QPoint> notAt = std::nullopt)
 {
-    std::optional<QPoint> client;
-    PumpUntil([&] { return (client = ClientOnScreen(f)).has_value() && client != notAt; }, 8000);
+    std::optional<QPoint> client, before;
+    PumpUntil(
+        [&] {
+            before = client;
+            client = ClientOnScreen(f);
+            if (!client || client == notAt)
+                return false;
+            if (client == before)
+                return true;
+            Pump(150);
+            return false;
+        },
+        8000);
     return client != notAt ? client : std::nullopt;
 }
 
@@ -197,7 +210,9 @@ void ThePointerOverEitherOfTwoForms()
     {
         SCOPED_TRACE("the pointer come there");
         ASSERT_TRUE(MoveMouseTo(*largeAt + QPoint(local->X, local->Y) * Scale()));
-        Pump(100);
+        // The motion reaches the program through the compositor: a loaded
+        // machine may take a while.
+        PumpUntil([&] { return large.Form->ScreenToClient(GetCursorPos()) == *local; }, 3000);
         const TPoint cursor = GetCursorPos();
         EXPECT_EQ(Text(large.Form->ScreenToClient(cursor)).toStdString(), Text(*local).toStdString())
             << "the pointer's screen point " << Text(cursor).toStdString();
