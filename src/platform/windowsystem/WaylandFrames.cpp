@@ -265,6 +265,11 @@ bool Guarding() { return gGuarding; }
 
 int HidesWithReadingStopped() { return gStoppedHides; }
 
+bool FrameOnItsWay(QWindow* w) {
+    void* ww = w && Toolkit().Wait ? WaylandWindowOf(w->handle()) : nullptr;
+    return ww && !Toolkit().Wait(ww, 0);
+}
+
 bool StopReading() {
     TReadingStop* stop = WindowSystem::OnWayland() ? ReadingStop() : nullptr;
     return stop && stop->Take();

@@ -25,6 +25,8 @@
 // program never waits on itself.
 //
 // Nothing here runs off Wayland.
+class QWindow;
+
 namespace WaylandFrames {
 
 // From now on, every window of the program (and the pop-ups it closes with
@@ -55,6 +57,11 @@ constexpr int kMostStoppedMs = 1000;
 // (false off Wayland).
 bool StopReading();
 void GoOnReading();
+
+// Whether the answer to the last frame of `w`'s toolkit window has not been
+// handled yet (false with no such window). Where it has not, the toolkit
+// counts the window unexposed from then on, as after its own wait.
+bool FrameOnItsWay(QWindow* w);
 
 // How many hides found no answer to their last frame and hid with the
 // connection's reading stopped, so far.

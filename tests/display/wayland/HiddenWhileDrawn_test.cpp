@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -149,6 +150,66 @@ TEST_F(UnderEveryCompositor, AStopNeverGivenBackEndsByItself)
     bool waited = false;
     const qint64 again = RoundTripAcrossAStop(d, 200, waited);
     EXPECT_TRUE(waited) << "a stop taken after one that ended by itself did not stop reading (" << again << " ms)";
+}
+
+// The toolkit's Wayland surface of `w`, none once the toolkit took the window
+// down.
+void* SurfaceOf(QWindow* w)
+{
+    return w ? QGuiApplication::platformNativeInterface()->nativeResourceForWindow(QByteArrayLiteral("surface"), w)
+             : nullptr;
+}
+
+// A context menu (a menu of no parent widget: the toolkit makes it a pop-up
+// of the window that had the input last) drawn again and again is taken down
+// by the toolkit with the form it shows over as the form hides: by then no
+// frame of the menu waits for the compositor's answer, or the form hides with
+// reading stopped.
+TEST_F(UnderEveryCompositor, AContextMenuTakenDownWithItsFormHasNoFrameOnItsWay)
+{
+    auto f = FixedSizeForm(QStringLiteral("Menu taken down with it"), 260, 180);
+    int closedWith = 0; // hides that took the menu down
+    int bare = 0;       // hides with a frame of the menu on its way, reading going on
+    for (int round = 0; round < 12; ++round) {
+        f->Show();
+        QWidget* host = f->HostWidget();
+        ASSERT_TRUE(host);
+        const std::optional<TView> view = TopLevel(f->Caption(), 8000);
+        ASSERT_TRUE(view) << "the form does not show";
+        // A click on the form: the toolkit's pop-ups go with the window that
+        // had the input last.
+        ASSERT_TRUE(ClickAt(ContentOrigin(*view, host) + QPoint(30, 30)));
+        QMenu menu;
+        menu.addAction(QStringLiteral("Open"));
+        menu.addAction(QStringLiteral("Close"));
+        menu.popup(host->mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(PumpUntil([&] { return menu.windowHandle() && menu.windowHandle()->isExposed(); }, 5000))
+            << "the menu does not show";
+        QTimer redraw;
+        QObject::connect(&redraw, &QTimer::timeout, &menu, [&menu] { menu.update(); });
+        redraw.start(3);
+        SpinFor(100000 + round * 3000);
+        const int stoppedBefore = WaylandFrames::HidesWithReadingStopped();
+        bool onItsWay = false;
+        bool stopped = false;
+        QObject::connect(host->windowHandle(), &QWindow::visibleChanged, &menu, [&](bool visible) {
+            if (visible)
+                return;
+            onItsWay = WaylandFrames::FrameOnItsWay(menu.windowHandle());
+            stopped = WaylandFrames::HidesWithReadingStopped() != stoppedBefore;
+        });
+        f->Hide();
+        redraw.stop();
+        if (!SurfaceOf(menu.windowHandle()))
+            ++closedWith;
+        if (onItsWay && !stopped)
+            ++bare;
+        menu.hide();
+        SpinFor(20000);
+    }
+    ASSERT_GT(closedWith, 0) << "the toolkit never took the menu down with its form";
+    EXPECT_EQ(bare, 0) << bare << " of " << closedWith
+                       << " hides took the menu down with a frame of it on its way and reading going on";
 }
 
 } // namespace
