@@ -164,18 +164,27 @@ TReadingStop* ReadingStop() {
 
 int gStoppedHides = 0;
 
-// The window and the pop-ups the toolkit closes with it as it hides: those
-// shown whose chain of parents (transient ones included) leads to it.
+bool IsPopup(const QWindow* w) { return w->type() == Qt::Popup || w->type() == Qt::ToolTip; }
+
+// The window `w` belongs to: its transient parent, else its parent.
+QWindow* Above(const QWindow* w) { return w->transientParent() ? w->transientParent() : w->parent(); }
+
+// The window and the pop-ups the toolkit may close with it as it hides:
+// those shown whose chain of parents (transient ones included) leads to it,
+// and those whose chain ends at a pop-up of no parent (a context menu): the
+// toolkit makes such a pop-up one of the window that had the input last,
+// which the program cannot tell.
 std::vector<QWindow*> HidingWith(QWindow* w) {
     std::vector<QWindow*> windows{w};
     for (QWindow* p : QGuiApplication::allWindows()) {
-        if (p == w || !p->isVisible() || (p->type() != Qt::Popup && p->type() != Qt::ToolTip)) continue;
-        for (QWindow* up = p->transientParent() ? p->transientParent() : p->parent(); up;
-             up = up->transientParent() ? up->transientParent() : up->parent())
-            if (up == w) {
-                windows.push_back(p);
-                break;
-            }
+        if (p == w || !p->isVisible() || !IsPopup(p)) continue;
+        QWindow* root = p;
+        bool under = false;
+        for (QWindow* up = Above(p); up && !under; up = Above(up)) {
+            under = up == w;
+            root = up;
+        }
+        if (under || IsPopup(root)) windows.push_back(p);
     }
     return windows;
 }
