@@ -193,7 +193,9 @@ TEST_F(UnderEveryCompositor, AContextMenuTakenDownWithItsFormHasNoFrameOnItsWay)
         menu.popup(host->mapToGlobal(QPoint(120, 110)));
         // A compositor may refuse the menu's grab now and then (weston):
         // that round has no menu to take down.
-        if (!PumpUntil([&] { return menu.windowHandle() && menu.windowHandle()->isExposed(); }, 5000)) {
+        const auto shows = [&] { return menu.windowHandle() && menu.windowHandle()->isExposed(); };
+        PumpUntil([&] { return shows() || !menu.isVisible(); }, 5000);
+        if (!shows()) {
             f->Hide();
             continue;
         }
