@@ -90,7 +90,7 @@ public:
     bool Take() {
         std::lock_guard lock(M);
         if (Depth++ > 0) return Prepared;
-        if (!Queue || wl_display_prepare_read_queue(Display, Queue) != 0) return false;
+        if (Closed || !Queue || wl_display_prepare_read_queue(Display, Queue) != 0) return false;
         Prepared = true;
         ++Stops;
         Since = std::chrono::steady_clock::now();
@@ -101,6 +101,13 @@ public:
     void GiveBack() {
         std::lock_guard lock(M);
         if (Depth == 0 || --Depth > 0) return;
+        GiveUpReading();
+    }
+    // The toolkit is about to close the connection: a stop still taken ends
+    // now, and none is taken from now on.
+    void Close() {
+        std::lock_guard lock(M);
+        Closed = true;
         GiveUpReading();
     }
     // Whether reading is stopped now.
@@ -146,6 +153,7 @@ private:
     int Depth = 0;
     bool Prepared = false;
     unsigned Stops = 0;  // stops taken so far
+    bool Closed = false;
     std::chrono::steady_clock::time_point Since;  // reading stopped then
     std::thread Watch;
 };
@@ -267,6 +275,11 @@ void Guard() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     app->installEventFilter(new TFrameGuard(app));
+    // Before the toolkit closes its connection (the application's end, which
+    // runs these first): a stop of a hide that had no hide event yet ends.
+    qAddPostRoutine([] {
+        if (TReadingStop* stop = ReadingStop()) stop->Close();
+    });
     gGuarding = true;
 }
 

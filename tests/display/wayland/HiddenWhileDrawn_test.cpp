@@ -139,10 +139,16 @@ TEST_F(UnderEveryCompositor, AStopNeverGivenBackEndsByItself)
     ASSERT_TRUE(d);
     ASSERT_TRUE(WaylandFrames::StopReading()) << "reading could not be stopped";
     ASSERT_TRUE(WaylandFrames::StopReading()) << "a stop within a stop was not taken";
-    std::atomic<qint64> took{-1};
-    KalTest::BoundedThread stuck([&] { took = RoundTrip(d); });
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    std::atomic<qint64> ended{-1};
+    KalTest::BoundedThread stuck([&] {
+        RoundTrip(d);
+        ended = sinceStop.elapsed();
+    });
     stuck.Join(10000, "a round trip made while reading was stopped and never given back");
-    EXPECT_GE(took.load(), WaylandFrames::kMostStoppedMs - 50) << "the round trip did not wait for the stop";
+    EXPECT_GE(ended.load(), WaylandFrames::kMostStoppedMs - 20)
+        << "the round trip ended before the stop's time was up";
     WaylandFrames::GoOnReading();
     EXPECT_FALSE(WaylandFrames::StopReading()) << "a stop within one that ended by itself says reading is stopped";
     WaylandFrames::GoOnReading();
