@@ -91,12 +91,15 @@ TEST_F(UnderEveryCompositor, AMoveAndAClickReachThePlaceAimedAtAfterAWindowShowe
     form->Show();
     QWidget* w = form->HostWidget();
     ASSERT_TRUE(w);
-    std::optional<QPoint> client;
-    ASSERT_TRUE(PumpUntil([&] {
+    // Where it shows once the compositor has laid it out.
+    const std::optional<QPoint> client = SettledPlace([&]() -> std::optional<QPoint> {
         form->PaintPending();
         QImage* surface = form->SurfaceFor(QRegion(0, 0, form->ClientWidth(), 48));
-        return surface && (client = FindIn(ScreenPicture(), surface->copy(0, 0, form->ClientWidth(), 48))).has_value();
-    }, 8000)) << "the form does not show";
+        if (!surface)
+            return std::nullopt;
+        return FindIn(ScreenPicture(), surface->copy(0, 0, form->ClientWidth(), 48));
+    });
+    ASSERT_TRUE(client) << "the form does not show";
     const QRect shown(*client, w->size());
     ASSERT_TRUE(shown.contains(QPoint(640, 400))) << "the form shows at (" << client->x() << ", " << client->y()
                                                   << "), not under the pointer";

@@ -45,24 +45,10 @@ std::optional<QPoint> ClientOnScreen(TCustomForm* f)
 }
 
 // Waits until the form shows (elsewhere than `notAt`, when given) and stays
-// where it shows a moment (a tiling compositor may lay it out again once
-// more, the later the busier the machine).
+// where it shows.
 std::optional<QPoint> WaitShown(TCustomForm* f, std::optional<QPoint> notAt = std::nullopt)
 {
-    std::optional<QPoint> client, before;
-    PumpUntil(
-        [&] {
-            before = client;
-            client = ClientOnScreen(f);
-            if (!client || client == notAt)
-                return false;
-            if (client == before)
-                return true;
-            Pump(150);
-            return false;
-        },
-        8000);
-    return client != notAt ? client : std::nullopt;
+    return SettledPlace([f] { return ClientOnScreen(f); }, notAt);
 }
 
 // A press through the compositor at `local` of the panel `c` (the form's

@@ -135,6 +135,30 @@ template <class Done> bool PumpUntil(Done done, int ms = 5000)
     return true;
 }
 
+// Runs the program's loop until `find` gives a place on the output that is
+// not `notAt` and that it gives again a moment later (a tiling compositor
+// may lay a window out once more after it first showed, the later the busier
+// the machine), for at most `ms`, stretched by the machine's load; that
+// place (the last one found where it never stayed), or none.
+template <class Find>
+std::optional<QPoint> SettledPlace(Find find, std::optional<QPoint> notAt = std::nullopt, int ms = 8000)
+{
+    std::optional<QPoint> place, before;
+    PumpUntil(
+        [&] {
+            before = place;
+            place = find();
+            if (!place || place == notAt)
+                return false;
+            if (place == before)
+                return true;
+            ScreenReadBack::Settle(150);
+            return false;
+        },
+        ms);
+    return place && place != notAt ? place : std::nullopt;
+}
+
 // Runs the program's loop until `found` gives a view, for at most `ms`,
 // stretched by the machine's load.
 inline std::optional<TView> WaitForView(const std::function<std::optional<TView>()>& found, int ms = 5000)
