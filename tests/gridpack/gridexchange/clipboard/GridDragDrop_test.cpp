@@ -51,6 +51,14 @@ protected:
         const TRect cr = g->TBaseGrid::CellRect(c, r);
         return g->ClientToScreen(TPoint{(cr.Left + cr.Right) / 2, (cr.Top + cr.Bottom) / 2});
     }
+    // A drag of the grid `from` begun at its cell (fromCol, fromRow) and let
+    // go over the cell (col, row) of `onto`; whether it began.
+    static bool DragOnto(TExStringGrid* from, int fromCol, int fromRow, TExStringGrid* onto, int col, int row)
+    {
+        const TPoint at = CellPoint(onto, col, row);
+        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        return from->OleDragStart(fromCol, fromRow);
+    }
     // Drags the data from outside the grid and drops it at a screen point.
     static std::uint32_t DropAt(IDataObject* data, TPoint at)
     {
@@ -126,9 +134,7 @@ TEST_F(GridDragDropTest, MoveWithinTheGridRemovesTheDraggedRows)
     Select(g, 1, 6, 2, 7);
     int stopEffect = -1;
     g->OnOleDragStop = [&](TObject*, int e) { stopEffect = e; };
-    const TPoint at = CellPoint(g, 1, 2);
-    ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
-    ASSERT_TRUE(g->OleDragStart(1, 6));
+    ASSERT_TRUE(DragOnto(g, 1, 6, g, 1, 2));
     EXPECT_EQ(stopEffect, int(DROPEFFECT_MOVE));
     EXPECT_EQ(g->RowCount(), 10);
     EXPECT_EQ(Column(g, 1, 1, 9), QStringList({"r1", "r6", "r7", "r2", "r3", "r4", "r5", "r8", "r9"}));
@@ -427,9 +433,7 @@ TEST_F(GridDragDropTest, AMoveRefusedByTheDropHandlerKeepsTheSource)
         a->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
         Select(a, 1, 1, 2, 1);
         const int dropRow = c.SameGrid ? 3 : 2;
-        const TPoint at = CellPoint(target, 1, dropRow);
-        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
-        ASSERT_TRUE(a->OleDragStart(1, 1));
+        ASSERT_TRUE(DragOnto(a, 1, 1, target, 1, dropRow));
         SetRTFDragDrop(false);
         EXPECT_EQ(asked, 1);
         if (c.Allow && c.Takes && c.Cells == kAllCells) {
@@ -543,9 +547,7 @@ TEST_F(GridDragDropTest, AMoveTakesFromItsSourceOnlyWhatLanded)
         QList<int> stops;
         a->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
         Select(a, 1, 1, 3, 2);
-        const TPoint at = CellPoint(target, c.DropCol, c.DropRow);
-        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
-        ASSERT_TRUE(a->OleDragStart(2, 1));
+        ASSERT_TRUE(DragOnto(a, 2, 1, target, c.DropCol, c.DropRow));
         SetRTFDragDrop(false);
         auto shown = [](const QStringList& rows) { return rows.join(QStringLiteral(" / ")).toStdString(); };
         EXPECT_EQ(shown(Block(a, 1, 1, 4, 4)), shown(c.Source)) << "the source";
@@ -574,9 +576,7 @@ TEST_F(GridDragDropTest, AWholeGridsCellStreamLandsWhereItIsDropped)
     Fill(b, 1, 1, {"k1\tk2\tk3"});
     b->SetCells(3, 3, QStringLiteral("ro"));
     b->SetReadOnly(3, 3, true);
-    const TPoint at = CellPoint(b, 2, 2);
-    ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
-    ASSERT_TRUE(a->OleDragStart(1, 1));
+    ASSERT_TRUE(DragOnto(a, 1, 1, b, 2, 2));
     EXPECT_EQ(b->ColCount(), 5);
     EXPECT_EQ(b->RowCount(), 5);
     QStringList rows;
@@ -612,9 +612,7 @@ TEST_F(GridDragDropTest, AMoveThatRemovesRowsRemovesOnlyTheRowsThatLandedWhole)
             b->SetReadOnly(2, 1, true);
         QList<int> stops;
         a->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
-        const TPoint at = CellPoint(b, 1, 1);
-        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
-        ASSERT_TRUE(a->OleDragStart(1, 2));
+        ASSERT_TRUE(DragOnto(a, 1, 2, b, 1, 1));
         EXPECT_EQ(Shown(a, 1, 1, 2, a->RowCount() - 1), c.Source) << "the source";
         EXPECT_EQ(Shown(b, 1, 1, 2, 2), c.Target) << "the target";
         EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
@@ -653,9 +651,7 @@ TEST_F(GridDragDropTest, AMoveOfPickedRowsOverAHiddenRowTakesThePickedRows)
         a->SetRowSelect(a->RealRowIndex(4), true);
         ASSERT_EQ(a->Cells(1, 2), "r3");
         auto* b = DropGridBelow(3, 5);
-        const TPoint at = CellPoint(b, 1, 1);
-        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
-        ASSERT_TRUE(a->OleDragStart(1, 2));
+        ASSERT_TRUE(DragOnto(a, 1, 2, b, 1, 1));
         EXPECT_EQ(Shown(b, 1, 1, 2, 2), "r3|x3 / r5|x5") << "the target";
         EXPECT_EQ(Shown(a, 1, 1, 2, a->RowCount() - 1), c.Source) << "the source";
         delete Form;
@@ -686,9 +682,7 @@ TEST_F(GridDragDropTest, AMoveOfPickedRowsBelowInsertedRowsTakesThemWhereTheyMov
         a->MouseActions()->SetDisjunctRowSelect(true);
         a->SetRowSelect(3, true);
         a->SetRowSelect(5, true);
-        const TPoint at = CellPoint(a, 1, 1);
-        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
-        ASSERT_TRUE(a->OleDragStart(1, 3));
+        ASSERT_TRUE(DragOnto(a, 1, 3, a, 1, 1));
         EXPECT_EQ(Shown(a, 1, 1, 1, a->RowCount() - 1), c.Source);
         delete Form;
         Form = nullptr;
@@ -710,9 +704,7 @@ TEST_F(GridDragDropTest, ADropThatInsertsRowsWritesOverNoRowOnEveryPath)
         auto* b = DropGridBelow(3, 4);
         b->DragDropSettings()->OleInsertRows = true;
         Fill(b, 1, 1, {"k1	l1", "k2	l2", "k3	l3"});
-        const TPoint at = CellPoint(b, 1, 2);
-        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
-        ASSERT_TRUE(a->OleDragStart(1, 1));
+        ASSERT_TRUE(DragOnto(a, 1, 1, b, 1, 2));
         EXPECT_EQ(Shown(b, 1, 1, 2, b->RowCount() - 1), "k1|l1 / a1|b1 / a2|b2 / k2|l2 / k3|l3") << "the target";
         EXPECT_EQ(Shown(a, 1, 1, 2, 2), "| / |") << "the source";
         delete Form;
@@ -749,9 +741,7 @@ TEST_F(GridDragDropTest, AMoveDroppedInsideItsOwnBlockTakesTheRowsThatMovedDown)
         a->DragDropSettings()->OleRemoveRows = c.RemoveRows;
         a->Navigation()->AllowFmtClipboard = c.Stream;
         Select(a, 1, 2, 2, 4);
-        const TPoint at = CellPoint(a, 1, 3);
-        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
-        ASSERT_TRUE(a->OleDragStart(1, 2));
+        ASSERT_TRUE(DragOnto(a, 1, 2, a, 1, 3));
         EXPECT_EQ(Shown(a, 1, 1, 1, a->RowCount() - 1), c.Source);
         delete Form;
         Form = nullptr;
@@ -793,9 +783,7 @@ TEST_F(GridDragDropTest, AMoveOfEntireRowsLeavesTheRowHeadersOutOfTheMove)
         b->SetOptions(b->Options() | goRowSelect);
         b->DragDropSettings()->OleEntireRows = c.TargetEntire;
         b->SetBounds(0, 410, 600, 90);
-        const TPoint at = CellPoint(b, 1, 1);
-        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
-        ASSERT_TRUE(a->OleDragStart(1, 2));
+        ASSERT_TRUE(DragOnto(a, 1, 2, b, 1, 1));
         EXPECT_EQ(Shown(b, 0, 1, 2, 2), c.Target) << "the target";
         EXPECT_EQ(Shown(a, 0, 1, 2, a->RowCount() - 1), c.Source) << "the source";
         delete Form;
