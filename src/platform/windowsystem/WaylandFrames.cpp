@@ -283,8 +283,6 @@ void Guard() {
     gGuarding = true;
 }
 
-bool Guarding() { return gGuarding; }
-
 int HidesWithReadingStopped() { return gStoppedHides; }
 
 bool FrameOnItsWay(QWindow* w) {

@@ -37,9 +37,6 @@ namespace WaylandFrames {
 // toolkit that has no such wait.
 void Guard();
 
-// Whether the toolkit's wait was found and windows wait for it as they hide.
-bool Guarding();
-
 // The longest a hide waits for a frame's answer.
 constexpr int kHideWaitMs = 200;
 // With reading stopped, the longest the hide waits for answers read already
