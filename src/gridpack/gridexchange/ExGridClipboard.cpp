@@ -663,22 +663,28 @@ void WalkTextBlock(const QString& Text, int ACol, int ARow, LineFn onLine, Value
 
 void TExStringGrid::MeasureTextBlock(const QString& Text, int& Cols, int& Rows)
 {
-    // One up per line ended by a line break, one down per empty line.
-    int lines = 0, empty = 0;
+    // The first line's row and each further row the walk moves to: an empty
+    // line fills its row as any other (its empty value is pasted), and the
+    // empty rest after a final line break stays on the last line's row.
     Cols = 0;
+    Rows = Text.isEmpty() ? 0 : 1;
+    if (Text.isEmpty())
+        return;
     WalkTextBlock(
-        Text, 0, 0,
-        [&](int, bool notEmpty) {
-            ++lines;
-            empty += notEmpty ? 0 : 1;
-        },
-        [](int, int, const QString&) {}, [&](int values) { Cols = std::max(Cols, values); }, [](int) {});
-    Rows = lines - 1 - empty;
+        Text, 0, 0, [](int, bool) {}, [](int, int, const QString&) {},
+        [&](int values) { Cols = std::max(Cols, values); }, [&](int) { ++Rows; });
 }
 
 bool TExStringGrid::PasteMayWrite(int ACol, int ARow)
 {
+    if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount() || IsFixed(ACol, ARow))
+        return false;
     return Navigation()->AllowClipboardAlways || IsEditable(RemapColToReal(ACol), ARow);
+}
+
+bool TExStringGrid::TakesPaste()
+{
+    return (Options() & goEditing) || Navigation()->AllowClipboardAlways || MouseActions()->RangeSelectAndEdit;
 }
 
 bool TExStringGrid::BeforePasteValue(int ACol, int ARow, QString& Value)
@@ -738,8 +744,10 @@ int TExStringGrid::PasteTextBlock(int ACol, int ARow, const QString& Text, int& 
             [&](int col, int row, QString v) {
                 if (nav->AllowClipboardColGrow && col >= ColCount() && col < colLimit)
                     SetColCount(col + 1);
-                if (col < ColCount() && row < RowCount() && (always || IsEditable(RemapColToReal(col), row)) &&
-                    BeforePasteValue(col, row, v)) {
+                const bool mayWrite = Placed ? PasteMayWrite(col, row)
+                                             : col < ColCount() && row < RowCount() &&
+                                                   (always || IsEditable(RemapColToReal(col), row));
+                if (mayWrite && BeforePasteValue(col, row, v)) {
                     PasteCell(col, row, v);
                     if (Placed)
                         Placed->push_back(TPlacedValue{Lines - 1, col - ACol, col, row});

@@ -338,7 +338,37 @@ HRESULT TGridDropTarget::DragEnter(IDataObject* data, std::uint32_t keyState, TP
     AcceptFiles = dd->OleAcceptFiles;
     AcceptURLs = dd->OleAcceptURLs;
     AcceptCols = dd->OleColumnDragDrop || dd->OleColumnReorder || FGrid->FOleDragCol != -1;
-    return TSGDropTarget::DragEnter(data, keyState, pt, effect);
+    FRulesLooked = false;
+    const HRESULT hr = TSGDropTarget::DragEnter(data, keyState, pt, effect);
+    // The formats alone decide nothing: a drag let go at the step that
+    // enters the grid is decided by the same rules as after steps over it.
+    if (effect != DROPEFFECT_NONE) {
+        bool allow = true;
+        Step(pt, allow, DropFormats(), false);
+        if (!allow)
+            effect = DROPEFFECT_NONE;
+    }
+    return hr;
+}
+
+HRESULT TGridDropTarget::Drop(IDataObject* data, std::uint32_t keyState, TPoint pt, std::uint32_t& effect)
+{
+    if (DropFormats() != 0) {
+        bool allow = FRulesAllowed;
+        if (!FRulesLooked || pt.X != FRulesAt.X || pt.Y != FRulesAt.Y) {
+            int c = -1, r = -1;
+            bool append = false;
+            Target(pt, IsColumnDrag(DropFormats()), c, r, append);
+            allow = Rules(pt, DropFormats(), c, r);
+        }
+        FRulesLooked = false;
+        if (!allow) {
+            effect = DROPEFFECT_NONE;
+            DragMouseLeave();
+            return S_OK;
+        }
+    }
+    return TSGDropTarget::Drop(data, keyState, pt, effect);
 }
 
 void TGridDropTarget::Target(TPoint pt, bool ColumnDrag, int& ACol, int& ARow, bool& Append) const
@@ -363,7 +393,38 @@ void TGridDropTarget::HideMarks()
             a->Hide();
 }
 
-void TGridDropTarget::DragMouseMove(TPoint pt, bool& Allow, TDropFormats Formats)
+bool TGridDropTarget::Rules(TPoint pt, TDropFormats Formats, int& c, int& r)
+{
+    TExStringGrid* g = FGrid;
+    const bool colDrag = IsColumnDrag(Formats);
+    const TPoint cp = g->ScreenToClient(pt);
+    bool allow = c >= 0 && r >= 0;
+    if (!colDrag) {
+        if (r >= 0 && r < g->FixedRows() && !(g->RowCount() == 1 && g->FixedRowAlways))
+            allow = false;
+    } else if (c < 0 && cp.X >= g->GridWidth() && cp.Y >= 0 && cp.Y < g->ClientHeight()) {
+        c = g->ColCount();
+        r = 0;
+        allow = true;
+    } else {
+        allow = r >= 0 && r < g->FixedRows() && c >= g->FixedCols();
+    }
+    const bool fileDrag = Formats & DropFormatBit(dfFile);
+    if (fileDrag || (Formats & DropFormatBit(dfGridCells)))
+        allow = true;
+    if (g->OnOleDragOver)
+        g->OnOleDragOver(g, r, c, allow);
+    if (!fileDrag && (c < 0 || r < 0))
+        allow = false;
+    FRulesAt = pt;
+    FRulesAllowed = allow;
+    FRulesLooked = true;
+    return allow;
+}
+
+void TGridDropTarget::DragMouseMove(TPoint pt, bool& Allow, TDropFormats Formats) { Step(pt, Allow, Formats, true); }
+
+void TGridDropTarget::Step(TPoint pt, bool& Allow, TDropFormats Formats, bool Scroll)
 {
     TExStringGrid* g = FGrid;
     TDragDropSettings* dd = g->DragDropSettings();
@@ -372,8 +433,7 @@ void TGridDropTarget::DragMouseMove(TPoint pt, bool& Allow, TDropFormats Formats
     bool append = false;
     Target(pt, colDrag, c, r, append);
     const TPoint cp = g->ScreenToClient(pt);
-    Allow = c >= 0 && r >= 0;
-    if (Allow && !colDrag) {
+    if (Scroll && c >= 0 && r >= 0 && !colDrag) {
         if ((r == 0 && g->TopRow() > g->FixedRows()) || (cp.Y < 8 && g->FixedRows() == 0 && g->TopRow() > 0))
             g->SetTopRow(g->TopRow() - 1);
         else if (!append && r == g->TopRow() + g->VisibleRowCount() && r < g->RowCount())
@@ -385,23 +445,7 @@ void TGridDropTarget::DragMouseMove(TPoint pt, bool& Allow, TDropFormats Formats
                 g->SetLeftCol(g->LeftCol() + 1);
         }
     }
-    if (!colDrag) {
-        if (r >= 0 && r < g->FixedRows() && !(g->RowCount() == 1 && g->FixedRowAlways))
-            Allow = false;
-    } else if (c < 0 && cp.X >= g->GridWidth() && cp.Y >= 0 && cp.Y < g->ClientHeight()) {
-        c = g->ColCount();
-        r = 0;
-        Allow = true;
-    } else {
-        Allow = r >= 0 && r < g->FixedRows() && c >= g->FixedCols();
-    }
-    const bool fileDrag = Formats & DropFormatBit(dfFile);
-    if (fileDrag || (Formats & DropFormatBit(dfGridCells)))
-        Allow = true;
-    if (g->OnOleDragOver)
-        g->OnOleDragOver(g, r, c, Allow);
-    if (!fileDrag && (c < 0 || r < 0))
-        Allow = false;
+    Allow = Rules(pt, Formats, c, r);
 
     // The marks.
     if (Allow && colDrag && g->ArwD && g->ArwU) {
@@ -450,30 +494,58 @@ void TGridDropTarget::Tell(TDropLanding::TFrom From, const std::vector<TPlacedVa
         l->Values.push_back(TDropLanding::TValue{v.Line, v.Index, v.Col, v.Row});
 }
 
-int TGridDropTarget::MakeRoom(int ARow, int Rows, bool Append)
+void TGridDropTarget::ShiftDragged(int ARow, int Delta)
 {
     TExStringGrid* g = FGrid;
-    if (!g->DragDropSettings()->OleInsertRows)
+    if (g->DropSelection.Top >= ARow) {
+        g->DropSelection.Top += Delta;
+        g->DropSelection.Bottom += Delta;
+    }
+    for (int& r : g->DropRows)
+        if (r >= ARow)
+            r += Delta;
+}
+
+int TGridDropTarget::MakeRoom(int ARow, int Rows, bool Append, int& Made)
+{
+    TExStringGrid* g = FGrid;
+    Made = 0;
+    if (!g->DragDropSettings()->OleInsertRows || Rows <= 0)
         return ARow;
     const int top = g->TopRow();
     if (Append) {
+        ARow = g->RowCount();
         g->SetRowCount(g->RowCount() + Rows);
-        ++ARow;
     } else {
+        // The header rows stay on top: the room goes below them.
+        ARow = std::max(ARow, g->FixedRows());
         g->InsertRows(ARow, Rows, true);
         // A block dragged from this grid that lay at or below the inserted
         // rows moved down with them: its move takes (or removes) the rows
         // where it is now.
-        if (g->DropSelection.Top >= ARow) {
-            g->DropSelection.Top += Rows;
-            g->DropSelection.Bottom += Rows;
-        }
-        for (int& r : g->DropRows)
-            if (r >= ARow)
-                r += Rows;
+        ShiftDragged(ARow, Rows);
     }
+    Made = Rows;
     g->SetTopRow(top > g->FixedRows() ? top + 1 : top);
     return ARow;
+}
+
+int TGridDropTarget::GiveBackRoom(int At, int Made, std::vector<TPlacedValue>& Placed)
+{
+    TExStringGrid* g = FGrid;
+    int gone = 0;
+    for (int r = At + Made - 1; r >= At; --r) {
+        if (r >= g->RowCount() ||
+            std::any_of(Placed.begin(), Placed.end(), [r](const TPlacedValue& v) { return v.Row == r; }))
+            continue;
+        g->RemoveRows(r, 1);
+        ++gone;
+        for (TPlacedValue& v : Placed)
+            if (v.Row > r)
+                --v.Row;
+        ShiftDragged(r + 1, -1);
+    }
+    return gone;
 }
 
 void TGridDropTarget::DropText(TPoint pt, const QString& Text)
@@ -484,33 +556,41 @@ void TGridDropTarget::DropText(TPoint pt, const QString& Text)
     bool append = false;
     Target(pt, false, col, row, append);
     bool allow = true;
+    // The values of the longest line, and the rows the text fills.
     int C = 0, R = 0;
     TExStringGrid::MeasureTextBlock(Text, C, R);
-    ++R;
     const bool rowSelect = g->Options() & goRowSelect;
     if (rowSelect)
         col = dd->OleEntireRows ? 0 : g->FixedCols();
     if (g->OnOleDrop)
         g->OnOleDrop(g, row, col, Text, allow);
-    if (!allow || row < 0 || col < 0)
+    // Refused, no cell under the point, or a grid that takes no paste
+    // (neither editing nor AllowClipboardAlways): nothing taken, and no room
+    // made for it.
+    if (!allow || row < 0 || col < 0 || !g->TakesPaste()) {
         TakeNothing();
-    if (allow && row >= 0 && col >= 0) {
+    } else {
         if (row == 0 && g->RowCount() == 1 && g->FixedRowAlways)
             row = 1;
-        row = MakeRoom(row, R, append);
+        // Let go over a header row (a drag-over handler allowed it): the
+        // text lands below the headers.
+        if (!append)
+            row = std::max(row, g->FixedRows());
+        int made = 0;
+        row = MakeRoom(row, R, append, made);
         int lines = 0, last = 0;
         std::vector<TPlacedValue> placed;
-        // A grid that takes no paste (neither editing nor AllowClipboardAlways),
-        // or whose cells there take no value (read-only, refused by
-        // OnClipboardBeforePasteCell): nothing taken.
+        // Only into cells a drop may write (no fixed cell; read-only cells
+        // and values OnClipboardBeforePasteCell refuses take nothing).
         g->PasteTextBlock(col, row, Text, lines, last, false, &placed);
+        R -= GiveBackRoom(row, made, placed);
         if (placed.empty())
             TakeNothing();
         Tell(TDropLanding::lfText, placed);
         const int left = std::max(col, g->FixedCols());
         const int right = rowSelect ? col + C - g->FixedCols() : col + C - 1;
         g->SetSelection(TGridRect{left, row, std::max(left, std::min(right, g->ColCount() - 1)),
-                                  std::min(row + R - 1, g->RowCount() - 1)});
+                                  std::max(row, std::min(row + R - 1, g->RowCount() - 1))});
     }
     if (g->ArwL)
         g->ArwL->Hide();
@@ -529,7 +609,13 @@ void TGridDropTarget::DropStream(TPoint pt, std::unique_ptr<TMemoryStream> Strea
     bool append = false;
     Target(pt, false, col, row, append);
     TCellsDrop drop;
+    int at = row, made = 0;
     if (col >= 0 && row >= 0) {
+        // A cell stream passes over the header rows (the drag-over rules let
+        // it); let go there, it lands below them.
+        if (!append)
+            row = std::max(row, g->FixedRows());
+        at = row;
         // OnOleDrop is asked with the stream's cells as text, as for dropped
         // text; what it raises goes on, unlike a damaged stream's error.
         std::exception_ptr raised;
@@ -544,7 +630,7 @@ void TGridDropTarget::DropStream(TPoint pt, std::unique_ptr<TMemoryStream> Strea
             }
             return allow;
         };
-        drop.Room = [&](int rows) { return MakeRoom(row, rows, append); };
+        drop.Room = [&](int rows) { return at = MakeRoom(row, rows, append, made); };
         Stream->SetPosition(0);
         try {
             g->LoadAtPointFromBinStream(TPoint{col, row}, Stream.get(), &drop);
@@ -552,6 +638,8 @@ void TGridDropTarget::DropStream(TPoint pt, std::unique_ptr<TMemoryStream> Strea
             // A damaged stream from another program places nothing.
             drop.Placed.clear();
         }
+        // No row made stays without a value.
+        GiveBackRoom(at, made, drop.Placed);
         if (raised)
             std::rethrow_exception(raised);
     }

@@ -10,8 +10,13 @@ class TExStringGrid;
 class TGridDropTarget : public TSGDropTarget {
 public:
     explicit TGridDropTarget(TExStringGrid* Grid) : FGrid(Grid) {}
-    // The grid's accept switches are taken on every drag that enters.
+    // The grid's accept switches are taken on every drag that enters, and
+    // the drag-over rules decide at the entering point as at every step.
     HRESULT DragEnter(IDataObject* data, std::uint32_t keyState, TPoint pt, std::uint32_t& effect) override;
+    // The drag-over rules decide the release too: let go where no step
+    // looked (away from the last step's point), the drop is refused when
+    // they refuse it there.
+    HRESULT Drop(IDataObject* data, std::uint32_t keyState, TPoint pt, std::uint32_t& effect) override;
     void DropText(TPoint pt, const QString& Text) override;
     void DropStream(TPoint pt, std::unique_ptr<TMemoryStream> Stream) override;
     void DropCol(TPoint pt, int Column) override;
@@ -27,12 +32,35 @@ private:
     // row appended below the last one.
     void Target(TPoint pt, bool ColumnDrag, int& ACol, int& ARow, bool& Append) const;
     void HideMarks();
+    // A drag step at a point: the drag-over rules decide Allow, and the
+    // marks show where the drop would land; with Scroll the grid scrolls
+    // first when the point lies at its edge (not at the entering step, so a
+    // drag let go there lands on the cell it entered over).
+    void Step(TPoint pt, bool& Allow, TDropFormats Formats, bool Scroll);
     // Tells the source of this program's own drag which values landed.
     void Tell(TDropLanding::TFrom From, const std::vector<TPlacedValue>& Placed);
-    // With OleInsertRows, room for Rows dropped rows: inserted above ARow
-    // (appended below the last with Append). The row they land at.
-    int MakeRoom(int ARow, int Rows, bool Append);
+    // The drag-over rules for the target cell (ACol, ARow) under a point
+    // (the fixed rows, a column drag beyond the last column, the formats
+    // that pass anyway, OnOleDragOver); ACol and ARow may change (a column
+    // dropped beyond the last). No scrolling, no marks.
+    bool Rules(TPoint pt, TDropFormats Formats, int& ACol, int& ARow);
+    // With OleInsertRows, room for Rows dropped rows: inserted above ARow,
+    // never above the first row below the header rows (appended below the
+    // last with Append). The row they land at; Made receives the number of
+    // rows made.
+    int MakeRoom(int ARow, int Rows, bool Append, int& Made);
+    // The rows of the room made at At that took no value go again: a drop
+    // leaves no row it pasted nothing into. Placed rows move up with them.
+    // The number of rows that went.
+    int GiveBackRoom(int At, int Made, std::vector<TPlacedValue>& Placed);
+    // The rows of the grid's own drag (DropSelection, DropRows) at or below
+    // ARow move by Delta rows.
+    void ShiftDragged(int ARow, int Delta);
     TExStringGrid* FGrid;
+    // The point the rules last looked at, and what they said there.
+    TPoint FRulesAt{-1, -1};
+    bool FRulesAllowed = false;
+    bool FRulesLooked = false;
 };
 
 class TGridDropSource : public TSGDropSource {

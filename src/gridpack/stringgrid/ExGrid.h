@@ -1024,7 +1024,9 @@ public:
     int SelectedRowCount();
     // -1 for a negative index or one past the selected rows.
     int SelectedRow(int i);
-    // Tab between cells, CR LF between rows.
+    // The text a drag carries: tab between cells, CR LF after each row when
+    // more than one goes; the rows picked one by one with DisjunctRowSelect,
+    // else the selection's.
     QString SelectedText();
     void ClearModifiedRows();
     void AutoNumberCol(int ACol);
@@ -1981,21 +1983,26 @@ public:
     // a quoted value may hold tabs and line breaks.
     // With Exact the values are escaped by EscapeControls and taken as they
     // stand once unescaped (the block a copy of this program made).
-    // Placed, when given, receives each value a cell took (read-only cells
-    // and cells a paste handler refused take none).
+    // Placed, when given, makes the paste a drop's: it receives each value a
+    // cell took, and only cells a drop may write take one (PasteMayWrite;
+    // read-only cells and cells a paste handler refused take none).
     int PasteTextBlock(int ACol, int ARow, const QString& Text, int& Lines, int& LastLineValues,
                        bool Exact = false, std::vector<TPlacedValue>* Placed = nullptr);
-    // Whether a paste may write the cell (display column): editable, or
-    // AllowClipboardAlways.
+    // Whether a drop may write the cell (display column): never a fixed
+    // cell (header and footer rows, fixed columns), else an editable one, or
+    // any with AllowClipboardAlways.
     bool PasteMayWrite(int ACol, int ARow);
+    // Whether the grid takes a paste at all: editing, AllowClipboardAlways
+    // or RangeSelectAndEdit.
+    bool TakesPaste();
     // A pasted value through OnClipboardBeforePasteCell (the wide event for
     // a "|\" value, decoded and encoded again): false when refused. The
     // handler may change the value.
     bool BeforePasteValue(int ACol, int ARow, QString& Value);
     void AfterPasteValue(int ACol, int ARow, const QString& Value);
-    // The most values of a line, and +1 per line ended by a line break, -1
-    // per empty line (the caller adds one); lines split as PasteTextBlock
-    // splits them.
+    // The most values of a line, and the number of rows the text fills as
+    // PasteTextBlock pastes it: one per line, empty lines included, but for
+    // the empty rest after a final line break (0 for an empty text).
     static void MeasureTextBlock(const QString& Text, int& Cols, int& Rows);
     // Hooks of a paste.
     virtual void PasteCell(int ACol, int ARow, const QString& Value);

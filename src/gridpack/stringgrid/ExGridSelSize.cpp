@@ -171,6 +171,11 @@ QString TExStringGrid::SelectedText()
             rows.push_back(r);
     }
     QString out;
+    // One line per row carried, each ended by a line break when more than
+    // one row goes (a final empty line of one empty cell stays a line of
+    // its own): rows picked one by one never run into each other, whichever
+    // of them is current.
+    const bool breaks = rows.size() > 1;
     for (int r : rows) {
         for (int c = c1; c <= c2; ++c) {
             QString t = GetCellEx(RealColIndex(c), r);
@@ -183,7 +188,7 @@ QString TExStringGrid::SelectedText()
             if (c != c2)
                 out += QLatin1Char('\t');
         }
-        if (r != s.Bottom)
+        if (breaks)
             out += QStringLiteral("\r\n");
     }
     return out;

@@ -498,19 +498,19 @@ TEST_F(GridData3Test, TextBlockSplitsLinesAtEveryLineBreak)
         QString Text;
         QList<QStringList> Rows; // from (1, 1)
         int Count, Lines;
-        int MeasuredCols, MeasuredRows;
+        int MeasuredCols, FilledRows; // the rows the paste fills
     };
     const Case cases[] = {
-        {"a\tb\nc\td\n", {{"a", "b"}, {"c", "d"}}, 5, 3, 2, 1},
-        {"a\tb\r\nc\td\r\n", {{"a", "b"}, {"c", "d"}}, 5, 3, 2, 1},
-        {"a\tb\rc\td", {{"a", "b"}, {"c", "d"}}, 4, 2, 2, 1},
-        {"a\r\nb\nc\rd", {{"a"}, {"b"}, {"c"}, {"d"}}, 4, 4, 1, 3},
-        {"a\n\nb", {{"a"}, {""}, {"b"}}, 3, 3, 1, 1},
-        {"\"x\ny\"\tz\nw", {{"x\ny", "z"}, {"w"}}, 3, 2, 2, 1},
-        {"\"l1\nl2\x0Bl3\"\t\"plain\"", {{"l1\nl2\r\nl3", "\"plain\""}}, 2, 1, 2, 0},
-        {"\"say \"\"hi\"\"\"\t\"t\tab\"\r\n", {{"say \"hi\"", "t\tab"}}, 3, 2, 2, 0},
-        {"\"open\nrest\"x", {{"\"open"}, {"rest\"x"}}, 2, 2, 1, 1},
-        {"5\" pipe\t\"\"", {{"5\" pipe", "\"\""}}, 2, 1, 2, 0},
+        {"a\tb\nc\td\n", {{"a", "b"}, {"c", "d"}}, 5, 3, 2, 2},
+        {"a\tb\r\nc\td\r\n", {{"a", "b"}, {"c", "d"}}, 5, 3, 2, 2},
+        {"a\tb\rc\td", {{"a", "b"}, {"c", "d"}}, 4, 2, 2, 2},
+        {"a\r\nb\nc\rd", {{"a"}, {"b"}, {"c"}, {"d"}}, 4, 4, 1, 4},
+        {"a\n\nb", {{"a"}, {""}, {"b"}}, 3, 3, 1, 3},
+        {"\"x\ny\"\tz\nw", {{"x\ny", "z"}, {"w"}}, 3, 2, 2, 2},
+        {"\"l1\nl2\x0Bl3\"\t\"plain\"", {{"l1\nl2\r\nl3", "\"plain\""}}, 2, 1, 2, 1},
+        {"\"say \"\"hi\"\"\"\t\"t\tab\"\r\n", {{"say \"hi\"", "t\tab"}}, 3, 2, 2, 1},
+        {"\"open\nrest\"x", {{"\"open"}, {"rest\"x"}}, 2, 2, 1, 2},
+        {"5\" pipe\t\"\"", {{"5\" pipe", "\"\""}}, 2, 1, 2, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Text.toStdString());
@@ -524,7 +524,7 @@ TEST_F(GridData3Test, TextBlockSplitsLinesAtEveryLineBreak)
         int cols = 0, rows = 0;
         TExStringGrid::MeasureTextBlock(k.Text, cols, rows);
         EXPECT_EQ(cols, k.MeasuredCols);
-        EXPECT_EQ(rows, k.MeasuredRows);
+        EXPECT_EQ(rows, k.FilledRows);
     }
 }
 

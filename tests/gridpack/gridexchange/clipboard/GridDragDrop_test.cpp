@@ -51,14 +51,26 @@ protected:
         const TRect cr = g->TBaseGrid::CellRect(c, r);
         return g->ClientToScreen(TPoint{(cr.Left + cr.Right) / 2, (cr.Top + cr.Bottom) / 2});
     }
+    // Where a drag is let go: at the step that enters the target, or after
+    // steps over it (the last of them over the cell it is let go on).
+    enum TRelease { kAtEntering, kAfterDragOver };
     // A drag of the grid `from` begun at its cell (fromCol, fromRow) and let
-    // go over the cell (col, row) of `onto`; whether it began.
-    static bool DragOnto(TExStringGrid* from, int fromCol, int fromRow, TExStringGrid* onto, int col, int row)
+    // go over the cell (col, row) of `onto`; whether it began. After drag-over
+    // steps the drag enters at `onto`'s cell (enterCol, enterRow) when one is
+    // given, else at the release cell.
+    static bool DragOnto(TExStringGrid* from, int fromCol, int fromRow, TExStringGrid* onto, int col, int row,
+                         TRelease release = kAtEntering, int enterCol = -1, int enterRow = -1)
     {
         const TPoint at = CellPoint(onto, col, row);
-        ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        if (release == kAtEntering) {
+            ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        } else {
+            const TPoint enter = enterCol >= 0 ? CellPoint(onto, enterCol, enterRow) : at;
+            ScriptDrag({{enter, MK_LBUTTON}, {at, MK_LBUTTON}, {at, 0}});
+        }
         return from->OleDragStart(fromCol, fromRow);
     }
+    static const char* ReleaseName(TRelease r) { return r == kAtEntering ? "let go at the entering step" : "let go after drag-over steps"; }
     // Drags the data from outside the grid and drops it at a screen point.
     static std::uint32_t DropAt(IDataObject* data, TPoint at)
     {
@@ -828,6 +840,269 @@ TEST_F(GridDragDropTest, ADropWhoseHandlerRaisesLetsGoOfTheMouse)
     EXPECT_TRUE(stops.isEmpty()) << stops.size() << " stops";
     SetCaptureControl(nullptr);
     SetKeyDown(VK_LBUTTON, false);
+}
+
+} // namespace
+
+namespace {
+
+// The header row's texts of columns 0 .. 3.
+std::string Headers(TExStringGrid* g, int row = 0)
+{
+    QStringList h;
+    for (int c = 0; c < 4; ++c)
+        h << g->Cells(c, row);
+    return h.join(QLatin1Char('|')).toStdString();
+}
+
+void SetHeaders(TExStringGrid* g, const QString& letter)
+{
+    for (int c = 0; c < g->ColCount(); ++c)
+        g->SetCells(c, 0, letter + QString::number(c));
+}
+
+// A cell stream dropped on a header row (the drag-over rules let a cell
+// stream pass over it) lands in the first row below the headers, into rows
+// made there with OleInsertRows: the headers stay where they are, as they
+// are, also where a paste may write any cell (AllowClipboardAlways).
+TEST_F(GridDragDropTest, ACellStreamDroppedOnAHeaderRowLandsBelowTheHeaders)
+{
+    const struct {
+        const char* Name;
+        bool SameGrid, InsertRows, Always;
+        const char* Rows; // columns 1 and 2 of the target's data rows afterwards
+    } cases[] = {
+        {"to another grid, rows inserted", false, true, false, "a1|b1 / a2|b2 / k1|l1 / k2|l2 / k3|l3"},
+        {"to another grid, rows inserted, any cell pasted", false, true, true, "a1|b1 / a2|b2 / k1|l1 / k2|l2 / k3|l3"},
+        {"to another grid", false, false, false, "a1|b1 / a2|b2 / k3|l3"},
+        {"to another grid, any cell pasted", false, false, true, "a1|b1 / a2|b2 / k3|l3"},
+        {"within the grid, rows inserted", true, true, false, "a1|b1 / a2|b2 / | / | / a3|b3 / a4|b4"},
+        {"within the grid, onto itself", true, false, true, "a1|b1 / a2|b2 / a3|b3 / a4|b4"},
+    };
+    for (const TRelease release : {kAtEntering, kAfterDragOver})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + ", " + ReleaseName(release));
+            auto* a = NewGrid(4, 5);
+            a->DragDropSettings()->OleDropSource = true;
+            a->Navigation()->AllowFmtClipboard = true;
+            SetHeaders(a, QStringLiteral("H"));
+            Fill(a, 1, 1, {"a1\tb1", "a2\tb2", "a3\tb3", "a4\tb4"});
+            Select(a, 1, 1, 2, 2);
+            auto* b = DropGridBelow(4, 4);
+            SetHeaders(b, QStringLiteral("G"));
+            Fill(b, 1, 1, {"k1\tl1", "k2\tl2", "k3\tl3"});
+            TExStringGrid* target = c.SameGrid ? a : b;
+            target->DragDropSettings()->SetOleDropTarget(true);
+            target->DragDropSettings()->OleInsertRows = c.InsertRows;
+            target->Navigation()->AllowClipboardAlways = c.Always;
+            QList<int> stops;
+            a->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
+            ASSERT_TRUE(DragOnto(a, 1, 1, target, 1, 0, release));
+            EXPECT_EQ(Headers(target), c.SameGrid ? "H0|H1|H2|H3" : "G0|G1|G2|G3") << "the target's header row";
+            EXPECT_EQ(Shown(target, 1, 1, 2, target->RowCount() - 1), c.Rows) << "the target";
+            if (!c.SameGrid) {
+                EXPECT_EQ(Shown(a, 1, 1, 2, 2), "| / |") << "the source";
+            }
+            EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
+            delete Form;
+            Form = nullptr;
+        }
+}
+
+// Rows picked one by one (DisjunctRowSelect) go as one line each, whether
+// or not the current row is among them: each lands in a row of its own,
+// nothing is glued and no empty value follows; the move takes from the
+// source exactly the rows that landed.
+TEST_F(GridDragDropTest, PickedRowsGoOneLineEachWhereverTheCurrentRowIs)
+{
+    const struct {
+        const char* Name;
+        int Current;        // the current row
+        bool RemoveRows;    // OleRemoveRows
+        const char* Source; // columns 1 and 2 of the source's rows afterwards
+    } cases[] = {
+        {"the current row picked first, cleared", 2, false, "r1|x1 / | / r3|x3 / | / r5|x5"},
+        {"the current row picked first, removed", 2, true, "r1|x1 / r3|x3 / r5|x5"},
+        {"the current row picked last, cleared", 4, false, "r1|x1 / | / r3|x3 / | / r5|x5"},
+        {"the current row not picked, cleared", 3, false, "r1|x1 / | / r3|x3 / | / r5|x5"},
+        {"the current row not picked, removed", 5, true, "r1|x1 / r3|x3 / r5|x5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* a = RowSource(6);
+        a->DragDropSettings()->OleRemoveRows = c.RemoveRows;
+        a->SetRow(c.Current);
+        a->MouseActions()->SetDisjunctRowSelect(true);
+        a->ClearRowSelect();
+        a->SetRowSelect(2, true);
+        a->SetRowSelect(4, true);
+        auto* b = DropGridBelow(4, 5);
+        b->SetCells(3, 3, QStringLiteral("keep"));
+        QStringList pasted;
+        b->OnClipboardBeforePasteCell = [&](TObject*, int col, int row, QString& v, bool&) {
+            pasted << QStringLiteral("%1,%2=%3").arg(col).arg(row).arg(v);
+        };
+        ASSERT_TRUE(DragOnto(a, 1, 2, b, 1, 1));
+        EXPECT_EQ(Shown(b, 1, 1, 3, 3), "r2|x2| / r4|x4| / ||keep") << "the target";
+        EXPECT_EQ(b->ColCount(), 4);
+        EXPECT_EQ(pasted.join(' ').toStdString(), "1,1=r2 2,1=x2 1,2=r4 2,2=x4") << "the values pasted";
+        EXPECT_EQ(Shown(a, 1, 1, 2, a->RowCount() - 1), c.Source) << "the source";
+        delete Form;
+        Form = nullptr;
+    }
+}
+
+// A text drop that inserts its rows (OleInsertRows) inserts one row for
+// each line of the text, empty lines included (a dragged row whose cells
+// are empty): no line lands on a row of the target's own.
+TEST_F(GridDragDropTest, ATextDropThatInsertsRowsMakesARowForEveryLineEmptyOnesIncluded)
+{
+    const struct {
+        const char* Name;
+        QStringList Column; // the dragged column's cells, rows 1 ..
+        const char* Target; // column 1 of the target's data rows afterwards
+    } cases[] = {
+        {"an empty line inside", {"p1", "", "p3"}, "k1 / p1 /  / p3 / k2 / k3 / k4"},
+        {"two empty lines inside", {"p1", "", "", "p4"}, "k1 / p1 /  /  / p4 / k2 / k3 / k4"},
+        {"an empty last line", {"p1", "p2", ""}, "k1 / p1 / p2 /  / k2 / k3 / k4"},
+        {"an empty first line", {"", "p2"}, "k1 /  / p2 / k2 / k3 / k4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* a = NewGrid(3, 6);
+        a->DragDropSettings()->OleDropSource = true;
+        for (int i = 0; i < c.Column.size(); ++i)
+            a->SetCells(1, 1 + i, c.Column[i]);
+        Select(a, 1, 1, 1, int(c.Column.size()));
+        auto* b = DropGridBelow(3, 5);
+        b->DragDropSettings()->OleInsertRows = true;
+        Fill(b, 1, 1, {"k1", "k2", "k3", "k4"});
+        ASSERT_TRUE(DragOnto(a, 1, 1, b, 1, 2));
+        EXPECT_EQ(Shown(b, 1, 1, 1, b->RowCount() - 1), c.Target) << "the target";
+        EXPECT_EQ(b->RowCount(), 5 + int(c.Column.size()));
+        EXPECT_EQ(Column(a, 1, 1, int(c.Column.size())).join('|').remove('|').toStdString(), "") << "the source";
+    }
+}
+
+// A drop on a grid that inserts dropped rows (OleInsertRows) inserts none
+// where nothing is pasted: the grid takes no paste (no editing, no
+// AllowClipboardAlways), or its paste handler refuses every value; on every
+// path the drag takes. The source keeps its cells and hears that nothing
+// was done.
+TEST_F(GridDragDropTest, ADropThatPastesNothingInsertsNoRows)
+{
+    enum TWhy { kTakesNoPaste, kEveryValueRefused, kOneLineRefused };
+    const struct {
+        const char* Name;
+        TWhy Why;
+        bool Stream;        // the cell stream goes (AllowFmtClipboard)
+        const char* Target; // columns 1 and 2 of the target's data rows afterwards
+    } cases[] = {
+        {"text, a grid that takes no paste", kTakesNoPaste, false, "k1|l1 / k2|l2 / k3|l3"},
+        {"cell stream, a grid that takes no paste", kTakesNoPaste, true, "k1|l1 / k2|l2 / k3|l3"},
+        {"text, every value refused", kEveryValueRefused, false, "k1|l1 / k2|l2 / k3|l3"},
+        {"cell stream, every value refused", kEveryValueRefused, true, "k1|l1 / k2|l2 / k3|l3"},
+        {"text, one line refused", kOneLineRefused, false, "k1|l1 / a2|b2 / k2|l2 / k3|l3"},
+        {"cell stream, one line refused", kOneLineRefused, true, "k1|l1 / a2|b2 / k2|l2 / k3|l3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* a = NewGrid(3, 4);
+        a->DragDropSettings()->OleDropSource = true;
+        a->Navigation()->AllowFmtClipboard = c.Stream;
+        Fill(a, 1, 1, {"a1\tb1", "a2\tb2"});
+        Select(a, 1, 1, 2, 2);
+        auto* b = DropGridBelow(3, 4);
+        b->DragDropSettings()->OleInsertRows = true;
+        Fill(b, 1, 1, {"k1\tl1", "k2\tl2", "k3\tl3"});
+        if (c.Why == kTakesNoPaste)
+            b->SetOptions(b->Options() & ~goEditing);
+        else
+            b->OnClipboardBeforePasteCell = [&](TObject*, int, int, QString& v, bool& allow) {
+                allow = c.Why == kOneLineRefused && !v.endsWith('1');
+            };
+        QList<int> stops;
+        a->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
+        ASSERT_TRUE(DragOnto(a, 1, 1, b, 1, 2));
+        EXPECT_EQ(Shown(b, 1, 1, 2, b->RowCount() - 1), c.Target) << "the target";
+        if (c.Why == kOneLineRefused) {
+            EXPECT_EQ(Shown(a, 1, 1, 2, 2), "a1|b1 / |") << "the source";
+            EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
+        } else {
+            EXPECT_EQ(Shown(a, 1, 1, 2, 2), "a1|b1 / a2|b2") << "the source";
+            EXPECT_EQ(stops, QList<int>{DROPEFFECT_NONE});
+        }
+        delete Form;
+        Form = nullptr;
+    }
+}
+
+// The drag-over rules decide every release: text let go over a header row
+// is refused (the drag ends as cancelled) whether the drag is let go at the step that enters the grid,
+// after steps over the grid, or after it entered over a data row; a drag
+// that entered over the header row and is let go over a data row lands.
+// Also where a paste may write any cell (AllowClipboardAlways).
+TEST_F(GridDragDropTest, TheDragOverRulesDecideEveryRelease)
+{
+    const struct {
+        const char* Name;
+        TRelease Release;
+        int EnterRow, DropRow;
+        bool Lands;
+    } cases[] = {
+        {"over the header row, let go at the entering step", kAtEntering, 0, 0, false},
+        {"over the header row, let go after a drag-over step", kAfterDragOver, 0, 0, false},
+        {"entered over a data row, let go over the header row", kAfterDragOver, 2, 0, false},
+        {"entered over the header row, let go over a data row", kAfterDragOver, 0, 2, true},
+        {"over a data row, let go at the entering step", kAtEntering, 2, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* a = NewGrid(4, 4);
+        a->SetOptions(a->Options() & ~goEditing);
+        a->DragDropSettings()->OleDropSource = true;
+        Fill(a, 1, 1, {"m1\tm2"});
+        Select(a, 1, 1, 2, 1);
+        auto* b = DropGridBelow(4, 4);
+        b->Navigation()->AllowClipboardAlways = true;
+        SetHeaders(b, QStringLiteral("G"));
+        QList<int> stops;
+        a->OnOleDragStop = [&](TObject*, int effect) { stops << effect; };
+        ASSERT_TRUE(DragOnto(a, 1, 1, b, 1, c.DropRow, c.Release, 1, c.EnterRow));
+        EXPECT_EQ(Headers(b), "G0|G1|G2|G3") << "the target's header row";
+        if (c.Lands) {
+            EXPECT_EQ(Shown(b, 1, 2, 2, 2), "m1|m2") << "the target";
+            EXPECT_EQ(Shown(a, 1, 1, 2, 1), "|") << "the source";
+            EXPECT_EQ(stops, QList<int>{DROPEFFECT_MOVE});
+        } else {
+            EXPECT_EQ(Shown(b, 1, 1, 2, 3), "| / | / |") << "the target";
+            EXPECT_EQ(Shown(a, 1, 1, 2, 1), "m1|m2") << "the source";
+            // Refused: the drag ends as cancelled.
+            EXPECT_TRUE(stops.isEmpty()) << stops.size() << " stops";
+        }
+        delete Form;
+        Form = nullptr;
+    }
+}
+
+// A move that removes its dragged rows (OleRemoveRows) across a row that
+// is hidden keeps the hidden row: shown again, it stands where it stood,
+// between the rows around it.
+TEST_F(GridDragDropTest, AMoveThatRemovesRowsAcrossAHiddenRowKeepsIt)
+{
+    auto* a = RowSource(7);
+    a->DragDropSettings()->OleRemoveRows = true;
+    a->HideRow(3);
+    // Shown rows 2 and 3: r2 and r4, the hidden r3 between them.
+    ASSERT_EQ(a->Cells(1, 3), "r4");
+    Select(a, 1, 2, 2, 3);
+    auto* b = DropGridBelow(3, 5);
+    ASSERT_TRUE(DragOnto(a, 1, 2, b, 1, 1));
+    EXPECT_EQ(Shown(b, 1, 1, 2, 2), "r2|x2 / r4|x4") << "the target";
+    EXPECT_EQ(Shown(a, 1, 1, 2, a->RowCount() - 1), "r1|x1 / r5|x5 / r6|x6") << "the source";
+    a->UnHideRowsAll();
+    EXPECT_EQ(Shown(a, 0, 0, 0, 0), "") << "the header row";
+    EXPECT_EQ(Shown(a, 1, 1, 2, a->RowCount() - 1), "r1|x1 / r3|x3 / r5|x5 / r6|x6") << "the source, shown whole";
 }
 
 } // namespace

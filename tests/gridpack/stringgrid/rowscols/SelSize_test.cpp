@@ -86,10 +86,10 @@ TEST_F(SelSizeTest, SelectedTextJoinsCellsByTabAndRowsByLineBreaks)
     Grid->SetCellEx(1, 2, "c");
     Grid->SetCellEx(2, 2, "two\r\nlines");
     Grid->SelectCells(1, 1, 2, 2);
-    EXPECT_EQ(Grid->SelectedText(), "a\tb\r\nc\ttwo\r\nlines");
+    EXPECT_EQ(Grid->SelectedText(), "a\tb\r\nc\ttwo\r\nlines\r\n");
     Grid->Multilinecells = true;
     Grid->ExcelClipboardFormat = true;
-    EXPECT_EQ(Grid->SelectedText(), "a\tb\r\nc\t\"two\x0Blines\"");
+    EXPECT_EQ(Grid->SelectedText(), "a\tb\r\nc\t\"two\x0Blines\"\r\n");
 }
 
 TEST_F(SelSizeTest, AutoNumbering)
