@@ -213,7 +213,8 @@ TScenario Draw(std::uint64_t seed)
         s.Right = s.SCols - 1;
     } else {
         s.Left = pick(s.SFixedCols, s.SCols - 1);
-        s.Right = pick(s.Left, std::min(s.SCols - 1, s.Left + 2));
+        // One column often: its empty cells make empty lines.
+        s.Right = chance(0.4) ? s.Left : pick(s.Left, std::min(s.SCols - 1, s.Left + 2));
     }
     if (s.Picked) {
         std::set<int> p;
@@ -314,6 +315,7 @@ struct TExpect {
     bool HeaderTouched = false; // a value went at a fixed cell, or a stream over a header row
     bool EmptyLine = false;     // the text has a line of one empty value
     bool PickedRows = false;
+    bool LastValueEmpty = false; // the text's last value is empty (a block of more than one value)
 };
 
 TExpect Model(std::uint64_t seed, const TScenario& s)
@@ -341,19 +343,19 @@ TExpect Model(std::uint64_t seed, const TScenario& s)
     const bool entireText = s.RowSelect && s.SEntire;
     const int textLeft = entireText ? 0 : s.Left, textRight = entireText ? S.Cols - 1 : s.Right;
     std::vector<QStringList> lines;
-    QString text;
     for (int r : rows) {
         QStringList v;
         for (int c = textLeft; c <= textRight; ++c)
             v << S.Cell(c, r);
         lines.push_back(v);
-        text += v.join(QLatin1Char('\t'));
     }
     // A single empty cell carries an empty text: it holds no value.
-    if (text.isEmpty())
+    if (rows.size() == 1 && lines.front().size() == 1 && lines.front().front().isEmpty())
         lines.clear();
     e.PickedRows = s.Picked && rows.size() > 1;
     const TKind kind = s.Stream ? kCells : s.Rich ? kRich : kText;
+    e.LastValueEmpty = kind == kText && !lines.empty() && lines.back().back().isEmpty() &&
+                       (lines.size() > 1 || lines.back().size() > 1);
     for (const QStringList& l : lines)
         e.EmptyLine |= kind == kText && l.size() == 1 && l[0].isEmpty();
 
@@ -644,16 +646,6 @@ TEST_F(DropSweepTest, DropsLoseNothing)
         a->Navigation()->AllowFmtClipboard = s.Stream;
         if (s.RowSelect)
             a->SetOptions(a->Options() | goRowSelect);
-        if (s.Picked) {
-            a->SetRow(s.Current);
-            a->MouseActions()->SetDisjunctRowSelect(true);
-            a->MouseActions()->RowSelectPersistent = s.Persistent;
-            a->ClearRowSelect();
-            for (int p : s.Picks)
-                a->SetRowSelect(s.Persistent ? a->RealRowIndex(p) : p, true);
-        } else {
-            Select(a, s.Left, s.Top, s.Right, s.Bottom);
-        }
         if (!s.Same && s.TRowSelect)
             b->SetOptions(b->Options() | goRowSelect);
         TDragDropSettings* bd = b->DragDropSettings();
@@ -666,6 +658,17 @@ TEST_F(DropSweepTest, DropsLoseNothing)
         b->Navigation()->AllowClipboardAlways = s.Always;
         for (const auto& [c, r] : s.ReadOnly)
             b->SetReadOnly(c, r, true);
+        // The selection last: the options change it.
+        if (s.Picked) {
+            a->SetRow(s.Current);
+            a->MouseActions()->SetDisjunctRowSelect(true);
+            a->MouseActions()->RowSelectPersistent = s.Persistent;
+            a->ClearRowSelect();
+            for (int p : s.Picks)
+                a->SetRowSelect(s.Persistent ? a->RealRowIndex(p) : p, true);
+        } else {
+            Select(a, s.Left, s.Top, s.Right, s.Bottom);
+        }
         const THandler h = s.Handler;
         b->OnClipboardBeforePasteCell = [h, b](TObject*, int col, int, QString& v, bool& allow) {
             allow = HandlerAllows(h, b->FixedCols(), col, v);
@@ -713,8 +716,8 @@ TEST_F(DropSweepTest, DropsLoseNothing)
                 classes.push_back("1 (a header written or displaced)");
             if (onlyHidden && !s.SHidden.empty())
                 classes.push_back("2 (hidden rows misplaced by a row operation)");
-            if (e.PickedRows)
-                classes.push_back("3 (rows picked one by one)");
+            if (e.PickedRows || e.LastValueEmpty)
+                classes.push_back("3 (the dragged text's line breaks: rows picked one by one, an empty last value)");
             if (e.EmptyLine && s.Insert)
                 classes.push_back("4 (an empty line with OleInsertRows)");
             if ((e.TakesNoPaste && s.Insert) || e.RoomGivenBack)
