@@ -63,11 +63,16 @@ protected:
         Receiver = nullptr;
     }
 
+    // Where the mouse lets go: after steps over `to` (the drag-over steps),
+    // or at the step that enters the window under `to`: one move straight
+    // there from the last stop, nothing more before the release.
+    enum TLetGo { kAfterSteps, kOnEntering };
     // Presses at `from`, moves to `to` in small steps (the drag protocol
     // talks once per step), rests there and lets go; Ctrl held from the
     // start of the drag when asked, Escape pressed before letting go when
     // asked. The loop runs while the mouse moves.
-    void DragWithMouse(QPoint from, QPoint to, bool ctrl = false, QList<QPoint> via = {}, bool escape = false)
+    void DragWithMouse(QPoint from, QPoint to, bool ctrl = false, QList<QPoint> via = {}, bool escape = false,
+                       TLetGo letGo = kAfterSteps)
     {
         QStringList a;
         auto move = [&a](QPoint p) { a << "mousemove" << QString::number(p.x()) << QString::number(p.y()) << "sleep" << "0.06"; };
@@ -81,7 +86,12 @@ protected:
         QList<QPoint> stops = via;
         stops << to;
         QPoint at = from + QPoint(14, 3);
-        for (const QPoint& stop : stops) {
+        for (qsizetype k = 0; k < stops.size(); ++k) {
+            const QPoint stop = stops[k];
+            if (letGo == kOnEntering && k == stops.size() - 1) {
+                move(stop);
+                break;
+            }
             for (int i = 1; i <= 12; ++i)
                 move(at + (stop - at) * i / 12);
             at = stop;
