@@ -82,13 +82,13 @@ print-compare:
 	@test -n "$(BASE)" || { echo "make print-compare: name the earlier commit, BASE=<commit>" >&2; exit 2; }
 	./scripts/print-compare $(BASE) --shapes $(SHAPES) --seed $(SEED)
 
-# The grid's drop sweep over SEEDS seeds from SEED (1): drops between string
-# grids of random shapes and settings, each compared with a model of what a
-# person expects; each seed that ends otherwise is printed with its class.
-# make test runs the first 500.
+# The grid's drop sweep over SEEDS (20000) seeds from SEED (1): drops
+# between string grids of random shapes and settings, each compared with a
+# model of what a person expects; each seed that ends otherwise is printed
+# with its class of fault. make test runs the first 500.
 grid-drop-sweep: configure
 	cmake --build $(BUILD) --target test_gridpack_gridexchange_dropsweep -j $(JOBS)
-	KAL_DROP_SWEEP_SEEDS=$(or $(SEEDS),500) KAL_DROP_SWEEP_SEED=$(SEED) \
+	KAL_DROP_SWEEP_SEEDS=$(or $(SEEDS),20000) KAL_DROP_SWEEP_SEED=$(SEED) \
 	  $(BUILD)/tests/test_gridpack_gridexchange_dropsweep
 
 # Every fuzz target for FUZZ_SECONDS (60) under the address and

@@ -712,17 +712,20 @@ TEST_F(DropSweepTest, DropsLoseNothing)
         if (!diff.empty()) {
             ++mismatches;
             std::vector<std::string> classes;
-            if (e.HeaderTouched)
-                classes.push_back("1 (a header written or displaced)");
-            if (onlyHidden && !s.SHidden.empty())
+            // Everything shown as expected, only the hidden rows out of place
+            // once shown: the row operations' fault alone.
+            const bool hiddenOnly = onlyHidden && !s.SHidden.empty();
+            if (hiddenOnly)
                 classes.push_back("2 (hidden rows misplaced by a row operation)");
-            if (e.PickedRows || e.LastValueEmpty)
+            else if (e.HeaderTouched)
+                classes.push_back("1 (a header written or displaced)");
+            if (!hiddenOnly && (e.PickedRows || e.LastValueEmpty))
                 classes.push_back("3 (the dragged text's line breaks: rows picked one by one, an empty last value)");
-            if (e.EmptyLine && s.Insert)
+            if (!hiddenOnly && e.EmptyLine && s.Insert)
                 classes.push_back("4 (an empty line with OleInsertRows)");
-            if ((e.TakesNoPaste && s.Insert) || e.RoomGivenBack)
+            if (!hiddenOnly && ((e.TakesNoPaste && s.Insert) || e.RoomGivenBack))
                 classes.push_back("5 (rows inserted where nothing is pasted)");
-            if (e.RefusedByRules && s.AtEntering)
+            if (!hiddenOnly && e.RefusedByRules && s.AtEntering)
                 classes.push_back("6 (let go at the entering step)");
             if (classes.empty())
                 classes.push_back("unclassified");
@@ -731,7 +734,7 @@ TEST_F(DropSweepTest, DropsLoseNothing)
                 byClass[k].push_back(seed);
                 names += (names.empty() ? "" : ", ") + k;
             }
-            if (onlyHidden && !s.SHidden.empty())
+            if (hiddenOnly)
                 onlyRows.push_back(seed);
             if (shown++ < 12)
                 ADD_FAILURE() << "seed " << seed << ": class " << names << "\n  " << s.Describe() << "\n" << diff;
