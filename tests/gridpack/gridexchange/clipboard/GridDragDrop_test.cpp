@@ -53,7 +53,9 @@ protected:
     }
     // Where a drag is let go: at the step that enters the target, or after
     // steps over it (the last of them over the cell it is let go on).
-    enum TRelease { kAtEntering, kAfterDragOver };
+    // kAwayFromTheLastStep: entered over one cell and let go over another
+    // with no step between.
+    enum TRelease { kAtEntering, kAfterDragOver, kAwayFromTheLastStep };
     // A drag of the grid `from` begun at its cell (fromCol, fromRow) and let
     // go over the cell (col, row) of `onto`; whether it began. After drag-over
     // steps the drag enters at `onto`'s cell (enterCol, enterRow) when one is
@@ -64,13 +66,20 @@ protected:
         const TPoint at = CellPoint(onto, col, row);
         if (release == kAtEntering) {
             ScriptDrag({{at, MK_LBUTTON}, {at, 0}});
+        } else if (release == kAwayFromTheLastStep) {
+            ScriptDrag({{CellPoint(onto, enterCol, enterRow), MK_LBUTTON}, {at, 0}});
         } else {
             const TPoint enter = enterCol >= 0 ? CellPoint(onto, enterCol, enterRow) : at;
             ScriptDrag({{enter, MK_LBUTTON}, {at, MK_LBUTTON}, {at, 0}});
         }
         return from->OleDragStart(fromCol, fromRow);
     }
-    static const char* ReleaseName(TRelease r) { return r == kAtEntering ? "let go at the entering step" : "let go after drag-over steps"; }
+    static const char* ReleaseName(TRelease r)
+    {
+        return r == kAtEntering ? "let go at the entering step"
+               : r == kAfterDragOver ? "let go after drag-over steps"
+                                     : "let go away from the last step";
+    }
     // Drags the data from outside the grid and drops it at a screen point.
     static std::uint32_t DropAt(IDataObject* data, TPoint at)
     {
@@ -1038,10 +1047,11 @@ TEST_F(GridDragDropTest, ADropThatPastesNothingInsertsNoRows)
 }
 
 // The drag-over rules decide every release: text let go over a header row
-// is refused (the drag ends as cancelled) whether the drag is let go at the step that enters the grid,
-// after steps over the grid, or after it entered over a data row; a drag
-// that entered over the header row and is let go over a data row lands.
-// Also where a paste may write any cell (AllowClipboardAlways).
+// is refused whether the drag is let go at the step that enters the grid,
+// after steps over the grid, after it entered over a data row, or where no
+// step looked; a drag that entered over the header row and is let go over a
+// data row lands. Also where a paste may write any cell
+// (AllowClipboardAlways).
 TEST_F(GridDragDropTest, TheDragOverRulesDecideEveryRelease)
 {
     const struct {
@@ -1055,6 +1065,8 @@ TEST_F(GridDragDropTest, TheDragOverRulesDecideEveryRelease)
         {"entered over a data row, let go over the header row", kAfterDragOver, 2, 0, false},
         {"entered over the header row, let go over a data row", kAfterDragOver, 0, 2, true},
         {"over a data row, let go at the entering step", kAtEntering, 2, 2, true},
+        {"entered over a data row, let go over the header row with no step there", kAwayFromTheLastStep, 2, 0, false},
+        {"entered over a data row, let go over another with no step there", kAwayFromTheLastStep, 3, 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1077,8 +1089,12 @@ TEST_F(GridDragDropTest, TheDragOverRulesDecideEveryRelease)
         } else {
             EXPECT_EQ(Shown(b, 1, 1, 2, 3), "| / | / |") << "the target";
             EXPECT_EQ(Shown(a, 1, 1, 2, 1), "m1|m2") << "the source";
-            // Refused: the drag ends as cancelled.
-            EXPECT_TRUE(stops.isEmpty()) << stops.size() << " stops";
+            // Refused at a step: the drag ends as cancelled; refused as it is
+            // let go: the source hears that nothing was done.
+            if (c.Release == kAwayFromTheLastStep)
+                EXPECT_EQ(stops, QList<int>{DROPEFFECT_NONE});
+            else
+                EXPECT_TRUE(stops.isEmpty()) << stops.size() << " stops";
         }
         delete Form;
         Form = nullptr;
