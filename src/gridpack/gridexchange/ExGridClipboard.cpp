@@ -667,9 +667,10 @@ void TExStringGrid::MeasureTextBlock(const QString& Text, int& Cols, int& Rows)
     // line fills its row as any other (its empty value is pasted), and the
     // empty rest after a final line break stays on the last line's row.
     Cols = 0;
-    Rows = Text.isEmpty() ? 0 : 1;
+    Rows = 0;
     if (Text.isEmpty())
         return;
+    Rows = 1;
     WalkTextBlock(
         Text, 0, 0, [](int, bool) {}, [](int, int, const QString&) {},
         [&](int values) { Cols = std::max(Cols, values); }, [&](int) { ++Rows; });

@@ -177,7 +177,8 @@ QString TExStringGrid::SelectedText()
     // of them is current. A single row of several cells whose last is empty
     // ends with a line break too: that empty value is one of the row's, not
     // the empty rest after the text.
-    const bool breaks = rows.size() > 1 || (rows.size() == 1 && c2 > c1 && GetCellEx(RealColIndex(c2), rows.front()).isEmpty());
+    const bool breaks =
+        rows.size() > 1 || (rows.size() == 1 && c2 > c1 && GetCellEx(RealColIndex(c2), rows.front()).isEmpty());
     for (int r : rows) {
         for (int c = c1; c <= c2; ++c) {
             QString t = GetCellEx(RealColIndex(c), r);
