@@ -929,6 +929,12 @@ void TExStringGrid::SetRowCount(int v)
     if (old == FixedRows() && FixedRowAlways && FSelHidden)
         UnHideSelection();
     TBaseGrid::SetRowCount(v);
+    // Hidden rows that stood among the rows cut off stay hidden, in their
+    // order, right after the last row left.
+    if (RowCount() < old) {
+        const int left = RowCount();
+        PlaceHiddenRows([left](int above) { return std::min(above, left); });
+    }
     RowCountWritten(old, v);
 }
 

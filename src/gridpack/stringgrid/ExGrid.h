@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -2920,6 +2921,16 @@ private:
     void ItemToRow(TGridItem* Item, int DisplRow, bool Repaint = true);
     // Sorted Idx values of the hidden-row store.
     std::vector<int> HiddenIdx() const;
+    // Keeps every hidden row in its place among the shown rows through an
+    // operation on shown rows: a hidden row stands after a number of shown
+    // rows (its index less the hidden rows above it); ShownAbove maps that
+    // number to the one after the operation (never decreasing), and the
+    // indexes are numbered again from it, so the hidden rows keep their
+    // order and the rows' real indexes follow each other.
+    void PlaceHiddenRows(const std::function<int(int)>& ShownAbove);
+    // Whether a cell outside the shown rows and the real columns holds
+    // properties: a hidden row's, or one kept past the row or column count.
+    bool PropertiesOutsideGrid() const;
     // Removes rows by the row shift; the heart of RemoveRowsEx.
     void RemoveRowsCore(int RowIndex, int RCount, bool ShiftHidden, bool FreeProps);
     // Shows the hidden rows of one run of consecutive indexes, the first at

@@ -61,6 +61,42 @@ int TExStringGrid::RemapRowToReal(int DisplRow) const
     return r;
 }
 
+void TExStringGrid::PlaceHiddenRows(const std::function<int(int)>& ShownAbove)
+{
+    const int n = FGridItems->Count();
+    if (n == 0)
+        return;
+    std::vector<TGridItem*> items;
+    items.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        items.push_back(FGridItems->Item(i));
+    std::stable_sort(items.begin(), items.end(), [](TGridItem* a, TGridItem* b) { return a->Idx < b->Idx; });
+    // The k-th hidden row (by index) has Idx - k shown rows above it.
+    int last = -1;
+    for (int k = 0; k < n; ++k) {
+        const int above = std::max(ShownAbove(std::max(items[std::size_t(k)]->Idx - k, 0)), 0);
+        last = std::max(above + k, last + 1);
+        items[std::size_t(k)]->Idx = last;
+    }
+}
+
+bool TExStringGrid::PropertiesOutsideGrid() const
+{
+    for (int i = 0; i < FGridItems->Count(); ++i)
+        if (FGridItems->Item(i)->HoldsObjects())
+            return true;
+    if (!EverHeldObjects())
+        return false;
+    // Rows kept past the row count, and cells past the real columns.
+    const int cols = StoredColCount();
+    const int total = AllColCount();
+    for (int r = 0; r < StoredRowCount(); ++r)
+        for (int c = r < RowCount() ? total : 0; c < cols; ++c)
+            if (dynamic_cast<TCellProperties*>(Objects(c, r)))
+                return true;
+    return false;
+}
+
 int TExStringGrid::RemapRowToDispl(int RealRow) const
 {
     int n = 0;
@@ -94,11 +130,15 @@ void TExStringGrid::ItemToRow(TGridItem* Item, int DisplRow, bool Repaint)
                 // The slot holds only properties: a user object comes back
                 // wrapped into new properties.
                 TObject* o = row->Object(c);
-                if (o && !dynamic_cast<TCellProperties*>(o)) {
+                if (!o)
+                    continue;
+                if (!dynamic_cast<TCellProperties*>(o)) {
                     auto* props = NewObject<TCellProperties>(this, int(c), DisplRow);
                     props->CellObject = reinterpret_cast<std::uintptr_t>(o);
                     row->SetObject(c, props);
                 }
+                // The row's properties are read again.
+                FHasCellProps = true;
             }
         }
         PutRowData(DisplRow, std::move(row));
@@ -119,6 +159,7 @@ void TExStringGrid::ItemToRow(TGridItem* Item, int DisplRow, bool Repaint)
                 props->CellObject = reinterpret_cast<std::uintptr_t>(o);
             }
             SetGridObject(c, DisplRow, props);
+            FHasCellProps = true;
         }
         // The objects now belong to the row again.
         items->Clear();
@@ -372,12 +413,8 @@ void TExStringGrid::DeleteRowRange(int Row, int Count, bool ShiftHidden)
     BeginUpdate();
     const int top = TopRow();
     const int cur = this->Row();
-    if (ShiftHidden && NumHiddenRows() > 0) {
-        const int realRow = RealRowIndex(Row);
-        for (int i = 0; i < FGridItems->Count(); ++i)
-            if (FGridItems->Item(i)->Idx > realRow)
-                FGridItems->Item(i)->Idx -= Count;
-    }
+    if (ShiftHidden)
+        PlaceHiddenRows([Row, Count](int above) { return above - std::clamp(above - Row, 0, Count); });
     const int oldCount = RowCount();
     ShiftRows(Row + Count, -Count);
     RowCountWritten(oldCount, RowCount());
@@ -412,7 +449,6 @@ void TExStringGrid::RemoveRowsCore(int RowIndex, int RCount, bool ShiftHidden, b
     if (RowIndex < 0 || RCount <= 0 || RowIndex >= RowCount())
         return;
     RCount = std::min(RCount, RowCount() - RowIndex);
-    const int realRow = RealRowIndex(RowIndex);
     if (FreeProps)
         FreeCellPropertiesRange(0, RowIndex, AllColCount() - 1, RowIndex + RCount - 1);
     const int cur = Row();
@@ -436,11 +472,9 @@ void TExStringGrid::RemoveRowsCore(int RowIndex, int RCount, bool ShiftHidden, b
         TBaseGrid::SetTopRow(FixedRows());
     }
     EndUpdate();
-    if (ShiftHidden) {
-        for (int i = 0; i < FGridItems->Count(); ++i)
-            if (FGridItems->Item(i)->Idx > realRow)
-                FGridItems->Item(i)->Idx -= RCount;
-    }
+    if (ShiftHidden)
+        PlaceHiddenRows(
+            [RowIndex, RCount](int above) { return above - std::clamp(above - RowIndex, 0, RCount); });
     CellsChanged(TRect{0, RowIndex, ColCount() - 1, RowIndex + RCount});
 }
 
@@ -457,6 +491,9 @@ void TExStringGrid::InsertRowRange(int Row, int Count, bool UpdateCellControls)
     const int oldCount = RowCount();
     ShiftRows(Row, Count);
     RowCountWritten(oldCount, RowCount());
+    // The new rows open just above display row Row: hidden rows below them
+    // move down with the rows around them, those directly above stay.
+    PlaceHiddenRows([Row, Count](int above) { return above > Row ? above + Count : above; });
     if (FShowModified->Enabled && FModifiedRows->Count() > Row)
         for (int i = 0; i < Count; ++i)
             FModifiedRows->Insert(Row, 0);
