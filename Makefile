@@ -8,7 +8,7 @@ export QT_QPA_PLATFORM ?= offscreen
 # folder of its own that must be writable.
 PROGRAM_DIR ?= $(BUILD)/program
 
-.PHONY: deps configure build test run asan fuzz bench monkey clean print-compare
+.PHONY: deps configure build test run asan fuzz bench monkey clean print-compare grid-ops-sweep
 
 deps:
 	./scripts/install-deps
@@ -81,6 +81,15 @@ SHAPES ?= 600
 print-compare:
 	@test -n "$(BASE)" || { echo "make print-compare: name the earlier commit, BASE=<commit>" >&2; exit 2; }
 	./scripts/print-compare $(BASE) --shapes $(SHAPES) --seed $(SEED)
+
+# The string grid's row and column operations against their model over
+# SEEDS (20000) seeds from SEED (1); a mismatch prints its seed and its
+# operations. make test runs 300 of them.
+SEEDS ?= 20000
+grid-ops-sweep: configure
+	cmake --build $(BUILD) --target test_gridpack_stringgrid_rowscols -j $(JOBS)
+	KAL_ROW_OPS_SEEDS=$(SEEDS) KAL_ROW_OPS_SEED=$(SEED) $(BUILD)/tests/test_gridpack_stringgrid_rowscols \
+	  --gtest_filter='RowOpsSweepTest.*'
 
 # Every fuzz target for FUZZ_SECONDS (60) under the address and
 # undefined-behaviour sanitizers; fails on any finding. Needs clang:
