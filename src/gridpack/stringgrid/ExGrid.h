@@ -2931,6 +2931,12 @@ private:
     // Whether a cell outside the shown rows and the real columns holds
     // properties: a hidden row's, or one kept past the row or column count.
     bool PropertiesOutsideGrid() const;
+    // The sorts' three scratch rows past the last row. Rows kept past a
+    // lowered count stand there: they are set aside while the sort runs
+    // and put back after it, so that raising the count still shows them.
+    using TScratchKept = std::array<std::unique_ptr<TRowData>, 3>;
+    TScratchKept OpenScratchRows(int Rows);
+    void CloseScratchRows(int Rows, TScratchKept& Kept);
     // Removes rows by the row shift; the heart of RemoveRowsEx.
     void RemoveRowsCore(int RowIndex, int RCount, bool ShiftHidden, bool FreeProps);
     // Shows the hidden rows of one run of consecutive indexes, the first at

@@ -213,3 +213,16 @@ TEST_F(HiddenRowOpsTest, ARowMoveKeepsAHiddenRowBetweenTheRowsAroundIt)
     Grid->MoveRow(6, 2); // r7 up to display 2, above r2
     EXPECT_EQ(ShownColumn(0), Col0({0, 1, 7, 2, 3, 4, 5, 6, 8, 9}));
 }
+
+TEST_F(HiddenRowOpsTest, ASortKeepsTheRowsPastALoweredCount)
+{
+    Fill();
+    Grid->SetObjectEx(1, 7, Obj(3));
+    Grid->SetRowCount(6);
+    Grid->SortByColumn(1);
+    Grid->SetRowCount(10);
+    EXPECT_EQ(RowText(6), "r6c0|r6c1|r6c2|r6c3");
+    EXPECT_EQ(RowText(7), "r7c0|r7c1|r7c2|r7c3");
+    EXPECT_EQ(RowText(8), "r8c0|r8c1|r8c2|r8c3");
+    EXPECT_EQ(Grid->GetObjectEx(1, 7), Obj(3));
+}

@@ -258,7 +258,7 @@ protected:
         for (int k = 0; k < ops; ++k) {
             const int n = m.RowCount(), nc = m.ColCount();
             const int normal = n - m.FixedRows;
-            switch (s.Pick(0, 13)) {
+            switch (s.Pick(0, 15)) {
             case 0: { // insert
                 const int d = s.Pick(m.FixedRows, n), c = s.Pick(1, 3);
                 log << QString("InsertRows(%1,%2)").arg(d).arg(c);
@@ -373,6 +373,68 @@ protected:
                     Grid->HideColumn(real);
                     m.ColHidden[std::size_t(real)] = true;
                 }
+                break;
+            }
+            case 12: { // sort the normal rows by a column
+                if (normal < 2)
+                    break;
+                const int col = s.Pick(0, nc - 1);
+                log << QString("SortByColumn(%1)").arg(col);
+                Grid->SortByColumn(col);
+                // The order is the sort's to choose: the model takes it from
+                // the grid, row by row, each row whole (all its cells) one of
+                // the rows sorted. Hidden rows stay between the same numbers
+                // of shown rows.
+                const std::vector<int> shown = m.Shown();
+                std::vector<MRow> pool;
+                for (int d = m.FixedRows; d < n; ++d)
+                    pool.push_back(m.Rows[std::size_t(shown[std::size_t(d)])]);
+                std::vector<MRow> sorted;
+                for (int d = m.FixedRows; d < n; ++d) {
+                    MRow got;
+                    for (int c = 0; c < m.TotalCols(); ++c) {
+                        MCell& mc = got.At(c);
+                        mc.Text = Grid->GetCellEx(c, d);
+                        mc.Obj = Grid->GetObjectEx(c, d);
+                        mc.ReadOnly = Grid->GetReadOnly(c, d);
+                        mc.Color = Grid->GetColors(c, d);
+                    }
+                    const auto same = [&](const MRow& r) {
+                        for (int c = 0; c < m.TotalCols(); ++c)
+                            if (!(r.Get(c) == got.Get(c)))
+                                return false;
+                        return true;
+                    };
+                    const auto it = std::find_if(pool.begin(), pool.end(), same);
+                    if (it == pool.end())
+                        return QString("seed %1: after the sort, display row %2 (\"%3\") is none of the rows sorted\n  %4")
+                            .arg(seed)
+                            .arg(d)
+                            .arg(got.Get(0).Text, log.join("; "));
+                    sorted.push_back(*it);
+                    pool.erase(it);
+                }
+                for (int d = m.FixedRows; d < n; ++d)
+                    m.Rows[std::size_t(shown[std::size_t(d)])] = sorted[std::size_t(d - m.FixedRows)];
+                break;
+            }
+            case 13: { // hide a range of real rows, some of them hidden already
+                if (normal < 2)
+                    break;
+                const std::vector<int> shown = m.Shown();
+                const int a = shown[std::size_t(s.Pick(m.FixedRows, n - 2))];
+                int b = a + s.Pick(0, 3);
+                // One shown normal row always stays.
+                int left = 0;
+                for (int d = m.FixedRows; d < n; ++d)
+                    left += shown[std::size_t(d)] < a || shown[std::size_t(d)] > b;
+                if (left < 1 || b >= int(m.Rows.size()))
+                    break;
+                log << QString("HideRows(%1,%2)").arg(a).arg(b);
+                Grid->HideRows(a, b);
+                for (int r = a; r <= b; ++r)
+                    if (!m.Rows[std::size_t(r)].Hidden)
+                        m.HideRow(r);
                 break;
             }
             default: { // a shown cell written
