@@ -2913,7 +2913,9 @@ protected:
 private:
     TCellProperties* ExistingProps(int c, int r) { return HasCellProperties(c, r) ? GetCellProperties(c, r) : nullptr; }
     // The steps of a RowCount write after the library's count changed.
-    void RowCountWritten(int OldCount, int NewCount);
+    // FooterRowMoved: a row shift already moved the floating footer's row
+    // to the new last row, so its texts are not copied there again.
+    void RowCountWritten(int OldCount, int NewCount, bool FooterRowMoved = false);
     // Copies a display row's raw texts and objects (all real columns) into a
     // store item, and back (Repaint false: the caller repaints the rows it
     // fills, as one block).

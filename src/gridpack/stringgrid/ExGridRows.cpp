@@ -490,7 +490,8 @@ void TExStringGrid::InsertRowRange(int Row, int Count, bool UpdateCellControls)
     const int realRow = RealRowIndex(Row);
     const int oldCount = RowCount();
     ShiftRows(Row, Count);
-    RowCountWritten(oldCount, RowCount());
+    // Rows opened above the last row moved the footer's row down with it.
+    RowCountWritten(oldCount, RowCount(), Row < oldCount);
     // The new rows open just above display row Row: hidden rows below them
     // move down with the rows around them, those directly above stay.
     PlaceHiddenRows([Row, Count](int above) { return above > Row ? above + Count : above; });

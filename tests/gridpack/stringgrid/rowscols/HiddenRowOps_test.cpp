@@ -226,3 +226,16 @@ TEST_F(HiddenRowOpsTest, ASortKeepsTheRowsPastALoweredCount)
     EXPECT_EQ(RowText(8), "r8c0|r8c1|r8c2|r8c3");
     EXPECT_EQ(Grid->GetObjectEx(1, 7), Obj(3));
 }
+
+TEST_F(HiddenRowOpsTest, AnAddedRowStandsAboveTheFloatingFooterRow)
+{
+    Fill(12);
+    Grid->SetCellEx(1, 11, "footer");
+    Grid->GetCellProperties(1, 11)->CalcType = acSPREAD; // a text the footer keeps
+    Grid->FloatingFooter()->SetVisible(true);
+    Grid->AddRow();
+    ASSERT_EQ(Grid->RowCount(), 13);
+    EXPECT_EQ(Grid->GetGridCell(1, 12).toStdString(), "footer");
+    EXPECT_EQ(RowText(11), "|||");
+    EXPECT_EQ(RowText(10), "r10c0|r10c1|r10c2|r10c3");
+}
