@@ -64,7 +64,8 @@ void TExStringGrid::RemoveRows(int RowIndex, int RCount)
     }
     const int oldCount = RowCount();
     ShiftRows(RowIndex + RCount, -RCount);
-    RowCountWritten(oldCount, RowCount());
+    // The rows below, the footer's row among them, moved up.
+    RowCountWritten(oldCount, RowCount(), RowIndex + RCount < oldCount);
     FMaxRowCount -= RCount;
 
     const int lastData = RowCount() - FFixedFooters - 1;

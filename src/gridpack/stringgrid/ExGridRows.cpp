@@ -246,7 +246,8 @@ void TExStringGrid::HideRowList(TIntList* RowList)
     BeginUpdate();
     const int oldCount = RowCount();
     RemoveRowSet(rows);
-    RowCountWritten(oldCount, RowCount());
+    // The footer's row, when it stays, moved up to the last row with the rest.
+    RowCountWritten(oldCount, RowCount(), rows.empty() || rows.back() < oldCount - 1);
     EndUpdate();
     CellControlsUpdate();
 }
@@ -258,7 +259,7 @@ void TExStringGrid::RestoreHiddenRun(std::span<TGridItem* const> Run, int DisplR
     const int pos = std::min(DisplRow, RowCount());
     const int oldCount = RowCount();
     ShiftRows(pos, int(Run.size()));
-    RowCountWritten(oldCount, RowCount());
+    RowCountWritten(oldCount, RowCount(), pos < oldCount);
     // From the last, each item freed as soon as its row is back: a run at
     // the store's end leaves without a search, and each item is visited
     // once.
@@ -368,7 +369,7 @@ void TExStringGrid::UnHideRowList()
     InsertRowSet(places);
     for (std::size_t j = 0; j < items.size(); ++j)
         ItemToRow(items[j], places[j]);
-    RowCountWritten(oldCount, RowCount());
+    RowCountWritten(oldCount, RowCount(), places.empty() || places.back() < RowCount() - 1);
     EndUpdate();
     if (FFilterLevel < 2) {
         // The store's remaining objects belong to no row any more.
@@ -417,7 +418,8 @@ void TExStringGrid::DeleteRowRange(int Row, int Count, bool ShiftHidden)
         PlaceHiddenRows([Row, Count](int above) { return above - std::clamp(above - Row, 0, Count); });
     const int oldCount = RowCount();
     ShiftRows(Row + Count, -Count);
-    RowCountWritten(oldCount, RowCount());
+    // The rows below, the footer's row among them, moved up.
+    RowCountWritten(oldCount, RowCount(), Row + Count < oldCount);
     if (disjunct && !FMouseActions->RowSelectPersistent) {
         for (int i = 0; i < Count && Row < int(FRowSelect.size()); ++i)
             FRowSelect.erase(FRowSelect.begin() + Row);
@@ -460,7 +462,7 @@ void TExStringGrid::RemoveRowsCore(int RowIndex, int RCount, bool ShiftHidden, b
     }
     const int oldCount = RowCount();
     ShiftRows(RowIndex + RCount, -RCount);
-    RowCountWritten(oldCount, RowCount());
+    RowCountWritten(oldCount, RowCount(), RowIndex + RCount < oldCount);
     FMaxRowCount -= RCount;
     if (cur < RowCount()) {
         // The top row comes back as far as it stays in reach: once the rows

@@ -239,3 +239,37 @@ TEST_F(HiddenRowOpsTest, AnAddedRowStandsAboveTheFloatingFooterRow)
     EXPECT_EQ(RowText(11), "|||");
     EXPECT_EQ(RowText(10), "r10c0|r10c1|r10c2|r10c3");
 }
+
+TEST_F(HiddenRowOpsTest, RowOperationsLeaveTheFloatingFooterRowLast)
+{
+    using TOp = std::function<void(TExStringGrid*)>;
+    const struct {
+        const char* Name;
+        TOp Op;
+        int Rows; // the row count after it
+    } ops[] = {
+        {"RemoveRows", [](TExStringGrid* g) { g->RemoveRows(3, 2); }, 10},
+        {"RemoveRowRange", [](TExStringGrid* g) { g->RemoveRowRange(3, 2); }, 10},
+        {"RemoveRowsEx", [](TExStringGrid* g) { g->RemoveRowsEx(3, 2); }, 10},
+        {"InsertRows", [](TExStringGrid* g) { g->InsertRows(3, 2, true); }, 14},
+        {"HideRow", [](TExStringGrid* g) { g->HideRow(4); }, 11},
+        {"HideRow, UnHideRow",
+         [](TExStringGrid* g) {
+             g->HideRow(4);
+             g->UnHideRow(4);
+         },
+         12},
+        {"AddRow", [](TExStringGrid* g) { g->AddRow(); }, 13},
+    };
+    for (const auto& op : ops) {
+        SCOPED_TRACE(op.Name);
+        Fill(12);
+        Grid->SetCellEx(1, 11, "footer");
+        Grid->GetCellProperties(1, 11)->CalcType = acSPREAD; // a text the footer keeps
+        Grid->FloatingFooter()->SetVisible(true);
+        op.Op(Grid);
+        ASSERT_EQ(Grid->RowCount(), op.Rows);
+        EXPECT_EQ(Grid->GetGridCell(1, op.Rows - 1).toStdString(), "footer");
+        EXPECT_EQ(Grid->GetGridCell(0, op.Rows - 1).toStdString(), "r11c0");
+    }
+}
