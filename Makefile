@@ -8,7 +8,7 @@ export QT_QPA_PLATFORM ?= offscreen
 # folder of its own that must be writable.
 PROGRAM_DIR ?= $(BUILD)/program
 
-.PHONY: deps configure build test run asan fuzz bench monkey clean print-compare grid-drop-sweep
+.PHONY: deps configure build test run asan fuzz bench monkey clean print-compare grid-drop-sweep grid-ops-sweep
 
 deps:
 	./scripts/install-deps
@@ -82,14 +82,23 @@ print-compare:
 	@test -n "$(BASE)" || { echo "make print-compare: name the earlier commit, BASE=<commit>" >&2; exit 2; }
 	./scripts/print-compare $(BASE) --shapes $(SHAPES) --seed $(SEED)
 
+SEEDS ?= 20000
 # The grid's drop sweep over SEEDS (20000) seeds from SEED (1): drops
 # between string grids of random shapes and settings, each compared with a
 # model of what a person expects; each seed that ends otherwise is printed
 # with its class of fault. make test runs the first 500.
 grid-drop-sweep: configure
 	cmake --build $(BUILD) --target test_gridpack_gridexchange_dropsweep -j $(JOBS)
-	KAL_DROP_SWEEP_SEEDS=$(or $(SEEDS),20000) KAL_DROP_SWEEP_SEED=$(SEED) \
+	KAL_DROP_SWEEP_SEEDS=$(SEEDS) KAL_DROP_SWEEP_SEED=$(SEED) \
 	  $(BUILD)/tests/test_gridpack_gridexchange_dropsweep
+
+# The string grid's row and column operations against their model over
+# SEEDS (20000) seeds from SEED (1); a mismatch prints its seed and its
+# operations. make test runs 300 of them.
+grid-ops-sweep: configure
+	cmake --build $(BUILD) --target test_gridpack_stringgrid_rowscols -j $(JOBS)
+	KAL_ROW_OPS_SEEDS=$(SEEDS) KAL_ROW_OPS_SEED=$(SEED) $(BUILD)/tests/test_gridpack_stringgrid_rowscols \
+	  --gtest_filter='RowOpsSweepTest.*'
 
 # Every fuzz target for FUZZ_SECONDS (60) under the address and
 # undefined-behaviour sanitizers; fails on any finding. Needs clang:

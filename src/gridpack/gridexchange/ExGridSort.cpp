@@ -703,6 +703,27 @@ int DepthLimit(int n)
 
 } // namespace
 
+TExStringGrid::TScratchKept TExStringGrid::OpenScratchRows(int Rows)
+{
+    TScratchKept kept;
+    for (int i = 0; i < int(kept.size()); ++i)
+        kept[std::size_t(i)] = TakeRowData(Rows + i);
+    SetRowCount(Rows + int(kept.size()));
+    for (int r = Rows; r < Rows + int(kept.size()); ++r)
+        ClearRowData(r);
+    return kept;
+}
+
+void TExStringGrid::CloseScratchRows(int Rows, TScratchKept& Kept)
+{
+    for (int r = Rows; r < Rows + int(Kept.size()); ++r)
+        ClearRowData(r);
+    SetRowCount(Rows);
+    for (int i = 0; i < int(Kept.size()); ++i)
+        if (Kept[std::size_t(i)])
+            PutRowData(Rows + i, std::move(Kept[std::size_t(i)]));
+}
+
 void TExStringGrid::QuickSortRows(int ACol, int L, int R, bool Indexed, int Depth)
 {
     // The outermost call keeps the cell facts for the whole range sort.
@@ -804,39 +825,27 @@ void TExStringGrid::QuickSort(int Col, int Left, int Right)
 {
     SortDir = FSortSettings->Direction == sdDescending ? -1 : 1;
     const int rows = RowCount();
-    SetRowCount(rows + 3);
-    for (int r = rows; r < rows + 3; ++r)
-        ClearRowData(r);
+    TScratchKept kept = OpenScratchRows(rows);
     try {
         QuickSortRows(Col, Left, Right, false, 0);
     } catch (...) {
-        for (int r = rows; r < rows + 3; ++r)
-            ClearRowData(r);
-        SetRowCount(rows);
+        CloseScratchRows(rows, kept);
         throw;
     }
-    for (int r = rows; r < rows + 3; ++r)
-        ClearRowData(r);
-    SetRowCount(rows);
+    CloseScratchRows(rows, kept);
 }
 
 void TExStringGrid::QuickSortIndexed(int Left, int Right)
 {
     const int rows = RowCount();
-    SetRowCount(rows + 3);
-    for (int r = rows; r < rows + 3; ++r)
-        ClearRowData(r);
+    TScratchKept kept = OpenScratchRows(rows);
     try {
         QuickSortRows(0, Left, Right, true, 0);
     } catch (...) {
-        for (int r = rows; r < rows + 3; ++r)
-            ClearRowData(r);
-        SetRowCount(rows);
+        CloseScratchRows(rows, kept);
         throw;
     }
-    for (int r = rows; r < rows + 3; ++r)
-        ClearRowData(r);
-    SetRowCount(rows);
+    CloseScratchRows(rows, kept);
 }
 
 bool TExStringGrid::SortLine(int Col, int ARow1, int ARow2)
@@ -870,9 +879,7 @@ void TExStringGrid::RunRowSort(const std::function<void(int, int)>& Work, bool T
     FloatingFooter()->Visible = false;
     const int footers = FixedFooters();
     // 3. three scratch rows the display hooks leave alone
-    SetRowCount(oldRows + 3);
-    for (int r = oldRows; r < oldRows + 3; ++r)
-        ClearRowData(r);
+    TScratchKept kept = OpenScratchRows(oldRows);
     FNormalRowCount = oldRows;
     const int lastWidth = ColCount() > 0 ? ColWidths(ColCount() - 1) : 0;
     // 4.
@@ -883,9 +890,7 @@ void TExStringGrid::RunRowSort(const std::function<void(int, int)>& Work, bool T
     // 8. also when the sort raises
     const auto finish = [&] {
         // 6.
-        for (int r = oldRows; r < oldRows + 3; ++r)
-            ClearRowData(r);
-        SetRowCount(oldRows);
+        CloseScratchRows(oldRows, kept);
         if (ColCount() > 0 && ColWidths(ColCount() - 1) != lastWidth)
             SetColWidths(ColCount() - 1, lastWidth);
         // 7.

@@ -929,10 +929,16 @@ void TExStringGrid::SetRowCount(int v)
     if (old == FixedRows() && FixedRowAlways && FSelHidden)
         UnHideSelection();
     TBaseGrid::SetRowCount(v);
+    // Hidden rows that stood among the rows cut off stay hidden, in their
+    // order, right after the last row left.
+    if (RowCount() < old) {
+        const int left = RowCount();
+        PlaceHiddenRows([left](int above) { return std::min(above, left); });
+    }
     RowCountWritten(old, v);
 }
 
-void TExStringGrid::RowCountWritten(int OldCount, int NewCount)
+void TExStringGrid::RowCountWritten(int OldCount, int NewCount, bool FooterRowMoved)
 {
     if (FixedRowAlways && TBaseGrid::RowCount() > FFixedRowsMin && TBaseGrid::FixedRows() != FFixedRowsMin)
         TBaseGrid::SetFixedRows(std::min(FFixedRowsMin, TBaseGrid::RowCount() - 1));
@@ -943,7 +949,8 @@ void TExStringGrid::RowCountWritten(int OldCount, int NewCount)
     ApplyScrollBarAlways(false);
     // The footer row stays the last row: its texts move there, the row it
     // left is emptied with its objects let go (they moved with the texts).
-    if (FFloatingFooter && FFloatingFooter->Visible && NewCount != OldCount && OldCount > 0 && NewCount > 0) {
+    if (FFloatingFooter && FFloatingFooter->Visible && NewCount != OldCount && OldCount > 0 && NewCount > 0 &&
+        !FooterRowMoved) {
         const int cols = AllColCount();
         for (int c = 0; c < cols; ++c) {
             SetGridCell(c, NewCount - 1, GetGridCell(c, OldCount - 1));

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -2919,7 +2920,9 @@ protected:
 private:
     TCellProperties* ExistingProps(int c, int r) { return HasCellProperties(c, r) ? GetCellProperties(c, r) : nullptr; }
     // The steps of a RowCount write after the library's count changed.
-    void RowCountWritten(int OldCount, int NewCount);
+    // FooterRowMoved: a row shift already moved the floating footer's row
+    // to the new last row, so its texts are not copied there again.
+    void RowCountWritten(int OldCount, int NewCount, bool FooterRowMoved = false);
     // Copies a display row's raw texts and objects (all real columns) into a
     // store item, and back (Repaint false: the caller repaints the rows it
     // fills, as one block).
@@ -2927,6 +2930,22 @@ private:
     void ItemToRow(TGridItem* Item, int DisplRow, bool Repaint = true);
     // Sorted Idx values of the hidden-row store.
     std::vector<int> HiddenIdx() const;
+    // Keeps every hidden row in its place among the shown rows through an
+    // operation on shown rows: a hidden row stands after a number of shown
+    // rows (its index less the hidden rows above it); ShownAbove maps that
+    // number to the one after the operation (never decreasing), and the
+    // indexes are numbered again from it, so the hidden rows keep their
+    // order and the rows' real indexes follow each other.
+    void PlaceHiddenRows(const std::function<int(int)>& ShownAbove);
+    // Whether a cell outside the shown rows and the real columns holds
+    // properties: a hidden row's, or one kept past the row or column count.
+    bool PropertiesOutsideGrid() const;
+    // The sorts' three scratch rows past the last row. Rows kept past a
+    // lowered count stand there: they are set aside while the sort runs
+    // and put back after it, so that raising the count still shows them.
+    using TScratchKept = std::array<std::unique_ptr<TRowData>, 3>;
+    TScratchKept OpenScratchRows(int Rows);
+    void CloseScratchRows(int Rows, TScratchKept& Kept);
     // Removes rows by the row shift; the heart of RemoveRowsEx.
     void RemoveRowsCore(int RowIndex, int RCount, bool ShiftHidden, bool FreeProps);
     // Shows the hidden rows of one run of consecutive indexes, the first at

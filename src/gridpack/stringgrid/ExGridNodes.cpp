@@ -357,10 +357,8 @@ bool TExStringGrid::IsOverNodeGlyph(int ARow, int X)
 
 void TExStringGrid::InsertNormalRow(int ARow)
 {
+    // The insert moves the hidden rows below the new one.
     InsertRows(RemapRowToDispl(ARow), 1, true);
-    for (int i = 0; i < FGridItems->Count(); ++i)
-        if (FGridItems->Item(i)->Idx > ARow)
-            FGridItems->Item(i)->Idx += 1;
 }
 
 void TExStringGrid::RemoveNormalRow(int ARow)
@@ -407,12 +405,8 @@ void TExStringGrid::InsertChildRow(int ARow, int InsertAt)
         takeOver = true;
     }
     const int at = d + InsertAt;
-    const int realAt = RealRowIndex(at);
-    InsertRows(at, 1, true);
     // Hidden rows at or below the new row's place move down with it.
-    for (int i = 0; i < FGridItems->Count(); ++i)
-        if (FGridItems->Item(i)->Idx >= realAt)
-            FGridItems->Item(i)->Idx += 1;
+    InsertRows(at, 1, true);
     if (takeOver) {
         // The node row's content moves into the new row; the glyph stays.
         for (int i = 0; i < ColCount(); ++i) {

@@ -62,6 +62,45 @@ std::unique_ptr<TStringGrid::TRowData> TGridItem::TakeRow()
     return std::move(FRow);
 }
 
+void TGridItem::MoveCell(int From, int To)
+{
+    if (From == To || From < 0 || To < 0)
+        return;
+    const int hi = std::max(From, To);
+    if (FRowCols >= 0) {
+        if (FRow && int(FRow->size()) > std::min(From, To)) {
+            if (int(FRow->size()) <= hi)
+                FRow->resize(std::size_t(hi) + 1);
+            FRow->MoveCell(std::size_t(From), std::size_t(To));
+        }
+        // The list made from the record later reaches the moved cell.
+        FRowCols = std::max(FRowCols, hi + 1);
+        return;
+    }
+    TStringList& list = List();
+    if (list.Count() <= std::min(From, To))
+        return;
+    while (list.Count() <= hi)
+        list.AddObject(QString(), nullptr);
+    list.Move(From, To);
+}
+
+bool TGridItem::HoldsObjects() const
+{
+    if (FRowCols >= 0) {
+        if (FRow)
+            for (std::size_t c = 0; c < FRow->size(); ++c)
+                if (FRow->Object(c))
+                    return true;
+        return false;
+    }
+    if (FItems)
+        for (int c = 0; c < FItems->Count(); ++c)
+            if (FItems->Objects(c))
+                return true;
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Settings records
 // ---------------------------------------------------------------------------

@@ -63,6 +63,11 @@ public:
     // Gives the held record back (nullptr for a row without cells); the
     // item is then empty.
     std::unique_ptr<TStringGrid::TRowData> TakeRow();
+    // Moves the cell of real column From to To, the cells between one place
+    // towards From (a column move of the grid).
+    void MoveCell(int From, int To);
+    // Whether some cell of the row holds an object (its cell properties).
+    bool HoldsObjects() const;
     // About the heap bytes of the held record (0 when none is held).
     std::size_t HeldRowBytes() const { return FRow ? FRow->Bytes() : 0; }
 

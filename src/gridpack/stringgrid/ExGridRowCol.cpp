@@ -35,7 +35,6 @@ void TExStringGrid::RemoveRows(int RowIndex, int RCount)
     if (RowIndex < 0 || RowIndex >= RowCount() || RCount <= 0)
         return;
     RCount = std::min(RCount, RowCount() - RowIndex);
-    const int realRow = RealRowIndex(RowIndex);
     const int realBelow = RealRowIndex(RowIndex + RCount);
     for (int i = 0; i < FControlList->Count(); ++i)
         if (TControlItem* ci = FControlList->GetControl(i); ci->Y >= realBelow)
@@ -52,10 +51,9 @@ void TExStringGrid::RemoveRows(int RowIndex, int RCount)
     BeginUpdate();
     const int top = TopRow();
     const int cur = Row();
-    if (NumHiddenRows() > 0)
-        for (int i = 0; i < FGridItems->Count(); ++i)
-            if (FGridItems->Item(i)->Idx > realRow)
-                FGridItems->Item(i)->Idx -= RCount;
+    // Hidden rows among and below the removed ones keep their place among
+    // the rows left.
+    PlaceHiddenRows([RowIndex, RCount](int above) { return above - std::clamp(above - RowIndex, 0, RCount); });
     for (int i = 0; i < RCount; ++i) {
         if (FShowModified->Enabled && FModifiedRows->Count() > RowIndex)
             FModifiedRows->Delete(RowIndex);
@@ -66,7 +64,8 @@ void TExStringGrid::RemoveRows(int RowIndex, int RCount)
     }
     const int oldCount = RowCount();
     ShiftRows(RowIndex + RCount, -RCount);
-    RowCountWritten(oldCount, RowCount());
+    // The rows below, the footer's row among them, moved up.
+    RowCountWritten(oldCount, RowCount(), RowIndex + RCount < oldCount);
     FMaxRowCount -= RCount;
 
     const int lastData = RowCount() - FFixedFooters - 1;
@@ -457,7 +456,10 @@ void TExStringGrid::ClearRect(int ACol1, int ARow1, int ACol2, int ARow2)
             }
         }
     }
-    if (ACol1 <= 0 && ARow1 <= 0 && ACol2 >= ColCount() - 1 && ARow2 >= RowCount() - 1)
+    // The flag goes only when no cell keeps properties: hidden rows and
+    // cells kept past the counts come back with theirs.
+    if (ACol1 <= 0 && ARow1 <= 0 && ACol2 >= ColCount() - 1 && ARow2 >= RowCount() - 1 && FHasCellProps &&
+        !PropertiesOutsideGrid())
         FHasCellProps = false;
     if (!destroying && !FBlockCellChange)
         CellsChanged(TRect{RemapColToReal(ACol1), ARow1, RemapColToReal(ACol2), ARow2});
@@ -572,6 +574,10 @@ void TExStringGrid::ColumnMoved(int FromIndex, int ToIndex)
         RotateEntry(FAllColWidths, from, to);
     }
     TBaseGrid::ColumnMoved(from, to);
+    // Hidden rows hold their cells by real column as well.
+    if (from >= 0 && to >= 0 && from != to)
+        for (int i = 0; i < FGridItems->Count(); ++i)
+            FGridItems->Item(i)->MoveCell(from, to);
     ColumnMovedFollow(FromIndex, ToIndex, from, to);
 }
 
@@ -602,6 +608,13 @@ void TExStringGrid::MoveRow(int FromIndex, int ToIndex)
         return;
     TBaseGrid::MoveRow(FromIndex, ToIndex);
     const int rf = RealRowIndex(FromIndex), rt = RealRowIndex(ToIndex);
+    // The moved row leaves its place and comes in again as an insert at
+    // ToIndex does; hidden rows keep their place among the others.
+    if (FromIndex != ToIndex && FromIndex >= 0 && ToIndex >= 0)
+        PlaceHiddenRows([FromIndex, ToIndex](int above) {
+            const int without = above - (above > FromIndex ? 1 : 0);
+            return without > ToIndex ? without + 1 : without;
+        });
     for (int i = 0; i < FControlList->Count(); ++i) {
         TControlItem* ci = FControlList->GetControl(i);
         if (ci->Y == rf)

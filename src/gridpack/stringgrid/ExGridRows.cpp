@@ -61,6 +61,42 @@ int TExStringGrid::RemapRowToReal(int DisplRow) const
     return r;
 }
 
+void TExStringGrid::PlaceHiddenRows(const std::function<int(int)>& ShownAbove)
+{
+    const int n = FGridItems->Count();
+    if (n == 0)
+        return;
+    std::vector<TGridItem*> items;
+    items.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        items.push_back(FGridItems->Item(i));
+    std::stable_sort(items.begin(), items.end(), [](TGridItem* a, TGridItem* b) { return a->Idx < b->Idx; });
+    // The k-th hidden row (by index) has Idx - k shown rows above it.
+    int last = -1;
+    for (int k = 0; k < n; ++k) {
+        const int above = std::max(ShownAbove(std::max(items[std::size_t(k)]->Idx - k, 0)), 0);
+        last = std::max(above + k, last + 1);
+        items[std::size_t(k)]->Idx = last;
+    }
+}
+
+bool TExStringGrid::PropertiesOutsideGrid() const
+{
+    for (int i = 0; i < FGridItems->Count(); ++i)
+        if (FGridItems->Item(i)->HoldsObjects())
+            return true;
+    if (!EverHeldObjects())
+        return false;
+    // Rows kept past the row count, and cells past the real columns.
+    const int cols = StoredColCount();
+    const int total = AllColCount();
+    for (int r = 0; r < StoredRowCount(); ++r)
+        for (int c = r < RowCount() ? total : 0; c < cols; ++c)
+            if (dynamic_cast<TCellProperties*>(Objects(c, r)))
+                return true;
+    return false;
+}
+
 int TExStringGrid::RemapRowToDispl(int RealRow) const
 {
     int n = 0;
@@ -94,11 +130,15 @@ void TExStringGrid::ItemToRow(TGridItem* Item, int DisplRow, bool Repaint)
                 // The slot holds only properties: a user object comes back
                 // wrapped into new properties.
                 TObject* o = row->Object(c);
-                if (o && !dynamic_cast<TCellProperties*>(o)) {
+                if (!o)
+                    continue;
+                if (!dynamic_cast<TCellProperties*>(o)) {
                     auto* props = NewObject<TCellProperties>(this, int(c), DisplRow);
                     props->CellObject = reinterpret_cast<std::uintptr_t>(o);
                     row->SetObject(c, props);
                 }
+                // The row's properties are read again.
+                FHasCellProps = true;
             }
         }
         PutRowData(DisplRow, std::move(row));
@@ -119,6 +159,7 @@ void TExStringGrid::ItemToRow(TGridItem* Item, int DisplRow, bool Repaint)
                 props->CellObject = reinterpret_cast<std::uintptr_t>(o);
             }
             SetGridObject(c, DisplRow, props);
+            FHasCellProps = true;
         }
         // The objects now belong to the row again.
         items->Clear();
@@ -205,7 +246,8 @@ void TExStringGrid::HideRowList(TIntList* RowList)
     BeginUpdate();
     const int oldCount = RowCount();
     RemoveRowSet(rows);
-    RowCountWritten(oldCount, RowCount());
+    // The footer's row, when it stays, moved up to the last row with the rest.
+    RowCountWritten(oldCount, RowCount(), rows.empty() || rows.back() < oldCount - 1);
     EndUpdate();
     CellControlsUpdate();
 }
@@ -217,7 +259,7 @@ void TExStringGrid::RestoreHiddenRun(std::span<TGridItem* const> Run, int DisplR
     const int pos = std::min(DisplRow, RowCount());
     const int oldCount = RowCount();
     ShiftRows(pos, int(Run.size()));
-    RowCountWritten(oldCount, RowCount());
+    RowCountWritten(oldCount, RowCount(), pos < oldCount);
     // From the last, each item freed as soon as its row is back: a run at
     // the store's end leaves without a search, and each item is visited
     // once.
@@ -327,7 +369,7 @@ void TExStringGrid::UnHideRowList()
     InsertRowSet(places);
     for (std::size_t j = 0; j < items.size(); ++j)
         ItemToRow(items[j], places[j]);
-    RowCountWritten(oldCount, RowCount());
+    RowCountWritten(oldCount, RowCount(), places.empty() || places.back() < RowCount() - 1);
     EndUpdate();
     if (FFilterLevel < 2) {
         // The store's remaining objects belong to no row any more.
@@ -372,15 +414,12 @@ void TExStringGrid::DeleteRowRange(int Row, int Count, bool ShiftHidden)
     BeginUpdate();
     const int top = TopRow();
     const int cur = this->Row();
-    if (ShiftHidden && NumHiddenRows() > 0) {
-        const int realRow = RealRowIndex(Row);
-        for (int i = 0; i < FGridItems->Count(); ++i)
-            if (FGridItems->Item(i)->Idx > realRow)
-                FGridItems->Item(i)->Idx -= Count;
-    }
+    if (ShiftHidden)
+        PlaceHiddenRows([Row, Count](int above) { return above - std::clamp(above - Row, 0, Count); });
     const int oldCount = RowCount();
     ShiftRows(Row + Count, -Count);
-    RowCountWritten(oldCount, RowCount());
+    // The rows below, the footer's row among them, moved up.
+    RowCountWritten(oldCount, RowCount(), Row + Count < oldCount);
     if (disjunct && !FMouseActions->RowSelectPersistent) {
         for (int i = 0; i < Count && Row < int(FRowSelect.size()); ++i)
             FRowSelect.erase(FRowSelect.begin() + Row);
@@ -412,7 +451,6 @@ void TExStringGrid::RemoveRowsCore(int RowIndex, int RCount, bool ShiftHidden, b
     if (RowIndex < 0 || RCount <= 0 || RowIndex >= RowCount())
         return;
     RCount = std::min(RCount, RowCount() - RowIndex);
-    const int realRow = RealRowIndex(RowIndex);
     if (FreeProps)
         FreeCellPropertiesRange(0, RowIndex, AllColCount() - 1, RowIndex + RCount - 1);
     const int cur = Row();
@@ -424,7 +462,7 @@ void TExStringGrid::RemoveRowsCore(int RowIndex, int RCount, bool ShiftHidden, b
     }
     const int oldCount = RowCount();
     ShiftRows(RowIndex + RCount, -RCount);
-    RowCountWritten(oldCount, RowCount());
+    RowCountWritten(oldCount, RowCount(), RowIndex + RCount < oldCount);
     FMaxRowCount -= RCount;
     if (cur < RowCount()) {
         // The top row comes back as far as it stays in reach: once the rows
@@ -436,11 +474,9 @@ void TExStringGrid::RemoveRowsCore(int RowIndex, int RCount, bool ShiftHidden, b
         TBaseGrid::SetTopRow(FixedRows());
     }
     EndUpdate();
-    if (ShiftHidden) {
-        for (int i = 0; i < FGridItems->Count(); ++i)
-            if (FGridItems->Item(i)->Idx > realRow)
-                FGridItems->Item(i)->Idx -= RCount;
-    }
+    if (ShiftHidden)
+        PlaceHiddenRows(
+            [RowIndex, RCount](int above) { return above - std::clamp(above - RowIndex, 0, RCount); });
     CellsChanged(TRect{0, RowIndex, ColCount() - 1, RowIndex + RCount});
 }
 
@@ -456,7 +492,11 @@ void TExStringGrid::InsertRowRange(int Row, int Count, bool UpdateCellControls)
     const int realRow = RealRowIndex(Row);
     const int oldCount = RowCount();
     ShiftRows(Row, Count);
-    RowCountWritten(oldCount, RowCount());
+    // Rows opened above the last row moved the footer's row down with it.
+    RowCountWritten(oldCount, RowCount(), Row < oldCount);
+    // The new rows open just above display row Row: hidden rows below them
+    // move down with the rows around them, those directly above stay.
+    PlaceHiddenRows([Row, Count](int above) { return above > Row ? above + Count : above; });
     if (FShowModified->Enabled && FModifiedRows->Count() > Row)
         for (int i = 0; i < Count; ++i)
             FModifiedRows->Insert(Row, 0);
