@@ -2940,6 +2940,9 @@ private:
     // Whether a cell outside the shown rows and the real columns holds
     // properties: a hidden row's, or one kept past the row or column count.
     bool PropertiesOutsideGrid() const;
+    // The real columns, or more when one of rows R1..R2 keeps cells past
+    // the column count: the columns whose properties removing them frees.
+    int StoredColsOfRows(int R1, int R2) const;
     // The sorts' three scratch rows past the last row. Rows kept past a
     // lowered count stand there: they are set aside while the sort runs
     // and put back after it, so that raising the count still shows them.

@@ -39,7 +39,10 @@ void TExStringGrid::RemoveRows(int RowIndex, int RCount)
     for (int i = 0; i < FControlList->Count(); ++i)
         if (TControlItem* ci = FControlList->GetControl(i); ci->Y >= realBelow)
             ci->Y -= RCount;
-    FreeCellPropertiesRange(0, RowIndex, AllColCount() - 1, RowIndex + RCount - 1);
+    // Every cell of the rows goes: hidden columns' and those kept past the
+    // column count too (the row shift lets go of what is left).
+    FreeCellPropertiesRange(0, RowIndex, StoredColsOfRows(RowIndex, RowIndex + RCount - 1) - 1,
+                            RowIndex + RCount - 1);
 
     const int lastWidth = ColWidths(ColCount() - 1);
     const bool entered = FEntered;
@@ -99,7 +102,10 @@ void TExStringGrid::RemoveRowRange(int Row, int Count)
 {
     if (Row < 0 || Count <= 0 || Row >= RowCount())
         return;
-    FreeCellPropertiesRange(0, Row, ColCount() - 1, std::min(Row + Count, RowCount()) - 1);
+    // Every cell of the rows goes, hidden columns' too: the row shift lets
+    // go of what is left without freeing it.
+    const int last = std::min(Row + Count, RowCount()) - 1;
+    FreeCellPropertiesRange(0, Row, StoredColsOfRows(Row, last) - 1, last);
     DeleteRowRange(Row, Count, true);
 }
 

@@ -66,17 +66,25 @@ void TExStringGrid::PlaceHiddenRows(const std::function<int(int)>& ShownAbove)
     const int n = FGridItems->Count();
     if (n == 0)
         return;
+    // The store usually keeps its items in index order: then they are
+    // walked in place, else through a sorted copy.
+    bool sorted = true;
+    for (int i = 1; i < n && sorted; ++i)
+        sorted = FGridItems->Item(i - 1)->Idx <= FGridItems->Item(i)->Idx;
     std::vector<TGridItem*> items;
-    items.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i)
-        items.push_back(FGridItems->Item(i));
-    std::stable_sort(items.begin(), items.end(), [](TGridItem* a, TGridItem* b) { return a->Idx < b->Idx; });
+    if (!sorted) {
+        items.reserve(std::size_t(n));
+        for (int i = 0; i < n; ++i)
+            items.push_back(FGridItems->Item(i));
+        std::stable_sort(items.begin(), items.end(), [](TGridItem* a, TGridItem* b) { return a->Idx < b->Idx; });
+    }
     // The k-th hidden row (by index) has Idx - k shown rows above it.
     int last = -1;
     for (int k = 0; k < n; ++k) {
-        const int above = std::max(ShownAbove(std::max(items[std::size_t(k)]->Idx - k, 0)), 0);
+        TGridItem* item = sorted ? FGridItems->Item(k) : items[std::size_t(k)];
+        const int above = std::max(ShownAbove(std::max(item->Idx - k, 0)), 0);
         last = std::max(above + k, last + 1);
-        items[std::size_t(k)]->Idx = last;
+        item->Idx = last;
     }
 }
 
@@ -97,6 +105,15 @@ bool TExStringGrid::PropertiesOutsideGrid() const
     return false;
 }
 
+int TExStringGrid::StoredColsOfRows(int R1, int R2) const
+{
+    int cols = AllColCount();
+    for (int r = std::max(R1, 0); r <= R2; ++r)
+        if (const TRowData* d = StoredRow(r))
+            cols = std::max(cols, int(d->size()));
+    return cols;
+}
+
 int TExStringGrid::RemapRowToDispl(int RealRow) const
 {
     int n = 0;
@@ -114,7 +131,17 @@ void TExStringGrid::RowToItem(int DisplRow, TGridItem* Item)
     // The row's record moves into the item whole; the row it leaves behind
     // is empty and goes next.
     Item->Height = RowHeights(DisplRow);
-    Item->HoldRow(TakeRowData(DisplRow), AllColCount());
+    // The item keeps the grid's real columns; the properties of cells kept
+    // past the column count go with those cells.
+    std::unique_ptr<TRowData> row = TakeRowData(DisplRow);
+    const int cols = AllColCount();
+    if (row)
+        for (std::size_t c = std::size_t(cols); c < row->size(); ++c)
+            if (auto* p = dynamic_cast<TCellProperties*>(row->Object(c))) {
+                row->SetObject(c, nullptr);
+                FreeCellPropertiesWithGraphic(p);
+            }
+    Item->HoldRow(std::move(row), cols);
 }
 
 void TExStringGrid::ItemToRow(TGridItem* Item, int DisplRow, bool Repaint)
@@ -452,7 +479,8 @@ void TExStringGrid::RemoveRowsCore(int RowIndex, int RCount, bool ShiftHidden, b
         return;
     RCount = std::min(RCount, RowCount() - RowIndex);
     if (FreeProps)
-        FreeCellPropertiesRange(0, RowIndex, AllColCount() - 1, RowIndex + RCount - 1);
+        FreeCellPropertiesRange(0, RowIndex, StoredColsOfRows(RowIndex, RowIndex + RCount - 1) - 1,
+                                RowIndex + RCount - 1);
     const int cur = Row();
     const int top = TopRow();
     BeginUpdate();

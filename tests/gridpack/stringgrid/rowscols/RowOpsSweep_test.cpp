@@ -28,11 +28,13 @@
 // - fixed rows and columns never move.
 //
 // KAL_ROW_OPS_SEEDS (default 300) seeds from KAL_ROW_OPS_SEED (default 1);
-// a mismatch prints its seed, the grid's shape and the operations.
+// a mismatch prints its seed, the grid's shape and the operations;
+// KAL_ROW_OPS_PRINT=1 prints them for every seed.
 // `make grid-ops-sweep SEEDS=20000` runs a long sweep.
 #include "gridpack/stringgrid/core/ExGridFixture.h"
 
 #include <QStringList>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -518,6 +520,9 @@ TEST_F(RowOpsSweepTest, RowAndColumnOperationsKeepEveryRowWholeAndInPlace)
         } catch (const std::exception& e) {
             miss = QString("seed %1: raised \"%2\"\n  %3").arg(first + k).arg(e.what(), Log.join("; "));
         }
+        // KAL_ROW_OPS_PRINT=1 prints every seed's operations (to replay one).
+        if (EnvInt("KAL_ROW_OPS_PRINT", 0))
+            std::printf("seed %d: %s\n", first + k, qPrintable(Log.join("; ")));
         if (miss.isEmpty())
             continue;
         // The first few are printed whole; the rest are counted.
