@@ -97,7 +97,8 @@ struct TToolkitPoint {
 // active form, else on the main form; a pop-up's point on the top-level
 // window it belongs to.
 TToolkitPoint ToolkitPoint(TPoint screen);
-// Reckoned on the form `on` (nullptr: as ToolkitPoint chooses).
+// Reckoned on the form `on` (a pop-up's place beside its parent; nullptr:
+// the active form, else the main form).
 TToolkitPoint ToolkitPointOn(TCustomForm* on, TPoint screen);
 // The program's screen point of the point `local` of the toolkit window
 // `window` (a form's: its client point; another of the toolkit's: through
