@@ -462,7 +462,7 @@ std::uint32_t ToolkitKeyState() {
 // (other programs' windows above ours hide them); under a window the mouse
 // passes through (the drag picture) our forms' places decide.
 bool OverOwnWindow(TPoint screen) {
-    const QPoint p(screen.X, screen.Y);
+    const QPoint p = ToolkitPoint(screen).At;
     QWindow* top = QGuiApplication::topLevelAt(p);
     if (!top) return false;
     bool seeThrough = false;

@@ -115,16 +115,13 @@ protected:
     }
     void dropEvent(QDropEvent* e) override { Inbound(TInboundDragStep::Drop, e, e->mimeData(), e->position()); }
     void Inbound(TInboundDragStep step, QDropEvent* e, const QMimeData* mime, QPointF pos) {
-        // On Wayland the toolkit's screen points are not the program's: the
-        // point on the window is taken through the form's own place there.
-        const QPoint g = OnWayland() ? QPoint(FForm->ClientOrigin().X, FForm->ClientOrigin().Y) + pos.toPoint()
-                                     : mapToGlobal(pos.toPoint());
+        const TPoint g = ProgramPoint(window()->windowHandle(), QPointF(mapTo(window(), pos.toPoint())));
         std::uint32_t keys = 0;
         if (e->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
         if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
         if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
         std::uint32_t effect = DROPEFFECT_NONE;
-        Application()->Guard([&] { effect = DeliverInboundDrag(step, mime, TPoint(g.x(), g.y()), keys); });
+        Application()->Guard([&] { effect = DeliverInboundDrag(step, mime, g, keys); });
         if (effect == DROPEFFECT_NONE) {
             // The drag stays with the window while it carries something the
             // program takes: another control may accept it further on.
@@ -258,7 +255,13 @@ private:
             const TRect area = FForm->WindowAreaRect();
             // A pop-up on Wayland stands where the program put it beside its
             // parent: its window's place is taken relative to the parent's.
-            const bool moved = isWindow() && !PlacedByParent && (g.x() != o.X || g.y() != o.Y);
+            // A Wayland top-level's place is the toolkit's own reckoning (the
+            // top-left of the output it shows on), never where the compositor
+            // shows it: the toolkit moves it as the compositor puts the
+            // window on another output, which is no move of the form (a hold
+            // under way goes on; the form's screen stays the program's, see
+            // ToolkitPoint).
+            const bool moved = isWindow() && !PlacedByParent && !OnWayland() && (g.x() != o.X || g.y() != o.Y);
             const bool sized = area.Width() != g.width() || area.Height() != g.height() - Strip;
             // An X11 pop-up's place and size are the program's alone: no
             // window manager handles its window, and what another client
@@ -478,12 +481,68 @@ std::optional<TPointerOnForm> PointerOnForm() {
     QWindow* win = nullptr;
     QPointF at;
     if (!OnWayland() || !WaylandSeat::PointerInWindow(&win, &at)) return std::nullopt;
-    const TPoint local(int(std::floor(at.x())), int(std::floor(at.y())));
+    return TPointerOnForm{FormOfWindow(win), ProgramPoint(win, at)};
+}
+
+TPoint ProgramPoint(const QWindow* window, QPointF local) {
+    const TPoint p(int(std::floor(local.x())), int(std::floor(local.y())));
+    if (!window) return p;
+    if (!OnWayland()) {
+        const QPoint g = window->mapToGlobal(QPoint(p.X, p.Y));
+        return Point(g.x(), g.y());
+    }
     // A form's window shows its client area: the point on it is the form's
     // client point, wherever the compositor put or sized the window.
-    if (TCustomForm* f = FormOfWindow(win)) return TPointerOnForm{f, f->ClientToScreen(local)};
-    const QPoint g = win->geometry().topLeft();
-    return TPointerOnForm{nullptr, Point(g.x() + local.X, g.y() + local.Y)};
+    if (TCustomForm* f = FormOfWindow(window)) return f->ClientToScreen(p);
+    const QPoint g = window->geometry().topLeft();
+    return Point(g.x() + p.X, g.y() + p.Y);
+}
+
+namespace {
+bool HasToolkitWindow(TCustomForm* f) {
+    return f && f->HostWidget() && f->HostWidget()->window()->windowHandle();
+}
+
+// A Wayland pop-up (placed relative to the window it belongs to) stands for
+// that window, whose pop-up a menu at its points is made.
+TCustomForm* TopLevelFor(TCustomForm* f) {
+    auto* h = f ? dynamic_cast<HostWidget*>(f->HostWidget()) : nullptr;
+    if (!h || !h->PlacedByParent) return f;
+    TCustomForm* top = TopLevelOwnerOf(f);
+    return HasToolkitWindow(top) ? top : f;
+}
+
+// The form a screen point lies on as the program sees it: for the pointer's
+// own point the form under the pointer (the mouse event's in hand first);
+// else the one WindowFromPoint names there. A Wayland pop-up, placed
+// relative to the window it belongs to, stands for that window.
+TCustomForm* FormAtPoint(TPoint screen) {
+    TCustomForm* f = nullptr;
+    if (const std::optional<TPointerOnForm> on = PointerOnForm(); on && on->Screen == screen) f = on->Form;
+    if (TCustomForm* m = Input::MouseEventWindow(); !f && m && m->ClientRect().Contains(m->ScreenToClient(screen)))
+        f = m;
+    if (!f)
+        if (TControl* c = WindowFromPoint(screen)) f = GetParentForm(c);
+    return TopLevelFor(f);
+}
+}  // namespace
+
+TToolkitPoint ToolkitPointOn(TCustomForm* on, TPoint screen) {
+    const TToolkitPoint same{QPoint(screen.X, screen.Y), nullptr};
+    if (!OnWayland() || !PersonCanSee()) return same;
+    TCustomForm* f = HasToolkitWindow(on) ? on : nullptr;
+    if (!f)
+        if (TCustomForm* a = TopLevelFor(Screen()->ActiveForm()); HasToolkitWindow(a)) f = a;
+    if (!f && HasToolkitWindow(Application()->MainForm())) f = Application()->MainForm();
+    if (!f) return same;
+    QWidget* w = f->HostWidget()->window();
+    const TPoint o = f->ClientOrigin();
+    return TToolkitPoint{w->windowHandle()->geometry().topLeft() + QPoint(screen.X - o.X, screen.Y - o.Y), w};
+}
+
+TToolkitPoint ToolkitPoint(TPoint screen) {
+    if (!OnWayland() || !PersonCanSee()) return TToolkitPoint{QPoint(screen.X, screen.Y), nullptr};
+    return ToolkitPointOn(FormAtPoint(screen), screen);
 }
 
 void GiveOwnerWindow(QWidget* dialog) {
@@ -503,11 +562,10 @@ namespace {
 // offset from the parent form's client area instead. Elsewhere the screen
 // point itself.
 QPoint PopupPlace(HostWidget* w, QWindow* parent, TPoint o) {
-    const TCustomForm* pf = w->windowType() == Qt::ToolTip && OnWayland() ? FormOfWindow(parent) : nullptr;
+    TCustomForm* pf = w->windowType() == Qt::ToolTip && OnWayland() ? FormOfWindow(parent) : nullptr;
     w->PlacedByParent = pf != nullptr;
     if (!pf) return QPoint(o.X, o.Y);
-    const TPoint po = pf->ClientOrigin();
-    return parent->geometry().topLeft() + QPoint(o.X - po.X, o.Y - po.Y);
+    return ToolkitPointOn(pf, o).At;
 }
 }  // namespace
 
@@ -848,9 +906,12 @@ void AddItems(QMenu* menu, TMenuItem* parent, QHash<QAction*, TMenuItem*>& map) 
 
 TMenuItem* PopupMenuOnScreen(TPopupMenu* menu, TPoint at) {
     if (!PersonCanSee()) return nullptr;
-    QMenu qm;
+    // On Wayland the menu is a pop-up of the window its point is reckoned
+    // on, placed relative to it.
+    const TToolkitPoint place = ToolkitPoint(at);
+    QMenu qm(place.Window);
     QHash<QAction*, TMenuItem*> map;
     AddItems(&qm, menu->Items(), map);
-    QAction* chosen = qm.exec(QPoint(at.X, at.Y));
+    QAction* chosen = qm.exec(place.At);
     return chosen ? map.value(chosen, nullptr) : nullptr;
 }

@@ -4,11 +4,14 @@
 // layer, which finds the control under the mouse and the focused control.
 #include "platform/controls/Messages.h"
 
+#include <QPoint>
+#include <QPointF>
 #include <memory>
 #include <optional>
 
 class QRect;
 class QRegion;
+class QWindow;
 
 class QWidget;
 class TCustomForm;
@@ -68,3 +71,36 @@ struct TPointerOnForm {
     TPoint Screen;
 };
 std::optional<TPointerOnForm> PointerOnForm();
+
+// The program's screen points as the toolkit takes them, and back: the one
+// conversion between the two. On X11 (and headless) they are one. A Wayland
+// compositor tells no client where its windows are: the program keeps the
+// place it gave each form as its screen (GetCursorPos, ClientToScreen and
+// every place it reckons agree in it), while the toolkit reckons each
+// top-level window at the top-left of the output it shows on (and moves it
+// there when the compositor puts the window on another output), and places a
+// pop-up, a menu among them, relative to its parent window. So a point goes
+// through the window of a form: its offset from that form's client area is
+// its offset from the window's client area, wherever the compositor shows
+// the window. Every screen point the program hands the toolkit (a menu's
+// place, a pop-up's, a screen or window looked up at a point) goes through
+// ToolkitPoint; every point on a window the toolkit hands the program (the
+// pointer, a drop) through ProgramPoint.
+struct TToolkitPoint {
+    QPoint At;
+    // The top-level window the point is reckoned on, whose pop-up a menu
+    // opened at it is; nullptr where the screen is one for every window.
+    QWidget* Window = nullptr;
+};
+// Reckoned on the form the point lies on as the program sees it (the form
+// under the pointer for the pointer's own point, pop-ups first), else on the
+// active form, else on the main form; a pop-up's point on the top-level
+// window it belongs to.
+TToolkitPoint ToolkitPoint(TPoint screen);
+// Reckoned on the form `on` (a pop-up's place beside its parent; nullptr:
+// the active form, else the main form).
+TToolkitPoint ToolkitPointOn(TCustomForm* on, TPoint screen);
+// The program's screen point of the point `local` of the toolkit window
+// `window` (a form's: its client point; another of the toolkit's: through
+// the toolkit's place for it).
+TPoint ProgramPoint(const QWindow* window, QPointF local);

@@ -222,7 +222,12 @@ TPoint WindowSystemPointer() {
 QScreen* RealScreen() {
     if (!OnAScreen()) return nullptr;
     const TPoint p = WindowSystemPointer();
-    if (QScreen* s = QGuiApplication::screenAt(QPoint(p.X, p.Y))) return s;
+    // The pointer's point goes to the toolkit through the window of the form
+    // it is on (Wayland; ToolkitPoint, which would ask for the pointer again).
+    TCustomForm* on = nullptr;
+    if (WindowSystem::OnWayland())
+        if (const std::optional<TPointerOnForm> f = PointerOnForm()) on = f->Form;
+    if (QScreen* s = QGuiApplication::screenAt(ToolkitPointOn(on, p).At)) return s;
     return QGuiApplication::primaryScreen();
 }
 TRect FromQRect(const QRect& r) { return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()); }

@@ -9,6 +9,7 @@
 // (PointerUnderKwin) and mutter at twice the pixels (PointerAtScaleTwo).
 // Where a form shows is read back from the X server's frame buffer.
 #include "display/PointerPanels.h"
+#include "display/wayland/CompositorMoves.h"
 #include "display/wayland/CompositorSuites.h"
 
 #include <QGuiApplication>
@@ -22,34 +23,6 @@ using namespace CompositorKit;
 using namespace PointerPanels;
 
 namespace {
-
-// The picture of the form's client area `r` as the program painted it, at
-// the scale its window shows it.
-QImage Painted(TCustomForm* f, const QRect& r, int scale)
-{
-    f->PaintPending();
-    QImage* surface = f->SurfaceFor(QRegion(r));
-    if (!surface)
-        return QImage();
-    const QImage part = surface->copy(r);
-    return scale == 1 ? part : part.scaled(part.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-}
-
-// The program's pixels per pixel of the output.
-int Scale() { return qEnvironmentVariable("QT_SCALE_FACTOR") == QStringLiteral("2") ? 2 : 1; }
-
-// Where the form's client area shows on the output, found by its top band.
-std::optional<QPoint> ClientOnScreen(TCustomForm* f)
-{
-    return FindIn(ScreenPicture(), Painted(f, QRect(0, 0, f->ClientWidth(), 40), Scale()));
-}
-
-// Waits until the form shows (elsewhere than `notAt`, when given) and stays
-// where it shows.
-std::optional<QPoint> WaitShown(TCustomForm* f, std::optional<QPoint> notAt = std::nullopt)
-{
-    return SettledPlace([f] { return ClientOnScreen(f); }, notAt);
-}
 
 // A press through the compositor at `local` of the panel `c` (the form's
 // client area at `client` on the output), checked as its handler saw it.
@@ -73,57 +46,6 @@ void PressEachPanel(TPanelForm& form, const QPoint& client)
         ASSERT_NO_FATAL_FAILURE(PressAndCheck(form, client, p.Panel, p.Local));
 }
 
-// The compositor moves the window: by a drag with Super held (weston's and
-// kwin's binding; kwin's move by keys leaves the window's input where the
-// move began), else by keys (mutter's Alt+F7 and arrows).
-void MoveByTheCompositor(TPanelForm& form, const QPoint& client)
-{
-    QWidget* w = form.Window();
-    // Towards the output's middle, so that the form stays whole on it.
-    const QSize out = OutputWindowSize();
-    const int dx = client.x() + w->width() * Scale() / 2 > out.width() / 2 ? -1 : 1;
-    const int dy = client.y() + w->height() * Scale() / 2 > out.height() / 2 ? -1 : 1;
-    if (Compositor() == QStringLiteral("weston") || Compositor() == QStringLiteral("kwin")) {
-        // Their own binding: the window dragged with Super held.
-        const QPoint from = client + QPoint(w->width() / 3, w->height() / 2) * Scale();
-        ASSERT_TRUE(PointAt(from, "a drag with Super held"));
-        ASSERT_TRUE(RawXDo({QStringLiteral("keydown"), QStringLiteral("super"), QStringLiteral("sleep"), QStringLiteral("0.1"),
-                            QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"), QStringLiteral("0.1"),
-                            QStringLiteral("mousemove"), QString::number(from.x() + 20 * dx), QString::number(from.y() + 10 * dy),
-                            QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousemove"),
-                            QString::number(from.x() + 90 * dx), QString::number(from.y() + 60 * dy), QStringLiteral("sleep"),
-                            QStringLiteral("0.1"), QStringLiteral("mouseup"), QStringLiteral("1"), QStringLiteral("keyup"),
-                            QStringLiteral("super")}));
-    } else {
-        // mutter's move by keys, at a person's pace.
-        ASSERT_TRUE(PressKeys({QStringLiteral("alt+F7")}, w));
-        Pump(900);
-        const QString across = dx > 0 ? QStringLiteral("Right") : QStringLiteral("Left");
-        const QString down = dy > 0 ? QStringLiteral("Down") : QStringLiteral("Up");
-        for (const QString& k : {across, across, across, down, down}) {
-            ASSERT_TRUE(PressCompositorKeys({k}));
-            Pump(900);
-        }
-        ASSERT_TRUE(PressCompositorKeys({QStringLiteral("Return")}));
-        Pump(1000);
-    }
-    Pump(600);
-}
-
-// The compositor maximises the window by its own key.
-void MaximiseByTheCompositor(TPanelForm& form)
-{
-    const QString c = Compositor();
-    const QString key = c == QStringLiteral("weston") ? QStringLiteral("super+shift+m")
-                        : c == QStringLiteral("kwin") ? QStringLiteral("super+Prior")
-                                                      : QStringLiteral("super+Up");
-    QWidget* w = form.Window();
-    ASSERT_TRUE(PressKeys({key}, w));
-    ASSERT_TRUE(PumpUntil([&] { return bool(w->windowState() & Qt::WindowMaximized); }, 4000))
-        << c.toStdString() << " did not maximise the window on " << key.toStdString();
-    Pump(600);
-}
-
 // The form asked at `at` shown fresh, then moved and maximised by the
 // compositor (sway tiles its windows and moves none), each time pressed on
 // each panel.
@@ -142,14 +64,14 @@ void EachPanelFreshMovedAndMaximised(TPoint at)
         return;
     {
         SCOPED_TRACE("moved by the compositor");
-        ASSERT_NO_FATAL_FAILURE(MoveByTheCompositor(form, *client));
+        ASSERT_NO_FATAL_FAILURE(MoveByTheCompositor(form.Window(), *client));
         client = WaitShown(form.Form.get(), client);
         ASSERT_TRUE(client) << "the compositor did not move the form";
         ASSERT_NO_FATAL_FAILURE(PressEachPanel(form, *client));
     }
     {
         SCOPED_TRACE("maximised by the compositor");
-        ASSERT_NO_FATAL_FAILURE(MaximiseByTheCompositor(form));
+        ASSERT_NO_FATAL_FAILURE(MaximiseByTheCompositor(form.Window()));
         client = WaitShown(form.Form.get());
         ASSERT_TRUE(client) << "the maximised form does not show";
         ASSERT_NO_FATAL_FAILURE(PressEachPanel(form, *client));
