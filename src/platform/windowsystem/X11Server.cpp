@@ -386,6 +386,18 @@ struct TKeyHold {
     Atom Markers[kMarkers] = {};
     unsigned long LastTime = 0;
     std::vector<std::pair<Window, unsigned long>> FocusTimes;
+    // The keyboard extension's events: a change of the locked modifiers or
+    // the locked group, by whichever client or device, with the number of
+    // this connection's last request the server had handled when it came
+    // (kept only while `HearingLocks`).
+    int XkbEvents = -1;  // the extension's first event code; -1: none
+    bool HearingLocks = false;
+    struct TLocks {
+        unsigned long Serial;
+        unsigned Mods;
+        int Group;
+    };
+    std::vector<TLocks> Locks;
 
     bool Open() {
         if (Own) return true;
@@ -408,6 +420,11 @@ struct TKeyHold {
         Clock = XCreateWindow(Own, DefaultRootWindow(Own), -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
                               CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
         ClockAtom = XInternAtom(Own, "_KAL_SERVER_TIME", False);
+        int xkbOpcode = 0, xkbEvent = 0, xkbError = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+        if (XkbQueryExtension(Own, &xkbOpcode, &xkbEvent, &xkbError, &xkbMajor, &xkbMinor) &&
+            XkbSelectEventDetails(Own, XkbUseCoreKbd, XkbStateNotify, XkbModifierLockMask | XkbGroupLockMask,
+                                  XkbModifierLockMask | XkbGroupLockMask))
+            XkbEvents = xkbEvent;
         for (long m = 1; m < kMarkers; ++m) Markers[m] = XInternAtom(Own, kMarkerNames[m], False);
         XSync(Own, False);
         return true;
@@ -420,6 +437,10 @@ struct TKeyHold {
             XNextEvent(Own, &e);
             if (e.type == PropertyNotify) {
                 if (e.xproperty.window == Clock) LastTime = e.xproperty.time;
+            } else if (XkbEvents >= 0 && e.type == XkbEvents) {
+                const auto& x = reinterpret_cast<const XkbEvent&>(e);
+                if (HearingLocks && x.any.xkb_type == XkbStateNotify)
+                    Locks.push_back({x.state.serial, unsigned(x.state.locked_mods), x.state.locked_group});
             } else if (e.type == GenericEvent && e.xcookie.extension == XiOpcode && XGetEventData(Own, &e.xcookie)) {
                 if (e.xcookie.evtype == XI_FocusIn) {
                     const auto* f = static_cast<const XIFocusInEvent*>(e.xcookie.data);
@@ -544,6 +565,41 @@ void Send(Display* d, const TStep& s) {
     case TStep::LatchMods: XkbLatchModifiers(d, XkbUseCoreKbd, 0xFF, s.Value); break;
     case TStep::LockGroup: XkbLockGroup(d, XkbUseCoreKbd, s.Value); break;
     }
+}
+
+std::function<void()>& PauseBeforeTypingBack() {
+    static std::function<void()> pause;
+    return pause;
+}
+
+// The batches put back the locks and group as read before them; the person
+// may have changed them between that read and the first batch (a Caps Lock
+// or group key, another client's lock), and the server reported each change
+// on the connection with the number of its last request handled then. A
+// change reported from `readAt` on and before `firstBatch` came in that
+// instant: the modifiers and group it left that differ from the read are
+// set so again, unless a change came after the last batch (`lastBatchEnd`,
+// the ungrab's number: the person's later word stands). Only what differs
+// is set, so a lock changed since by anyone else is kept.
+void KeepLocksChangedMeanwhile(TKeyHold& h, const XkbStateRec& read, unsigned long readAt,
+                               unsigned long firstBatch, unsigned long lastBatchEnd) {
+    Display* d = h.Own;
+    XSync(d, False);
+    h.Drain();
+    h.HearingLocks = false;
+    const TKeyHold::TLocks* meanwhile = nullptr;
+    bool since = false;
+    for (const TKeyHold::TLocks& l : h.Locks) {
+        if (l.Serial >= readAt && l.Serial < firstBatch) meanwhile = &l;
+        if (l.Serial >= lastBatchEnd) since = true;
+    }
+    if (meanwhile && !since) {
+        const unsigned mods = (meanwhile->Mods ^ read.locked_mods) & 0xFF;
+        if (mods) XkbLockModifiers(d, XkbUseCoreKbd, mods, meanwhile->Mods & mods);
+        if (meanwhile->Group != read.locked_group) XkbLockGroup(d, XkbUseCoreKbd, unsigned(meanwhile->Group));
+        XFlush(d);
+    }
+    h.Locks.clear();
 }
 
 // The room a batch may take in the connection's output buffer: the buffer
@@ -681,17 +737,30 @@ TX11TypedBack X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys,
     }
     const bool toOurs = to != None && ours && ours(to);
     std::vector<TStep> steps;
+    XkbStateRec start{};
+    // The request that reads the keyboard: a change of its locks that the
+    // server reports from then on came after the read.
+    unsigned long readAt = 0;
     if (xtest && !keys.empty()) {
-        XkbStateRec start{};
         char downAtStart[32] = {};
         // The XKB and XTest requests of the batches are set up here too (a
         // first use asks the server about the extension).
+        h.Drain();
+        h.Locks.clear();
+        h.HearingLocks = true;
+        readAt = NextRequest(d);
         if (XkbGetState(d, XkbUseCoreKbd, &start) == Success) {
             XQueryKeymap(d, downAtStart);
             XModifierKeymap* map = XGetModifierMapping(d);
             steps = StepsToType(keys, downAtStart, start, map);
             if (map) XFreeModifiermap(map);
         }
+    }
+    if (steps.empty()) {
+        h.HearingLocks = false;
+        h.Locks.clear();
+    } else if (PauseBeforeTypingBack()) {
+        PauseBeforeTypingBack()();
     }
     // The batches: the first puts the keyboard back, each holds the server
     // from its first request to its last (no other client's request, the
@@ -702,6 +771,8 @@ TX11TypedBack X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys,
     const long room = BatchRoom(d);
     std::size_t next = 0;
     bool first = true;
+    const unsigned long firstBatch = NextRequest(d);
+    unsigned long lastBatchEnd = firstBatch;
     while (first || next < steps.size()) {
         XGrabServer(d);
         long used = 16;
@@ -722,8 +793,12 @@ TX11TypedBack X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys,
             used += BytesOf(steps[next]);
             Send(d, steps[next++]);
         }
+        lastBatchEnd = NextRequest(d);
         XUngrabServer(d);
         XFlush(d);
     }
+    if (!steps.empty()) KeepLocksChangedMeanwhile(h, start, readAt, firstBatch, lastBatchEnd);
     return {toOurs, marker > 0 && marker < kMarkers};
 }
+
+void X11PauseBeforeTypingBack(std::function<void()> pause) { PauseBeforeTypingBack() = std::move(pause); }
