@@ -174,10 +174,11 @@ bool X11Mark(long marker);
 // neither the server nor the keyboard); the first batch puts the keyboard
 // back, and each holds some eighty keys typed (a press and a release each).
 // The modifiers, locks and group are left as the person's keyboard had
-// them; a lock or group the person changed after the keyboard was read and
-// before the first batch (which put back what was read) is changed so
-// again right after the batches, unless the person changed a lock or group
-// once more meanwhile. With `marker` (3), the toolkit's connection gets that marker after
+// them; a lock, group or held modifier key the person changed after the
+// keyboard was read and before the first batch (which put back what was
+// read) is changed so again right after the batches, unless the person
+// changed one of its kind once more meanwhile. A modifier key pressed after
+// the read is let go before a key not typed with its modifier. With `marker` (3), the toolkit's connection gets that marker after
 // every event the server gave it before the keyboard went back: keys that
 // come to the window before it were typed before it went. Answers whether
 // the keys went to a window `ours` names (the keyboard could not go back

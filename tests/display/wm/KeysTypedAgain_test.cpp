@@ -158,6 +158,7 @@ protected:
         RunTool(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-option"),
                                               QString()});
         XWindows::UnlockKeyboard();
+        RunTool(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("Shift_L")});
         // Gone, it leaves the root naming its window: cleared for the next
         // cases.
         StandIn.reset();
@@ -332,27 +333,30 @@ INSTANTIATE_TEST_SUITE_P(Layouts, KeysTypedAgainOnABusyMachine, ::testing::Value
 
 namespace {
 
-// A lock the person changes while a box's keys go back: Caps Lock by its
-// key, or the keyboard group by a layout switcher (a client's request).
+// What the person changes while a box's keys go back: Caps Lock by its
+// key, the keyboard group by a layout switcher (a client's request), or
+// Shift pressed and held.
+enum class TChange { CapsLock, Group, ShiftHeld };
 struct TLockCase {
     const char* Name;
     QStringList Setxkbmap;
-    bool Group;  // the group; otherwise Caps Lock
+    TChange Change;
 };
 
 void PrintTo(const TLockCase& c, std::ostream* os) { *os << c.Name; }
 
 const TLockCase kLocks[] = {
-    {"CapsLock", {"-layout", "us", "-option", ""}, false},
-    {"Group", {"-layout", "us,de", "-option", "", "-option", "grp:menu_toggle"}, true},
+    {"CapsLock", {"-layout", "us", "-option", ""}, TChange::CapsLock},
+    {"Group", {"-layout", "us,de", "-option", "", "-option", "grp:menu_toggle"}, TChange::Group},
+    {"ShiftHeld", {"-layout", "us", "-option", ""}, TChange::ShiftHeld},
 };
 
 constexpr unsigned kCapsLock = 1u << 1;  // the Lock modifier
 
-// The person types a key into the box the manager gave the keyboard as it
-// showed, before the program hears of the keyboard's coming: the key is
-// the box's to hand back. A box the keyboard does not come to meanwhile
-// gets none.
+// The person types a key into the box as the keyboard comes to it at its
+// showing, before the program hears of the keyboard's coming: the key is
+// the box's to hand back. The keyboard is put there as the manager does
+// (its focus at map time), should the manager not have done so yet.
 class TTypeIntoTheBox : public QObject {
 public:
     bool eventFilter(QObject* receiver, QEvent* e) override
@@ -360,6 +364,9 @@ public:
         if (e->type() == QEvent::Expose && receiver->isWindowType() && !InTheBox)
             if (QMessageBox* box = ShownMessageBox(); box && box->windowHandle() == receiver && box != Last) {
                 Last = box;
+                if (!XWindows::HoldsFocus(box->winId()))
+                    QProcess::execute(QStringLiteral("xdotool"),
+                                      {QStringLiteral("windowfocus"), QString::number(box->winId())});
                 QElapsedTimer t;
                 t.start();
                 while (!XWindows::HoldsFocus(box->winId()) && t.elapsed() < KalTest::UnderLoad(2000))
@@ -379,17 +386,17 @@ class KeysTypedAgainKeepLocks : public TStandInCase<TLockCase> {};
 
 }  // namespace
 
-// The person changes a lock in the instant between the program's reading
-// of the keyboard and its typing a box's keys again (stretched here, as a
-// loaded machine stretches it): the box's key reaches the terminal, and the
-// lock stays as the person set it, so that the next key comes out at the
-// person's level and group.
+// The person changes a lock or holds Shift in the instant between the
+// program's reading of the keyboard and its typing a box's keys again
+// (stretched here, as a loaded machine stretches it): the box's key reaches
+// the terminal as typed, and the lock or Shift stays as the person set it,
+// so that the next key comes out at the person's level and group.
 TEST_P(KeysTypedAgainKeepLocks, WhenThePersonChangesOneAsABoxsKeysGoBack)
 {
     const TLockCase& c = GetParam();
     ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), c.Setxkbmap), 0) << "the layout could not be set";
     XWindows::UnlockKeyboard();
-    if (c.Group) {
+    if (c.Change == TChange::Group) {
         XWindows::LockKeyboardGroup(1);
         const int group = XWindows::KeyboardLocks().Effective;
         XWindows::LockKeyboardGroup(0);
@@ -403,10 +410,12 @@ TEST_P(KeysTypedAgainKeepLocks, WhenThePersonChangesOneAsABoxsKeysGoBack)
     X11PauseBeforeTypingBack([&] {
         if (pauses++ > 0)
             return;
-        if (c.Group)
+        if (c.Change == TChange::Group)
             XWindows::LockKeyboardGroup(1);
-        else
+        else if (c.Change == TChange::CapsLock)
             QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock")});
+        else
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Shift_L")});
     });
     // Boxes by themselves until the keyboard came to one as it showed.
     TTypeIntoTheBox typing;
@@ -424,18 +433,21 @@ TEST_P(KeysTypedAgainKeepLocks, WhenThePersonChangesOneAsABoxsKeysGoBack)
     X11PauseBeforeTypingBack({});
     ASSERT_TRUE(typing.InTheBox) << "the box did not get the keyboard as it showed";
     ASSERT_TRUE(typedBack && pauses > 0) << "the box's key did not go back to the terminal";
-    EXPECT_EQ(terminal.Read().toStdString(), "x");
+    EXPECT_EQ(terminal.Read().toStdString(), "x") << "the box's key came out otherwise";
     const XWindows::TKeyboardLocks locks = XWindows::KeyboardLocks();
-    if (c.Group) {
+    if (c.Change == TChange::Group) {
         EXPECT_EQ(locks.Effective, 1) << "the group the person locked is gone (locked group " << locks.Group << ")";
-    } else {
+        return;
+    }
+    if (c.Change == TChange::CapsLock)
         EXPECT_TRUE(locks.Mods & kCapsLock) << "the Caps Lock the person pressed is gone (locked modifiers "
                                             << locks.Mods << ")";
-        // And the person's next key shows it.
-        Xdotool({QStringLiteral("key"), QStringLiteral("y")});
-        PumpUntil([&] { return terminal.Read().size() >= 2; }, int(KalTest::UnderLoad(5000)));
-        EXPECT_EQ(terminal.Read().toStdString(), "xY");
-    }
+    // The person's next key shows the Caps Lock, or the Shift still held.
+    Xdotool({QStringLiteral("key"), QStringLiteral("y")});
+    if (c.Change == TChange::ShiftHeld)
+        Xdotool({QStringLiteral("keyup"), QStringLiteral("Shift_L")});
+    PumpUntil([&] { return terminal.Read().size() >= 2; }, int(KalTest::UnderLoad(5000)));
+    EXPECT_EQ(terminal.Read().toStdString(), "xY");
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, KeysTypedAgainKeepLocks, ::testing::ValuesIn(kLocks),
