@@ -534,6 +534,11 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KAL_X_STOPPER));
+        // The sanitizer build's runtime refuses to start behind a library
+        // loaded before it; the stopper takes none of its calls.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("verify_asan_link_order=0"));
         Run.Process.setProcessEnvironment(env);
         Run.Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         Run.Process.start(QCoreApplication::applicationFilePath(),
