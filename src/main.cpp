@@ -115,7 +115,7 @@ void Create_Dialogs(TApplication* app)
 int main(int argc, char** argv)
 {
     QString why;
-    if (!DisplayAvailable(&why)) {
+    if (!DisplayAvailable(argc, argv, &why)) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }

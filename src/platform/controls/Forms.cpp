@@ -21,6 +21,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QProcessEnvironment>
 #include <QThread>
 #include <QTimer>
 #include <QWaitCondition>
@@ -1807,18 +1808,47 @@ void RenderFormToPng(TCustomForm* form, const QString& path) {
     WriteFileWhole(path, bytes);
 }
 
-bool DisplayAvailable(QString* why)
+namespace {
+// The value of the toolkit's option `name` ("-display", "-platform"), also
+// in its "--" form, as the toolkit takes it: the argument after the last
+// one naming it; empty when none follows.
+QByteArray ToolkitOption(const QList<QByteArray>& args, const char* name)
 {
-    // A platform named by the environment (offscreen for tests) needs no display.
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    QByteArray value;
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        const QByteArray& a = args[i];
+        if (a == name || (a.startsWith("--") && a.mid(1) == name))
+            value = args[++i];
+    }
+    return value;
+}
+}  // namespace
+
+bool DisplayNamed(const QList<QByteArray>& args, const QProcessEnvironment& env, QString* why)
+{
+    // A platform named (offscreen for tests, or one the toolkit is told to
+    // use) is the toolkit's to judge; so is a display named on the command
+    // line, which the toolkit's X11 plug-in connects to.
+    if (!ToolkitOption(args, "-platform").isEmpty() || !env.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
         return true;
-    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (!ToolkitOption(args, "-display").isEmpty())
+        return true;
+    if (!env.value(QStringLiteral("DISPLAY")).isEmpty() || !env.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
         return true;
     if (why)
         *why = QStringLiteral("This program needs a display to show its windows, and this session has none\n"
-                              "(neither DISPLAY nor WAYLAND_DISPLAY is set). Start it from a desktop\n"
-                              "session or over ssh -X.");
+                              "(neither DISPLAY nor WAYLAND_DISPLAY is set, and no -display is given).\n"
+                              "Start it from a desktop session or over ssh -X, or name the display\n"
+                              "with -display.");
     return false;
+}
+
+bool DisplayAvailable(int argc, char** argv, QString* why)
+{
+    QList<QByteArray> args;
+    for (int i = 0; i < argc; ++i)
+        args << QByteArray(argv[i] ? argv[i] : "");
+    return DisplayNamed(args, QProcessEnvironment::systemEnvironment(), why);
 }
 
 void InitializeToolkit(int& argc, char** argv)

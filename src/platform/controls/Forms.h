@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class QByteArray;
+class QProcessEnvironment;
 class QWidget;
 class TChildScroller;
 class TFormHost;
@@ -539,8 +541,13 @@ TApplication* Application();
 
 // The program's start: whether a display can show the windows (when not, `why`
 // says so in words for the user), and the toolkit's application object, made
-// once and kept to the end of the process.
-bool DisplayAvailable(QString* why);
+// once and kept to the end of the process. A display counts as named by the
+// toolkit's own command-line options (-display with a name, -platform with
+// a platform, or their --forms) or by the environment (QT_QPA_PLATFORM,
+// DISPLAY, WAYLAND_DISPLAY); `DisplayNamed` decides so over an argument
+// vector (the program's name first) and an environment given.
+bool DisplayAvailable(int argc, char** argv, QString* why);
+bool DisplayNamed(const QList<QByteArray>& args, const QProcessEnvironment& env, QString* why);
 void InitializeToolkit(int& argc, char** argv);
 TScreen* Screen();
 

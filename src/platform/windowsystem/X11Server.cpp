@@ -386,6 +386,21 @@ struct TKeyHold {
     Atom Markers[kMarkers] = {};
     unsigned long LastTime = 0;
     std::vector<std::pair<Window, unsigned long>> FocusTimes;
+    // The keyboard extension's events: a change of the locked modifiers or
+    // the locked group, or a modifier key pressed or let go, by whichever
+    // client or device, with the number of this connection's last request
+    // the server had handled when it came (kept only while `HearingLocks`).
+    int XkbEvents = -1;  // the extension's first event code; -1: none
+    bool HearingLocks = false;
+    struct TLocks {
+        unsigned long Serial;
+        unsigned Mods;  // the locked modifiers and group then
+        int Group;
+        bool LockChanged;
+        unsigned Key;  // the modifier key pressed or let go; 0: none
+        bool Press;
+    };
+    std::vector<TLocks> Locks;
 
     bool Open() {
         if (Own) return true;
@@ -408,6 +423,12 @@ struct TKeyHold {
         Clock = XCreateWindow(Own, DefaultRootWindow(Own), -1, -1, 1, 1, 0, CopyFromParent, InputOnly,
                               CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
         ClockAtom = XInternAtom(Own, "_KAL_SERVER_TIME", False);
+        int xkbOpcode = 0, xkbEvent = 0, xkbError = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+        if (XkbQueryExtension(Own, &xkbOpcode, &xkbEvent, &xkbError, &xkbMajor, &xkbMinor) &&
+            XkbSelectEventDetails(Own, XkbUseCoreKbd, XkbStateNotify,
+                                  XkbModifierLockMask | XkbGroupLockMask | XkbModifierBaseMask,
+                                  XkbModifierLockMask | XkbGroupLockMask | XkbModifierBaseMask))
+            XkbEvents = xkbEvent;
         for (long m = 1; m < kMarkers; ++m) Markers[m] = XInternAtom(Own, kMarkerNames[m], False);
         XSync(Own, False);
         return true;
@@ -420,6 +441,13 @@ struct TKeyHold {
             XNextEvent(Own, &e);
             if (e.type == PropertyNotify) {
                 if (e.xproperty.window == Clock) LastTime = e.xproperty.time;
+            } else if (XkbEvents >= 0 && e.type == XkbEvents) {
+                const auto& x = reinterpret_cast<const XkbEvent&>(e);
+                if (HearingLocks && x.any.xkb_type == XkbStateNotify)
+                    Locks.push_back({x.state.serial, unsigned(x.state.locked_mods), x.state.locked_group,
+                                     (x.state.changed & (XkbModifierLockMask | XkbGroupLockMask)) != 0,
+                                     (x.state.changed & XkbModifierBaseMask) ? unsigned(x.state.keycode) : 0u,
+                                     x.state.event_type == KeyPress});
             } else if (e.type == GenericEvent && e.xcookie.extension == XiOpcode && XGetEventData(Own, &e.xcookie)) {
                 if (e.xcookie.evtype == XI_FocusIn) {
                     const auto* f = static_cast<const XIFocusInEvent*>(e.xcookie.data);
@@ -500,7 +528,8 @@ int BytesOf(const TStep& s) { return s.Kind == TStep::Key ? 40 : 20; }
 // server between the steps. Before each key a key still down (the person
 // holds it, its release to come) is let go first, since the server drops a
 // press of a key down and a lock key's release may undo its lock; modifier
-// keys down that give a modifier the key was not typed with are let go;
+// keys down, or perhaps down (pressed since the read), that give a modifier
+// the key was not typed with are let go;
 // the locked modifiers become the key's own (those its held modifier keys
 // give anyway as well, which changes nothing), nothing is latched, and the
 // locked group is the key's.
@@ -512,16 +541,23 @@ std::vector<TStep> StepsToType(const std::vector<TX11Key>& keys, const char* dow
     unsigned modsOf[256] = {};
     for (int bit = 0; map && bit < 8; ++bit)
         for (const KeyCode code : ModifierKeys(map, 1u << bit)) modsOf[code] |= 1u << bit;
+    // A modifier key the person pressed after the read is down all the
+    // same: until the steps pressed or let go a modifier key, it may be
+    // down, and goes before a key not typed with its modifier (the server
+    // ignores the release of a key that is up).
+    bool unsure[256] = {};
+    for (unsigned code = 8; code < 256; ++code) unsure[code] = modsOf[code] != 0;
     const auto key = [&](unsigned code, bool press) {
         steps.push_back({TStep::Key, code, press});
         down[code] = press;
+        unsure[code] = false;
     };
     for (const TX11Key& k : keys) {
         if (k.Keycode < 8 || k.Keycode > 255) continue;
         if (k.Press && down[k.Keycode]) key(k.Keycode, false);
         const unsigned mods = k.State & 0xFF, group = (k.State >> 13) & 3;
         for (unsigned code = 8; code < 256; ++code)
-            if (down[code] && (modsOf[code] & ~mods) && code != k.Keycode) key(code, false);
+            if ((down[code] || unsure[code]) && (modsOf[code] & ~mods) && code != k.Keycode) key(code, false);
         steps.push_back({TStep::LockMods, mods});
         steps.push_back({TStep::LatchMods, 0});
         steps.push_back({TStep::LockGroup, group});
@@ -544,6 +580,65 @@ void Send(Display* d, const TStep& s) {
     case TStep::LatchMods: XkbLatchModifiers(d, XkbUseCoreKbd, 0xFF, s.Value); break;
     case TStep::LockGroup: XkbLockGroup(d, XkbUseCoreKbd, s.Value); break;
     }
+}
+
+std::function<void()>& PauseBeforeTypingBack() {
+    static std::function<void()> pause;
+    return pause;
+}
+
+// The batches put back the locks, group and held modifier keys as read
+// before them; the person may have changed them between that read and the
+// first batch (a Caps Lock or group key, another client's lock, a Shift
+// pressed or let go), and the server reported each change on the
+// connection with the number of its last request handled then. A change
+// reported from `readAt` on and before `firstBatch` came in that instant:
+// the locked modifiers and group it left that differ from the read are set
+// so again, and a modifier key pressed then is pressed again (the batches
+// let it go; a press of a modifier key that is down changes nothing), one
+// let go then let go again (the batches pressed it again as read); each
+// unless a change of its own kind came after the last batch (`lastBatchEnd`,
+// the ungrab's number: the person's later word stands). Only what differs
+// is set, so a lock changed since by anyone else is kept.
+void KeepKeyboardChangedMeanwhile(TKeyHold& h, const XkbStateRec& read, unsigned long readAt,
+                                  unsigned long firstBatch, unsigned long lastBatchEnd) {
+    Display* d = h.Own;
+    XSync(d, False);
+    h.Drain();
+    h.HearingLocks = false;
+    const TKeyHold::TLocks* meanwhile = nullptr;
+    bool locksSince = false;
+    // The modifier keys pressed (1) or let go (-1) last in that instant, and
+    // those pressed or let go after the batches.
+    signed char keys[256] = {};
+    bool keySince[256] = {};
+    // A key that locks (Caps Lock) is the locks' to mend, never pressed
+    // again.
+    bool locking[256] = {};
+    for (const TKeyHold::TLocks& l : h.Locks) {
+        const bool before = l.Serial >= readAt && l.Serial < firstBatch, after = l.Serial >= lastBatchEnd;
+        if (before) meanwhile = &l;
+        if (after && l.LockChanged) locksSince = true;
+        if (l.Key > 0 && l.Key < 256) {
+            locking[l.Key] = locking[l.Key] || l.LockChanged;
+            if (before) keys[l.Key] = l.Press ? 1 : -1;
+            if (after) keySince[l.Key] = true;
+        }
+    }
+    bool sent = false;
+    for (unsigned code = 8; code < 256; ++code)
+        if (keys[code] && !keySince[code] && !locking[code]) {
+            XTestFakeKeyEvent(d, code, keys[code] > 0, CurrentTime);
+            sent = true;
+        }
+    if (meanwhile && !locksSince) {
+        const unsigned mods = (meanwhile->Mods ^ read.locked_mods) & 0xFF;
+        if (mods) XkbLockModifiers(d, XkbUseCoreKbd, mods, meanwhile->Mods & mods);
+        if (meanwhile->Group != read.locked_group) XkbLockGroup(d, XkbUseCoreKbd, unsigned(meanwhile->Group));
+        sent = sent || mods || meanwhile->Group != read.locked_group;
+    }
+    if (sent) XFlush(d);
+    h.Locks.clear();
 }
 
 // The room a batch may take in the connection's output buffer: the buffer
@@ -681,17 +776,30 @@ TX11TypedBack X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys,
     }
     const bool toOurs = to != None && ours && ours(to);
     std::vector<TStep> steps;
+    XkbStateRec start{};
+    // The request that reads the keyboard: a change of its locks that the
+    // server reports from then on came after the read.
+    unsigned long readAt = 0;
     if (xtest && !keys.empty()) {
-        XkbStateRec start{};
         char downAtStart[32] = {};
         // The XKB and XTest requests of the batches are set up here too (a
         // first use asks the server about the extension).
+        h.Drain();
+        h.Locks.clear();
+        h.HearingLocks = true;
+        readAt = NextRequest(d);
         if (XkbGetState(d, XkbUseCoreKbd, &start) == Success) {
             XQueryKeymap(d, downAtStart);
             XModifierKeymap* map = XGetModifierMapping(d);
             steps = StepsToType(keys, downAtStart, start, map);
             if (map) XFreeModifiermap(map);
         }
+    }
+    if (steps.empty()) {
+        h.HearingLocks = false;
+        h.Locks.clear();
+    } else if (PauseBeforeTypingBack()) {
+        PauseBeforeTypingBack()();
     }
     // The batches: the first puts the keyboard back, each holds the server
     // from its first request to its last (no other client's request, the
@@ -702,6 +810,8 @@ TX11TypedBack X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys,
     const long room = BatchRoom(d);
     std::size_t next = 0;
     bool first = true;
+    const unsigned long firstBatch = NextRequest(d);
+    unsigned long lastBatchEnd = firstBatch;
     while (first || next < steps.size()) {
         XGrabServer(d);
         long used = 16;
@@ -722,8 +832,12 @@ TX11TypedBack X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys,
             used += BytesOf(steps[next]);
             Send(d, steps[next++]);
         }
+        lastBatchEnd = NextRequest(d);
         XUngrabServer(d);
         XFlush(d);
     }
+    if (!steps.empty()) KeepKeyboardChangedMeanwhile(h, start, readAt, firstBatch, lastBatchEnd);
     return {toOurs, marker > 0 && marker < kMarkers};
 }
+
+void X11PauseBeforeTypingBack(std::function<void()> pause) { PauseBeforeTypingBack() = std::move(pause); }

@@ -174,7 +174,11 @@ bool X11Mark(long marker);
 // neither the server nor the keyboard); the first batch puts the keyboard
 // back, and each holds some eighty keys typed (a press and a release each).
 // The modifiers, locks and group are left as the person's keyboard had
-// them. With `marker` (3), the toolkit's connection gets that marker after
+// them; a lock, group or held modifier key the person changed after the
+// keyboard was read and before the first batch (which put back what was
+// read) is changed so again right after the batches, unless the person
+// changed one of its kind once more meanwhile. A modifier key pressed after
+// the read is let go before a key not typed with its modifier. With `marker` (3), the toolkit's connection gets that marker after
 // every event the server gave it before the keyboard went back: keys that
 // come to the window before it were typed before it went. Answers whether
 // the keys went to a window `ours` names (the keyboard could not go back
@@ -185,3 +189,8 @@ struct TX11TypedBack {
 };
 TX11TypedBack X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys,
                           const std::function<bool(unsigned long)>& ours, long marker = 0);
+// For tests: `pause` runs within X11TypeBack once the keyboard was read and
+// before the first batch goes out, where a loaded machine may keep the
+// program a while (the person may change the keyboard's locks meanwhile);
+// an empty function runs nothing.
+void X11PauseBeforeTypingBack(std::function<void()> pause);

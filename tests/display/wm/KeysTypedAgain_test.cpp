@@ -18,6 +18,7 @@
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/FormHost.h"
+#include "platform/windowsystem/X11Server.h"
 #include "support/MachineLoad.h"
 #include "support/ToolkitApp.h"
 
@@ -138,7 +139,9 @@ struct TStandIn {
     }
 };
 
-class TKeysTypedAgain : public ::testing::TestWithParam<TLayoutCase> {
+// A case under the stand-in manager, with parameters of `TParam`.
+template <class TParam>
+class TStandInCase : public ::testing::TestWithParam<TParam> {
 protected:
     void SetUp() override
     {
@@ -155,6 +158,7 @@ protected:
         RunTool(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-option"),
                                               QString()});
         XWindows::UnlockKeyboard();
+        RunTool(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("Shift_L")});
         // Gone, it leaves the root naming its window: cleared for the next
         // cases.
         StandIn.reset();
@@ -163,6 +167,7 @@ protected:
     }
     std::unique_ptr<TStandIn> StandIn;
 };
+using TKeysTypedAgain = TStandInCase<TLayoutCase>;
 
 // What one run saw.
 struct TRun {
@@ -304,6 +309,151 @@ INSTANTIATE_TEST_SUITE_P(Layouts, KeysTypedAgain, ::testing::ValuesIn(kLayouts),
                          [](const ::testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
 
 namespace {
+class KeysTypedAgainOnABusyMachine : public KeysTypedAgain {};
+}  // namespace
+
+// Every processor busy with other work, as a loaded machine keeps it, the
+// keys of the second keyboard group typed twenty times over while boxes
+// show: each time the terminal's text is as typed.
+TEST_P(KeysTypedAgainOnABusyMachine, TheTerminalGetsTheTextAsTypedTwentyTimes)
+{
+    const DisplayKit::TBusyMachine busy(1500);
+    ASSERT_GE(busy.Spinning(), 1) << "no busy process started";
+    // The load average follows the spinners within seconds.
+    PumpFor(3000);
+    for (int round = 0; round < 20 && !HasFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        Expect(Run(8, 0));
+    }
+    EXPECT_GE(busy.Spinning(), 1) << "the machine was not kept busy";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, KeysTypedAgainOnABusyMachine, ::testing::Values(kLayouts[3]),
+                         [](const ::testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
+
+namespace {
+
+// What the person changes while a box's keys go back: Caps Lock by its
+// key, the keyboard group by a layout switcher (a client's request), or
+// Shift pressed and held.
+enum class TChange { CapsLock, Group, ShiftHeld };
+struct TLockCase {
+    const char* Name;
+    QStringList Setxkbmap;
+    TChange Change;
+};
+
+void PrintTo(const TLockCase& c, std::ostream* os) { *os << c.Name; }
+
+const TLockCase kLocks[] = {
+    {"CapsLock", {"-layout", "us", "-option", ""}, TChange::CapsLock},
+    {"Group", {"-layout", "us,de", "-option", "", "-option", "grp:menu_toggle"}, TChange::Group},
+    {"ShiftHeld", {"-layout", "us", "-option", ""}, TChange::ShiftHeld},
+};
+
+constexpr unsigned kCapsLock = 1u << 1;  // the Lock modifier
+
+// The person types a key into the box as the keyboard comes to it at its
+// showing, before the program hears of the keyboard's coming: the key is
+// the box's to hand back. The keyboard is put there as the manager does
+// (its focus at map time), should the manager not have done so yet.
+class TTypeIntoTheBox : public QObject {
+public:
+    bool eventFilter(QObject* receiver, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && receiver->isWindowType() && !InTheBox)
+            if (QMessageBox* box = ShownMessageBox(); box && box->windowHandle() == receiver && box != Last) {
+                Last = box;
+                if (!XWindows::HoldsFocus(box->winId()))
+                    QProcess::execute(QStringLiteral("xdotool"),
+                                      {QStringLiteral("windowfocus"), QString::number(box->winId())});
+                QElapsedTimer t;
+                t.start();
+                while (!XWindows::HoldsFocus(box->winId()) && t.elapsed() < KalTest::UnderLoad(2000))
+                    QThread::msleep(10);
+                if (XWindows::HoldsFocus(box->winId())) {
+                    InTheBox = true;
+                    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("x")});
+                }
+            }
+        return false;
+    }
+    QPointer<QMessageBox> Last;
+    bool InTheBox = false;
+};
+
+class KeysTypedAgainKeepLocks : public TStandInCase<TLockCase> {};
+
+}  // namespace
+
+// The person changes a lock or holds Shift in the instant between the
+// program's reading of the keyboard and its typing a box's keys again
+// (stretched here, as a loaded machine stretches it): the box's key reaches
+// the terminal as typed, and the lock or Shift stays as the person set it,
+// so that the next key comes out at the person's level and group.
+TEST_P(KeysTypedAgainKeepLocks, WhenThePersonChangesOneAsABoxsKeysGoBack)
+{
+    const TLockCase& c = GetParam();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), c.Setxkbmap), 0) << "the layout could not be set";
+    XWindows::UnlockKeyboard();
+    if (c.Change == TChange::Group) {
+        XWindows::LockKeyboardGroup(1);
+        const int group = XWindows::KeyboardLocks().Effective;
+        XWindows::LockKeyboardGroup(0);
+        if (group != 1)
+            GTEST_SKIP() << "the X server keeps one keyboard group: the layout \"us,de\" did not take";
+    }
+    TTerminal terminal;
+    ASSERT_TRUE(terminal.Start()) << "the terminal did not show";
+    ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(terminal.Id); })) << "the terminal has no keyboard";
+    int pauses = 0;
+    X11PauseBeforeTypingBack([&] {
+        if (pauses++ > 0)
+            return;
+        if (c.Change == TChange::Group)
+            XWindows::LockKeyboardGroup(1);
+        else if (c.Change == TChange::CapsLock)
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock")});
+        else
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Shift_L")});
+    });
+    // Boxes by themselves until the keyboard came to one as it showed.
+    TTypeIntoTheBox typing;
+    qApp->installEventFilter(&typing);
+    for (int box = 0; box < 5 && !typing.InTheBox; ++box) {
+        QTimer::singleShot(int(KalTest::UnderLoad(1500)), [] {
+            if (QMessageBox* box = ShownMessageBox())
+                box->reject();
+        });
+        MessageDlg(QStringLiteral("The scan ended."), mtInformation, MsgDlgButtons({mbOK}));
+        PumpFor(100);
+    }
+    qApp->removeEventFilter(&typing);
+    const bool typedBack = PumpUntil([&] { return terminal.Read().size() >= 1; }, int(KalTest::UnderLoad(5000)));
+    X11PauseBeforeTypingBack({});
+    ASSERT_TRUE(typing.InTheBox) << "the box did not get the keyboard as it showed";
+    ASSERT_TRUE(typedBack && pauses > 0) << "the box's key did not go back to the terminal";
+    EXPECT_EQ(terminal.Read().toStdString(), "x") << "the box's key came out otherwise";
+    const XWindows::TKeyboardLocks locks = XWindows::KeyboardLocks();
+    if (c.Change == TChange::Group) {
+        EXPECT_EQ(locks.Effective, 1) << "the group the person locked is gone (locked group " << locks.Group << ")";
+        return;
+    }
+    if (c.Change == TChange::CapsLock)
+        EXPECT_TRUE(locks.Mods & kCapsLock) << "the Caps Lock the person pressed is gone (locked modifiers "
+                                            << locks.Mods << ")";
+    // The person's next key shows the Caps Lock, or the Shift still held.
+    Xdotool({QStringLiteral("key"), QStringLiteral("y")});
+    if (c.Change == TChange::ShiftHeld)
+        Xdotool({QStringLiteral("keyup"), QStringLiteral("Shift_L")});
+    PumpUntil([&] { return terminal.Read().size() >= 2; }, int(KalTest::UnderLoad(5000)));
+    EXPECT_EQ(terminal.Read().toStdString(), "xY");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, KeysTypedAgainKeepLocks, ::testing::ValuesIn(kLocks),
+                         [](const ::testing::TestParamInfo<TLockCase>& info) { return std::string(info.param.Name); });
+
+namespace {
 
 // A connection of the test's own to the X server, a client beside the
 // program, the terminal and the manager.
@@ -384,6 +534,11 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KAL_X_STOPPER));
+        // The sanitizer build's runtime refuses to start behind a library
+        // loaded before it; the stopper takes none of its calls.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("verify_asan_link_order=0"));
         Run.Process.setProcessEnvironment(env);
         Run.Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         Run.Process.start(QCoreApplication::applicationFilePath(),

@@ -374,6 +374,43 @@ TEST(TheStartRecord, BeginsBeforeTheToolkitOnlyWhereItSpeaksX11)
     }
 }
 
+// Started by a launcher or a service whose clean environment names no
+// display (no DISPLAY, no platform), with the display named on its command
+// line in either of the toolkit's forms: the program shows its main window
+// on that display.
+TEST(ProgramStartWithTheDisplayOnTheCommandLine, ShowsTheMainWindowThere)
+{
+    KalTest::EnsureToolkitApp();
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs a real X server";
+    const QString display = qEnvironmentVariable("DISPLAY");
+    ASSERT_FALSE(display.isEmpty()) << "needs a real X server";
+    ASSERT_TRUE(UseManager(ManagerNamed("none")).isEmpty());
+    for (const QString& option : {QStringLiteral("-display"), QStringLiteral("--display")}) {
+        SCOPED_TRACE(option.toStdString());
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QProcessEnvironment env = ProgramEnvironment(home.path());
+        for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+            env.remove(QString::fromLatin1(name));
+        TStartedProgram program;
+        QString why;
+        ASSERT_TRUE(program.Start(9, env, why, {option, display})) << why.toStdString();
+        QList<WId> shown;
+        PumpUntil([&] {
+            shown = ShownWindowsOf(program.Pid());
+            return !shown.isEmpty() || !program.Running();
+        }, int(KalTest::UnderLoad(30000)));
+        if (shown.isEmpty()) {
+            ADD_FAILURE() << (program.Running() ? std::string("the program showed no window on ") + display.toStdString()
+                                                : "the program ended with status " +
+                                                      std::to_string(program.Run.Process.exitCode()) +
+                                                      " (its message above)");
+            continue;
+        }
+        EXPECT_TRUE(Viewable(shown.first()));
+    }
+}
+
 namespace {
 std::vector<TStartCase> StartCases()
 {

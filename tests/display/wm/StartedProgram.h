@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace StartedProgram {
@@ -39,10 +40,10 @@ inline QList<WId> ShownWindowsOf(qint64 pid)
 }
 
 // The program started in a folder of its own (it keeps its folders and
-// settings beside itself), ended with the case.
+// settings beside itself), with the arguments `args`, ended with the case.
 class TStartedProgram {
 public:
-    bool Start(int model, const QProcessEnvironment& env, QString& why)
+    bool Start(int model, const QProcessEnvironment& env, QString& why, const QStringList& args = {})
     {
         if (!Dir.isValid()) {
             why = QStringLiteral("no temporary folder");
@@ -57,7 +58,7 @@ public:
         Run.Process.setProcessEnvironment(env);
         Run.Process.setProcessChannelMode(QProcess::ForwardedChannels);
         Run.Process.setStandardInputFile(QProcess::nullDevice());
-        Run.Process.start(copy, {});
+        Run.Process.start(copy, args);
         if (!Run.Process.waitForStarted(int(KalTest::UnderLoad(10000)))) {
             why = QStringLiteral("the program did not start");
             return false;

@@ -156,6 +156,9 @@ void TXProxy::Relay()
         }
         if (fds[0].revents)
             break;
+        // The pairs this round's poll list holds: one accepted below is
+        // polled from the next round on.
+        const size_t polled = pairs.size();
         if (fds[1].revents & POLLIN) {
             TPair p;
             p.Client = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
@@ -171,7 +174,7 @@ void TXProxy::Relay()
                 close(p);
             }
         }
-        for (size_t i = 0; i < pairs.size(); ++i) {
+        for (size_t i = 0; i < polled; ++i) {
             TPair& p = pairs[i];
             for (const bool fromClient : {true, false}) {
                 const pollfd& f = fds[2 + 2 * i + (fromClient ? 0 : 1)];

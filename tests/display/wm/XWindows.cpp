@@ -344,4 +344,30 @@ void UnlockKeyboard()
     XCloseDisplay(d);
 }
 
+TKeyboardLocks KeyboardLocks()
+{
+    TKeyboardLocks locks;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return locks;
+    XkbStateRec state{};
+    if (XkbGetState(d, XkbUseCoreKbd, &state) == Success) {
+        locks.Mods = state.locked_mods;
+        locks.Group = state.locked_group;
+        locks.Effective = state.group;
+    }
+    XCloseDisplay(d);
+    return locks;
+}
+
+void LockKeyboardGroup(int group)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    XkbLockGroup(d, XkbUseCoreKbd, unsigned(group));
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
 }  // namespace XWindows

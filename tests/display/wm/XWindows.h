@@ -66,6 +66,18 @@ unsigned long WindowAfterAGoneManager();
 // No modifier left locked on the server's keyboard (a Caps Lock left on),
 // the first keyboard group.
 void UnlockKeyboard();
+// The locks of the server's keyboard: the locked modifiers (LockMask is Caps
+// Lock) and the locked keyboard group, and the group in effect (the locked
+// one brought within the groups the keyboard has).
+struct TKeyboardLocks {
+    unsigned Mods = 0;
+    int Group = 0;
+    int Effective = 0;
+};
+TKeyboardLocks KeyboardLocks();
+// Locks the keyboard group `group` as a layout switcher does (a client's
+// request).
+void LockKeyboardGroup(int group);
 void EndClientsAfterAGoneManager();
 
 }  // namespace XWindows
