@@ -92,4 +92,34 @@ inline void MaximiseByTheCompositor(QWidget* w)
     Pump(600);
 }
 
+// Does `act` on the form where it shows (its client area on the output)
+// fresh, after the compositor moved it and after the compositor maximised
+// it; a tiling compositor (sway) moves none, so there only fresh.
+template <typename TAct>
+void FreshMovedAndMaximised(TCustomForm* f, QWidget* w, TAct act)
+{
+    std::optional<QPoint> client = WaitShown(f);
+    ASSERT_TRUE(client) << "the form does not show";
+    {
+        SCOPED_TRACE("fresh");
+        ASSERT_NO_FATAL_FAILURE(act(*client));
+    }
+    if (CompositorName() == QStringLiteral("sway"))
+        return;
+    {
+        SCOPED_TRACE("moved by the compositor");
+        ASSERT_NO_FATAL_FAILURE(MoveByTheCompositor(w, *client));
+        client = WaitShown(f, client);
+        ASSERT_TRUE(client) << "the compositor did not move the form";
+        ASSERT_NO_FATAL_FAILURE(act(*client));
+    }
+    {
+        SCOPED_TRACE("maximised by the compositor");
+        ASSERT_NO_FATAL_FAILURE(MaximiseByTheCompositor(w));
+        client = WaitShown(f);
+        ASSERT_TRUE(client) << "the maximised form does not show";
+        ASSERT_NO_FATAL_FAILURE(act(*client));
+    }
+}
+
 } // namespace WaylandKit

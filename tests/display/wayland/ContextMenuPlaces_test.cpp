@@ -162,31 +162,10 @@ void RightClickTheGridAndTheTree(TMenuForm& form, const QPoint& client)
 // moves none).
 void MenusFreshMovedAndMaximised()
 {
-    const bool tiling = Compositor() == QStringLiteral("sway");
     TMenuForm form;
     form.Form->Show();
-    std::optional<QPoint> client = WaitShown(form.Form.get());
-    ASSERT_TRUE(client) << "the form does not show";
-    {
-        SCOPED_TRACE("fresh");
-        ASSERT_NO_FATAL_FAILURE(RightClickTheGridAndTheTree(form, *client));
-    }
-    if (tiling)
-        return;
-    {
-        SCOPED_TRACE("moved by the compositor");
-        ASSERT_NO_FATAL_FAILURE(MoveByTheCompositor(form.Window(), *client));
-        client = WaitShown(form.Form.get(), client);
-        ASSERT_TRUE(client) << "the compositor did not move the form";
-        ASSERT_NO_FATAL_FAILURE(RightClickTheGridAndTheTree(form, *client));
-    }
-    {
-        SCOPED_TRACE("maximised by the compositor");
-        ASSERT_NO_FATAL_FAILURE(MaximiseByTheCompositor(form.Window()));
-        client = WaitShown(form.Form.get());
-        ASSERT_TRUE(client) << "the maximised form does not show";
-        ASSERT_NO_FATAL_FAILURE(RightClickTheGridAndTheTree(form, *client));
-    }
+    FreshMovedAndMaximised(form.Form.get(), form.Window(),
+                           [&](const QPoint& client) { RightClickTheGridAndTheTree(form, client); });
 }
 
 class MenuUnderKwin : public UnderEveryCompositor {

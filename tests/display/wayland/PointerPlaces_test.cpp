@@ -51,31 +51,10 @@ void PressEachPanel(TPanelForm& form, const QPoint& client)
 // each panel.
 void EachPanelFreshMovedAndMaximised(TPoint at)
 {
-    const bool tiling = Compositor() == QStringLiteral("sway");
     TPanelForm form(QStringLiteral("Asked at %1").arg(Text(at)), at, 420, 260);
     form.Form->Show();
-    std::optional<QPoint> client = WaitShown(form.Form.get());
-    ASSERT_TRUE(client) << "the form does not show";
-    {
-        SCOPED_TRACE("fresh");
-        ASSERT_NO_FATAL_FAILURE(PressEachPanel(form, *client));
-    }
-    if (tiling)
-        return;
-    {
-        SCOPED_TRACE("moved by the compositor");
-        ASSERT_NO_FATAL_FAILURE(MoveByTheCompositor(form.Window(), *client));
-        client = WaitShown(form.Form.get(), client);
-        ASSERT_TRUE(client) << "the compositor did not move the form";
-        ASSERT_NO_FATAL_FAILURE(PressEachPanel(form, *client));
-    }
-    {
-        SCOPED_TRACE("maximised by the compositor");
-        ASSERT_NO_FATAL_FAILURE(MaximiseByTheCompositor(form.Window()));
-        client = WaitShown(form.Form.get());
-        ASSERT_TRUE(client) << "the maximised form does not show";
-        ASSERT_NO_FATAL_FAILURE(PressEachPanel(form, *client));
-    }
+    FreshMovedAndMaximised(form.Form.get(), form.Window(),
+                           [&](const QPoint& client) { PressEachPanel(form, client); });
 }
 
 // Two forms: a large one asked at (0, 0) and a small one asked at
