@@ -273,3 +273,108 @@ TEST_F(HiddenRowOpsTest, RowOperationsLeaveTheFloatingFooterRowLast)
         EXPECT_EQ(Grid->GetGridCell(0, op.Rows - 1).toStdString(), "r11c0");
     }
 }
+
+TEST_F(HiddenRowOpsTest, AColumnSwapSwapsTheCellsOfHiddenRowsToo)
+{
+    Fill();
+    Grid->SetObjectEx(1, 3, Obj(1));
+    Grid->HideRow(3);
+    Grid->SwapColumns(1, 3);
+    Grid->UnHideRowsAll();
+    EXPECT_EQ(RowText(2), "r2c0|r2c3|r2c2|r2c1");
+    EXPECT_EQ(RowText(3), "r3c0|r3c3|r3c2|r3c1");
+    EXPECT_EQ(Grid->GetObjectEx(3, 3), Obj(1));
+    EXPECT_EQ(Grid->GetObjectEx(1, 3), nullptr);
+}
+
+TEST_F(HiddenRowOpsTest, ColumnInsertsAndRemovalsShiftTheCellsOfHiddenRowsToo)
+{
+    Fill();
+    Grid->HideRow(3);
+    Grid->InsertCols(1, 1);
+    Grid->UnHideRowsAll();
+    EXPECT_EQ(RowText(2), "r2c0||r2c1|r2c2|r2c3");
+    EXPECT_EQ(RowText(3), "r3c0||r3c1|r3c2|r3c3");
+
+    Fill();
+    Grid->HideRow(3);
+    Grid->RemoveCols(1, 2);
+    Grid->UnHideRowsAll();
+    EXPECT_EQ(RowText(2), "r2c0|r2c3");
+    EXPECT_EQ(RowText(3), "r3c0|r3c3");
+}
+
+TEST_F(HiddenRowOpsTest, TheLastRowHiddenStaysLastThroughInsertsAndCounts)
+{
+    // An insert at the row count opens its rows after every row, the
+    // hidden last one included.
+    Fill();
+    Grid->HideRow(9);
+    Grid->InsertRows(Grid->RowCount(), 2, true);
+    EXPECT_EQ(ShownColumn(0), "r0c0 r1c0 r2c0 r3c0 r4c0 r5c0 r6c0 r7c0 r8c0 r9c0 - -");
+
+    // Lowered and raised again: the hidden row stays right after the rows
+    // left, the cut rows come back after it.
+    Fill();
+    Grid->HideRow(9);
+    Grid->SetRowCount(5);
+    Grid->SetRowCount(7);
+    EXPECT_EQ(ShownColumn(0), "r0c0 r1c0 r2c0 r3c0 r4c0 r9c0 r5c0 r6c0");
+}
+
+TEST_F(HiddenRowOpsTest, EveryNormalRowHiddenComesBackAroundNewRows)
+{
+    Fill(5);
+    Grid->SetFixedRows(1);
+    Grid->HideRows(1, 4);
+    ASSERT_EQ(Grid->RowCount(), 1);
+    Grid->InsertRows(1, 1, true);
+    Grid->SetCellEx(0, 1, "new");
+    Grid->AddRow();
+    EXPECT_EQ(ShownColumn(0), "r0c0 r1c0 r2c0 r3c0 r4c0 new -");
+    EXPECT_EQ(Grid->NumHiddenRows(), 0);
+}
+
+TEST_F(HiddenRowOpsTest, ABlockMoveKeepsAHiddenRowBetweenTheRowsAroundIt)
+{
+    // MoveRows takes the rows out and opens them again at the target.
+    Fill();
+    Grid->HideRow(5);
+    Grid->MoveRows(1, 7, 2); // display 1..2 are r1, r2; display 7 is r8
+    EXPECT_EQ(ShownColumn(0), "r0c0 r3c0 r4c0 r5c0 r6c0 r7c0 r1c0 r2c0 r8c0 r9c0");
+
+    Fill();
+    Grid->HideRow(2);
+    Grid->MoveRows(5, 1, 2); // display 5..6 are r6, r7
+    EXPECT_EQ(ShownColumn(0), "r0c0 r6c0 r7c0 r1c0 r2c0 r3c0 r4c0 r5c0 r8c0 r9c0");
+}
+
+TEST_F(HiddenRowOpsTest, TheFloatingFooterRowStaysLastWithAHiddenRowJustAboveIt)
+{
+    Fill(12);
+    Grid->SetCellEx(1, 11, "footer");
+    Grid->GetCellProperties(1, 11)->CalcType = acSPREAD;
+    Grid->FloatingFooter()->SetVisible(true);
+    Grid->HideRow(10);
+    Grid->RemoveRows(3, 2);
+    Grid->AddRow();
+    Grid->UnHideRowsAll();
+    const int n = Grid->RowCount();
+    ASSERT_EQ(n, 11);
+    EXPECT_EQ(Grid->GetGridCell(1, n - 1).toStdString(), "footer");
+    EXPECT_EQ(Grid->GetGridCell(0, n - 1).toStdString(), "r11c0");
+    EXPECT_EQ(RowText(8), "r10c0|r10c1|r10c2|r10c3");
+}
+
+TEST_F(HiddenRowOpsTest, ACollapsedNodeKeepsItsRowsThroughRowOperationsAroundIt)
+{
+    Fill();
+    Grid->AddNode(2, 3); // r2 the node, r3 and r4 its rows
+    Grid->ContractNode(2);
+    ASSERT_EQ(Grid->NumHiddenRows(), 2);
+    Grid->InsertRows(1, 1, true);
+    Grid->RemoveRows(6, 1);  // display 6 is r7
+    Grid->MoveRow(5, 1);     // display 5 is r6
+    Grid->ExpandNode(4);     // the node, now real row 4
+    EXPECT_EQ(ShownColumn(0), "r0c0 r6c0 - r1c0 r2c0 r3c0 r4c0 r5c0 r8c0 r9c0");
+}
