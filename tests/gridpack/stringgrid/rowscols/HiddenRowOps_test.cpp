@@ -378,3 +378,34 @@ TEST_F(HiddenRowOpsTest, ACollapsedNodeKeepsItsRowsThroughRowOperationsAroundIt)
     Grid->ExpandNode(4);     // the node, now real row 4
     EXPECT_EQ(ShownColumn(0), "r0c0 r6c0 - r1c0 r2c0 r3c0 r4c0 r5c0 r8c0 r9c0");
 }
+
+// Rows kept past a lowered row count (and cells past a lowered column
+// count) come back under their columns after a column insert, removal or
+// swap. Held off: the column operations move the cells of the rows and
+// columns counted only.
+TEST_F(HiddenRowOpsTest, DISABLED_RowsKeptPastALoweredCountComeBackUnderTheirColumns)
+{
+    Fill();
+    Grid->SetRowCount(5);
+    Grid->InsertCols(1, 1);
+    Grid->SetRowCount(7);
+    EXPECT_EQ(RowText(6), "r6c0||r6c1|r6c2|r6c3");
+
+    Fill();
+    Grid->SetRowCount(5);
+    Grid->RemoveCols(1, 1);
+    Grid->SetRowCount(7);
+    EXPECT_EQ(RowText(6), "r6c0|r6c2|r6c3");
+
+    Fill();
+    Grid->SetRowCount(5);
+    Grid->SwapColumns(1, 3);
+    Grid->SetRowCount(7);
+    EXPECT_EQ(RowText(6), "r6c0|r6c3|r6c2|r6c1");
+
+    Fill();
+    Grid->SetColCount(2);
+    Grid->InsertCols(1, 2);
+    Grid->SetColCount(6);
+    EXPECT_EQ(RowText(3), "r3c0|||r3c1|r3c2|r3c3");
+}
