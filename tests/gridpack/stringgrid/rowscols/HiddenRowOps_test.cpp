@@ -409,3 +409,33 @@ TEST_F(HiddenRowOpsTest, DISABLED_RowsKeptPastALoweredCountComeBackUnderTheirCol
     Grid->SetColCount(6);
     EXPECT_EQ(RowText(3), "r3c0|||r3c1|r3c2|r3c3");
 }
+
+// A row hidden before a filter, and the rows the filter hides, come back in
+// their order when the filter goes, also after row operations meanwhile.
+// Held off: the filter's level keeps its rows by display index, a hidden
+// row by real index, and both at level 0, so the filter's removal puts the
+// rows back out of order.
+TEST_F(HiddenRowOpsTest, DISABLED_RowsFilteredOutAndHiddenKeepTheirPlacesThroughRowOperations)
+{
+    const auto start = [this] {
+        Fill();
+        for (int r = 1; r < 10; ++r)
+            Grid->SetCellEx(3, r, r % 2 ? "a" : "b");
+        Grid->HideRow(3);
+        TFilterData* f = Grid->Filter()->Add();
+        f->Column = 3;
+        f->Condition = "a";
+        Grid->SetFilterActive(true);
+        ASSERT_EQ(Grid->RowCount(), 5); // r0, r1, r5, r7, r9
+    };
+    start();
+    Grid->SetFilterActive(false);
+    EXPECT_EQ(ShownColumn(0), "r0c0 r1c0 r2c0 r3c0 r4c0 r5c0 r6c0 r7c0 r8c0 r9c0");
+
+    start();
+    Grid->InsertRows(1, 1, true);
+    Grid->RemoveRows(3, 1); // r5
+    Grid->MoveRow(4, 2);    // r9 above r1
+    Grid->SetFilterActive(false);
+    EXPECT_EQ(ShownColumn(0), "r0c0 - r9c0 r1c0 r2c0 r3c0 r4c0 r6c0 r7c0 r8c0");
+}
