@@ -439,3 +439,32 @@ TEST_F(HiddenRowOpsTest, DISABLED_RowsFilteredOutAndHiddenKeepTheirPlacesThrough
     Grid->SetFilterActive(false);
     EXPECT_EQ(ShownColumn(0), "r0c0 - r9c0 r1c0 r2c0 r3c0 r4c0 r6c0 r7c0 r8c0");
 }
+
+// Hiding and showing rows at the grid's end with the floating footer shown:
+// no row's texts are copied over another's (the rows hidden or shown bring
+// their own texts, the footer's row among them).
+TEST_F(HiddenRowOpsTest, HidingAndShowingTheLastRowsUnderAFloatingFooterLosesNoRow)
+{
+    const auto start = [this] {
+        Fill(12);
+        Grid->SetCellEx(1, 11, "footer");
+        Grid->GetCellProperties(1, 11)->CalcType = acSPREAD;
+    };
+    // The footer's row itself hidden, then shown.
+    start();
+    Grid->FloatingFooter()->SetVisible(true);
+    Grid->HideRow(11);
+    EXPECT_EQ(RowText(10), "r10c0|r10c1|r10c2|r10c3");
+    Grid->UnHideRowsAll();
+    ASSERT_EQ(Grid->RowCount(), 12);
+    EXPECT_EQ(RowText(10), "r10c0|r10c1|r10c2|r10c3");
+    EXPECT_EQ(RowText(11), "r11c0|footer|r11c2|r11c3");
+
+    // The same through the range hide and the one-row show.
+    start();
+    Grid->FloatingFooter()->SetVisible(true);
+    Grid->HideRows(11, 11);
+    Grid->UnHideRow(11);
+    EXPECT_EQ(RowText(10), "r10c0|r10c1|r10c2|r10c3");
+    EXPECT_EQ(RowText(11), "r11c0|footer|r11c2|r11c3");
+}
