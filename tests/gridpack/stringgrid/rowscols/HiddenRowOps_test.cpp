@@ -25,6 +25,15 @@ protected:
             for (int c = 0; c < 4; ++c)
                 Grid->SetCellEx(c, r, QString("r%1c%2").arg(r).arg(c));
     }
+    // Twelve rows, the last the floating footer's (shown): "footer" in its
+    // column 1, a text the footer keeps.
+    void FooterGrid()
+    {
+        Fill(12);
+        Grid->SetCellEx(1, 11, "footer");
+        Grid->GetCellProperties(1, 11)->CalcType = acSPREAD;
+        Grid->FloatingFooter()->SetVisible(true);
+    }
     // Column c of every row, once every row is shown again ("-" for an
     // empty cell).
     std::string ShownColumn(int c)
@@ -229,10 +238,7 @@ TEST_F(HiddenRowOpsTest, ASortKeepsTheRowsPastALoweredCount)
 
 TEST_F(HiddenRowOpsTest, AnAddedRowStandsAboveTheFloatingFooterRow)
 {
-    Fill(12);
-    Grid->SetCellEx(1, 11, "footer");
-    Grid->GetCellProperties(1, 11)->CalcType = acSPREAD; // a text the footer keeps
-    Grid->FloatingFooter()->SetVisible(true);
+    FooterGrid();
     Grid->AddRow();
     ASSERT_EQ(Grid->RowCount(), 13);
     EXPECT_EQ(Grid->GetGridCell(1, 12).toStdString(), "footer");
@@ -263,10 +269,7 @@ TEST_F(HiddenRowOpsTest, RowOperationsLeaveTheFloatingFooterRowLast)
     };
     for (const auto& op : ops) {
         SCOPED_TRACE(op.Name);
-        Fill(12);
-        Grid->SetCellEx(1, 11, "footer");
-        Grid->GetCellProperties(1, 11)->CalcType = acSPREAD; // a text the footer keeps
-        Grid->FloatingFooter()->SetVisible(true);
+        FooterGrid();
         op.Op(Grid);
         ASSERT_EQ(Grid->RowCount(), op.Rows);
         EXPECT_EQ(Grid->GetGridCell(1, op.Rows - 1).toStdString(), "footer");
@@ -351,10 +354,7 @@ TEST_F(HiddenRowOpsTest, ABlockMoveKeepsAHiddenRowBetweenTheRowsAroundIt)
 
 TEST_F(HiddenRowOpsTest, TheFloatingFooterRowStaysLastWithAHiddenRowJustAboveIt)
 {
-    Fill(12);
-    Grid->SetCellEx(1, 11, "footer");
-    Grid->GetCellProperties(1, 11)->CalcType = acSPREAD;
-    Grid->FloatingFooter()->SetVisible(true);
+    FooterGrid();
     Grid->HideRow(10);
     Grid->RemoveRows(3, 2);
     Grid->AddRow();
@@ -445,14 +445,8 @@ TEST_F(HiddenRowOpsTest, DISABLED_RowsFilteredOutAndHiddenKeepTheirPlacesThrough
 // their own texts, the footer's row among them).
 TEST_F(HiddenRowOpsTest, HidingAndShowingTheLastRowsUnderAFloatingFooterLosesNoRow)
 {
-    const auto start = [this] {
-        Fill(12);
-        Grid->SetCellEx(1, 11, "footer");
-        Grid->GetCellProperties(1, 11)->CalcType = acSPREAD;
-    };
     // The footer's row itself hidden, then shown.
-    start();
-    Grid->FloatingFooter()->SetVisible(true);
+    FooterGrid();
     Grid->HideRow(11);
     EXPECT_EQ(RowText(10), "r10c0|r10c1|r10c2|r10c3");
     Grid->UnHideRowsAll();
@@ -461,8 +455,7 @@ TEST_F(HiddenRowOpsTest, HidingAndShowingTheLastRowsUnderAFloatingFooterLosesNoR
     EXPECT_EQ(RowText(11), "r11c0|footer|r11c2|r11c3");
 
     // The same through the range hide and the one-row show.
-    start();
-    Grid->FloatingFooter()->SetVisible(true);
+    FooterGrid();
     Grid->HideRows(11, 11);
     Grid->UnHideRow(11);
     EXPECT_EQ(RowText(10), "r10c0|r10c1|r10c2|r10c3");
