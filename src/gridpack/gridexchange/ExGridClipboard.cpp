@@ -725,7 +725,8 @@ int TExStringGrid::PasteTextBlock(int ACol, int ARow, const QString& Text, int& 
     if (!(Options() & goEditing) && !nav->AllowClipboardAlways && !MouseActions()->RangeSelectAndEdit)
         return 0;
     const bool always = nav->AllowClipboardAlways;
-    const bool insert = nav->ClipboardPasteAction == paInsert;
+    // A drop's paste inserts no row: the drop made room for its lines.
+    const bool insert = nav->ClipboardPasteAction == paInsert && !Placed;
     const int colLimit = MaxRealCols - NumHiddenColumns();
     TExGridUndoRedo* undo = UndoRedo();
     int count = 0;

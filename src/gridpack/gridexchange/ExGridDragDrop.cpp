@@ -506,11 +506,11 @@ void TGridDropTarget::ShiftDragged(int ARow, int Delta)
             r += Delta;
 }
 
-int TGridDropTarget::MakeRoom(int ARow, int Rows, bool Append, int& Made)
+int TGridDropTarget::MakeRoom(int ARow, int Rows, bool Append, int& Made, bool Always)
 {
     TExStringGrid* g = FGrid;
     Made = 0;
-    if (!g->DragDropSettings()->OleInsertRows || Rows <= 0)
+    if (!(g->DragDropSettings()->OleInsertRows || Always) || Rows <= 0)
         return ARow;
     const int top = g->TopRow();
     if (Append) {
@@ -577,12 +577,23 @@ void TGridDropTarget::DropText(TPoint pt, const QString& Text)
         if (!append)
             row = std::max(row, g->FixedRows());
         int made = 0;
-        row = MakeRoom(row, R, append, made);
+        // A paste that inserts its rows (paInsert) has the drop make them
+        // instead, one per line: the paste of a drop inserts none (the block
+        // dragged within the grid follows the rows made, and no line writes
+        // over a target row).
+        row = MakeRoom(row, R, append, made, g->Navigation()->ClipboardPasteAction == paInsert);
         int lines = 0, last = 0;
         std::vector<TPlacedValue> placed;
         // Only into cells a drop may write (no fixed cell; read-only cells
         // and values OnClipboardBeforePasteCell refuses take nothing).
-        g->PasteTextBlock(col, row, Text, lines, last, false, &placed);
+        try {
+            g->PasteTextBlock(col, row, Text, lines, last, false, &placed);
+        } catch (...) {
+            // A paste handler raised: the rows made for lines it never
+            // reached go again, then the error goes on.
+            GiveBackRoom(row, made, placed);
+            throw;
+        }
         R -= GiveBackRoom(row, made, placed);
         if (placed.empty())
             TakeNothing();

@@ -44,11 +44,11 @@ private:
     // that pass anyway, OnOleDragOver); ACol and ARow may change (a column
     // dropped beyond the last). No scrolling, no marks.
     bool Rules(TPoint pt, TDropFormats Formats, int& ACol, int& ARow);
-    // With OleInsertRows, room for Rows dropped rows: inserted above ARow,
-    // never above the first row below the header rows (appended below the
-    // last with Append). The row they land at; Made receives the number of
-    // rows made.
-    int MakeRoom(int ARow, int Rows, bool Append, int& Made);
+    // With OleInsertRows (or Always), room for Rows dropped rows: inserted
+    // above ARow, never above the first row below the header rows (appended
+    // below the last with Append). The row they land at; Made receives the
+    // number of rows made.
+    int MakeRoom(int ARow, int Rows, bool Append, int& Made, bool Always = false);
     // The rows of the room made at At that took no value go again: a drop
     // leaves no row it pasted nothing into. Placed rows move up with them.
     // The number of rows that went.

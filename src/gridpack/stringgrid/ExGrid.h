@@ -1986,7 +1986,8 @@ public:
     // stand once unescaped (the block a copy of this program made).
     // Placed, when given, makes the paste a drop's: it receives each value a
     // cell took, and only cells a drop may write take one (PasteMayWrite;
-    // read-only cells and cells a paste handler refused take none).
+    // read-only cells and cells a paste handler refused take none); no row
+    // is inserted with paInsert (the drop makes the room).
     int PasteTextBlock(int ACol, int ARow, const QString& Text, int& Lines, int& LastLineValues,
                        bool Exact = false, std::vector<TPlacedValue>* Placed = nullptr);
     // Whether a drop may write the cell (display column): never a fixed

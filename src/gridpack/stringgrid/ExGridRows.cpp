@@ -273,8 +273,10 @@ void TExStringGrid::HideRowList(TIntList* RowList)
     BeginUpdate();
     const int oldCount = RowCount();
     RemoveRowSet(rows);
-    // The footer's row, when it stays, moved up to the last row with the rest.
-    RowCountWritten(oldCount, RowCount(), rows.empty() || rows.back() < oldCount - 1);
+    // The footer's row, when it stays, moved up to the last row with the
+    // rest; hidden itself, it took its texts along: no row's texts are
+    // copied over the new last row's.
+    RowCountWritten(oldCount, RowCount(), true);
     EndUpdate();
     CellControlsUpdate();
 }
@@ -286,7 +288,9 @@ void TExStringGrid::RestoreHiddenRun(std::span<TGridItem* const> Run, int DisplR
     const int pos = std::min(DisplRow, RowCount());
     const int oldCount = RowCount();
     ShiftRows(pos, int(Run.size()));
-    RowCountWritten(oldCount, RowCount(), pos < oldCount);
+    // The rows shown again bring their own texts (at the end, the footer's
+    // row among them): the last row's are not copied over theirs.
+    RowCountWritten(oldCount, RowCount(), true);
     // From the last, each item freed as soon as its row is back: a run at
     // the store's end leaves without a search, and each item is visited
     // once.
@@ -396,7 +400,8 @@ void TExStringGrid::UnHideRowList()
     InsertRowSet(places);
     for (std::size_t j = 0; j < items.size(); ++j)
         ItemToRow(items[j], places[j]);
-    RowCountWritten(oldCount, RowCount(), places.empty() || places.back() < RowCount() - 1);
+    // The rows shown again bring their own texts, as above.
+    RowCountWritten(oldCount, RowCount(), true);
     EndUpdate();
     if (FFilterLevel < 2) {
         // The store's remaining objects belong to no row any more.
@@ -445,8 +450,9 @@ void TExStringGrid::DeleteRowRange(int Row, int Count, bool ShiftHidden)
         PlaceHiddenRows([Row, Count](int above) { return above - std::clamp(above - Row, 0, Count); });
     const int oldCount = RowCount();
     ShiftRows(Row + Count, -Count);
-    // The rows below, the footer's row among them, moved up.
-    RowCountWritten(oldCount, RowCount(), Row + Count < oldCount);
+    // The rows below, the footer's row among them, moved up; rows hidden
+    // (ShiftHidden off) take their texts along, as in RemoveRowsCore.
+    RowCountWritten(oldCount, RowCount(), !ShiftHidden || Row + Count < oldCount);
     if (disjunct && !FMouseActions->RowSelectPersistent) {
         for (int i = 0; i < Count && Row < int(FRowSelect.size()); ++i)
             FRowSelect.erase(FRowSelect.begin() + Row);
@@ -490,7 +496,10 @@ void TExStringGrid::RemoveRowsCore(int RowIndex, int RCount, bool ShiftHidden, b
     }
     const int oldCount = RowCount();
     ShiftRows(RowIndex + RCount, -RCount);
-    RowCountWritten(oldCount, RowCount(), RowIndex + RCount < oldCount);
+    // The rows below, the footer's row among them, moved up; hidden rows
+    // (ShiftHidden off) take their texts along, the footer's row's too, and
+    // no row's texts are copied over the new last row's.
+    RowCountWritten(oldCount, RowCount(), !ShiftHidden || RowIndex + RCount < oldCount);
     FMaxRowCount -= RCount;
     if (cur < RowCount()) {
         // The top row comes back as far as it stays in reach: once the rows

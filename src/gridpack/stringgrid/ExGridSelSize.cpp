@@ -533,6 +533,16 @@ void TExStringGrid::SwapColumns(int ACol1, int ACol2)
         SetGridCell(c2, r, t);
         SetGridObject(c2, r, o);
     }
+    // Hidden rows hold their cells by real column as well: the two swap
+    // there too (the first to the second's place, the second, one place
+    // nearer by then, back to the first's).
+    if (c1 != c2 && c1 >= 0 && c2 >= 0) {
+        const int lo = std::min(c1, c2), hi = std::max(c1, c2);
+        for (int i = 0; i < FGridItems->Count(); ++i) {
+            FGridItems->Item(i)->MoveCell(lo, hi);
+            FGridItems->Item(i)->MoveCell(hi - 1, lo);
+        }
+    }
     const int w = ColWidths(ACol1);
     SetColWidths(ACol1, ColWidths(ACol2));
     SetColWidths(ACol2, w);

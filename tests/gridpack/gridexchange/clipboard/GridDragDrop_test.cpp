@@ -1122,3 +1122,62 @@ TEST_F(GridDragDropTest, AMoveThatRemovesRowsAcrossAHiddenRowKeepsIt)
 }
 
 } // namespace
+
+namespace {
+
+// A paste handler that raises half way through a text drop with
+// OleInsertRows: the error goes on, and no row the drop made stays without a
+// value.
+TEST_F(GridDragDropTest, ATextDropWhosePasteHandlerRaisesLeavesNoRowItMadeEmpty)
+{
+    auto* g = DropGrid(4, 6);
+    Label(g, 5);
+    g->DragDropSettings()->OleInsertRows = true;
+    g->OnClipboardBeforePasteCell = [&](TObject*, int, int, QString& v, bool&) {
+        if (v == QStringLiteral("c"))
+            throw Exception(QStringLiteral("No such value here."));
+    };
+    TDataObject data;
+    data.SetText(QStringLiteral("a\tb\r\nc\td\r\ne\tf\r\n"));
+    EXPECT_THROW(DropAt(&data, CellPoint(g, 1, 2)), Exception);
+    EXPECT_FALSE(DragRunning());
+    EXPECT_EQ(Shown(g, 1, 1, 2, g->RowCount() - 1), "r1|x1 / a|b / r2|x2 / r3|x3 / r4|x4 / r5|x5");
+}
+
+// A paste that inserts a row per line of its own (paInsert) with
+// OleInsertRows: the drop makes room once, no row stays empty.
+TEST_F(GridDragDropTest, ATextDropWhosePasteInsertsRowsMakesRoomOnce)
+{
+    auto* g = DropGrid(4, 6);
+    Label(g, 5);
+    g->DragDropSettings()->OleInsertRows = true;
+    g->Navigation()->ClipboardPasteAction = paInsert;
+    TDataObject data;
+    data.SetText(QStringLiteral("a\tb\r\nc\td\r\n"));
+    DropAt(&data, CellPoint(g, 1, 2));
+    EXPECT_EQ(Shown(g, 1, 1, 2, g->RowCount() - 1), "r1|x1 / a|b / c|d / r2|x2 / r3|x3 / r4|x4 / r5|x5");
+}
+
+// A move within one grid whose paste inserts a row per line (paInsert)
+// above the dragged block: the block moved down with those rows, and the
+// move takes the values from where they are now.
+TEST_F(GridDragDropTest, AMoveWithinAGridWhosePasteInsertsRowsTakesTheBlockWhereItMoved)
+{
+    for (const bool insertRows : {false, true}) {
+        SCOPED_TRACE(insertRows ? "OleInsertRows" : "the paste's inserts alone");
+        auto* a = NewGrid(4, 8);
+        Label(a, 7);
+        a->DragDropSettings()->OleDropSource = true;
+        a->DragDropSettings()->SetOleDropTarget(true);
+        a->DragDropSettings()->OleInsertRows = insertRows;
+        a->Navigation()->ClipboardPasteAction = paInsert;
+        Select(a, 1, 4, 2, 5);
+        ASSERT_TRUE(DragOnto(a, 1, 4, a, 1, 1, kAfterDragOver));
+        EXPECT_EQ(Shown(a, 1, 1, 2, a->RowCount() - 1),
+                  "r4|x4 / r5|x5 / r1|x1 / r2|x2 / r3|x3 / | / | / r6|x6 / r7|x7");
+        delete Form;
+        Form = nullptr;
+    }
+}
+
+} // namespace

@@ -25,6 +25,15 @@ protected:
             for (int c = 0; c < 4; ++c)
                 Grid->SetCellEx(c, r, QString("r%1c%2").arg(r).arg(c));
     }
+    // Twelve rows, the last the floating footer's (shown): "footer" in its
+    // column 1, a text the footer keeps.
+    void FooterGrid()
+    {
+        Fill(12);
+        Grid->SetCellEx(1, 11, "footer");
+        Grid->GetCellProperties(1, 11)->CalcType = acSPREAD;
+        Grid->FloatingFooter()->SetVisible(true);
+    }
     // Column c of every row, once every row is shown again ("-" for an
     // empty cell).
     std::string ShownColumn(int c)
@@ -229,10 +238,7 @@ TEST_F(HiddenRowOpsTest, ASortKeepsTheRowsPastALoweredCount)
 
 TEST_F(HiddenRowOpsTest, AnAddedRowStandsAboveTheFloatingFooterRow)
 {
-    Fill(12);
-    Grid->SetCellEx(1, 11, "footer");
-    Grid->GetCellProperties(1, 11)->CalcType = acSPREAD; // a text the footer keeps
-    Grid->FloatingFooter()->SetVisible(true);
+    FooterGrid();
     Grid->AddRow();
     ASSERT_EQ(Grid->RowCount(), 13);
     EXPECT_EQ(Grid->GetGridCell(1, 12).toStdString(), "footer");
@@ -263,13 +269,195 @@ TEST_F(HiddenRowOpsTest, RowOperationsLeaveTheFloatingFooterRowLast)
     };
     for (const auto& op : ops) {
         SCOPED_TRACE(op.Name);
-        Fill(12);
-        Grid->SetCellEx(1, 11, "footer");
-        Grid->GetCellProperties(1, 11)->CalcType = acSPREAD; // a text the footer keeps
-        Grid->FloatingFooter()->SetVisible(true);
+        FooterGrid();
         op.Op(Grid);
         ASSERT_EQ(Grid->RowCount(), op.Rows);
         EXPECT_EQ(Grid->GetGridCell(1, op.Rows - 1).toStdString(), "footer");
         EXPECT_EQ(Grid->GetGridCell(0, op.Rows - 1).toStdString(), "r11c0");
     }
+}
+
+TEST_F(HiddenRowOpsTest, AColumnSwapSwapsTheCellsOfHiddenRowsToo)
+{
+    Fill();
+    Grid->SetObjectEx(1, 3, Obj(1));
+    Grid->HideRow(3);
+    Grid->SwapColumns(1, 3);
+    Grid->UnHideRowsAll();
+    EXPECT_EQ(RowText(2), "r2c0|r2c3|r2c2|r2c1");
+    EXPECT_EQ(RowText(3), "r3c0|r3c3|r3c2|r3c1");
+    EXPECT_EQ(Grid->GetObjectEx(3, 3), Obj(1));
+    EXPECT_EQ(Grid->GetObjectEx(1, 3), nullptr);
+}
+
+TEST_F(HiddenRowOpsTest, ColumnInsertsAndRemovalsShiftTheCellsOfHiddenRowsToo)
+{
+    Fill();
+    Grid->HideRow(3);
+    Grid->InsertCols(1, 1);
+    Grid->UnHideRowsAll();
+    EXPECT_EQ(RowText(2), "r2c0||r2c1|r2c2|r2c3");
+    EXPECT_EQ(RowText(3), "r3c0||r3c1|r3c2|r3c3");
+
+    Fill();
+    Grid->HideRow(3);
+    Grid->RemoveCols(1, 2);
+    Grid->UnHideRowsAll();
+    EXPECT_EQ(RowText(2), "r2c0|r2c3");
+    EXPECT_EQ(RowText(3), "r3c0|r3c3");
+}
+
+TEST_F(HiddenRowOpsTest, TheLastRowHiddenStaysLastThroughInsertsAndCounts)
+{
+    // An insert at the row count opens its rows after every row, the
+    // hidden last one included.
+    Fill();
+    Grid->HideRow(9);
+    Grid->InsertRows(Grid->RowCount(), 2, true);
+    EXPECT_EQ(ShownColumn(0), "r0c0 r1c0 r2c0 r3c0 r4c0 r5c0 r6c0 r7c0 r8c0 r9c0 - -");
+
+    // Lowered and raised again: the hidden row stays right after the rows
+    // left, the cut rows come back after it.
+    Fill();
+    Grid->HideRow(9);
+    Grid->SetRowCount(5);
+    Grid->SetRowCount(7);
+    EXPECT_EQ(ShownColumn(0), "r0c0 r1c0 r2c0 r3c0 r4c0 r9c0 r5c0 r6c0");
+}
+
+TEST_F(HiddenRowOpsTest, EveryNormalRowHiddenComesBackAroundNewRows)
+{
+    Fill(5);
+    Grid->SetFixedRows(1);
+    Grid->HideRows(1, 4);
+    ASSERT_EQ(Grid->RowCount(), 1);
+    Grid->InsertRows(1, 1, true);
+    Grid->SetCellEx(0, 1, "new");
+    Grid->AddRow();
+    EXPECT_EQ(ShownColumn(0), "r0c0 r1c0 r2c0 r3c0 r4c0 new -");
+    EXPECT_EQ(Grid->NumHiddenRows(), 0);
+}
+
+TEST_F(HiddenRowOpsTest, ABlockMoveKeepsAHiddenRowBetweenTheRowsAroundIt)
+{
+    // MoveRows takes the rows out and opens them again at the target.
+    Fill();
+    Grid->HideRow(5);
+    Grid->MoveRows(1, 7, 2); // display 1..2 are r1, r2; display 7 is r8
+    EXPECT_EQ(ShownColumn(0), "r0c0 r3c0 r4c0 r5c0 r6c0 r7c0 r1c0 r2c0 r8c0 r9c0");
+
+    Fill();
+    Grid->HideRow(2);
+    Grid->MoveRows(5, 1, 2); // display 5..6 are r6, r7
+    EXPECT_EQ(ShownColumn(0), "r0c0 r6c0 r7c0 r1c0 r2c0 r3c0 r4c0 r5c0 r8c0 r9c0");
+}
+
+TEST_F(HiddenRowOpsTest, TheFloatingFooterRowStaysLastWithAHiddenRowJustAboveIt)
+{
+    FooterGrid();
+    Grid->HideRow(10);
+    Grid->RemoveRows(3, 2);
+    Grid->AddRow();
+    Grid->UnHideRowsAll();
+    const int n = Grid->RowCount();
+    ASSERT_EQ(n, 11);
+    EXPECT_EQ(Grid->GetGridCell(1, n - 1).toStdString(), "footer");
+    EXPECT_EQ(Grid->GetGridCell(0, n - 1).toStdString(), "r11c0");
+    EXPECT_EQ(RowText(8), "r10c0|r10c1|r10c2|r10c3");
+}
+
+TEST_F(HiddenRowOpsTest, ACollapsedNodeKeepsItsRowsThroughRowOperationsAroundIt)
+{
+    Fill();
+    Grid->AddNode(2, 3); // r2 the node, r3 and r4 its rows
+    Grid->ContractNode(2);
+    ASSERT_EQ(Grid->NumHiddenRows(), 2);
+    Grid->InsertRows(1, 1, true);
+    Grid->RemoveRows(6, 1);  // display 6 is r7
+    Grid->MoveRow(5, 1);     // display 5 is r6
+    Grid->ExpandNode(4);     // the node, now real row 4
+    EXPECT_EQ(ShownColumn(0), "r0c0 r6c0 - r1c0 r2c0 r3c0 r4c0 r5c0 r8c0 r9c0");
+}
+
+// Rows kept past a lowered row count (and cells past a lowered column
+// count) come back under their columns after a column insert, removal or
+// swap. Held off: the column operations move the cells of the rows and
+// columns counted only.
+TEST_F(HiddenRowOpsTest, DISABLED_RowsKeptPastALoweredCountComeBackUnderTheirColumns)
+{
+    Fill();
+    Grid->SetRowCount(5);
+    Grid->InsertCols(1, 1);
+    Grid->SetRowCount(7);
+    EXPECT_EQ(RowText(6), "r6c0||r6c1|r6c2|r6c3");
+
+    Fill();
+    Grid->SetRowCount(5);
+    Grid->RemoveCols(1, 1);
+    Grid->SetRowCount(7);
+    EXPECT_EQ(RowText(6), "r6c0|r6c2|r6c3");
+
+    Fill();
+    Grid->SetRowCount(5);
+    Grid->SwapColumns(1, 3);
+    Grid->SetRowCount(7);
+    EXPECT_EQ(RowText(6), "r6c0|r6c3|r6c2|r6c1");
+
+    Fill();
+    Grid->SetColCount(2);
+    Grid->InsertCols(1, 2);
+    Grid->SetColCount(6);
+    EXPECT_EQ(RowText(3), "r3c0|||r3c1|r3c2|r3c3");
+}
+
+// A row hidden before a filter, and the rows the filter hides, come back in
+// their order when the filter goes, also after row operations meanwhile.
+// Held off: the filter's level keeps its rows by display index, a hidden
+// row by real index, and both at level 0, so the filter's removal puts the
+// rows back out of order.
+TEST_F(HiddenRowOpsTest, DISABLED_RowsFilteredOutAndHiddenKeepTheirPlacesThroughRowOperations)
+{
+    const auto start = [this] {
+        Fill();
+        for (int r = 1; r < 10; ++r)
+            Grid->SetCellEx(3, r, r % 2 ? "a" : "b");
+        Grid->HideRow(3);
+        TFilterData* f = Grid->Filter()->Add();
+        f->Column = 3;
+        f->Condition = "a";
+        Grid->SetFilterActive(true);
+        ASSERT_EQ(Grid->RowCount(), 5); // r0, r1, r5, r7, r9
+    };
+    start();
+    Grid->SetFilterActive(false);
+    EXPECT_EQ(ShownColumn(0), "r0c0 r1c0 r2c0 r3c0 r4c0 r5c0 r6c0 r7c0 r8c0 r9c0");
+
+    start();
+    Grid->InsertRows(1, 1, true);
+    Grid->RemoveRows(3, 1); // r5
+    Grid->MoveRow(4, 2);    // r9 above r1
+    Grid->SetFilterActive(false);
+    EXPECT_EQ(ShownColumn(0), "r0c0 - r9c0 r1c0 r2c0 r3c0 r4c0 r6c0 r7c0 r8c0");
+}
+
+// Hiding and showing rows at the grid's end with the floating footer shown:
+// no row's texts are copied over another's (the rows hidden or shown bring
+// their own texts, the footer's row among them).
+TEST_F(HiddenRowOpsTest, HidingAndShowingTheLastRowsUnderAFloatingFooterLosesNoRow)
+{
+    // The footer's row itself hidden, then shown.
+    FooterGrid();
+    Grid->HideRow(11);
+    EXPECT_EQ(RowText(10), "r10c0|r10c1|r10c2|r10c3");
+    Grid->UnHideRowsAll();
+    ASSERT_EQ(Grid->RowCount(), 12);
+    EXPECT_EQ(RowText(10), "r10c0|r10c1|r10c2|r10c3");
+    EXPECT_EQ(RowText(11), "r11c0|footer|r11c2|r11c3");
+
+    // The same through the range hide and the one-row show.
+    FooterGrid();
+    Grid->HideRows(11, 11);
+    Grid->UnHideRow(11);
+    EXPECT_EQ(RowText(10), "r10c0|r10c1|r10c2|r10c3");
+    EXPECT_EQ(RowText(11), "r11c0|footer|r11c2|r11c3");
 }

@@ -25,11 +25,19 @@
 // - Clear empties every cell of the shown rows (texts and properties) and
 //   leaves hidden rows alone; hiding a row keeps the cells of the grid's
 //   columns;
+// - a column swap exchanges the cells of every row, a column insert opens
+//   empty cells in every row just left of the display column named (after
+//   every column at the column count), a column removal takes the real
+//   columns from the one shown there out of every row;
+// - MoveRows takes the shown rows out and opens them again at the target
+//   (lowered by their count when they lay wholly above it) with their texts
+//   alone;
 // - fixed rows and columns never move.
 //
 // KAL_ROW_OPS_SEEDS (default 300) seeds from KAL_ROW_OPS_SEED (default 1);
 // a mismatch prints its seed, the grid's shape and the operations;
-// KAL_ROW_OPS_PRINT=1 prints them for every seed.
+// KAL_ROW_OPS_PRINT=1 prints them for every seed; KAL_ROW_OPS_KEPT=1 brings
+// the rows kept past a lowered count back before comparing.
 // `make grid-ops-sweep SEEDS=20000` runs a long sweep.
 #include "gridpack/stringgrid/core/ExGridFixture.h"
 
@@ -136,6 +144,59 @@ struct Model {
         rot(h);
         ColHidden = h;
     }
+    // Display columns f and t exchange their cells in every row.
+    void SwapColumns(int f, int t)
+    {
+        const std::vector<int> sc = ShownCols();
+        const int a = sc[std::size_t(f)], b = sc[std::size_t(t)];
+        for (auto* rows : {&Rows, &Beyond})
+            for (MRow& r : *rows)
+                if (int(r.Cells.size()) > std::min(a, b)) {
+                    r.At(std::max(a, b));
+                    std::swap(r.Cells[std::size_t(a)], r.Cells[std::size_t(b)]);
+                }
+    }
+    // n empty columns open just left of display column d (after every
+    // column at the column count).
+    void InsertCols(int d, int n)
+    {
+        const std::vector<int> sc = ShownCols();
+        const int at = d < int(sc.size()) ? sc[std::size_t(d)] : TotalCols();
+        for (auto* rows : {&Rows, &Beyond})
+            for (MRow& r : *rows)
+                if (int(r.Cells.size()) > at)
+                    r.Cells.insert(r.Cells.begin() + at, std::size_t(n), MCell{});
+        ColHidden.insert(ColHidden.begin() + at, std::size_t(n), false);
+    }
+    // The n real columns from display column d go, hidden ones among them.
+    void RemoveCols(int d, int n)
+    {
+        const int at = ShownCols()[std::size_t(d)];
+        n = std::min(n, TotalCols() - at);
+        for (auto* rows : {&Rows, &Beyond})
+            for (MRow& r : *rows)
+                if (int(r.Cells.size()) > at)
+                    r.Cells.erase(r.Cells.begin() + at, r.Cells.begin() + std::min(at + n, int(r.Cells.size())));
+        ColHidden.erase(ColHidden.begin() + at, ColHidden.begin() + at + n);
+    }
+    // The n shown rows from f taken out and opened again at t (lowered by
+    // n when the block lay wholly above it), with their texts alone.
+    void MoveRows(int f, int t, int n)
+    {
+        std::vector<MRow> moved;
+        const std::vector<int> s = Shown();
+        for (int k = 0; k < n; ++k) {
+            MRow r;
+            for (int c = 0; c < TotalCols(); ++c)
+                r.At(c).Text = Rows[std::size_t(s[std::size_t(f + k)])].Get(c).Text;
+            moved.push_back(r);
+        }
+        if (f + n < t)
+            t -= n;
+        Remove(f, n);
+        const int at = InsertPlace(t);
+        Rows.insert(Rows.begin() + at, moved.begin(), moved.end());
+    }
     void SetRowCount(int v)
     {
         const int n = RowCount();
@@ -183,6 +244,8 @@ struct Model {
             r.Cells.resize(std::size_t(TotalCols()));
     }
 };
+
+int EnvInt(const char* name, int fallback);
 
 struct Sweep {
     std::mt19937 Rng;
@@ -260,7 +323,7 @@ protected:
         for (int k = 0; k < ops; ++k) {
             const int n = m.RowCount(), nc = m.ColCount();
             const int normal = n - m.FixedRows;
-            switch (s.Pick(0, 15)) {
+            switch (s.Pick(0, 19)) {
             case 0: { // insert
                 const int d = s.Pick(m.FixedRows, n), c = s.Pick(1, 3);
                 log << QString("InsertRows(%1,%2)").arg(d).arg(c);
@@ -439,6 +502,58 @@ protected:
                         m.HideRow(r);
                 break;
             }
+            case 16: { // swap two columns
+                if (nc - m.FixedCols < 2)
+                    break;
+                const int f = s.Pick(m.FixedCols, nc - 1);
+                int t = s.Pick(m.FixedCols, nc - 2);
+                t += t >= f;
+                log << QString("SwapColumns(%1,%2)").arg(f).arg(t);
+                Grid->SwapColumns(f, t);
+                m.SwapColumns(f, t);
+                break;
+            }
+            case 17: { // insert columns
+                const int d = s.Pick(m.FixedCols, nc), c = s.Pick(1, 2);
+                if (m.TotalCols() + c > 8)
+                    break;
+                log << QString("InsertCols(%1,%2)").arg(d).arg(c);
+                Grid->InsertCols(d, c);
+                m.InsertCols(d, c);
+                break;
+            }
+            case 18: { // remove columns, one normal column always left
+                if (nc - m.FixedCols < 2)
+                    break;
+                const int d = s.Pick(m.FixedCols, nc - 2);
+                const int c = s.Pick(1, std::min(2, nc - 1 - d));
+                // Hidden columns among them go too: the shown ones left must
+                // keep one normal column.
+                const std::vector<int> sc = m.ShownCols();
+                const int at = sc[std::size_t(d)];
+                int shownLeft = 0;
+                for (int k = m.FixedCols; k < nc; ++k)
+                    shownLeft += sc[std::size_t(k)] < at || sc[std::size_t(k)] >= at + c;
+                if (shownLeft < 1)
+                    break;
+                log << QString("RemoveCols(%1,%2)").arg(d).arg(c);
+                Grid->RemoveCols(d, c);
+                m.RemoveCols(d, c);
+                break;
+            }
+            case 19: { // move a block of rows
+                if (normal < 3)
+                    break;
+                const int c = s.Pick(1, 2);
+                const int f = s.Pick(m.FixedRows, n - c);
+                int t = s.Pick(m.FixedRows, n - c);
+                if (t == f)
+                    break;
+                log << QString("MoveRows(%1,%2,%3)").arg(f).arg(t).arg(c);
+                Grid->MoveRows(f, t, c);
+                m.MoveRows(f, t, c);
+                break;
+            }
             default: { // a shown cell written
                 const std::vector<int> shown = m.Shown();
                 const int r = shown[std::size_t(s.Pick(0, n - 1))];
@@ -456,6 +571,14 @@ protected:
         for (MRow& r : m.Rows)
             r.Hidden = false;
         m.ColHidden.assign(m.ColHidden.size(), false);
+        // KAL_ROW_OPS_KEPT=1: the rows kept past the row count come back
+        // too, and are compared with the rest.
+        if (!m.Beyond.empty() && EnvInt("KAL_ROW_OPS_KEPT", 0)) {
+            const int v = m.RowCount() + int(m.Beyond.size());
+            log << QString("RowCount=%1 (the kept rows back)").arg(v);
+            Grid->SetRowCount(v);
+            m.SetRowCount(v);
+        }
         const auto fail = [&](const QString& what) {
             return QString("seed %1: %2\n  %3").arg(seed).arg(what, log.join("; "));
         };
