@@ -148,26 +148,22 @@ TEST_F(HiddenRowOpsTest, HiddenRowsPastALoweredCountComeBackInOrderBeforeRowsAdd
     // r7 first) and with the ordered one.
     for (bool fast : {true, false}) {
         SCOPED_TRACE(fast ? "HideRowsEx" : "HideRow");
-        Fill();
-        if (fast) {
-            Grid->HideRowsEx(7, 7);
-            Grid->HideRowsEx(5, 5);
-        } else {
-            Grid->HideRow(7);
-            Grid->HideRow(5);
-        }
-        Grid->SetRowCount(4);
+        // Rows 5 and 7 hidden, then the count lowered to 4.
+        const auto hideAndLower = [&] {
+            Fill();
+            if (fast) {
+                Grid->HideRowsEx(7, 7);
+                Grid->HideRowsEx(5, 5);
+            } else {
+                Grid->HideRow(7);
+                Grid->HideRow(5);
+            }
+            Grid->SetRowCount(4);
+        };
+        hideAndLower();
         EXPECT_EQ(ShownColumn(0), Col0({0, 1, 2, 3, 5, 7}));
 
-        Fill();
-        if (fast) {
-            Grid->HideRowsEx(7, 7);
-            Grid->HideRowsEx(5, 5);
-        } else {
-            Grid->HideRow(7);
-            Grid->HideRow(5);
-        }
-        Grid->SetRowCount(4);
+        hideAndLower();
         Grid->AddRow();
         Grid->AddRow();
         EXPECT_EQ(ShownColumn(0), Col0({0, 1, 2, 3, 5, 7, -1, -1}));
