@@ -6,6 +6,7 @@
 // (tests/CMakeLists.txt filters the runs by these names). Each test file of
 // the folder takes its cases into them.
 #include "display/wayland/CompositorKit.h"
+#include "display/wayland/CompositorMoves.h"
 #include "display/ProgramFolder.h"
 
 #include <QTemporaryDir>
@@ -50,6 +51,28 @@ protected:
         UnderEveryCompositor::SetUp();
         ASSERT_EQ(Compositor(), QStringLiteral("weston")) << "runs under scripts/run-on-weston";
         ASSERT_GE(TraceEnd(), 0) << "no protocol trace (KAL_WAYLAND_TRACE)";
+    }
+};
+
+// Under kwin only (scripts/run-on-kwin), which draws no frames here.
+class KwinAlone : public UnderEveryCompositor {
+protected:
+    void SetUp() override
+    {
+        if (Compositor() != QStringLiteral("kwin"))
+            GTEST_SKIP() << "runs under scripts/run-on-kwin";
+        UnderEveryCompositor::SetUp();
+    }
+};
+
+// Under mutter with the program's pixels twice their size (QT_SCALE_FACTOR=2).
+class MutterAtScaleTwo : public UnderEveryCompositor {
+protected:
+    void SetUp() override
+    {
+        if (Compositor() != QStringLiteral("mutter") || WaylandKit::Scale() != 2)
+            GTEST_SKIP() << "runs under scripts/run-on-mutter with QT_SCALE_FACTOR=2";
+        UnderEveryCompositor::SetUp();
     }
 };
 

@@ -168,25 +168,9 @@ void MenusFreshMovedAndMaximised()
                            [&](const QPoint& client) { RightClickTheGridAndTheTree(form, client); });
 }
 
-class MenuUnderKwin : public UnderEveryCompositor {
-protected:
-    void SetUp() override
-    {
-        if (Compositor() != QStringLiteral("kwin"))
-            GTEST_SKIP() << "runs under scripts/run-on-kwin";
-        UnderEveryCompositor::SetUp();
-    }
-};
+class MenuUnderKwin : public KwinAlone {};
 
-class MenuAtScaleTwo : public UnderEveryCompositor {
-protected:
-    void SetUp() override
-    {
-        if (Compositor() != QStringLiteral("mutter") || Scale() != 2)
-            GTEST_SKIP() << "runs under scripts/run-on-mutter with QT_SCALE_FACTOR=2";
-        UnderEveryCompositor::SetUp();
-    }
-};
+class MenuAtScaleTwo : public MutterAtScaleTwo {};
 
 } // namespace
 

@@ -117,27 +117,9 @@ void ThePointerOverEitherOfTwoForms()
     }
 }
 
-// Under kwin only (scripts/run-on-kwin), which draws no frames here.
-class PointerUnderKwin : public UnderEveryCompositor {
-protected:
-    void SetUp() override
-    {
-        if (Compositor() != QStringLiteral("kwin"))
-            GTEST_SKIP() << "runs under scripts/run-on-kwin";
-        UnderEveryCompositor::SetUp();
-    }
-};
+class PointerUnderKwin : public KwinAlone {};
 
-// Under mutter with the program's pixels twice their size (QT_SCALE_FACTOR=2).
-class PointerAtScaleTwo : public UnderEveryCompositor {
-protected:
-    void SetUp() override
-    {
-        if (Compositor() != QStringLiteral("mutter") || Scale() != 2)
-            GTEST_SKIP() << "runs under scripts/run-on-mutter with QT_SCALE_FACTOR=2";
-        UnderEveryCompositor::SetUp();
-    }
-};
+class PointerAtScaleTwo : public MutterAtScaleTwo {};
 
 } // namespace
 
