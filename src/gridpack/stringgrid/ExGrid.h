@@ -2944,6 +2944,10 @@ private:
     // The real columns, or more when one of rows R1..R2 keeps cells past
     // the column count: the columns whose properties removing them frees.
     int StoredColsOfRows(int R1, int R2) const;
+    // The columns of row ARow a column operation moves: at least Counted in
+    // a row inside the row count, and as far as the row's stored cells
+    // reach (0 for a kept row without cells).
+    int StoredColsOfRow(int ARow, int Counted) const;
     // The sorts' three scratch rows past the last row. Rows kept past a
     // lowered count stand there: they are set aside while the sort runs
     // and put back after it, so that raising the count still shows them.

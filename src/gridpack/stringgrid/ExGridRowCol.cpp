@@ -330,8 +330,14 @@ void TExStringGrid::InsertCols(int ColIndex, int CCount)
         FVisibleCol[c] = 1;
         FAllColWidths[c] = 0;
     }
-    for (int r = 0; r < RowCount(); ++r) {
-        for (int c = total - 1; c >= realAt; --c) {
+    // Rows kept past the row count, and cells kept past the real columns,
+    // move with the others: they come back under their own columns.
+    const int rows = std::max(RowCount(), StoredRowCount());
+    for (int r = 0; r < rows; ++r) {
+        const int width = StoredColsOfRow(r, total);
+        if (r >= RowCount() && width <= realAt)
+            continue;
+        for (int c = width - 1; c >= realAt; --c) {
             SetGridCell(c + CCount, r, GetGridCell(c, r));
             SetGridObject(c + CCount, r, static_cast<TCellProperties*>(GetGridObject(c, r)));
         }
@@ -387,12 +393,26 @@ void TExStringGrid::RemoveCols(int ColIndex, int CCount)
         FVisibleCol[size_t(c)] = 1;
         FAllColWidths[size_t(c)] = 0;
     }
-    for (int r = 0; r < RowCount(); ++r) {
-        for (int c = realAt; c + CCount < total; ++c) {
+    // Rows kept past the row count, and cells kept past the real columns,
+    // move left as well; the properties of the removed cells of a kept row
+    // go with them (the clear above took those of the counted rows).
+    const int rows = std::max(RowCount(), StoredRowCount());
+    for (int r = 0; r < rows; ++r) {
+        const int width = StoredColsOfRow(r, total);
+        if (r >= RowCount()) {
+            if (width <= realAt)
+                continue;
+            for (int c = realAt; c < std::min(realAt + CCount, width); ++c)
+                if (auto* p = dynamic_cast<TCellProperties*>(GetGridObject(c, r))) {
+                    SetGridObject(c, r, nullptr);
+                    FreeCellPropertiesWithGraphic(p);
+                }
+        }
+        for (int c = realAt; c + CCount < width; ++c) {
             SetGridCell(c, r, GetGridCell(c + CCount, r));
             SetGridObject(c, r, static_cast<TCellProperties*>(GetGridObject(c + CCount, r)));
         }
-        for (int c = std::max(total - CCount, realAt); c < total; ++c) {
+        for (int c = std::max(width - CCount, realAt); c < width; ++c) {
             SetGridCell(c, r, QString());
             SetGridObject(c, r, nullptr);
         }

@@ -114,6 +114,13 @@ int TExStringGrid::StoredColsOfRows(int R1, int R2) const
     return cols;
 }
 
+int TExStringGrid::StoredColsOfRow(int ARow, int Counted) const
+{
+    const TRowData* d = StoredRow(ARow);
+    const int stored = d ? int(d->size()) : 0;
+    return ARow < RowCount() ? std::max(Counted, stored) : stored;
+}
+
 int TExStringGrid::RemapRowToDispl(int RealRow) const
 {
     int n = 0;

@@ -525,7 +525,11 @@ void TExStringGrid::SwapRows(int ARow1, int ARow2)
 void TExStringGrid::SwapColumns(int ACol1, int ACol2)
 {
     const int c1 = RealColIndex(ACol1), c2 = RealColIndex(ACol2);
-    for (int r = 0; r < RowCount(); ++r) {
+    // Rows kept past the row count swap the two cells as well.
+    const int rows = std::max(RowCount(), StoredRowCount());
+    for (int r = 0; r < rows; ++r) {
+        if (r >= RowCount() && StoredColsOfRow(r, 0) <= std::min(c1, c2))
+            continue;
         const QString t = GetGridCell(c1, r);
         auto* o = static_cast<TCellProperties*>(GetGridObject(c1, r));
         SetGridCell(c1, r, GetGridCell(c2, r));

@@ -377,9 +377,8 @@ TEST_F(HiddenRowOpsTest, ACollapsedNodeKeepsItsRowsThroughRowOperationsAroundIt)
 
 // Rows kept past a lowered row count (and cells past a lowered column
 // count) come back under their columns after a column insert, removal or
-// swap. Held off: the column operations move the cells of the rows and
-// columns counted only.
-TEST_F(HiddenRowOpsTest, DISABLED_RowsKeptPastALoweredCountComeBackUnderTheirColumns)
+// swap.
+TEST_F(HiddenRowOpsTest, RowsKeptPastALoweredCountComeBackUnderTheirColumns)
 {
     Fill();
     Grid->SetRowCount(5);
