@@ -311,6 +311,11 @@ void TExStringGrid::InsertCols(int ColIndex, int CCount)
     // would grow past them is refused whole.
     if (total + CCount > MaxRealCols)
         throw DOriVireZuvez(QStringLiteral("Invalid column accessed"));
+    // Cells kept past the column count move right as well; the store keeps
+    // columns up to 65535 past the count, and a cell that would pass that
+    // refuses the insert whole too.
+    if (StoredColCount() + CCount > 0x10000)
+        throw DOriVireZuvez(QStringLiteral("Invalid column accessed"));
     ColIndex = std::min(ColIndex, ColCount());
     const int realAt = ColIndex >= ColCount() ? total : RemapColToReal(ColIndex);
     BeginUpdate();

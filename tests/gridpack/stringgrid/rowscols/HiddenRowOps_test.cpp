@@ -403,6 +403,17 @@ TEST_F(HiddenRowOpsTest, RowsKeptPastALoweredCountComeBackUnderTheirColumns)
     Grid->InsertCols(1, 2);
     Grid->SetColCount(6);
     EXPECT_EQ(RowText(3), "r3c0|||r3c1|r3c2|r3c3");
+
+    // A cell kept at the store's last column has nowhere to go: the insert
+    // is refused whole, and no cell moves.
+    Fill();
+    Grid->SetCells(65535, 6, "far");
+    Grid->SetRowCount(5);
+    EXPECT_THROW(Grid->InsertCols(1, 1), DOriVireZuvez);
+    Grid->SetRowCount(7);
+    EXPECT_EQ(RowText(6), "r6c0|r6c1|r6c2|r6c3");
+    EXPECT_EQ(Grid->Cells(65535, 6).toStdString(), "far");
+    EXPECT_EQ(RowText(2), "r2c0|r2c1|r2c2|r2c3");
 }
 
 // A row hidden before a filter, and the rows the filter hides, come back in
