@@ -408,10 +408,7 @@ TEST_F(HiddenRowOpsTest, DISABLED_RowsKeptPastALoweredCountComeBackUnderTheirCol
 
 // A row hidden before a filter, and the rows the filter hides, come back in
 // their order when the filter goes, also after row operations meanwhile.
-// Held off: the filter's level keeps its rows by display index, a hidden
-// row by real index, and both at level 0, so the filter's removal puts the
-// rows back out of order.
-TEST_F(HiddenRowOpsTest, DISABLED_RowsFilteredOutAndHiddenKeepTheirPlacesThroughRowOperations)
+TEST_F(HiddenRowOpsTest, RowsFilteredOutAndHiddenKeepTheirPlacesThroughRowOperations)
 {
     const auto start = [this] {
         Fill();
