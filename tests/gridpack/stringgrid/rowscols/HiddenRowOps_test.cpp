@@ -431,6 +431,15 @@ TEST_F(HiddenRowOpsTest, RowsFilteredOutAndHiddenKeepTheirPlacesThroughRowOperat
     Grid->MoveRow(4, 2);    // r9 above r1
     Grid->SetFilterActive(false);
     EXPECT_EQ(ShownColumn(0), "r0c0 - r9c0 r1c0 r2c0 r3c0 r4c0 r6c0 r7c0 r8c0");
+
+    // A row hidden by its real index while the filter is on stays hidden
+    // when the filter goes, with the row hidden before it.
+    start();
+    Grid->HideRow(7);
+    Grid->SetFilterActive(false);
+    EXPECT_EQ(Grid->RowCount(), 8);
+    EXPECT_EQ(Grid->GetCellEx(0, 6).toStdString(), "r8c0");
+    EXPECT_EQ(ShownColumn(0), "r0c0 r1c0 r2c0 r3c0 r4c0 r5c0 r6c0 r7c0 r8c0 r9c0");
 }
 
 // Hiding and showing rows at the grid's end with the floating footer shown:
