@@ -46,10 +46,14 @@ class TGridItem : public TCollectionItem {
 public:
     explicit TGridItem(TCollection* Collection);
     ~TGridItem() override;
-    // The row's index when it was hidden (real, or display for a filter level).
+    // The row's real index: a filter level's rows too, so that every item
+    // of the store speaks of the same rows and the row operations move them
+    // all alike.
     int Idx = 0;
     int Height = 0;
-    int Level = 0;
+    // The filter level that hid the row; -1 for a row hidden by no filter
+    // (it stays hidden when the levels go).
+    int Level = -1;
     // One text with its object per real column; owned by the item.
     TStringList* Items() const;
     // Copies the texts (and object references) into the item's own list.

@@ -262,11 +262,27 @@ void TExStringGrid::HideRowList(TIntList* RowList)
 {
     if (!RowList || RowList->Count() == 0)
         return;
+    // The items keep real indexes, as every other item of the store: the
+    // k-th hidden row (by index, once each) has H[k] - k shown rows above
+    // it, so display row r is r + k, k the count of those with fewer than
+    // r + 1 shown rows above (looked up before any item of this level is
+    // added).
+    std::vector<int> hidden = HiddenIdx();
+    hidden.erase(std::unique(hidden.begin(), hidden.end()), hidden.end());
+    for (std::size_t k = 0; k < hidden.size(); ++k)
+        hidden[k] -= int(k);
+    const auto realOf = [&hidden](int r) {
+        return r + int(std::upper_bound(hidden.begin(), hidden.end(), r) - hidden.begin());
+    };
+    std::vector<int> reals;
+    reals.reserve(std::size_t(RowList->Count()));
+    for (int i = 0; i < RowList->Count(); ++i)
+        reals.push_back(realOf(RowList->GetInteger(i)));
     std::vector<int> rows;
     for (int i = 0; i < RowList->Count(); ++i) {
         const int r = RowList->GetInteger(i);
         auto* item = static_cast<TGridItem*>(FGridItems->Add());
-        item->Idx = r;
+        item->Idx = reals[std::size_t(i)];
         item->Level = FFilterLevel;
         RowToItem(r, item);
         rows.push_back(r);
@@ -386,14 +402,22 @@ void TExStringGrid::UnHideRowsAll()
 void TExStringGrid::UnHideRowList()
 {
     const int level = FFilterLevel - 1;
+    // The level's rows, and the real indexes of the rows that stay hidden
+    // (other levels', and rows hidden by no filter).
     std::vector<TGridItem*> items;
-    for (int i = 0; i < FGridItems->Count(); ++i)
-        if (FGridItems->Item(i)->Level == level)
-            items.push_back(FGridItems->Item(i));
+    std::vector<int> staying;
+    for (int i = 0; i < FGridItems->Count(); ++i) {
+        TGridItem* it = FGridItems->Item(i);
+        if (level >= 0 && it->Level == level)
+            items.push_back(it);
+        else
+            staying.push_back(it->Idx);
+    }
+    std::sort(staying.begin(), staying.end());
     if (Row() >= RowCount())
         FocusCell(FixedCols(), FixedRows());
-    // Rows of a level were hidden by display index: put back in ascending
-    // order, each lands where it stood.
+    // Put back in ascending order: each lands at its real index less the
+    // rows above it that stay hidden.
     std::stable_sort(items.begin(), items.end(), [](TGridItem* a, TGridItem* b) { return a->Idx < b->Idx; });
     BeginUpdate();
     const int oldCount = RowCount();
@@ -401,7 +425,8 @@ void TExStringGrid::UnHideRowList()
     std::vector<int> places;
     places.reserve(items.size());
     for (TGridItem* it : items) {
-        const int at = std::min(it->Idx, oldCount + int(places.size()));
+        const int above = int(std::lower_bound(staying.begin(), staying.end(), it->Idx) - staying.begin());
+        const int at = std::clamp(it->Idx - above, 0, oldCount + int(places.size()));
         places.push_back(places.empty() ? at : std::max(at, places.back() + 1));
     }
     InsertRowSet(places);
@@ -410,17 +435,20 @@ void TExStringGrid::UnHideRowList()
     // The rows shown again bring their own texts, as above.
     RowCountWritten(oldCount, RowCount(), true);
     EndUpdate();
+    for (TGridItem* it : items)
+        it->Free();
     if (FFilterLevel < 2) {
-        // The store's remaining objects belong to no row any more.
-        for (int i = 0; i < FGridItems->Count(); ++i) {
-            TStringList* l = FGridItems->Item(i)->Items();
+        // With the last level gone, the items left of any filter level
+        // belong to no row any more; rows hidden by no filter stay hidden.
+        for (int i = FGridItems->Count() - 1; i >= 0; --i) {
+            TGridItem* it = FGridItems->Item(i);
+            if (it->Level < 0)
+                continue;
+            TStringList* l = it->Items();
             for (int c = 0; c < l->Count(); ++c)
                 FreeCellPropertiesWithGraphic(dynamic_cast<TCellProperties*>(l->Objects(c)));
-        }
-        FGridItems->Clear();
-    } else {
-        for (TGridItem* it : items)
             it->Free();
+        }
     }
     CellControlsUpdate();
 }

@@ -418,10 +418,7 @@ TEST_F(HiddenRowOpsTest, RowsKeptPastALoweredCountComeBackUnderTheirColumns)
 
 // A row hidden before a filter, and the rows the filter hides, come back in
 // their order when the filter goes, also after row operations meanwhile.
-// Held off: the filter's level keeps its rows by display index, a hidden
-// row by real index, and both at level 0, so the filter's removal puts the
-// rows back out of order.
-TEST_F(HiddenRowOpsTest, DISABLED_RowsFilteredOutAndHiddenKeepTheirPlacesThroughRowOperations)
+TEST_F(HiddenRowOpsTest, RowsFilteredOutAndHiddenKeepTheirPlacesThroughRowOperations)
 {
     const auto start = [this] {
         Fill();
@@ -444,6 +441,15 @@ TEST_F(HiddenRowOpsTest, DISABLED_RowsFilteredOutAndHiddenKeepTheirPlacesThrough
     Grid->MoveRow(4, 2);    // r9 above r1
     Grid->SetFilterActive(false);
     EXPECT_EQ(ShownColumn(0), "r0c0 - r9c0 r1c0 r2c0 r3c0 r4c0 r6c0 r7c0 r8c0");
+
+    // A row hidden by its real index while the filter is on stays hidden
+    // when the filter goes, with the row hidden before it.
+    start();
+    Grid->HideRow(7);
+    Grid->SetFilterActive(false);
+    EXPECT_EQ(Grid->RowCount(), 8);
+    EXPECT_EQ(Grid->GetCellEx(0, 6).toStdString(), "r8c0");
+    EXPECT_EQ(ShownColumn(0), "r0c0 r1c0 r2c0 r3c0 r4c0 r5c0 r6c0 r7c0 r8c0 r9c0");
 }
 
 // Hiding and showing rows at the grid's end with the floating footer shown:
