@@ -470,7 +470,7 @@ public:
     bool FixedColAlways = false;
     TRowUpdateEvent OnRowUpdate;
 
-    // Plain settings: stored, read by the Parts of the grid that use them.
+    // Plain settings: stored, read by the parts of the grid that use them.
     bool AnchorHint = false;
     bool AutoNumAlign = false;
     bool AutoFilterUpdate = true;
