@@ -228,7 +228,9 @@ TEST_F(UnderMutter, AMessageBoxShownWhileAnotherProgramHasTheKeyboardLeavesItThe
     ASSERT_TRUE(typer.waitForStarted(5000));
     watch.start();
     bool answered = false;
-    QTimer::singleShot(400, [&] {
+    // The case's own timers end with it, even when it stops early.
+    QObject timers;
+    QTimer::singleShot(400, &timers, [&] {
         MessageDlg(QStringLiteral("The scan ended: the address did not answer."), mtError, MsgDlgButtons({mbOK}));
         answered = true;
     });
@@ -296,11 +298,12 @@ TEST_F(UnderMutter, AClickThatBringsThePersonBackWhileABoxWaitsActsOnNothingBene
         }
     });
     watch.start();
-    QTimer::singleShot(200, [&] {
+    QObject timers;
+    QTimer::singleShot(200, &timers, [&] {
         MessageDlg(QStringLiteral("The scan ended: the address did not answer."), mtError, MsgDlgButtons({mbOK}));
         answered = true;
     });
-    QTimer::singleShot(1200, [&] {
+    QTimer::singleShot(1200, &timers, [&] {
         clicked = ClickAt(button);
     });
     PumpUntil([&] { return answered; }, 20000);
@@ -358,12 +361,13 @@ TEST_F(UnderMutter, ABoxDueWhileTheProgramShowsNoWindowShows)
         main.Form->Show();
     });
     rescue.start(6000);
-    QTimer::singleShot(100, [&] {
+    QObject timers;
+    QTimer::singleShot(100, &timers, [&] {
         MessageDlg(QStringLiteral("The scan ended: the address did not answer."), mtError, MsgDlgButtons({mbOK}));
         answered = true;
     });
     if (whileWaiting)
-        QTimer::singleShot(1500, [&] { main.Form->Hide(); });
+        QTimer::singleShot(1500, &timers, [&] { main.Form->Hide(); });
     PumpUntil([&] { return answered; }, 15000);
     watch.stop();
     rescue.stop();
@@ -513,8 +517,10 @@ TEST_F(UnderMutter, AModalFormWaitingForThePersonEndsUnshownWhenTheProgramEndsIt
             everShown = true;
     });
     watch.start();
-    // Against a hang: with nothing to come back to the wait ends.
-    QTimer::singleShot(KalTest::UnderLoad(60000), [&] {
+    // Against a hang: with nothing to come back to the wait ends. The
+    // timer ends with the case.
+    QObject timers;
+    QTimer::singleShot(KalTest::UnderLoad(60000), &timers, [&] {
         gaveUp = true;
         main.Form->Hide();
         form->SetModalResult(mrAbort);
@@ -559,22 +565,29 @@ TEST_F(UnderMutter, AModelessFormDueWhileElsewhereWaitsUnshownAndShowsOnceThePer
     for (const TWayBack& way : ways) {
         SCOPED_TRACE(way.Name);
         const QString text = QStringLiteral("everykeystayswiththeterminal%1").arg(++round).repeated(3);
-        // The program's two Shows, while the person types.
+        // The program's two Shows, while the person types; then the person
+        // types on.
         int shows = 0;
         bool showingMeanwhile = false;
         {
             TWindowsWatch watch(caption);
-            QTimer::singleShot(300, [&] {
+            QObject timers;
+            QTimer::singleShot(300, &timers, [&] {
                 shown.Form->Show();
                 ++shows;
             });
-            QTimer::singleShot(800, [&] {
+            QTimer::singleShot(800, &timers, [&] {
                 showingMeanwhile = shown.Form->Visible() && shown.Form->Showing();
                 shown.Form->Show();
                 ++shows;
             });
             EXPECT_TRUE(TypeInTheTerminal(at, text)) << "what the terminal got: " << FileText(at.Typed).toStdString();
-            ASSERT_EQ(shows, 2) << "Fault of the test's set-up: the typing ended before the program showed the form";
+            // The typing may end first on a busy machine (the typist runs
+            // apart from the program).
+            ASSERT_TRUE(PumpUntil([&] { return shows == 2; }, 3000))
+                << "Fault of the test's set-up: the program's timers did not run";
+            const QString after = QStringLiteral("typedafterthesecondshow%1").arg(round);
+            EXPECT_TRUE(TypeInTheTerminal(at, after)) << "what the terminal got: " << FileText(at.Typed).toStdString();
             EXPECT_FALSE(watch.Shown) << "the form showed while the person typed in the terminal";
             EXPECT_FALSE(watch.HadKeyboard) << "a window of the program took the keyboard from the terminal";
         }
@@ -612,8 +625,9 @@ TEST_F(UnderMutter, AModelessFormHiddenOrFreedWhileItWaitsNeverShows)
         TTypingForm form = MakeTypingForm(caption, Rect(0, 0, 320, 160));
         TWindowsWatch watch(caption);
         bool withdrawn = false;
-        QTimer::singleShot(200, [&] { form.Form->Show(); });
-        QTimer::singleShot(700, [&] {
+        QObject timers;
+        QTimer::singleShot(200, &timers, [&] { form.Form->Show(); });
+        QTimer::singleShot(700, &timers, [&] {
             if (freed)
                 form.Form.reset();
             else
@@ -622,9 +636,15 @@ TEST_F(UnderMutter, AModelessFormHiddenOrFreedWhileItWaitsNeverShows)
         });
         EXPECT_TRUE(TypeInTheTerminal(at, QStringLiteral("thewaitendsunshown%1").arg(int(freed)).repeated(4)))
             << "what the terminal got: " << FileText(at.Typed).toStdString();
-        ASSERT_TRUE(withdrawn) << "Fault of the test's set-up: the typing ended before the program withdrew the form";
-        if (!freed)
+        // The typing may end first on a busy machine (the typist runs apart
+        // from the program); the person is still at the terminal.
+        ASSERT_TRUE(PumpUntil([&] { return withdrawn; }, 3000))
+            << "Fault of the test's set-up: the program's timers did not run";
+        EXPECT_TRUE(TypeInTheTerminal(at, QStringLiteral("typedafterthewithdrawal%1").arg(int(freed))))
+            << "what the terminal got: " << FileText(at.Typed).toStdString();
+        if (!freed) {
             EXPECT_FALSE(form.Form->Visible()) << "the form hidden counts as shown";
+        }
         ASSERT_TRUE(PressCompositorKeys({QStringLiteral("alt+Tab")}));
         EXPECT_TRUE(PumpUntil([&] { return QGuiApplication::focusWindow() == main; }, 5000))
             << "the main form did not get the keyboard back";
@@ -653,7 +673,8 @@ TEST_F(UnderMutter, AModelessFormDueWithNothingToComeBackToShows)
             Pump(300);
         }
         TTypingForm form = MakeTypingForm(QStringLiteral("Shown while elsewhere: due"), Rect(0, 0, 320, 160));
-        QTimer::singleShot(0, [&] { form.Form->Show(); });
+        QObject timers;
+        QTimer::singleShot(0, &timers, [&] { form.Form->Show(); });
         Pump(800);
         QWidget* host = form.Form->HostWidget();
         ASSERT_NE(host, nullptr);
