@@ -9,6 +9,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Messages.h"
 #include "platform/grids/Grids.h"
+#include "support/TimerScope.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -73,9 +74,10 @@ inline int AskWhileHeld(const std::function<void()>& atShow, const std::function
 {
     bool closed = false;
     int answer = -1;
-    QTimer::singleShot(0, [&] {
+    KalTest::TTimerScope timers;
+    timers.After(0, [&] {
         atShow();
-        QTimer::singleShot(0, [&] {
+        timers.After(0, [&] {
             if (DisplayKit::PumpUntil([] { return DisplayKit::ShownMessageBox() != nullptr; }, ms))
                 whileShown(DisplayKit::ShownMessageBox());
         });

@@ -8,6 +8,7 @@
 #include "mbus/UMeter_Bus.h"
 #include "mbus/UNewIDNode.h"
 #include "platform/core/Files.h"
+#include "support/TimerScope.h"
 
 #include <QString>
 #include <QTimer>
@@ -46,7 +47,8 @@ inline void RunMBusDialogModal(const std::function<void(TFMeter_Bus*)>& during)
     node->AfterConstruction();
     auto* d = new TFMeter_Bus(nullptr);
     d->AfterConstruction();
-    QTimer::singleShot(300, [&] { during(d); });
+    KalTest::TTimerScope timers;
+    timers.After(300, [&] { during(d); });
     d->ShowModal();
     delete d;
     delete node;

@@ -47,6 +47,7 @@
 #include "platform/controls/ScrollBars.h"
 #include "platform/core/Files.h"
 #include "project/Models.h"
+#include "support/TimerScope.h"
 #include "support/ToolkitApp.h"
 
 #include <QCoreApplication>
@@ -248,7 +249,8 @@ void CheckForm(const std::string& name, TCustomForm* f) {
     // A frameless form is a window of its own only while modal (the scan
     // window's key entry); shown otherwise it is a pop-up, which never
     // scrolls.
-    QTimer::singleShot(0, [&] {
+    KalTest::TTimerScope timers;
+    timers.After(0, [&] {
         CheckShown(name, f);
         f->SetModalResult(mrCancel);
     });

@@ -4,6 +4,7 @@
 
 #include "gridpack/basegrid/ExGridWindows.h"
 #include "gridpack/stringgrid/ExGrid.h"
+#include "support/TimerScope.h"
 
 namespace {
 
@@ -324,6 +325,7 @@ TEST_F(BackFromOutsideTest, ABoxThatComesWhileTheNextDragIsBackOverTheGridCancel
     auto* person = new QProcess;
     bool asked = false, wentOut = false, closed = false;
     int answer = -1;
+    KalTest::TTimerScope timers;
     QTimer watch;
     watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -333,7 +335,7 @@ TEST_F(BackFromOutsideTest, ABoxThatComesWhileTheNextDragIsBackOverTheGridCancel
             return;
         asked = true;
         watch.stop();
-        QTimer::singleShot(0, [&] { closed = AnswerTheBoxByReturnOutside(); });
+        timers.After(0, [&] { closed = AnswerTheBoxByReturnOutside(); });
         answer = MessageDlg(QStringLiteral("The scan has ended. Save what it found?"), mtConfirmation,
                             MsgDlgButtons({mbYes, mbNo}));
     });

@@ -9,6 +9,7 @@
 #include "platform/controls/DragControls.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/Forms.h"
+#include "support/TimerScope.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -113,6 +114,7 @@ protected:
         steps << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("sleep") << QStringLiteral("0.2");
         for (int i = 1; i <= 10; ++i)
             steps << MoveTo(from + QPoint(i % 2, 75 * i / 10));
+        KalTest::TTimerScope timers;
         QTimer watch;
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -122,7 +124,7 @@ protected:
             run.PictureWhenAsked = PopupShown();
             run.MarkWhenAsked = mark();
             watch.stop();
-            QTimer::singleShot(0, [&] {
+            timers.After(0, [&] {
                 run.ClosedByReturn = AnswerTheBoxByReturnOutside([&] {
                     run.MarkUnderTheBox = mark();
                     run.PictureUnderTheBox = PopupShown();

@@ -18,6 +18,7 @@
 #include "mbus/UInsertKeyWireless.h"
 #include "platform/grids/Grids.h"
 #include "project/OpenProject.h"
+#include "support/TimerScope.h"
 
 #include <QFile>
 #include <QStringList>
@@ -82,7 +83,8 @@ protected:
     // typed.
     void With_Window(const std::function<void()>& inside)
     {
-        QTimer::singleShot(0, [&] {
+        KalTest::TTimerScope timers;
+        timers.After(0, [&] {
             ScreenReadBack::Shown(W);
             Pump(200);
             inside();

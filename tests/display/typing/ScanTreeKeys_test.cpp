@@ -8,6 +8,7 @@
 #include "mbus/UScanDecodeTrees.h"
 #include "platform/graphics/Resources.h"
 #include "treeview/LazyTrees.h"
+#include "support/TimerScope.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -43,7 +44,8 @@ protected:
     void With_Tree(TScanTree which, int meters, const std::function<void(TLazyStringTree*)>& inside)
     {
         TLazyStringTree* t = which == TScanTree::Wired ? VST : VST_Wireless;
-        QTimer::singleShot(0, [&] {
+        KalTest::TTimerScope timers;
+        timers.After(0, [&] {
             ScreenReadBack::Shown(W);
             W->Form_Style(which == TScanTree::Wired ? 3 : 5);
             IScanDecodeView* v = W->View();

@@ -12,6 +12,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/sys/Udp.h"
 #include "treeview/LazyTrees.h"
+#include "support/TimerScope.h"
 
 #include <QTimer>
 #include <string>
@@ -79,7 +80,8 @@ protected:
     // listening at the fake gateway's radio.
     void With_Scan(const std::function<void()>& inside)
     {
-        QTimer::singleShot(0, [&] {
+        KalTest::TTimerScope timers;
+        timers.After(0, [&] {
             ScreenReadBack::Shown(W);
             W->CB_ScanMethod->SetItemIndex(1);
             W->E_IP1->SetText(QStringLiteral("127"));

@@ -12,6 +12,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/KeyboardRouting.h"
 #include "display/LoopKit.h"
+#include "support/TimerScope.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -172,9 +173,10 @@ TEST_F(UnderMutter, AGridsCellPictureIsNoManagedWindowWhileItsDropAsks)
     QString boxTitle;
     qint64 mark = 0;
     int asked = 0;
+    KalTest::TTimerScope timers;
     h->OnOleDrop = [&](TObject*, int, int, const QString&, bool& allow) {
         ++asked;
-        QTimer::singleShot(0, [&] {
+        timers.After(0, [&] {
             if (!DisplayKit::PumpUntil([] { return DisplayKit::ShownMessageBox() != nullptr; }, 5000))
                 return;
             QMessageBox* box = DisplayKit::ShownMessageBox();

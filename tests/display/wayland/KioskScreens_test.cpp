@@ -30,6 +30,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/core/Files.h"
+#include "support/TimerScope.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -222,7 +223,8 @@ QByteArray Saved(const QString& file, const std::function<TCustomForm*()>& make,
             ed->Btn_OK->Click();
         d->Hide();
     } else {
-        QTimer::singleShot(300, [&] {
+        KalTest::TTimerScope timers;
+        timers.After(300, [&] {
             during(d.get());
             if (!d->ModalResult())
                 d->SetModalResult(mrCancel);

@@ -12,6 +12,7 @@
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/StdCtrls.h"
+#include "support/TimerScope.h"
 #include "support/TypingForm.h"
 
 #include <QAbstractButton>
@@ -169,7 +170,8 @@ TEST_F(UnderEveryCompositor, AClickOnTheWindowAModalWindowBlocksLeavesTheKeysWit
             } else if (auto* box = qobject_cast<QMessageBox*>(alive.data()); box && box->isVisible())
                 box->buttons().value(1)->click();
         };
-        QTimer::singleShot(0, steps);
+        KalTest::TTimerScope timers;
+        timers.After(0, steps);
         const int result = c.Kind == TModal::MessageBox
                                ? MessageDlg(QStringLiteral("Write the changed parameters to the gateway?"),
                                             mtConfirmation, mbYesNoCancel)

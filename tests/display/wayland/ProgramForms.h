@@ -9,6 +9,7 @@
 #include "app/UKalmetoreFirmWare.h"
 #include "editors/UKNXAccess.h"
 #include "platform/core/Files.h"
+#include "support/TimerScope.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -52,7 +53,8 @@ inline void RunKnxEditor(const std::function<void(TFKNXAccess*)>& During)
     SW_Code = QStringLiteral("CF31A06");
     auto* knx = new TFKNXAccess(nullptr);
     knx->AfterConstruction();
-    QTimer::singleShot(300, [&] {
+    KalTest::TTimerScope timers;
+    timers.After(300, [&] {
         During(knx);
         knx->SetModalResult(mrCancel);
     });

@@ -19,6 +19,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
 #include "platform/controls/StdCtrls.h"
+#include "support/TimerScope.h"
 
 #include <QGuiApplication>
 #include <QScopeGuard>
@@ -642,7 +643,8 @@ TEST_F(UnderMutterOnAShortScreen, SetCommunicationTiledLeftAndRightStandsStill)
             FParGen = nullptr;
         });
         bool ran = false;
-        QTimer::singleShot(300, [&] {
+        KalTest::TTimerScope timers;
+        timers.After(300, [&] {
             ran = true;
             TileLeftAndRight(dialog.get());
             dialog->SetModalResult(mrCancel);

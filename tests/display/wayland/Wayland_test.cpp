@@ -22,6 +22,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Files.h"
+#include "support/TimerScope.h"
 
 #include <functional>
 
@@ -244,7 +245,8 @@ TEST_F(OnWayland, AMessageBoxKeepsItsSizeWhenMaximised)
     ASSERT_TRUE(ShowAndFind(owner));
     std::optional<TView> before, after;
     bool sawMaximized = false, answered = false;
-    QTimer::singleShot(200, [&] {
+    KalTest::TTimerScope timers;
+    timers.After(200, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!PumpUntil([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); })) {
             ADD_FAILURE() << "no message box came";
@@ -494,7 +496,8 @@ TEST_P(CompositorState, TheProgramLivesAndShowsTheWholeForm)
             TExColumnGrid* g = knx->Active_Grid();
             g->SetRow(1);
             rowsBefore = g->RowCount();
-            QTimer::singleShot(200, [&] {
+            KalTest::TTimerScope timers;
+            timers.After(200, [&] {
                 QMessageBox* box = nullptr;
                 if (!PumpUntil([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); })) {
                     ADD_FAILURE() << "the delete-row question did not come";
@@ -757,7 +760,8 @@ TEST_F(OnWayland, AModalDialogAndAMessageBoxStayOverTheirOwner)
 
     TForm* dialog = NewForm(QStringLiteral("A modal editor"), bsSingle, 300, 200);
     int dialogIndex = -1, ownerIndex = -1;
-    QTimer::singleShot(200, [&] {
+    KalTest::TTimerScope dialogTimers;
+    dialogTimers.After(200, [&] {
         if (TopLevel(dialog->Caption())) {
             // A click on the owner, away from where the dialog shows.
             const auto d = TopLevel(dialog->Caption());
@@ -779,7 +783,8 @@ TEST_F(OnWayland, AModalDialogAndAMessageBoxStayOverTheirOwner)
     int boxIndex = -1;
     ownerIndex = -1;
     QString boxTitle;
-    QTimer::singleShot(200, [&] {
+    KalTest::TTimerScope boxTimers;
+    boxTimers.After(200, [&] {
         QMessageBox* box = nullptr;
         if (!PumpUntil([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }))
             return;
@@ -823,7 +828,8 @@ TEST_F(OnWayland, ADialogOpenedFromADropDownFormIsKeptOverTheFormBelow)
     dialog->SetCaption(QStringLiteral("Opened from the drop-down"));
     dialog->SetBounds(260, 200, 240, 120);
     bool shown = false;
-    QTimer::singleShot(200, [&] {
+    KalTest::TTimerScope timers;
+    timers.After(200, [&] {
         shown = TopLevel(dialog->Caption()).has_value();
         dialog->SetModalResult(mrOk);
     });

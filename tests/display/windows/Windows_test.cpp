@@ -27,6 +27,7 @@
 #include "platform/core/Files.h"
 #include "platform/graphics/ProgramFonts.h"
 #include "project/OpenProject.h"
+#include "support/TimerScope.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -74,14 +75,15 @@ QImage ReadBack(QWidget* w, const QString& name, int ms = 1500)
 // Waits (in the loop the box runs) for the real message box to show, reads
 // it back from the screen under `name` and presses its first button. A box
 // that does not come within five seconds is a failure; one that stays would
-// hold the test, so it is answered in any case.
-void AnswerBoxWhenShown(const QString& name, QImage& grab, QString* text = nullptr, int triesLeft = 100)
+// hold the test, so it is answered in any case. The tries end with `timers`.
+void AnswerBoxWhenShown(KalTest::TTimerScope& timers, const QString& name, QImage& grab, QString* text = nullptr,
+                        int triesLeft = 100)
 {
-    QTimer::singleShot(50, [=, &grab] {
+    timers.After(50, [=, &grab, &timers] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
             if (triesLeft > 0)
-                AnswerBoxWhenShown(name, grab, text, triesLeft - 1);
+                AnswerBoxWhenShown(timers, name, grab, text, triesLeft - 1);
             else
                 ADD_FAILURE() << "no message box came for " << qPrintable(name);
             return;
@@ -138,7 +140,8 @@ TEST_F(WindowsOnScreen, AModalFormShowsItsText)
 {
     TForm* f = NewTextForm(QStringLiteral("Hello from a modal form"));
     QImage img;
-    QTimer::singleShot(300, [&] {
+    KalTest::TTimerScope timers;
+    timers.After(300, [&] {
         img = ReadBack(f->HostWidget(), QStringLiteral("modal_form"));
         f->SetModalResult(mrOk);
     });
@@ -160,7 +163,8 @@ TEST_F(WindowsOnScreen, MessageBoxesOfEachKindShowTheirText)
     PumpFor(200);
     for (const Case& c : cases) {
         QImage img;
-        AnswerBoxWhenShown(QString::fromLatin1(c.Name), img);
+        KalTest::TTimerScope timers;
+        AnswerBoxWhenShown(timers, QString::fromLatin1(c.Name), img);
         MessageDlg(QStringLiteral("Error in row 2!! PGN must be between 0x0000 and 0xFFFF"), c.Type,
                    MsgDlgButtons({mbOK}));
         EXPECT_TRUE(ScreenReadBack::ShowsSomething(img)) << c.Name;
@@ -182,7 +186,8 @@ TEST_F(WindowsOnScreen, AModalFormAndAMessageBoxAreKeptOverTheirOwner)
 
     TForm* modal = NewTextForm(QStringLiteral("A modal form"));
     QString modalProp;
-    QTimer::singleShot(300, [&] {
+    KalTest::TTimerScope modalTimers;
+    modalTimers.After(300, [&] {
         modalProp = ScreenReadBack::XProp(modal->HostWidget(), QStringLiteral("WM_TRANSIENT_FOR"));
         modal->SetModalResult(mrOk);
     });
@@ -191,7 +196,8 @@ TEST_F(WindowsOnScreen, AModalFormAndAMessageBoxAreKeptOverTheirOwner)
     delete modal;
 
     QString boxProp;
-    QTimer::singleShot(50, [&] {
+    KalTest::TTimerScope boxTimers;
+    boxTimers.After(50, [&] {
         PumpUntil([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; });
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
@@ -469,10 +475,11 @@ TEST_F(ProgramWindowsOnScreen, TheReceiveEditorsPgnBoxShowsItsText)
     QImage box;
     QString boxText;
     int result = 0;
-    QTimer::singleShot(400, [&] {
+    KalTest::TTimerScope timers;
+    timers.After(400, [&] {
         rec->Set_Cell(1, 1, QStringLiteral("0"));
         rec->Set_Cell(2, 1, QStringLiteral("70000"));
-        AnswerBoxWhenShown(QStringLiteral("receive_editor_pgn_box"), box, &boxText);
+        AnswerBoxWhenShown(timers, QStringLiteral("receive_editor_pgn_box"), box, &boxText);
         rec->Btn_OKClick(nullptr);
         rec->SetModalResult(mrCancel);
     });
@@ -531,7 +538,8 @@ TEST_F(ProgramWindowsOnScreen, TheKnxPriorityListShowsItsTextStepsWithDownAndCom
     QString after;
     bool wasDropped = false;
     int start = -1;
-    QTimer::singleShot(400, [&] {
+    KalTest::TTimerScope timers;
+    timers.After(400, [&] {
         editor = ReadBack(knx->HostWidget(), QStringLiteral("knx_editor"));
         TExColumnGrid* g = knx->ACG_KNX_in_Write;
         const TRect cell = g->CellRect(KA_Priority, 1);
@@ -579,7 +587,8 @@ TEST_F(ProgramWindowsOnScreen, TheScanByListShowsBothItemsAndTakesDownAndReturn)
     w->FileName_MBus = PathJoin(Tmp.path(), QStringLiteral("M_Bus.xml"));
     QImage list;
     int listHeight = 0, items = 0, before = -1, after = -1;
-    QTimer::singleShot(400, [&] {
+    KalTest::TTimerScope timers;
+    timers.After(400, [&] {
         TComboBox* cb = w->CB_ScanBy;
         before = cb->ItemIndex();
         const TPoint at = cb->ClientToScreen(Point(cb->Width() / 2, cb->Height() / 2));

@@ -20,6 +20,7 @@
 #include "platform/controls/FormHost.h"
 #include "platform/windowsystem/X11Server.h"
 #include "support/MachineLoad.h"
+#include "support/TimerScope.h"
 #include "support/ToolkitApp.h"
 
 #include <QApplication>
@@ -242,8 +243,9 @@ protected:
             return run;
         }
         PumpFor(100);
+        KalTest::TTimerScope timers;
         while (person.Process.state() != QProcess::NotRunning && run.Boxes < 60) {
-            QTimer::singleShot(200, [&] {
+            timers.After(200, [&] {
                 if (QMessageBox* box = ShownMessageBox()) {
                     run.Given += StandIn->Focused(box->winId()) ? 1 : 0;
                     box->reject();

@@ -30,6 +30,7 @@
 #include "platform/controls/FormHost.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ScrollBars.h"
+#include "support/TimerScope.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,7 +115,8 @@ TEST_P(At800x600UnderEachManager, TheKnxEditorStandsWithinTheScreenAndItsBarsRea
     auto knx = std::make_unique<TFKNXAccess>(nullptr);
     knx->AfterConstruction();
     bool ran = false;
-    QTimer::singleShot(0, [&] {
+    KalTest::TTimerScope timers;
+    timers.After(0, [&] {
         struct TEnd {
             TFKNXAccess* Knx;
             ~TEnd() { Knx->SetModalResult(mrCancel); }

@@ -30,6 +30,7 @@
 #include "platform/core/DateTime.h"
 #include "project/OpenProject.h"
 #include "support/QtPrinters.h"
+#include "support/TimerScope.h"
 #include "support/ToolkitApp.h"
 
 #include <QElapsedTimer>
@@ -510,7 +511,8 @@ TEST_P(PopupsUnderEachManager, TheKnxEditorsInCellListOpensOverItAndTheMousePick
                                QStringLiteral("Low")};
     QString picked, cell;
     bool opened = false;
-    QTimer::singleShot(0, [&] {
+    KalTest::TTimerScope timers;
+    timers.After(0, [&] {
         // Whatever fails below, the editor ends.
         struct TEnd {
             TFKNXAccess* Knx;

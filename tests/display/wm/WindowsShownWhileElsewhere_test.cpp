@@ -26,6 +26,7 @@
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/FormHost.h"
 #include "platform/controls/StdCtrls.h"
+#include "support/TimerScope.h"
 #include "support/TypingForm.h"
 
 #include <QApplication>
@@ -223,7 +224,8 @@ TEST_P(WindowsShownWhileElsewhere, EveryKeyTypedStaysWithTheOtherProgram)
             }
         });
         watch.start();
-        QTimer::singleShot(400, [&] {
+        KalTest::TTimerScope timers;
+        timers.After(400, [&] {
             switch (c.What) {
             case TShown::MessageBox:
                 MessageDlg(QStringLiteral("The scan ended: the address did not answer."), mtError,
@@ -370,7 +372,8 @@ protected:
             }
         });
         driver.start();
-        QTimer::singleShot(300, [&] {
+        KalTest::TTimerScope timers;
+        timers.After(300, [&] {
             round.Answer = MessageDlg(QStringLiteral("The scan ended. Go on with the next step?"), mtConfirmation,
                                       MsgDlgButtons({mbYes, mbNo}));
             round.AnsweredOnceBack = step == 3;
@@ -703,7 +706,8 @@ TEST_P(AWindowWithNoneShown, ShownByTheProgramTakesNoKey)
     TStartedProcess typer;
     typer.Process.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
     ASSERT_TRUE(typer.Process.waitForStarted(5000));
-    QTimer::singleShot(400, [&] { form->Show(); });
+    KalTest::TTimerScope timers;
+    timers.After(400, [&] { form->Show(); });
     ASSERT_TRUE(PumpUntil([&] { return typer.Process.state() == QProcess::NotRunning; }, 40000));
     PumpFor(int(KalTest::UnderLoad(500)));
     const bool shown = form->Showing();

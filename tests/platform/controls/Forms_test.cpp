@@ -1,5 +1,6 @@
 #include "TestKit.h"
 #include "support/BoundedThread.h"
+#include "support/TimerScope.h"
 
 #include <QFile>
 #include <QCoreApplication>
@@ -65,7 +66,8 @@ TEST_F(FormsTest, AModalFormEndedByTheLoopsOwnWorkEndsWithoutWaitingForInput) {
         SCOPED_TRACE(c.by);
         // Only a form still waiting after this long is woken: that is the fault.
         bool wokenByTheTest = false;
-        QTimer::singleShot(30000, QCoreApplication::instance(), [&] {
+        KalTest::TTimerScope timers;
+        timers.After(30000, [&] {
             wokenByTheTest = true;
             Form->SetModalResult(mrAbort);
         });
