@@ -13,6 +13,7 @@
 
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/StdCtrls.h"
+#include "support/TimerScope.h"
 #include "support/TypingForm.h"
 
 #include <QApplication>
@@ -228,9 +229,8 @@ TEST_F(UnderMutter, AMessageBoxShownWhileAnotherProgramHasTheKeyboardLeavesItThe
     ASSERT_TRUE(typer.waitForStarted(5000));
     watch.start();
     bool answered = false;
-    // The case's own timers end with it, even when it stops early.
-    QObject timers;
-    QTimer::singleShot(400, &timers, [&] {
+    KalTest::TTimerScope timers;
+    timers.After(400, [&] {
         MessageDlg(QStringLiteral("The scan ended: the address did not answer."), mtError, MsgDlgButtons({mbOK}));
         answered = true;
     });
@@ -298,12 +298,12 @@ TEST_F(UnderMutter, AClickThatBringsThePersonBackWhileABoxWaitsActsOnNothingBene
         }
     });
     watch.start();
-    QObject timers;
-    QTimer::singleShot(200, &timers, [&] {
+    KalTest::TTimerScope timers;
+    timers.After(200, [&] {
         MessageDlg(QStringLiteral("The scan ended: the address did not answer."), mtError, MsgDlgButtons({mbOK}));
         answered = true;
     });
-    QTimer::singleShot(1200, &timers, [&] {
+    timers.After(1200, [&] {
         clicked = ClickAt(button);
     });
     PumpUntil([&] { return answered; }, 20000);
@@ -361,13 +361,13 @@ TEST_F(UnderMutter, ABoxDueWhileTheProgramShowsNoWindowShows)
         main.Form->Show();
     });
     rescue.start(6000);
-    QObject timers;
-    QTimer::singleShot(100, &timers, [&] {
+    KalTest::TTimerScope timers;
+    timers.After(100, [&] {
         MessageDlg(QStringLiteral("The scan ended: the address did not answer."), mtError, MsgDlgButtons({mbOK}));
         answered = true;
     });
     if (whileWaiting)
-        QTimer::singleShot(1500, &timers, [&] { main.Form->Hide(); });
+        timers.After(1500, [&] { main.Form->Hide(); });
     PumpUntil([&] { return answered; }, 15000);
     watch.stop();
     rescue.stop();
@@ -517,10 +517,9 @@ TEST_F(UnderMutter, AModalFormWaitingForThePersonEndsUnshownWhenTheProgramEndsIt
             everShown = true;
     });
     watch.start();
-    // Against a hang: with nothing to come back to the wait ends. The
-    // timer ends with the case.
-    QObject timers;
-    QTimer::singleShot(KalTest::UnderLoad(60000), &timers, [&] {
+    // Against a hang: with nothing to come back to the wait ends.
+    KalTest::TTimerScope timers;
+    timers.After(KalTest::UnderLoad(60000), [&] {
         gaveUp = true;
         main.Form->Hide();
         form->SetModalResult(mrAbort);
@@ -571,12 +570,12 @@ TEST_F(UnderMutter, AModelessFormDueWhileElsewhereWaitsUnshownAndShowsOnceThePer
         bool showingMeanwhile = false;
         {
             TWindowsWatch watch(caption);
-            QObject timers;
-            QTimer::singleShot(300, &timers, [&] {
+            KalTest::TTimerScope timers;
+            timers.After(300, [&] {
                 shown.Form->Show();
                 ++shows;
             });
-            QTimer::singleShot(800, &timers, [&] {
+            timers.After(800, [&] {
                 showingMeanwhile = shown.Form->Visible() && shown.Form->Showing();
                 shown.Form->Show();
                 ++shows;
@@ -625,9 +624,9 @@ TEST_F(UnderMutter, AModelessFormHiddenOrFreedWhileItWaitsNeverShows)
         TTypingForm form = MakeTypingForm(caption, Rect(0, 0, 320, 160));
         TWindowsWatch watch(caption);
         bool withdrawn = false;
-        QObject timers;
-        QTimer::singleShot(200, &timers, [&] { form.Form->Show(); });
-        QTimer::singleShot(700, &timers, [&] {
+        KalTest::TTimerScope timers;
+        timers.After(200, [&] { form.Form->Show(); });
+        timers.After(700, [&] {
             if (freed)
                 form.Form.reset();
             else
@@ -673,8 +672,8 @@ TEST_F(UnderMutter, AModelessFormDueWithNothingToComeBackToShows)
             Pump(300);
         }
         TTypingForm form = MakeTypingForm(QStringLiteral("Shown while elsewhere: due"), Rect(0, 0, 320, 160));
-        QObject timers;
-        QTimer::singleShot(0, &timers, [&] { form.Form->Show(); });
+        KalTest::TTimerScope timers;
+        timers.After(0, [&] { form.Form->Show(); });
         Pump(800);
         QWidget* host = form.Form->HostWidget();
         ASSERT_NE(host, nullptr);
