@@ -582,60 +582,96 @@ void Send(Display* d, const TStep& s) {
     }
 }
 
-std::function<void()>& PauseBeforeTypingBack() {
-    static std::function<void()> pause;
+std::function<void(TX11TypeBackStep)>& PausesWhileTypingBack() {
+    static std::function<void(TX11TypeBackStep)> pause;
     return pause;
 }
+void PauseWhileTypingBack(TX11TypeBackStep step) {
+    if (PausesWhileTypingBack()) PausesWhileTypingBack()(step);
+}
 
-// The batches put back the locks, group and held modifier keys as read
-// before them; the person may have changed them between that read and the
-// first batch (a Caps Lock or group key, another client's lock, a Shift
-// pressed or let go), and the server reported each change on the
-// connection with the number of its last request handled then. A change
-// reported from `readAt` on and before `firstBatch` came in that instant:
-// the locked modifiers and group it left that differ from the read are set
-// so again, and a modifier key pressed then is pressed again (the batches
-// let it go; a press of a modifier key that is down changes nothing), one
-// let go then let go again (the batches pressed it again as read); each
-// unless a change of its own kind came after the last batch (`lastBatchEnd`,
-// the ungrab's number: the person's later word stands). Only what differs
-// is set, so a lock changed since by anyone else is kept.
+// What the person changed of the keyboard while the program's requests
+// from `from` up to `to` (not included) were the last the server had
+// handled, as it reported each change: the locked modifiers and group the
+// last change left (`Last`; null when none came), and the modifier keys
+// pressed (1) or let go (-1) last then. A key that locks (Caps Lock) is
+// known by the lock it changed, never as a key held.
+struct TChangedWithin {
+    const TKeyHold::TLocks* Last = nullptr;
+    signed char Keys[256] = {};
+    bool Locking[256] = {};
+};
+void ChangedWithin(const TKeyHold& h, unsigned long from, unsigned long to, TChangedWithin& c) {
+    for (const TKeyHold::TLocks& l : h.Locks)
+        if (l.Key > 0 && l.Key < 256) c.Locking[l.Key] = c.Locking[l.Key] || l.LockChanged;
+    for (const TKeyHold::TLocks& l : h.Locks) {
+        if (l.Serial < from || l.Serial >= to) continue;
+        c.Last = &l;
+        if (l.Key > 0 && l.Key < 256 && !c.Locking[l.Key]) c.Keys[l.Key] = l.Press ? 1 : -1;
+    }
+}
+
+// The keyboard as read (`state`, and the keys down as XQueryKeymap gives
+// them), with the changes `c` made to it since.
+bool FoldChanges(const TChangedWithin& c, XkbStateRec& state, char* down) {
+    bool changed = false;
+    if (c.Last) {
+        changed = state.locked_mods != c.Last->Mods || state.locked_group != c.Last->Group;
+        state.locked_mods = static_cast<unsigned char>(c.Last->Mods);
+        state.locked_group = static_cast<short>(c.Last->Group);
+    }
+    for (unsigned code = 8; code < 256; ++code) {
+        if (!c.Keys[code]) continue;
+        const char bit = char(1 << (code & 7));
+        const bool wasDown = (down[code >> 3] & bit) != 0;
+        if (c.Keys[code] > 0) down[code >> 3] = char(down[code >> 3] | bit);
+        else down[code >> 3] = char(down[code >> 3] & ~bit);
+        changed = changed || wasDown != (c.Keys[code] > 0);
+    }
+    return changed;
+}
+
+// The batches put back the locks, group and held modifier keys as known
+// before them; the person may have changed them in the instant between
+// that and the first batch (a Caps Lock or group key, another client's
+// lock, a Shift pressed or let go), and the server reported each change on
+// the connection with the number of its last request handled then. A
+// change reported from `readAt` on and before `firstBatch` came in that
+// instant: the locked modifiers and group it left that differ from `read`
+// are set so again, and a modifier key pressed then is pressed again (the
+// batches let it go; a press of a modifier key that is down changes
+// nothing), one let go then let go again (the batches pressed it again as
+// read); each unless a change of its own kind came after the last batch
+// (`lastBatchEnd`, the ungrab's number: the person's later word stands).
+// Only what differs is set, so a lock changed since by anyone else is kept.
 void KeepKeyboardChangedMeanwhile(TKeyHold& h, const XkbStateRec& read, unsigned long readAt,
                                   unsigned long firstBatch, unsigned long lastBatchEnd) {
     Display* d = h.Own;
     XSync(d, False);
     h.Drain();
     h.HearingLocks = false;
-    const TKeyHold::TLocks* meanwhile = nullptr;
+    TChangedWithin meanwhile;
+    ChangedWithin(h, readAt, firstBatch, meanwhile);
+    // Changes after the batches.
     bool locksSince = false;
-    // The modifier keys pressed (1) or let go (-1) last in that instant, and
-    // those pressed or let go after the batches.
-    signed char keys[256] = {};
     bool keySince[256] = {};
-    // A key that locks (Caps Lock) is the locks' to mend, never pressed
-    // again.
-    bool locking[256] = {};
     for (const TKeyHold::TLocks& l : h.Locks) {
-        const bool before = l.Serial >= readAt && l.Serial < firstBatch, after = l.Serial >= lastBatchEnd;
-        if (before) meanwhile = &l;
-        if (after && l.LockChanged) locksSince = true;
-        if (l.Key > 0 && l.Key < 256) {
-            locking[l.Key] = locking[l.Key] || l.LockChanged;
-            if (before) keys[l.Key] = l.Press ? 1 : -1;
-            if (after) keySince[l.Key] = true;
-        }
+        if (l.Serial < lastBatchEnd) continue;
+        if (l.LockChanged) locksSince = true;
+        if (l.Key > 0 && l.Key < 256) keySince[l.Key] = true;
     }
     bool sent = false;
     for (unsigned code = 8; code < 256; ++code)
-        if (keys[code] && !keySince[code] && !locking[code]) {
-            XTestFakeKeyEvent(d, code, keys[code] > 0, CurrentTime);
+        if (meanwhile.Keys[code] && !keySince[code]) {
+            XTestFakeKeyEvent(d, code, meanwhile.Keys[code] > 0, CurrentTime);
             sent = true;
         }
-    if (meanwhile && !locksSince) {
-        const unsigned mods = (meanwhile->Mods ^ read.locked_mods) & 0xFF;
-        if (mods) XkbLockModifiers(d, XkbUseCoreKbd, mods, meanwhile->Mods & mods);
-        if (meanwhile->Group != read.locked_group) XkbLockGroup(d, XkbUseCoreKbd, unsigned(meanwhile->Group));
-        sent = sent || mods || meanwhile->Group != read.locked_group;
+    if (meanwhile.Last && !locksSince) {
+        const TKeyHold::TLocks* last = meanwhile.Last;
+        const unsigned mods = (last->Mods ^ read.locked_mods) & 0xFF;
+        if (mods) XkbLockModifiers(d, XkbUseCoreKbd, mods, last->Mods & mods);
+        if (last->Group != read.locked_group) XkbLockGroup(d, XkbUseCoreKbd, unsigned(last->Group));
+        sent = sent || mods || last->Group != read.locked_group;
     }
     if (sent) XFlush(d);
     h.Locks.clear();
@@ -780,8 +816,9 @@ TX11TypedBack X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys,
     // The request that reads the keyboard: a change of its locks that the
     // server reports from then on came after the read.
     unsigned long readAt = 0;
+    char downAtStart[32] = {};
+    XModifierKeymap* map = nullptr;
     if (xtest && !keys.empty()) {
-        char downAtStart[32] = {};
         // The XKB and XTest requests of the batches are set up here too (a
         // first use asks the server about the extension).
         h.Drain();
@@ -790,17 +827,32 @@ TX11TypedBack X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys,
         readAt = NextRequest(d);
         if (XkbGetState(d, XkbUseCoreKbd, &start) == Success) {
             XQueryKeymap(d, downAtStart);
-            XModifierKeymap* map = XGetModifierMapping(d);
+            map = XGetModifierMapping(d);
             steps = StepsToType(keys, downAtStart, start, map);
-            if (map) XFreeModifiermap(map);
         }
     }
     if (steps.empty()) {
         h.HearingLocks = false;
         h.Locks.clear();
-    } else if (PauseBeforeTypingBack()) {
-        PauseBeforeTypingBack()();
+    } else {
+        PauseWhileTypingBack(TX11TypeBackStep::Read);
+        // The batches leave the keyboard as the person has it by now, as far
+        // as the server has told (one answer of its later): a lock, group or
+        // modifier key the person changed since the read (while the program
+        // was kept from going on, or a program typing for the person that
+        // changes the group around each key) is left so by the last batch,
+        // not set back and changed again an answer later, in which instant
+        // the person's next key would come out at the group or level read.
+        const unsigned long heard = NextRequest(d);
+        XSync(d, False);
+        h.Drain();
+        TChangedWithin since;
+        ChangedWithin(h, readAt, heard, since);
+        if (FoldChanges(since, start, downAtStart)) steps = StepsToType(keys, downAtStart, start, map);
+        readAt = heard;
+        PauseWhileTypingBack(TX11TypeBackStep::BeforeBatches);
     }
+    if (map) XFreeModifiermap(map);
     // The batches: the first puts the keyboard back, each holds the server
     // from its first request to its last (no other client's request, the
     // person's typing program's included, comes between) and goes out in one
@@ -836,8 +888,11 @@ TX11TypedBack X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys,
         XUngrabServer(d);
         XFlush(d);
     }
+    if (!steps.empty()) PauseWhileTypingBack(TX11TypeBackStep::AfterBatches);
     if (!steps.empty()) KeepKeyboardChangedMeanwhile(h, start, readAt, firstBatch, lastBatchEnd);
     return {toOurs, marker > 0 && marker < kMarkers};
 }
 
-void X11PauseBeforeTypingBack(std::function<void()> pause) { PauseBeforeTypingBack() = std::move(pause); }
+void X11PausesWhileTypingBack(std::function<void(TX11TypeBackStep)> pause) {
+    PausesWhileTypingBack() = std::move(pause);
+}

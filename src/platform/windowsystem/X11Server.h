@@ -174,10 +174,11 @@ bool X11Mark(long marker);
 // neither the server nor the keyboard); the first batch puts the keyboard
 // back, and each holds some eighty keys typed (a press and a release each).
 // The modifiers, locks and group are left as the person's keyboard had
-// them; a lock, group or held modifier key the person changed after the
-// keyboard was read and before the first batch (which put back what was
-// read) is changed so again right after the batches, unless the person
-// changed one of its kind once more meanwhile. A modifier key pressed after
+// them: as read, with what the person changed since as the server told it
+// an answer before the first batch (the last batch leaves that); a lock,
+// group or held modifier key the person changed after that and before the
+// first batch is changed so again right after the batches, unless the
+// person changed one of its kind once more meanwhile. A modifier key pressed after
 // the read is let go before a key not typed with its modifier. With `marker` (3), the toolkit's connection gets that marker after
 // every event the server gave it before the keyboard went back: keys that
 // come to the window before it were typed before it went. Answers whether
@@ -189,8 +190,11 @@ struct TX11TypedBack {
 };
 TX11TypedBack X11TypeBack(unsigned long focus, const std::vector<TX11Key>& keys,
                           const std::function<bool(unsigned long)>& ours, long marker = 0);
-// For tests: `pause` runs within X11TypeBack once the keyboard was read and
-// before the first batch goes out, where a loaded machine may keep the
-// program a while (the person may change the keyboard's locks meanwhile);
-// an empty function runs nothing.
-void X11PauseBeforeTypingBack(std::function<void()> pause);
+// For tests: `pause` runs within X11TypeBack at each of these steps, where
+// a loaded machine may keep the program a while (the person may change the
+// keyboard's locks, or type on, meanwhile): once the keyboard was read,
+// once what the person changed since was heard (just before the first
+// batch), and once the batches went out (before what the person changed
+// in the instant before them is set again). An empty function runs nothing.
+enum class TX11TypeBackStep { Read, BeforeBatches, AfterBatches };
+void X11PausesWhileTypingBack(std::function<void(TX11TypeBackStep)> pause);

@@ -338,19 +338,28 @@ namespace {
 // What the person changes while a box's keys go back: Caps Lock by its
 // key, the keyboard group by a layout switcher (a client's request), or
 // Shift pressed and held.
+// The change comes as the program read the keyboard (it hears of it before
+// the keys go back), or just before the keys go back (it hears of it only
+// after).
 enum class TChange { CapsLock, Group, ShiftHeld };
 struct TLockCase {
     const char* Name;
     QStringList Setxkbmap;
     TChange Change;
+    TX11TypeBackStep When;
 };
 
 void PrintTo(const TLockCase& c, std::ostream* os) { *os << c.Name; }
 
 const TLockCase kLocks[] = {
-    {"CapsLock", {"-layout", "us", "-option", ""}, TChange::CapsLock},
-    {"Group", {"-layout", "us,de", "-option", "", "-option", "grp:menu_toggle"}, TChange::Group},
-    {"ShiftHeld", {"-layout", "us", "-option", ""}, TChange::ShiftHeld},
+    {"CapsLock", {"-layout", "us", "-option", ""}, TChange::CapsLock, TX11TypeBackStep::Read},
+    {"Group", {"-layout", "us,de", "-option", "", "-option", "grp:menu_toggle"}, TChange::Group,
+     TX11TypeBackStep::Read},
+    {"ShiftHeld", {"-layout", "us", "-option", ""}, TChange::ShiftHeld, TX11TypeBackStep::Read},
+    {"CapsLockAsTheKeysGo", {"-layout", "us", "-option", ""}, TChange::CapsLock, TX11TypeBackStep::BeforeBatches},
+    {"GroupAsTheKeysGo", {"-layout", "us,de", "-option", "", "-option", "grp:menu_toggle"}, TChange::Group,
+     TX11TypeBackStep::BeforeBatches},
+    {"ShiftHeldAsTheKeysGo", {"-layout", "us", "-option", ""}, TChange::ShiftHeld, TX11TypeBackStep::BeforeBatches},
 };
 
 constexpr unsigned kCapsLock = 1u << 1;  // the Lock modifier
@@ -388,11 +397,14 @@ class KeysTypedAgainKeepLocks : public TStandInCase<TLockCase> {};
 
 }  // namespace
 
-// The person changes a lock or holds Shift in the instant between the
-// program's reading of the keyboard and its typing a box's keys again
-// (stretched here, as a loaded machine stretches it): the box's key reaches
-// the terminal as typed, and the lock or Shift stays as the person set it,
-// so that the next key comes out at the person's level and group.
+// The person changes a lock or holds Shift while the program types a box's
+// keys again (the instant stretched here, as a loaded machine stretches
+// it): the box's key reaches the terminal as typed, and the lock or Shift
+// stays as the person set it, so that the next key comes out at the
+// person's level and group. A change the program heard of before the keys
+// went back holds from the keys' end on: the person's next key, typed right
+// as they went, shows it. One made after that holds once the program heard
+// of it (an answer of the server later).
 TEST_P(KeysTypedAgainKeepLocks, WhenThePersonChangesOneAsABoxsKeysGoBack)
 {
     const TLockCase& c = GetParam();
@@ -408,16 +420,21 @@ TEST_P(KeysTypedAgainKeepLocks, WhenThePersonChangesOneAsABoxsKeysGoBack)
     TTerminal terminal;
     ASSERT_TRUE(terminal.Start()) << "the terminal did not show";
     ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(terminal.Id); })) << "the terminal has no keyboard";
-    int pauses = 0;
-    X11PauseBeforeTypingBack([&] {
-        if (pauses++ > 0)
-            return;
-        if (c.Change == TChange::Group)
-            XWindows::LockKeyboardGroup(1);
-        else if (c.Change == TChange::CapsLock)
-            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock")});
-        else
-            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Shift_L")});
+    // The key of "y" on a US keyboard ("z" on a German one).
+    constexpr unsigned kKeyY = 29;
+    const bool heardBefore = c.When == TX11TypeBackStep::Read;
+    int changes = 0, nextKeys = 0;
+    X11PausesWhileTypingBack([&](TX11TypeBackStep step) {
+        if (step == c.When && changes++ == 0) {
+            if (c.Change == TChange::Group)
+                XWindows::LockKeyboardGroup(1);
+            else if (c.Change == TChange::CapsLock)
+                QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock")});
+            else
+                QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Shift_L")});
+        }
+        if (heardBefore && step == TX11TypeBackStep::AfterBatches && changes > 0 && nextKeys++ == 0)
+            XWindows::TypeKeycode(kKeyY);
     });
     // Boxes by themselves until the keyboard came to one as it showed.
     TTypeIntoTheBox typing;
@@ -431,25 +448,30 @@ TEST_P(KeysTypedAgainKeepLocks, WhenThePersonChangesOneAsABoxsKeysGoBack)
         PumpFor(100);
     }
     qApp->removeEventFilter(&typing);
-    const bool typedBack = PumpUntil([&] { return terminal.Read().size() >= 1; }, int(KalTest::UnderLoad(5000)));
-    X11PauseBeforeTypingBack({});
+    const bool typedBack = PumpUntil([&] { return terminal.Read().size() >= (heardBefore ? 2 : 1); },
+                                     int(KalTest::UnderLoad(5000)));
+    X11PausesWhileTypingBack({});
     ASSERT_TRUE(typing.InTheBox) << "the box did not get the keyboard as it showed";
-    ASSERT_TRUE(typedBack && pauses > 0) << "the box's key did not go back to the terminal";
-    EXPECT_EQ(terminal.Read().toStdString(), "x") << "the box's key came out otherwise";
+    ASSERT_TRUE(typedBack && changes > 0) << "the box's key did not go back to the terminal: "
+                                          << terminal.Read().toStdString();
     const XWindows::TKeyboardLocks locks = XWindows::KeyboardLocks();
     if (c.Change == TChange::Group) {
         EXPECT_EQ(locks.Effective, 1) << "the group the person locked is gone (locked group " << locks.Group << ")";
-        return;
-    }
-    if (c.Change == TChange::CapsLock)
+    } else if (c.Change == TChange::CapsLock) {
         EXPECT_TRUE(locks.Mods & kCapsLock) << "the Caps Lock the person pressed is gone (locked modifiers "
                                             << locks.Mods << ")";
-    // The person's next key shows the Caps Lock, or the Shift still held.
-    Xdotool({QStringLiteral("key"), QStringLiteral("y")});
+    }
+    if (!heardBefore) {
+        EXPECT_EQ(terminal.Read().toStdString(), "x") << "the box's key came out otherwise";
+        XWindows::TypeKeycode(kKeyY);
+        PumpUntil([&] { return terminal.Read().size() >= 2; }, int(KalTest::UnderLoad(5000)));
+    }
     if (c.Change == TChange::ShiftHeld)
         Xdotool({QStringLiteral("keyup"), QStringLiteral("Shift_L")});
-    PumpUntil([&] { return terminal.Read().size() >= 2; }, int(KalTest::UnderLoad(5000)));
-    EXPECT_EQ(terminal.Read().toStdString(), "xY");
+    // The box's key as typed; the person's next key at the group they
+    // locked, or with the Caps Lock or the Shift they held.
+    EXPECT_EQ(terminal.Read().toStdString(), c.Change == TChange::Group ? "xz" : "xY")
+        << "the box's key, or the person's next key, came out otherwise";
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, KeysTypedAgainKeepLocks, ::testing::ValuesIn(kLocks),

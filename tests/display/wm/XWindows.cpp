@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <sys/ioctl.h>
@@ -366,6 +367,17 @@ void LockKeyboardGroup(int group)
     if (!d)
         return;
     XkbLockGroup(d, XkbUseCoreKbd, unsigned(group));
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+void TypeKeycode(unsigned keycode)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    XTestFakeKeyEvent(d, keycode, True, CurrentTime);
+    XTestFakeKeyEvent(d, keycode, False, CurrentTime);
     XSync(d, False);
     XCloseDisplay(d);
 }

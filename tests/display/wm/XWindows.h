@@ -78,6 +78,10 @@ TKeyboardLocks KeyboardLocks();
 // Locks the keyboard group `group` as a layout switcher does (a client's
 // request).
 void LockKeyboardGroup(int group);
+// The key `keycode` of the server's keyboard pressed and let go through
+// XTest, as the person presses it: what it makes is the group's and level's
+// in effect then. Answers once the server has taken both.
+void TypeKeycode(unsigned keycode);
 void EndClientsAfterAGoneManager();
 
 }  // namespace XWindows
