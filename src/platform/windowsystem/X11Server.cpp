@@ -554,7 +554,11 @@ std::vector<TStep> StepsToType(const std::vector<TX11Key>& keys, const char* dow
     };
     for (const TX11Key& k : keys) {
         if (k.Keycode < 8 || k.Keycode > 255) continue;
-        if (k.Press && down[k.Keycode]) key(k.Keycode, false);
+        // The server drops the press of a key that is down: the person may
+        // hold the same key by now (typing it once more: that press came to
+        // the window too, and goes back after these), which is let go first.
+        // The release of a key that is up changes nothing.
+        if (k.Press) key(k.Keycode, false);
         const unsigned mods = k.State & 0xFF, group = (k.State >> 13) & 3;
         for (unsigned code = 8; code < 256; ++code)
             if ((down[code] || unsure[code]) && (modsOf[code] & ~mods) && code != k.Keycode) key(code, false);

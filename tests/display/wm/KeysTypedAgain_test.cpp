@@ -160,6 +160,7 @@ protected:
                                               QString()});
         XWindows::UnlockKeyboard();
         RunTool(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("Shift_L")});
+        RunTool(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("x")});
         // Gone, it leaves the root naming its window: cleared for the next
         // cases.
         StandIn.reset();
@@ -340,26 +341,34 @@ namespace {
 // Shift pressed and held.
 // The change comes as the program read the keyboard (it hears of it before
 // the keys go back), or just before the keys go back (it hears of it only
-// after).
-enum class TChange { CapsLock, Group, ShiftHeld };
+// after). Or the person presses and holds the very key the box got, typing
+// it once more: the box's key and theirs both reach the terminal. `Text` is
+// the terminal's text in the end, the person's next key ("y" on a US
+// keyboard) typed after the box's.
+enum class TChange { CapsLock, Group, ShiftHeld, SameKeyHeld };
 struct TLockCase {
     const char* Name;
     QStringList Setxkbmap;
     TChange Change;
     TX11TypeBackStep When;
+    const char* Text;
 };
 
 void PrintTo(const TLockCase& c, std::ostream* os) { *os << c.Name; }
 
 const TLockCase kLocks[] = {
-    {"CapsLock", {"-layout", "us", "-option", ""}, TChange::CapsLock, TX11TypeBackStep::Read},
+    {"CapsLock", {"-layout", "us", "-option", ""}, TChange::CapsLock, TX11TypeBackStep::Read, "xY"},
     {"Group", {"-layout", "us,de", "-option", "", "-option", "grp:menu_toggle"}, TChange::Group,
-     TX11TypeBackStep::Read},
-    {"ShiftHeld", {"-layout", "us", "-option", ""}, TChange::ShiftHeld, TX11TypeBackStep::Read},
-    {"CapsLockAsTheKeysGo", {"-layout", "us", "-option", ""}, TChange::CapsLock, TX11TypeBackStep::BeforeBatches},
+     TX11TypeBackStep::Read, "xz"},
+    {"ShiftHeld", {"-layout", "us", "-option", ""}, TChange::ShiftHeld, TX11TypeBackStep::Read, "xY"},
+    {"CapsLockAsTheKeysGo", {"-layout", "us", "-option", ""}, TChange::CapsLock, TX11TypeBackStep::BeforeBatches,
+     "xY"},
     {"GroupAsTheKeysGo", {"-layout", "us,de", "-option", "", "-option", "grp:menu_toggle"}, TChange::Group,
-     TX11TypeBackStep::BeforeBatches},
-    {"ShiftHeldAsTheKeysGo", {"-layout", "us", "-option", ""}, TChange::ShiftHeld, TX11TypeBackStep::BeforeBatches},
+     TX11TypeBackStep::BeforeBatches, "xz"},
+    {"ShiftHeldAsTheKeysGo", {"-layout", "us", "-option", ""}, TChange::ShiftHeld, TX11TypeBackStep::BeforeBatches,
+     "xY"},
+    {"SameKeyHeldAsTheKeysGo", {"-layout", "us", "-option", ""}, TChange::SameKeyHeld,
+     TX11TypeBackStep::BeforeBatches, "xxy"},
 };
 
 constexpr unsigned kCapsLock = 1u << 1;  // the Lock modifier
@@ -430,8 +439,10 @@ TEST_P(KeysTypedAgainKeepLocks, WhenThePersonChangesOneAsABoxsKeysGoBack)
                 XWindows::LockKeyboardGroup(1);
             else if (c.Change == TChange::CapsLock)
                 QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock")});
-            else
+            else if (c.Change == TChange::ShiftHeld)
                 QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Shift_L")});
+            else
+                QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("x")});
         }
         if (heardBefore && step == TX11TypeBackStep::AfterBatches && changes > 0 && nextKeys++ == 0)
             XWindows::TypeKeycode(kKeyY);
@@ -462,16 +473,20 @@ TEST_P(KeysTypedAgainKeepLocks, WhenThePersonChangesOneAsABoxsKeysGoBack)
                                             << locks.Mods << ")";
     }
     if (!heardBefore) {
-        EXPECT_EQ(terminal.Read().toStdString(), "x") << "the box's key came out otherwise";
+        // Every key the box got went back by then.
+        const std::string boxs = c.Change == TChange::SameKeyHeld ? "xx" : "x";
+        PumpUntil([&] { return terminal.Read().size() >= qsizetype(boxs.size()); }, int(KalTest::UnderLoad(5000)));
+        EXPECT_EQ(terminal.Read().toStdString(), boxs) << "the box's keys came out otherwise";
+        if (c.Change == TChange::SameKeyHeld)
+            Xdotool({QStringLiteral("keyup"), QStringLiteral("x")});
         XWindows::TypeKeycode(kKeyY);
-        PumpUntil([&] { return terminal.Read().size() >= 2; }, int(KalTest::UnderLoad(5000)));
+        PumpUntil([&] { return terminal.Read().size() > qsizetype(boxs.size()); }, int(KalTest::UnderLoad(5000)));
     }
     if (c.Change == TChange::ShiftHeld)
         Xdotool({QStringLiteral("keyup"), QStringLiteral("Shift_L")});
     // The box's key as typed; the person's next key at the group they
     // locked, or with the Caps Lock or the Shift they held.
-    EXPECT_EQ(terminal.Read().toStdString(), c.Change == TChange::Group ? "xz" : "xY")
-        << "the box's key, or the person's next key, came out otherwise";
+    EXPECT_EQ(terminal.Read().toStdString(), c.Text) << "the box's key, or the person's next key, came out otherwise";
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, KeysTypedAgainKeepLocks, ::testing::ValuesIn(kLocks),
