@@ -567,8 +567,12 @@ std::vector<TStep> StepsToType(const std::vector<TX11Key>& keys, const char* dow
         steps.push_back({TStep::LockGroup, group});
         key(k.Keycode, k.Press);
     }
+    // Every key pressed is let go at the end but a modifier key down as
+    // read (the person holds it): a key left down as read would drop the
+    // person's next press of it, and the person may have let it go since
+    // (that release came to the window too, and goes back after these).
     for (unsigned code = 8; code < 256; ++code) {
-        if (down[code] && !KeyDown(downAtStart, code)) key(code, false);
+        if (down[code] && (!KeyDown(downAtStart, code) || !modsOf[code])) key(code, false);
         else if (!down[code] && KeyDown(downAtStart, code) && modsOf[code]) key(code, true);
     }
     steps.push_back({TStep::LockMods, start.locked_mods});

@@ -342,10 +342,12 @@ namespace {
 // The change comes as the program read the keyboard (it hears of it before
 // the keys go back), or just before the keys go back (it hears of it only
 // after). Or the person presses and holds the very key the box got, typing
-// it once more: the box's key and theirs both reach the terminal. `Text` is
-// the terminal's text in the end, the person's next key ("y" on a US
-// keyboard) typed after the box's.
-enum class TChange { CapsLock, Group, ShiftHeld, SameKeyHeld };
+// it once more; or holds the key the box got as the program reads the
+// keyboard, lets it go, and types it again right as it went back: the box's
+// key and theirs both reach the terminal. `Text` is the terminal's text in
+// the end, the person's next key ("y" on a US keyboard) typed after the
+// box's.
+enum class TChange { CapsLock, Group, ShiftHeld, SameKeyHeld, SameKeyAgain };
 struct TLockCase {
     const char* Name;
     QStringList Setxkbmap;
@@ -369,6 +371,7 @@ const TLockCase kLocks[] = {
      "xY"},
     {"SameKeyHeldAsTheKeysGo", {"-layout", "us", "-option", ""}, TChange::SameKeyHeld,
      TX11TypeBackStep::BeforeBatches, "xxy"},
+    {"SameKeyAgain", {"-layout", "us", "-option", ""}, TChange::SameKeyAgain, TX11TypeBackStep::Read, "xx"},
 };
 
 constexpr unsigned kCapsLock = 1u << 1;  // the Lock modifier
@@ -393,13 +396,16 @@ public:
                     QThread::msleep(10);
                 if (XWindows::HoldsFocus(box->winId())) {
                     InTheBox = true;
-                    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("x")});
+                    QProcess::execute(QStringLiteral("xdotool"),
+                                      {HoldIt ? QStringLiteral("keydown") : QStringLiteral("key"), QStringLiteral("x")});
                 }
             }
         return false;
     }
     QPointer<QMessageBox> Last;
     bool InTheBox = false;
+    // The key pressed only: the person holds it.
+    bool HoldIt = false;
 };
 
 class KeysTypedAgainKeepLocks : public TStandInCase<TLockCase> {};
@@ -429,8 +435,8 @@ TEST_P(KeysTypedAgainKeepLocks, WhenThePersonChangesOneAsABoxsKeysGoBack)
     TTerminal terminal;
     ASSERT_TRUE(terminal.Start()) << "the terminal did not show";
     ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(terminal.Id); })) << "the terminal has no keyboard";
-    // The key of "y" on a US keyboard ("z" on a German one).
-    constexpr unsigned kKeyY = 29;
+    // The keys of "y" on a US keyboard ("z" on a German one) and "x".
+    constexpr unsigned kKeyY = 29, kKeyX = 53;
     const bool heardBefore = c.When == TX11TypeBackStep::Read;
     int changes = 0, nextKeys = 0;
     X11PausesWhileTypingBack([&](TX11TypeBackStep step) {
@@ -441,14 +447,17 @@ TEST_P(KeysTypedAgainKeepLocks, WhenThePersonChangesOneAsABoxsKeysGoBack)
                 QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Caps_Lock")});
             else if (c.Change == TChange::ShiftHeld)
                 QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Shift_L")});
-            else
+            else if (c.Change == TChange::SameKeyHeld)
                 QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("x")});
+            else
+                QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("x")});
         }
         if (heardBefore && step == TX11TypeBackStep::AfterBatches && changes > 0 && nextKeys++ == 0)
-            XWindows::TypeKeycode(kKeyY);
+            XWindows::TypeKeycode(c.Change == TChange::SameKeyAgain ? kKeyX : kKeyY);
     });
     // Boxes by themselves until the keyboard came to one as it showed.
     TTypeIntoTheBox typing;
+    typing.HoldIt = c.Change == TChange::SameKeyAgain;
     qApp->installEventFilter(&typing);
     for (int box = 0; box < 5 && !typing.InTheBox; ++box) {
         QTimer::singleShot(int(KalTest::UnderLoad(1500)), [] {
