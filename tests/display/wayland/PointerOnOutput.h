@@ -77,7 +77,17 @@ class TOtherClient {
 public:
     TOtherClient()
     {
-        const QImage before = ScreenPicture();
+        // The output still first: a window the test hid just before may be
+        // on its way off it yet (later on a busy machine), and would count
+        // as the other program's.
+        QImage before = ScreenPicture();
+        PumpUntil([&] {
+            Pump(300);
+            const QImage now = ScreenPicture();
+            const bool still = now == before;
+            before = now;
+            return still;
+        }, 5000);
         FProcess.start(QStringLiteral("weston-flower"), QStringList());
         if (!FProcess.waitForStarted(int(KalTest::UnderLoad(10000))) || before.isNull())
             return;
