@@ -564,7 +564,8 @@ TEST_F(UnderMutter, AModelessFormDueWhileElsewhereWaitsUnshownAndShowsOnceThePer
     for (const TWayBack& way : ways) {
         SCOPED_TRACE(way.Name);
         const QString text = QStringLiteral("everykeystayswiththeterminal%1").arg(++round).repeated(3);
-        // The program's two Shows, while the person types; then the person
+        // The program's two Shows while the person is at the terminal (as
+        // they type, or just after on a fast machine); then the person
         // types on.
         int shows = 0;
         bool showingMeanwhile = false;

@@ -460,7 +460,9 @@ TEST_P(KeysTypedAgainKeepLocks, WhenThePersonChangesOneAsABoxsKeysGoBack)
     typing.HoldIt = c.Change == TChange::SameKeyAgain;
     qApp->installEventFilter(&typing);
     for (int box = 0; box < 5 && !typing.InTheBox; ++box) {
-        QTimer::singleShot(int(KalTest::UnderLoad(1500)), [] {
+        // A box ended otherwise leaves no timer to end a later case's.
+        KalTest::TTimerScope timers;
+        timers.After(int(KalTest::UnderLoad(1500)), [] {
             if (QMessageBox* box = ShownMessageBox())
                 box->reject();
         });

@@ -351,6 +351,8 @@ TEST_F(GridTextFileTest, LongLoadRunsWaitingCallsEveryTenthOfASecond)
     // the first check after 100 ms: the fourth cell
     EXPECT_EQ(ranAtCell, 4);
     EXPECT_EQ(cells, 40);
+    // A call the load left waiting runs now, while what it writes to lives.
+    Application()->ProcessMessages();
 }
 
 } // namespace
