@@ -51,6 +51,7 @@ struct TAside {
     bool Ends = false;           // the entry ends once the keys went back
     std::vector<TX11Key> Keys;   // the keys through it since the hand-back began
     int KeysAgain = 0;
+    QPointer<QWidget> OnTrial;   // the first window, until the start's record decides
 };
 
 std::vector<TAside>& Asides() {
@@ -116,6 +117,30 @@ TAside* EntryOf(QWindow* win) {
     return nullptr;
 }
 
+void ForgetId(unsigned long id);
+
+// The first window on trial shows on the screen, or the manager's keyboard,
+// a key or its request comes to it first: the person's presses and keys
+// since the program started decide. None: it takes the keyboard, as it
+// would have as it showed, and its watch ends (the entry goes). Some: it
+// was put aside before it could be seen, and is watched on as any window
+// shown aside.
+void Decide(unsigned long id) {
+    TAside* a = EntryOfId(id);
+    if (!a || !a->OnTrial) return;
+    const QPointer<QWidget> w = a->OnTrial;
+    a->OnTrial = nullptr;
+    if (WentElsewhereSinceTheStart()) {
+        if (w) ShownAside(w);
+        return;
+    }
+    ForgetId(id);
+    if (!w) return;
+    ShowWithoutActivating(w, false);
+    w->raise();
+    AskActivation(w);
+}
+
 // The keys through the window since the hand-back began are typed where the
 // keyboard goes back to; with `marker`, the marker set as it went back is
 // awaited.
@@ -128,7 +153,6 @@ TX11TypedBack TypeBack(TAside& a, long marker) {
     return X11TypeBack(a.ReturnTo, keys, OneOfOurs, marker);
 }
 
-void ForgetId(unsigned long id);
 
 // The entry ends once the keys went back where they went to a window of the
 // program's own (the keyboard could not go back: the window keeps its keys,
@@ -296,6 +320,12 @@ public:
         }
         TAside* a = EntryOfEvent(ev.Window);
         if (!a) return false;
+        if (a->OnTrial) {
+            const unsigned long id = a->Id;
+            Decide(id);
+            a = EntryOfId(id);
+            if (!a) return false;
+        }
         if (ev.Kind == TX11EventKind::KeyboardCame) {
             // The keyboard came to it: the person's choice when they acted
             // since, or when it came a while after the window showed (the
@@ -337,6 +367,7 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* e) override {
         if (e->type() != QEvent::Expose || !receiver->isWindowType()) return false;
         auto* win = static_cast<QWindow*>(receiver);
+        if (TAside* trial = EntryOf(win); trial && trial->OnTrial && win->isExposed()) Decide(trial->Id);
         if (TAside* a = EntryOf(win); a && !a->Exposed.isValid() && win->isExposed()) {
             // Shown because the person came to it (its desktop shown):
             // it is theirs from now on.
@@ -397,6 +428,8 @@ void RemoveFilter() {
 void Hidden(unsigned long id) {
     TAside* a = EntryOfId(id);
     if (!a) return;
+    // Hidden before it showed: there is nothing left to decide.
+    a->OnTrial = nullptr;
     // A round trip of the toolkit's first: the server has taken the window's
     // hiding then, and a keyboard a manager gave it before is heard.
     X11FocusNow();
@@ -431,6 +464,14 @@ namespace {
 // another program's changes move past the window's showing): nothing
 // happens.
 void TakeFocusAsked(unsigned long window, unsigned long) {
+    if (TAside* trial = EntryOfId(window); trial && trial->OnTrial) {
+        Decide(window);
+        // The person waited: it takes the keyboard the manager offers.
+        if (!EntryOfId(window)) {
+            X11TakeKeyboard(window);
+            return;
+        }
+    }
     for (TAside& a : Asides()) {
         QWindow* win = a.Window;
         if (!win || !win->handle() || win->winId() != window) continue;
@@ -476,6 +517,12 @@ void WatchShownAside(QWidget* w) {
         else if (TAside* a = EntryOf(win); a && !a->Shown) a->Shown = X11ServerTime();
     });
     QObject::connect(win, &QObject::destroyed, Filter(), [id] { Hidden(id); });
+}
+
+void WatchShownOnTrial(QWidget* w) {
+    WatchShownAside(w);
+    QWindow* win = w ? w->windowHandle() : nullptr;
+    if (TAside* a = win ? EntryOf(win) : nullptr) a->OnTrial = w;
 }
 
 bool KeyboardGivenBack(QWindow* now) {

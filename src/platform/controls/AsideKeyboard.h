@@ -38,6 +38,15 @@ class QWidget;
 // The window `w`, about to show aside, is watched until the person comes
 // to it or it hides; the keyboard as it is now is where it goes back to.
 void WatchShownAside(QWidget* w);
+// The program's first window `w`, about to show with the keyboard because
+// the person neither typed nor clicked since the program started (the keys
+// with another program's window, a terminal it was started from), is
+// watched as a window shown aside until it shows on the screen (or a
+// manager gives it the keyboard, a key comes to it or the manager asks it to
+// take the keyboard, whichever comes first): a press or key anywhere before
+// then, which cannot have been on it, means the person went on elsewhere,
+// and it stays aside and asks for attention; else it takes the keyboard.
+void WatchShownOnTrial(QWidget* w);
 // The keyboard came to `now`: whether it came to a window shown aside before
 // the person's act. The keyboard has been given back then, and the program
 // takes no activation from it.

@@ -718,8 +718,14 @@ void TFormHost::Show(bool activate) {
     // keys go to another program shows aside when the person went on
     // elsewhere since the program started, and takes the keyboard when they
     // waited (HowAWindowShows).
-    const TShowing how = popup ? TShowing::WithTheKeyboard : HowAWindowShows();
+    bool byTheRecord = false;
+    const TShowing how = popup ? TShowing::WithTheKeyboard : HowAWindowShows(&byTheRecord);
     const bool aside = how == TShowing::Aside;
+    // The first window the person waited for: a press or key before it
+    // shows on the screen still puts it aside, and it asks for the keyboard
+    // only once it shows (WatchShownOnTrial). A modal one takes it now.
+    const bool onTrial = byTheRecord && activate && OnX11() && !x11Popup && !f->IsModal();
+    if (onTrial) activate = false;
     // On Wayland a compositor gives a window the keyboard as it maps it
     // (mutter does): a modeless form shown aside waits unshown until the
     // person is back, and shows then as shown now (a modal one waited in
@@ -786,6 +792,7 @@ void TFormHost::Show(bool activate) {
     // Shown aside, it keeps no key a window manager hands it before the
     // person comes to it.
     if (aside) WatchShownAside(w);
+    else if (onTrial) WatchShownOnTrial(w);
     w->show();
     if (aside) ShownAside(w);
     // Over every window the manager stacks, the one it belongs to included.

@@ -573,7 +573,19 @@ void ProgramStarts() {
     });
 }
 
-TShowing HowAWindowShows() {
+namespace {
+// The person's presses and keys the start's record counted so far (what it
+// had counted when its minute ran out); -1 without a record.
+long StartInputCounted() {
+    const long since = X11StartInputSoFar();
+    return since < 0 && gStartInputCounted > 0 ? gStartInputCounted : since;
+}
+}  // namespace
+
+bool WentElsewhereSinceTheStart() { return StartInputCounted() > 0; }
+
+TShowing HowAWindowShows(bool* byTheRecord) {
+    if (byTheRecord) *byTheRecord = false;
     if (gPersonsActs > 0 || !KeyboardWithAnotherProgram()) return TShowing::WithTheKeyboard;
     // Nothing of the program shows yet: the person started it, and its first
     // window takes the keyboard, unless the keys go to another program's
@@ -588,10 +600,11 @@ TShowing HowAWindowShows() {
         // A window of the program had the keyboard before, and none shows
         // now: the program shows this one by itself.
         if (gHadTheKeyboard) return TShowing::Aside;
-        long since = X11StartInputSoFar();
-        if (since < 0 && gStartInputCounted > 0) since = gStartInputCounted;
+        const long since = StartInputCounted();
         if (since < 0) return X11WindowManagerRuns() ? TShowing::LeftToTheManager : TShowing::WithTheKeyboard;
-        return since == 0 ? TShowing::WithTheKeyboard : TShowing::Aside;
+        if (since > 0) return TShowing::Aside;
+        if (byTheRecord) *byTheRecord = true;
+        return TShowing::WithTheKeyboard;
     }
     return TShowing::Aside;
 }

@@ -166,8 +166,16 @@ void ProgramStarts();
 // - Aside: shown by the program itself while the person is elsewhere, and
 //   the first window when the person typed or clicked since the program
 //   started while the keys go to another program's window.
+// `byTheRecord`, where given, tells whether the answer is WithTheKeyboard
+// only because the person neither typed nor clicked since the program
+// started (the first window, the keys with another program's window): a
+// press or key before the window shows on the screen still puts it aside
+// (WatchShownOnTrial).
 enum class TShowing { WithTheKeyboard, LeftToTheManager, Aside };
-TShowing HowAWindowShows();
+TShowing HowAWindowShows(bool* byTheRecord = nullptr);
+// Whether the person typed or clicked anywhere since the program started,
+// as far as the start's record counted (false without a record).
+bool WentElsewhereSinceTheStart();
 // Runs the toolkit's box `box` modally until it is answered, shown aside
 // (above) while the keyboard is with another program.
 void RunModalBox(QDialog* box);

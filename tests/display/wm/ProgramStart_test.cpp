@@ -260,11 +260,15 @@ TEST_P(ProgramStart, StartedWhileThePersonTypesElsewhereTakesNoKey)
     }
 }
 
-// The person clicks in the terminal (xev, which has the keyboard) the moment
-// the program's first connection to the X server is up (through a display of
-// the test's own in front of the server: the server answered the connection
-// and then its first request), before the program goes on, or 50 ms later: the main window shows aside, xev keeps the keyboard, and the
-// window asks for attention.
+// The person clicks in the terminal (xev, which has the keyboard) as the
+// program starts: the moment its first connection to the X server is up
+// (through a display of the test's own in front of the server: the server
+// answered the connection and then its first request), before the program
+// goes on; as its second connection (the toolkit's) is up; or as it asks
+// the server to map its main window, before that request reaches the
+// server, when the window is not yet on the screen. Each time the main
+// window shows aside, xev keeps the keyboard, and the window asks for
+// attention.
 TEST_P(ProgramStart, AClickElsewhereAsItConnectsShowsTheMainWindowAside)
 {
     QTemporaryDir home;
@@ -273,11 +277,14 @@ TEST_P(ProgramStart, AClickElsewhereAsItConnectsShowsTheMainWindowAside)
     const WId other = StartTerminal(xev);
     ASSERT_NE(other, 0u);
     const QRect terminal = PlaceOf(other);
+    using XProxy::TMoment;
     struct When {
         const char* Name;
-        int AfterMs;  // -1: before the program's next byte passes
+        TMoment Moment;
     };
-    for (const When when : {When{"as the first connection is up", -1}, When{"50 ms after the first connection", 50}}) {
+    for (const When when : {When{"as the first connection is up", TMoment::FirstConnectionUp},
+                            When{"as the toolkit's connection is up", TMoment::SecondConnectionUp},
+                            When{"as the main window is asked to map", TMoment::FirstMapAsked}}) {
         SCOPED_TRACE(when.Name);
         Xdotool({GetParam().Manager.Program ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"),
                  QString::number(other)});
@@ -285,11 +292,12 @@ TEST_P(ProgramStart, AClickElsewhereAsItConnectsShowsTheMainWindowAside)
         Xdotool({QStringLiteral("mousemove"), QString::number(terminal.center().x()), QString::number(terminal.center().y())});
         PumpFor(200);
         // The click's press goes through a connection of the test's own
-        // (XTest); its release some 80 ms later, as a person's hand lets go.
+        // (XTest), the server has it before the program goes on; its release
+        // some 80 ms later, as a person's hand lets go.
         TXTyper hand;
         ASSERT_TRUE(hand.Opened());
-        XProxy::TXProxy proxy([&hand, at = when.AfterMs] {
-            if (at < 0)
+        XProxy::TXProxy proxy([&hand, at = when.Moment](TMoment now) {
+            if (now == at)
                 hand.Button(1, true);
         });
         QString why;
@@ -298,14 +306,10 @@ TEST_P(ProgramStart, AClickElsewhereAsItConnectsShowsTheMainWindowAside)
         env.insert(QStringLiteral("DISPLAY"), proxy.Display());
         TStartedProgram program;
         ASSERT_TRUE(program.Start(GetParam().Model, env, why)) << why.toStdString();
-        const bool connected = PumpUntil([&] { return proxy.FirstSeen() || !program.Running(); }, 20000);
-        if (connected && when.AfterMs >= 0) {
-            PumpFor(when.AfterMs);
-            hand.Button(1, true);
-        }
+        const bool pressed = PumpUntil([&] { return proxy.Seen(when.Moment) || !program.Running(); }, 20000);
         PumpFor(80);
         hand.Button(1, false);
-        ASSERT_TRUE(connected && proxy.FirstSeen()) << "the program did not connect through the test's display";
+        ASSERT_TRUE(pressed && proxy.Seen(when.Moment)) << "the program never reached that moment through the test's display";
         QList<WId> shown;
         ASSERT_TRUE(PumpUntil([&] {
             shown = ShownWindowsOf(program.Pid());

@@ -3,6 +3,7 @@
 #include "display/wm/Managers.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <fcntl.h>
@@ -57,16 +58,62 @@ void PutCard16(QByteArray& b, int at, unsigned v, bool little)
     b[at + (little ? 0 : 1)] = char(v & 0xFF);
     b[at + (little ? 1 : 0)] = char((v >> 8) & 0xFF);
 }
+unsigned long Card32(const QByteArray& b, int at, bool little)
+{
+    unsigned long v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= (unsigned long)uchar(b[at + (little ? i : 3 - i)]) << (8 * i);
+    return v;
+}
 int Padded(int n) { return (n + 3) & ~3; }
+
+// The core protocol's request to map a window.
+constexpr uchar kMapWindow = 8;
+
+// Where a client's requests begin in the bytes it sends: the bytes of the
+// request under way still to pass, and the head of the next one read so far
+// (its opcode, its length, the longer length of a big request).
+struct TRequests {
+    bool Little = true;
+    unsigned long Skip = 0;
+    QByteArray Head;
+    // Reads `n` more bytes; whether a request to map a window began in them.
+    bool MapAskedIn(const char* data, int n)
+    {
+        bool map = false;
+        for (int i = 0; i < n;) {
+            if (Skip > 0) {
+                const unsigned long take = std::min<unsigned long>(Skip, (unsigned long)(n - i));
+                i += int(take);
+                Skip -= take;
+                continue;
+            }
+            Head.append(data[i++]);
+            if (Head.size() < 4)
+                continue;
+            unsigned long length = Card16(Head, 2, Little) * 4ul;
+            if (length == 0) {
+                if (Head.size() < 8)
+                    continue;
+                length = Card32(Head, 4, Little) * 4ul;
+            }
+            map = map || uchar(Head[0]) == kMapWindow;
+            Skip = length > (unsigned long)Head.size() ? length - (unsigned long)Head.size() : 0;
+            Head.clear();
+        }
+        return map;
+    }
+};
 
 // One program's connection: its socket and the server's.
 struct TPair {
     int Client = -1, Server = -1;
-    bool First = false;        // the program's first connection
+    int Index = 0;             // the program's first connection is 1
     bool SetUp = false;        // its setup request went on
     bool Answered = false;     // the server's answer to it came back
     bool Asked = false;        // a request went on after that answer
     QByteArray Setup;          // the setup request read so far
+    TRequests Requests;        // the requests after it
     // What waits to go to either side: the proxy never blocks on a write,
     // so that a side that writes no more until it is read (a server whose
     // answers wait) is read all the same.
@@ -74,7 +121,16 @@ struct TPair {
 };
 }  // namespace
 
-TXProxy::TXProxy(std::function<void()> atFirst) : FAtFirst(std::move(atFirst)) {}
+TXProxy::TXProxy(std::function<void(TMoment)> at) : FAt(std::move(at)) {}
+
+void TXProxy::Reached(TMoment moment)
+{
+    if (FSeen[int(moment)])
+        return;
+    if (FAt)
+        FAt(moment);
+    FSeen[int(moment)] = true;
+}
 
 TXProxy::~TXProxy()
 {
@@ -168,7 +224,7 @@ void TXProxy::Relay()
             if (p.Client >= 0 && p.Server >= 0 && ::connect(p.Server, reinterpret_cast<const sockaddr*>(&a), length) == 0) {
                 NonBlocking(p.Client);
                 NonBlocking(p.Server);
-                p.First = ++FConnections == 1;
+                p.Index = ++FConnections;
                 pairs.push_back(p);
             } else {
                 close(p);
@@ -196,15 +252,12 @@ void TXProxy::Relay()
                     continue;
                 }
                 if (!fromClient) {
-                    // The first connection is up: the server answered its
-                    // setup and then its first request. The step runs before
-                    // that answer goes on, so before anything later of the
-                    // program's reaches the server.
-                    if (p.First && p.Asked && !FFirstSeen) {
-                        if (FAtFirst)
-                            FAtFirst();
-                        FFirstSeen = true;
-                    }
+                    // The first or second connection is up: the server
+                    // answered its setup and then its first request. The step
+                    // runs before that answer goes on, so before anything
+                    // later on that connection reaches the server.
+                    if (p.Asked && (p.Index == 1 || p.Index == 2))
+                        Reached(p.Index == 1 ? TMoment::FirstConnectionUp : TMoment::SecondConnectionUp);
                     p.Answered = p.Answered || p.SetUp;
                     onward.append(buffer, int(n));
                 } else if (!p.SetUp) {
@@ -228,9 +281,16 @@ void TXProxy::Relay()
                         setup = p.Setup.left(whole);
                     }
                     p.SetUp = true;
-                    onward.append(setup + p.Setup.mid(whole));
+                    p.Requests.Little = little;
+                    const QByteArray after = p.Setup.mid(whole);
+                    if (p.Requests.MapAskedIn(after.constData(), int(after.size())))
+                        Reached(TMoment::FirstMapAsked);
+                    onward.append(setup + after);
                 } else {
                     p.Asked = p.Asked || p.Answered;
+                    // The step runs before the request goes on.
+                    if (p.Requests.MapAskedIn(buffer, int(n)))
+                        Reached(TMoment::FirstMapAsked);
                     onward.append(buffer, int(n));
                 }
                 if (!Flush(to, onward))

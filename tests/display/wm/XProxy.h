@@ -3,10 +3,13 @@
 // at it (DISPLAY) connects through it, and every byte goes on to the server
 // and back unchanged but for the connection's credentials (the server's
 // cookie is put in, as the program finds none for the proxy's display). The
-// test learns the moment the program's first connection is up: the server
-// answered its setup and then its first request; a step of the test's own
-// runs then, in the proxy's thread, before that answer goes on to the
-// program (so before any later request of the program's reaches the server).
+// test learns three moments of the program's start, and a step of the test's
+// own runs at each, in the proxy's thread: the program's first and its
+// second connection up (the server answered its setup and then its first
+// request; the step runs before that answer goes on to the program, so
+// before any later request on that connection reaches the server), and the
+// program's first request to map a window (the step runs before that
+// request goes on to the server).
 #include "support/BoundedThread.h"
 
 #include <QByteArray>
@@ -17,10 +20,12 @@
 
 namespace XProxy {
 
+enum class TMoment { FirstConnectionUp, SecondConnectionUp, FirstMapAsked };
+
 class TXProxy {
 public:
-    // `atFirst` runs once, as the first connection is up (above).
-    explicit TXProxy(std::function<void()> atFirst);
+    // `at` runs once at each moment (above), in that order.
+    explicit TXProxy(std::function<void(TMoment)> at);
     ~TXProxy();
     TXProxy(const TXProxy&) = delete;
     TXProxy& operator=(const TXProxy&) = delete;
@@ -30,19 +35,20 @@ public:
     QString Display() const;
     // How many connections came so far.
     int Connections() const { return FConnections; }
-    // Whether the step ran.
-    bool FirstSeen() const { return FFirstSeen; }
+    // Whether the step of `moment` ran.
+    bool Seen(TMoment moment) const { return FSeen[int(moment)]; }
 
 private:
     void Relay();
-    std::function<void()> FAtFirst;
+    void Reached(TMoment moment);
+    std::function<void(TMoment)> FAt;
     int FListen = -1;
     int FStop[2] = {-1, -1};
     int FNumber = -1;
     QString FServerPath;
     QByteArray FCookie;
     std::atomic<int> FConnections{0};
-    std::atomic<bool> FFirstSeen{false};
+    std::atomic<bool> FSeen[3] = {false, false, false};
     std::unique_ptr<KalTest::BoundedThread> FThread;
 };
 
