@@ -52,6 +52,9 @@ struct TAside {
     std::vector<TX11Key> Keys;   // the keys through it since the hand-back began
     int KeysAgain = 0;
     QPointer<QWidget> OnTrial;   // the first window, until the start's record decides
+    unsigned long MapStamp = 0;  // the server's time just after its map request; 0 unheard
+    bool Stamped = false;        // that time was asked for
+    bool DecideWhenStamped = false;
 };
 
 std::vector<TAside>& Asides() {
@@ -121,16 +124,24 @@ void ForgetId(unsigned long id);
 
 // The first window on trial shows on the screen, or the manager's keyboard,
 // a key or its request comes to it first: the person's presses and keys
-// since the program started decide. None: it takes the keyboard, as it
-// would have as it showed, and its watch ends (the entry goes). Some: it
-// was put aside before it could be seen, and is watched on as any window
-// shown aside.
+// since the program started, up to its map request by the server's clock,
+// decide (a later one may be a click on the window itself, seen before the
+// program got this far). None: it takes the keyboard, as it would have as
+// it showed, and its watch ends (the entry goes). Some: it was put aside
+// before it could be seen, and is watched on as any window shown aside.
 void Decide(unsigned long id) {
     TAside* a = EntryOfId(id);
     if (!a || !a->OnTrial) return;
+    // The server's time after the map request decides; it is right behind
+    // (with no window manager the window is exposed before it is heard).
+    if (!a->MapStamp && a->Stamped) {
+        a->DecideWhenStamped = true;
+        return;
+    }
     const QPointer<QWidget> w = a->OnTrial;
     a->OnTrial = nullptr;
-    if (WentElsewhereSinceTheStart()) {
+    // Unheard (a server that told nothing), the time before the show counts.
+    if (WentElsewhereBefore(a->MapStamp ? a->MapStamp : a->ShownAt)) {
         if (w) ShownAside(w);
         return;
     }
@@ -317,6 +328,22 @@ public:
                 else ForgetId(id);
             }
             return true;
+        }
+        if (ev.Kind == TX11EventKind::MapStamp) {
+            // The first heard of: the program's stamp right after a window
+            // on trial was asked for (on the root window: the one waiting
+            // for it, one at a time, the program's first), and the window
+            // manager's state set on it as it takes it to show it (before
+            // it shows).
+            const bool ours = !EntryOfId(ev.Window);
+            std::vector<unsigned long> due;
+            for (TAside& trial : Asides())
+                if (trial.OnTrial && trial.Stamped && !trial.MapStamp && (ours || trial.Id == ev.Window)) {
+                    trial.MapStamp = ev.Time;
+                    if (trial.DecideWhenStamped) due.push_back(trial.Id);
+                }
+            for (const unsigned long id : due) Decide(id);
+            return ours;
         }
         TAside* a = EntryOfEvent(ev.Window);
         if (!a) return false;
@@ -514,15 +541,24 @@ void WatchShownAside(QWidget* w) {
         // Hidden, it waits for nobody. Shown, its times are counted from
         // now on the server's clock: the map request has gone out.
         if (!shown) Hidden(id);
-        else if (TAside* a = EntryOf(win); a && !a->Shown) a->Shown = X11ServerTime();
+        else if (TAside* a = EntryOf(win); a && !a->Shown) {
+            a->Shown = X11ServerTime();
+        }
     });
     QObject::connect(win, &QObject::destroyed, Filter(), [id] { Hidden(id); });
+}
+
+void ShownOnTrial(QWidget* w) {
+    QWindow* win = w ? w->windowHandle() : nullptr;
+    if (TAside* a = win ? EntryOf(win) : nullptr; a && a->OnTrial) a->Stamped = X11StampAfterMap(a->Id);
 }
 
 void WatchShownOnTrial(QWidget* w) {
     WatchShownAside(w);
     QWindow* win = w ? w->windowHandle() : nullptr;
-    if (TAside* a = win ? EntryOf(win) : nullptr) a->OnTrial = w;
+    TAside* a = win ? EntryOf(win) : nullptr;
+    if (!a) return;
+    a->OnTrial = w;
 }
 
 bool KeyboardGivenBack(QWindow* now) {

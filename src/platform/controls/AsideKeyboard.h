@@ -47,6 +47,9 @@ void WatchShownAside(QWidget* w);
 // then, which cannot have been on it, means the person went on elsewhere,
 // and it stays aside and asks for attention; else it takes the keyboard.
 void WatchShownOnTrial(QWidget* w);
+// The window on trial was just asked to show (its map request made): the
+// server's time right after that request is asked for.
+void ShownOnTrial(QWidget* w);
 // The keyboard came to `now`: whether it came to a window shown aside before
 // the person's act. The keyboard has been given back then, and the program
 // takes no activation from it.

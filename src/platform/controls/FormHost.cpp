@@ -795,6 +795,7 @@ void TFormHost::Show(bool activate) {
     else if (onTrial) WatchShownOnTrial(w);
     w->show();
     if (aside) ShownAside(w);
+    else if (onTrial) ShownOnTrial(w);
     // Over every window the manager stacks, the one it belongs to included.
     if (x11Popup) w->raise();
     else if (activate) {

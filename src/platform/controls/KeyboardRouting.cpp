@@ -582,7 +582,10 @@ long StartInputCounted() {
 }
 }  // namespace
 
-bool WentElsewhereSinceTheStart() { return StartInputCounted() > 0; }
+bool WentElsewhereBefore(unsigned long time) {
+    const long until = X11StartInputUntil(time);
+    return until < 0 ? gStartInputCounted > 0 : until > 0;
+}
 
 TShowing HowAWindowShows(bool* byTheRecord) {
     if (byTheRecord) *byTheRecord = false;

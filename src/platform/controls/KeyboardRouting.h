@@ -173,9 +173,11 @@ void ProgramStarts();
 // (WatchShownOnTrial).
 enum class TShowing { WithTheKeyboard, LeftToTheManager, Aside };
 TShowing HowAWindowShows(bool* byTheRecord = nullptr);
-// Whether the person typed or clicked anywhere since the program started,
-// as far as the start's record counted (false without a record).
-bool WentElsewhereSinceTheStart();
+// Whether the person typed or clicked anywhere since the program started
+// and at or before the server's time `time`, as far as the start's record
+// counted (false without a record; a record whose minute ran out counts
+// what it had by then).
+bool WentElsewhereBefore(unsigned long time);
 // Runs the toolkit's box `box` modally until it is answered, shown aside
 // (above) while the keyboard is with another program.
 void RunModalBox(QDialog* box);

@@ -123,7 +123,10 @@ struct TInputConnection {
 // come whatever window or grab they go to), and those pressed between the
 // connection's first request and the selection of those events.
 struct TStartRecord : TInputConnection {
+    // Those pressed between the first request and the selection (no time),
+    // and the server's time of each heard since.
     long Presses = 0;
+    std::vector<uint32_t> Times;
 
     bool Open(const char* display) {
         if (Tried) return Own != nullptr;
@@ -169,8 +172,9 @@ struct TStartRecord : TInputConnection {
             const auto* raw = reinterpret_cast<const xXIRawEvent*>(e);
             // The wheel's notches come as presses of buttons 4 to 7; a key
             // held repeats, and the repeats are the one key.
-            if (raw->evtype == XI_RawButtonPress && raw->detail >= 1 && raw->detail <= 3) ++Presses;
-            else if (raw->evtype == XI_RawKeyPress && !(raw->flags & XIKeyRepeat)) ++Presses;
+            if ((raw->evtype == XI_RawButtonPress && raw->detail >= 1 && raw->detail <= 3) ||
+                (raw->evtype == XI_RawKeyPress && !(raw->flags & XIKeyRepeat)))
+                Times.push_back(raw->time);
         });
     }
 };
@@ -240,7 +244,17 @@ long X11StartInputSoFar() {
     TStartRecord& record = Record();
     if (!record.Own) return -1;
     record.Count();
-    return record.Presses;
+    return record.Presses + long(record.Times.size());
+}
+
+long X11StartInputUntil(unsigned long time) {
+    TStartRecord& record = Record();
+    if (!record.Own) return -1;
+    record.Count();
+    long n = record.Presses;
+    for (const uint32_t t : record.Times)
+        if (!X11TimeAfter(t, time, 0)) ++n;
+    return n;
 }
 
 void X11StartInputEnds() {

@@ -252,6 +252,11 @@ public:
     }
 };
 
+// The property X11StampAfterMap changes, and the one a window manager sets
+// on a window it takes to show; none until the first stamp.
+xcb_atom_t gMapStamp = XCB_NONE;
+xcb_atom_t gManagersState = XCB_NONE;
+
 xcb_atom_t AtomNamed(xcb_connection_t* connection, const char* name) {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
@@ -690,6 +695,23 @@ void KeepKeyboardChangedMeanwhile(TKeyHold& h, const XkbStateRec& read, unsigned
 long BatchRoom(Display* d) { return long(d->bufmax - d->buffer) - 256; }
 }  // namespace
 
+bool X11StampAfterMap(unsigned long window) {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !window) return false;
+    if (gMapStamp == XCB_NONE) gMapStamp = AtomNamed(c, "_KALMETOR_MAP_STAMP");
+    if (gManagersState == XCB_NONE) gManagersState = AtomNamed(c, "WM_STATE");
+    if (gMapStamp == XCB_NONE) return false;
+    // On the root window, whose changes the toolkit's connection hears; the
+    // value names the window.
+    const uint32_t named = uint32_t(window);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, gMapStamp,
+                        XCB_ATOM_CARDINAL, 32, 1, &named);
+    xcb_flush(c);
+    return true;
+}
+
 TX11Event X11EventOf(const void* xcbEvent) {
     TX11Event r;
     const auto* g = static_cast<const xcb_generic_event_t*>(xcbEvent);
@@ -714,6 +736,12 @@ TX11Event X11EventOf(const void* xcbEvent) {
     }
     case XCB_PROPERTY_NOTIFY: {
         const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(g);
+        if (p->state == XCB_PROPERTY_NEW_VALUE && p->atom != XCB_NONE && (p->atom == gMapStamp || p->atom == gManagersState)) {
+            r.Kind = TX11EventKind::MapStamp;
+            r.Window = p->window;
+            r.Time = p->time;
+            break;
+        }
         const TKeyHold& h = KeyHold();
         if (!h.Own || p->state != XCB_PROPERTY_NEW_VALUE) break;
         if (p->window != DefaultRootWindow(h.Own)) break;

@@ -64,6 +64,10 @@ void X11StartInputBegins();
 // off X11, where the server has no input extension 2.1 to tell it, or when
 // counting never began or has ended.
 long X11StartInputSoFar();
+// How many of them came at or before the server's time `time` (those
+// counted between the first request and the selection among them); -1 as
+// above.
+long X11StartInputUntil(unsigned long time);
 // Counting ends, and the connection closes.
 void X11StartInputEnds();
 // The window manager asks a window of the program to take the keyboard
@@ -128,13 +132,23 @@ struct TX11Key {
 // focus-in that no grab made), or a marker X11MarkKeysToHandBack, X11Mark
 // or X11TypeBack set (on the root window; the markers come in the order
 // they were set); anything else is Other.
-enum class TX11EventKind { Other, Key, KeyboardCame, Marker };
+// A MapStamp is the change X11StampAfterMap made (on the root window,
+// `Window`), or a window manager's WM_STATE set on `Window` as it takes the
+// window to show it, heard at `Time` on the server's clock.
+enum class TX11EventKind { Other, Key, KeyboardCame, Marker, MapStamp };
 struct TX11Event {
     TX11EventKind Kind = TX11EventKind::Other;
     unsigned long Window = 0;
     TX11Key Key;
     long Marker = 0;
+    unsigned long Time = 0;
 };
+// Changes a property of the program's own on the root window, naming the
+// top window `window`, through the toolkit's connection, right after the
+// toolkit's requests so far (the window's map request, just made): the
+// toolkit's connection hears it (a MapStamp of X11EventOf) with the
+// server's time then. False, with nothing changed, off X11.
+bool X11StampAfterMap(unsigned long window);
 TX11Event X11EventOf(const void* xcbEvent);
 // The server's clock now: the time of a change the program makes on the
 // server, through a connection of its own, after every request of the

@@ -22,6 +22,7 @@
 #include "support/ToolkitApp.h"
 
 #include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -29,6 +30,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <string>
 
 using namespace Managers;
@@ -327,6 +329,74 @@ TEST_P(ProgramStart, AClickElsewhereAsItConnectsShowsTheMainWindowAside)
         EXPECT_TRUE(hints.contains(QStringLiteral("urgen"), Qt::CaseInsensitive) || hints.contains(QStringLiteral("DEMANDS_ATTENTION")))
             << "the window asks for no attention: " << hints.simplified().toStdString();
     }
+}
+
+// The person waited, and the program is busy right after it asked for its
+// main window (the test's display holds what it sends next): the window
+// shows meanwhile, the person clicks on it, and then the program goes on.
+// The click on the window is no click elsewhere: the window has the
+// keyboard.
+TEST_P(ProgramStart, AClickOnItsWindowWhileTheProgramIsBusyGivesItTheKeyboard)
+{
+    // With no window manager the window shows at its map request itself:
+    // the program hears the server's time only after the requests it makes
+    // next, which the test's display holds, so a click on it then counts as
+    // a click elsewhere (the window shows aside).
+    if (!GetParam().Manager.Program)
+        GTEST_SKIP() << "no window manager: the program hears no time between its map request and its next one";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    TStartedProcess xev;
+    const WId other = StartTerminal(xev);
+    ASSERT_NE(other, 0u);
+    Xdotool({GetParam().Manager.Program ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"), QString::number(other)});
+    ASSERT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(other); })) << "xev did not get the keyboard";
+    std::atomic<qint64> pid{0};
+    std::atomic<bool> clicked{false};
+    // In the proxy's thread, with the program held: its window as the
+    // server shows it, a click on it, a moment before the program goes on.
+    XProxy::TXProxy proxy([&](XProxy::TMoment now) {
+        if (now != XProxy::TMoment::FirstMapGoneOn)
+            return;
+        for (int i = 0; i < 500 && !pid; ++i)
+            QThread::msleep(10);
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--pid"), QString::number(pid.load())});
+        if (!search.waitForFinished(int(KalTest::UnderLoad(10000))))
+            search.kill();
+        const QString window = QString::fromLocal8Bit(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (window.isEmpty())
+            return;
+        QThread::msleep(150);
+        clicked = QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("60"),
+                                                                QStringLiteral("60"), QStringLiteral("click"), QStringLiteral("1")}) == 0;
+        QThread::msleep(150);
+    });
+    QString why;
+    ASSERT_TRUE(proxy.Start(why)) << why.toStdString();
+    QProcessEnvironment env = ProgramEnvironment(home.path());
+    env.insert(QStringLiteral("DISPLAY"), proxy.Display());
+    TStartedProgram program;
+    ASSERT_TRUE(program.Start(GetParam().Model, env, why)) << why.toStdString();
+    pid = program.Pid();
+    ASSERT_TRUE(PumpUntil([&] { return proxy.Seen(XProxy::TMoment::FirstMapGoneOn) || !program.Running(); }, 30000) &&
+                proxy.Seen(XProxy::TMoment::FirstMapGoneOn))
+        << "the program asked for no window through the test's display";
+    ASSERT_TRUE(clicked) << "the window did not show while the program was held, or the click failed";
+    QList<WId> shown;
+    ASSERT_TRUE(PumpUntil([&] {
+        shown = ShownWindowsOf(program.Pid());
+        return !shown.isEmpty() || !program.Running();
+    }, 30000) && !shown.isEmpty()) << "the program showed no window";
+    const WId main = shown.first();
+    EXPECT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(main); }, int(KalTest::UnderLoad(3000))))
+        << "the window the person clicked has no keyboard (focus on "
+        << RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(XWindows::FocusHolder()), QStringLiteral("WM_NAME")})
+               .simplified()
+               .toStdString()
+        << "; " << RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(main), QStringLiteral("WM_HINTS")}).simplified().toStdString()
+        << ")";
 }
 
 // The record of the person's input begins before the toolkit connects only

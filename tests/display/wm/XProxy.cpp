@@ -114,6 +114,7 @@ struct TPair {
     bool Asked = false;        // a request went on after that answer
     QByteArray Setup;          // the setup request read so far
     TRequests Requests;        // the requests after it
+    bool MapGoesOn = false;    // a map request waits to go on whole
     // What waits to go to either side: the proxy never blocks on a write,
     // so that a side that writes no more until it is read (a server whose
     // answers wait) is read all the same.
@@ -198,6 +199,14 @@ void TXProxy::Relay()
                 *fd = -1;
             }
     };
+    // The map request has gone on whole: the step runs before anything
+    // later of the program's.
+    const auto GoneOn = [this](TPair& p) {
+        if (p.MapGoesOn && p.ToServer.isEmpty() && p.Client >= 0) {
+            p.MapGoesOn = false;
+            Reached(TMoment::FirstMapGoneOn);
+        }
+    };
     char buffer[65536];
     for (;;) {
         std::vector<pollfd> fds{{FStop[0], POLLIN, 0}, {FListen, POLLIN, 0}};
@@ -242,6 +251,7 @@ void TXProxy::Relay()
                     close(p);
                     continue;
                 }
+                GoneOn(p);
                 if (!(f.revents & (POLLIN | POLLHUP | POLLERR)))
                     continue;
                 const ssize_t n = ::read(from, buffer, sizeof buffer);
@@ -289,12 +299,15 @@ void TXProxy::Relay()
                 } else {
                     p.Asked = p.Asked || p.Answered;
                     // The step runs before the request goes on.
-                    if (p.Requests.MapAskedIn(buffer, int(n)))
+                    if (p.Requests.MapAskedIn(buffer, int(n))) {
                         Reached(TMoment::FirstMapAsked);
+                        p.MapGoesOn = true;
+                    }
                     onward.append(buffer, int(n));
                 }
                 if (!Flush(to, onward))
                     close(p);
+                GoneOn(p);
             }
         }
         std::erase_if(pairs, [](const TPair& p) { return p.Client < 0; });

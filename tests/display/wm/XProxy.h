@@ -9,7 +9,9 @@
 // request; the step runs before that answer goes on to the program, so
 // before any later request on that connection reaches the server), and the
 // program's first request to map a window (the step runs before that
-// request goes on to the server).
+// request goes on to the server), and once that request has gone on (the
+// step runs before anything more of the program's reaches the server: the
+// program is as if busy meanwhile).
 #include "support/BoundedThread.h"
 
 #include <QByteArray>
@@ -20,7 +22,7 @@
 
 namespace XProxy {
 
-enum class TMoment { FirstConnectionUp, SecondConnectionUp, FirstMapAsked };
+enum class TMoment { FirstConnectionUp, SecondConnectionUp, FirstMapAsked, FirstMapGoneOn };
 
 class TXProxy {
 public:
@@ -48,7 +50,7 @@ private:
     QString FServerPath;
     QByteArray FCookie;
     std::atomic<int> FConnections{0};
-    std::atomic<bool> FSeen[3] = {false, false, false};
+    std::atomic<bool> FSeen[4] = {false, false, false, false};
     std::unique_ptr<KalTest::BoundedThread> FThread;
 };
 
