@@ -135,13 +135,23 @@ void Decide(unsigned long id) {
     // The server's time after the map request decides; it is right behind
     // (with no window manager the window is exposed before it is heard).
     if (!a->MapStamp && a->Stamped) {
-        a->DecideWhenStamped = true;
+        if (!a->DecideWhenStamped) {
+            a->DecideWhenStamped = true;
+            // Should neither come, the time before the show decides.
+            QTimer::singleShot(kWatchedAfterShownMs, QCoreApplication::instance(), [id] {
+                if (TAside* late = EntryOfId(id); late && late->OnTrial && !late->MapStamp) {
+                    late->Stamped = false;
+                    Decide(id);
+                }
+            });
+        }
         return;
     }
     const QPointer<QWidget> w = a->OnTrial;
     a->OnTrial = nullptr;
-    // Unheard (a server that told nothing), the time before the show counts.
-    if (WentElsewhereBefore(a->MapStamp ? a->MapStamp : a->ShownAt)) {
+    // Unheard (no window manager: the window shows at its map request
+    // itself; or nothing came in time), every press counted so far counts.
+    if (a->MapStamp ? WentElsewhereBefore(a->MapStamp) : WentElsewhereSinceTheStart()) {
         if (w) ShownAside(w);
         return;
     }
@@ -550,7 +560,9 @@ void WatchShownAside(QWidget* w) {
 
 void ShownOnTrial(QWidget* w) {
     QWindow* win = w ? w->windowHandle() : nullptr;
-    if (TAside* a = win ? EntryOf(win) : nullptr; a && a->OnTrial) a->Stamped = X11StampAfterMap(a->Id);
+    // With no window manager the window shows at the map request itself,
+    // and the program hears no time between it and its next request.
+    if (TAside* a = win ? EntryOf(win) : nullptr; a && a->OnTrial && X11WindowManagerRuns()) a->Stamped = X11StampAfterMap(a->Id);
 }
 
 void WatchShownOnTrial(QWidget* w) {

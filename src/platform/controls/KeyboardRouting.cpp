@@ -582,6 +582,8 @@ long StartInputCounted() {
 }
 }  // namespace
 
+bool WentElsewhereSinceTheStart() { return StartInputCounted() > 0; }
+
 bool WentElsewhereBefore(unsigned long time) {
     const long until = X11StartInputUntil(time);
     return until < 0 ? gStartInputCounted > 0 : until > 0;

@@ -178,6 +178,8 @@ TShowing HowAWindowShows(bool* byTheRecord = nullptr);
 // counted (false without a record; a record whose minute ran out counts
 // what it had by then).
 bool WentElsewhereBefore(unsigned long time);
+// The same, however late.
+bool WentElsewhereSinceTheStart();
 // Runs the toolkit's box `box` modally until it is answered, shown aside
 // (above) while the keyboard is with another program.
 void RunModalBox(QDialog* box);

@@ -322,12 +322,17 @@ TEST_P(ProgramStart, AClickElsewhereAsItConnectsShowsTheMainWindowAside)
         // i3 gives a new window the keyboard whatever it asks.
         if (qstrcmp(GetParam().Manager.Name, "i3") == 0)
             continue;
+        // The window decides as it shows on the screen: a busy program asks
+        // for attention a while after the server shows it.
+        QString hints;
+        const bool asks = PumpUntil([&] {
+            hints = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(main), QStringLiteral("WM_HINTS"),
+                                                     QStringLiteral("_NET_WM_STATE")});
+            return hints.contains(QStringLiteral("urgen"), Qt::CaseInsensitive) || hints.contains(QStringLiteral("DEMANDS_ATTENTION"));
+        }, int(KalTest::UnderLoad(5000)));
         EXPECT_FALSE(XWindows::HoldsFocus(main)) << "the main window took the keyboard";
         EXPECT_TRUE(XWindows::HoldsFocus(other)) << "xev lost the keyboard";
-        const QString hints = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(main), QStringLiteral("WM_HINTS"),
-                                                               QStringLiteral("_NET_WM_STATE")});
-        EXPECT_TRUE(hints.contains(QStringLiteral("urgen"), Qt::CaseInsensitive) || hints.contains(QStringLiteral("DEMANDS_ATTENTION")))
-            << "the window asks for no attention: " << hints.simplified().toStdString();
+        EXPECT_TRUE(asks) << "the window asks for no attention: " << hints.simplified().toStdString();
     }
 }
 
@@ -338,12 +343,12 @@ TEST_P(ProgramStart, AClickElsewhereAsItConnectsShowsTheMainWindowAside)
 // keyboard.
 TEST_P(ProgramStart, AClickOnItsWindowWhileTheProgramIsBusyGivesItTheKeyboard)
 {
-    // With no window manager the window shows at its map request itself:
-    // the program hears the server's time only after the requests it makes
-    // next, which the test's display holds, so a click on it then counts as
-    // a click elsewhere (the window shows aside).
+    // With no window manager the window shows at its map request itself,
+    // and the program hears no time of that: a click on it before the
+    // program handled its showing counts as a click elsewhere (the window
+    // shows aside).
     if (!GetParam().Manager.Program)
-        GTEST_SKIP() << "no window manager: the program hears no time between its map request and its next one";
+        GTEST_SKIP() << "no window manager: the program hears no time of the window's showing";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     TStartedProcess xev;
