@@ -133,6 +133,28 @@ protected:
         shownAfter = int(ShownWindowsOf(program.Pid()).size());
         return opened;
     }
+
+    // The program started with a home of its own on the display of `proxy`
+    // (started here): false, with why not, where either did not start.
+    bool StartThrough(XProxy::TXProxy& proxy, TStartedProgram& program, const QString& home, QString& why)
+    {
+        if (!proxy.Start(why))
+            return false;
+        QProcessEnvironment env = ProgramEnvironment(home);
+        env.insert(QStringLiteral("DISPLAY"), proxy.Display());
+        return program.Start(GetParam().Model, env, why);
+    }
+
+    // The program's first window shown; 0 when none shows within 30 s.
+    WId FirstShown(TStartedProgram& program)
+    {
+        QList<WId> shown;
+        PumpUntil([&] {
+            shown = ShownWindowsOf(program.Pid());
+            return !shown.isEmpty() || !program.Running();
+        }, 30000);
+        return shown.isEmpty() ? 0 : shown.first();
+    }
 };
 
 }  // namespace
@@ -303,21 +325,14 @@ TEST_P(ProgramStart, AClickElsewhereAsItConnectsShowsTheMainWindowAside)
                 hand.Button(1, true);
         });
         QString why;
-        ASSERT_TRUE(proxy.Start(why)) << why.toStdString();
-        QProcessEnvironment env = ProgramEnvironment(home.path());
-        env.insert(QStringLiteral("DISPLAY"), proxy.Display());
         TStartedProgram program;
-        ASSERT_TRUE(program.Start(GetParam().Model, env, why)) << why.toStdString();
+        ASSERT_TRUE(StartThrough(proxy, program, home.path(), why)) << why.toStdString();
         const bool pressed = PumpUntil([&] { return proxy.Seen(when.Moment) || !program.Running(); }, 20000);
         PumpFor(80);
         hand.Button(1, false);
         ASSERT_TRUE(pressed && proxy.Seen(when.Moment)) << "the program never reached that moment through the test's display";
-        QList<WId> shown;
-        ASSERT_TRUE(PumpUntil([&] {
-            shown = ShownWindowsOf(program.Pid());
-            return !shown.isEmpty() || !program.Running();
-        }, 30000) && !shown.isEmpty()) << "the program showed no window";
-        const WId main = shown.first();
+        const WId main = FirstShown(program);
+        ASSERT_NE(main, 0u) << "the program showed no window";
         PumpFor(int(KalTest::UnderLoad(800)));
         // i3 gives a new window the keyboard whatever it asks.
         if (qstrcmp(GetParam().Manager.Name, "i3") == 0)
@@ -379,22 +394,15 @@ TEST_P(ProgramStart, AClickOnItsWindowWhileTheProgramIsBusyGivesItTheKeyboard)
         QThread::msleep(150);
     });
     QString why;
-    ASSERT_TRUE(proxy.Start(why)) << why.toStdString();
-    QProcessEnvironment env = ProgramEnvironment(home.path());
-    env.insert(QStringLiteral("DISPLAY"), proxy.Display());
     TStartedProgram program;
-    ASSERT_TRUE(program.Start(GetParam().Model, env, why)) << why.toStdString();
+    ASSERT_TRUE(StartThrough(proxy, program, home.path(), why)) << why.toStdString();
     pid = program.Pid();
     ASSERT_TRUE(PumpUntil([&] { return proxy.Seen(XProxy::TMoment::FirstMapGoneOn) || !program.Running(); }, 30000) &&
                 proxy.Seen(XProxy::TMoment::FirstMapGoneOn))
         << "the program asked for no window through the test's display";
     ASSERT_TRUE(clicked) << "the window did not show while the program was held, or the click failed";
-    QList<WId> shown;
-    ASSERT_TRUE(PumpUntil([&] {
-        shown = ShownWindowsOf(program.Pid());
-        return !shown.isEmpty() || !program.Running();
-    }, 30000) && !shown.isEmpty()) << "the program showed no window";
-    const WId main = shown.first();
+    const WId main = FirstShown(program);
+    ASSERT_NE(main, 0u) << "the program showed no window";
     EXPECT_TRUE(PumpUntil([&] { return XWindows::HoldsFocus(main); }, int(KalTest::UnderLoad(3000))))
         << "the window the person clicked has no keyboard (focus on "
         << RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(XWindows::FocusHolder()), QStringLiteral("WM_NAME")})
