@@ -356,14 +356,13 @@ TEST_P(ProgramStart, AClickElsewhereAsItConnectsShowsTheMainWindowAside)
 // shows meanwhile, the person clicks on it, and then the program goes on.
 // The click on the window is no click elsewhere: the window has the
 // keyboard.
-TEST_P(ProgramStart, AClickOnItsWindowWhileTheProgramIsBusyGivesItTheKeyboard)
+// Runs under the window managers only: with none, the window shows at its
+// map request itself and the program hears no time of that, so a click on
+// it before the program handled its showing counts as a click elsewhere.
+class ProgramStartUnderAManager : public ProgramStart {};
+
+TEST_P(ProgramStartUnderAManager, AClickOnItsWindowWhileTheProgramIsBusyGivesItTheKeyboard)
 {
-    // With no window manager the window shows at its map request itself,
-    // and the program hears no time of that: a click on it before the
-    // program handled its showing counts as a click elsewhere (the window
-    // shows aside).
-    if (!GetParam().Manager.Program)
-        GTEST_SKIP() << "no window manager: the program hears no time of the window's showing";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     TStartedProcess xev;
@@ -515,3 +514,14 @@ std::string StartCaseName(const ::testing::TestParamInfo<TStartCase>& info)
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Managers, ProgramStart, ::testing::ValuesIn(StartCases()), StartCaseName);
+
+namespace {
+std::vector<TStartCase> ManagedStartCases()
+{
+    std::vector<TStartCase> cases = StartCases();
+    std::erase_if(cases, [](const TStartCase& c) { return !c.Manager.Program; });
+    return cases;
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Managers, ProgramStartUnderAManager, ::testing::ValuesIn(ManagedStartCases()), StartCaseName);
