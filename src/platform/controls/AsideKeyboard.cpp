@@ -345,7 +345,7 @@ public:
             // for it, one at a time, the program's first), and the window
             // manager's state set on it as it takes it to show it (before
             // it shows).
-            const bool ours = !EntryOfId(ev.Window);
+            const bool ours = ev.Marker != 0;
             std::vector<unsigned long> due;
             for (TAside& trial : Asides())
                 if (trial.OnTrial && trial.Stamped && !trial.MapStamp && (ours || trial.Id == ev.Window)) {
@@ -353,6 +353,7 @@ public:
                     if (trial.DecideWhenStamped) due.push_back(trial.Id);
                 }
             for (const unsigned long id : due) Decide(id);
+            // The manager's state goes on to the toolkit, which follows it.
             return ours;
         }
         TAside* a = EntryOfEvent(ev.Window);
@@ -551,9 +552,7 @@ void WatchShownAside(QWidget* w) {
         // Hidden, it waits for nobody. Shown, its times are counted from
         // now on the server's clock: the map request has gone out.
         if (!shown) Hidden(id);
-        else if (TAside* a = EntryOf(win); a && !a->Shown) {
-            a->Shown = X11ServerTime();
-        }
+        else if (TAside* a = EntryOf(win); a && !a->Shown) a->Shown = X11ServerTime();
     });
     QObject::connect(win, &QObject::destroyed, Filter(), [id] { Hidden(id); });
 }

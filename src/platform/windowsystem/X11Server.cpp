@@ -740,6 +740,7 @@ TX11Event X11EventOf(const void* xcbEvent) {
             r.Kind = TX11EventKind::MapStamp;
             r.Window = p->window;
             r.Time = p->time;
+            r.Marker = p->atom == gMapStamp ? 1 : 0;
             break;
         }
         const TKeyHold& h = KeyHold();

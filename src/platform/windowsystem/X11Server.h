@@ -134,7 +134,8 @@ struct TX11Key {
 // they were set); anything else is Other.
 // A MapStamp is the change X11StampAfterMap made (on the root window,
 // `Window`), or a window manager's WM_STATE set on `Window` as it takes the
-// window to show it, heard at `Time` on the server's clock.
+// window to show it, heard at `Time` on the server's clock; its `Marker` is
+// 1 for the program's own stamp, 0 for the manager's state.
 enum class TX11EventKind { Other, Key, KeyboardCame, Marker, MapStamp };
 struct TX11Event {
     TX11EventKind Kind = TX11EventKind::Other;
